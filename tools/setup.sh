@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs every Debian package the project needs to build, test and play.
+# Does nothing when they are all present. Run as root on Debian 12.
+set -e
+PACKAGES="g++ cmake make pkg-config libsdl1.2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev lame xvfb xauth x11-utils imagemagick mpg123"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "setup: installing$missing"
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
