@@ -1,0 +1,5 @@
+#include "assets/ColourBit.h"
+
+ColourBit::ColourBit() {}
+
+ColourBit::~ColourBit() {}

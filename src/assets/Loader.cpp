@@ -1,0 +1,7 @@
+#include "assets/Loader.h"
+
+Loader::Loader() {}
+
+Loader::~Loader() {}
+
+void Loader::writeLwoName(String) {}
