@@ -1,0 +1,54 @@
+// Layer3Decoder: decodes one Layer III frame (ID 1: two granules, ID 0: one) from the
+// main-data reservoir: scale factors, Huffman data, requantisation, stereo, IMDCT.
+#pragma once
+
+#include "audio/MpegBitstream.h"
+
+class MpegDecoder;
+
+class Layer3Decoder {
+public:
+    Layer3Decoder();
+    void attach(MpegDecoder* owner);                // the decoder whose bitstream, synthesis and output are used
+    void reset();                                   // new stream: start-up state, overlap cleared
+    int  layer3_frame(AUDIO_HEADER* h, int unused); // 0 handled (or skipped at start-up), 0x30 stream cut
+
+    int f_bdirty;                                   // 1 until the reservoir holds enough main data
+    int bclean_bytes;                               // main data collected during start-up
+
+private:
+    struct BitReader {                              // linear copy of the main data of one frame
+        const unsigned char* bytes;
+        int pos;                                    // bit position
+        int limit;                                  // bits available
+    };
+
+    void decodeGranule(const AUDIO_HEADER* h, int gr);
+    void decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch);
+    void decode_huffman_data(int gr, int ch, int endBit);
+    void requantize(const AUDIO_HEADER* h, int gr, int ch);
+    void stereo(const AUDIO_HEADER* h, int gr);
+    void intensityStereo(const AUDIO_HEADER* h, int gr);
+    void reorderShort(int gr, int ch);
+    void antialias(int gr, int ch);
+    void imdct(int gr, int ch);
+
+    unsigned readBits(int n);                       // from the frame's main data; zeros past its end
+
+    MpegDecoder* owner;                             // not owned
+    SIDE_INFO si;                                   // side information of the current frame
+    int   sfreq;                                    // row of the band tables: 0..5 (44.1, 48, 32, 22.05, 24, 16 kHz)
+    int   scalefac_l[2][22];                        // long-block scale factors per channel
+    int   scalefac_s[2][13][3];                     // short-block scale factors [band][window]
+    int   is_pos_max_l[22];                         // ID 0 intensity: illegal position per long band (right channel)
+    int   is_pos_max_s[13];                         // ID 0 intensity: illegal position per short band
+    int   is[2][578];                               // Huffman values per line (two spare entries)
+    float xr[2][576];                               // requantised spectrum, then IMDCT input
+    int   non_zero[2];                              // lines decoded per channel (the rest are 0)
+    int   no_of_imdcts[2];                          // subbands to transform per channel
+    float s[2][32][18];                             // IMDCT overlap per channel
+    float res[32][18];                              // subband samples of one channel, synthesis input
+    BitReader reader;                               // main data of the current frame
+    unsigned char mainData[4096 + 8];               // linear copy of the reservoir bytes in use
+    int   reservoirBytes;                           // main data bytes held before this frame (<= 4096)
+};
