@@ -1,0 +1,174 @@
+#ifndef DEMOPLAY_CORE_OBJECTLINKEDLIST_H
+#define DEMOPLAY_CORE_OBJECTLINKEDLIST_H
+
+#include "core/IntLinkedList.h"
+#include "core/String.h"
+#include "core/StringTools.h"
+
+// One named object of an ObjectLinkedList; the list owns name and object.
+template <class T>
+struct ObjectLinkedListElement {
+    String* name;
+    T* object;
+    ObjectLinkedListElement* next;           // null at the end
+    ObjectLinkedListElement* previous;       // null at the start
+};
+
+// ObjectLinkedList<T>: an owning registry of named objects, searched by exact
+// name (first match). Destroying the list destroys every object in it.
+// Reads outside 0 ... count-1 and unknown names give null.
+template <class T>
+class ObjectLinkedList {
+public:
+    ObjectLinkedList();                          // empty, with an empty order list
+    ~ObjectLinkedList();                         // deletes every object, name and element
+
+    T* addLast(T* object, const String& name);   // appends object under a copy of name; returns object
+    T* addLast(T* object);                       // the same, named with the decimal index ("0", "1", ...)
+    T* getObject(const String& name) const;      // first object with exactly that name; null when none
+    T* getObject(int i) const;                   // object at i; null outside the list
+    String* getName(int i) const;                // name at i; null outside the list
+    int getSize() const;                         // count
+    void removeAll();                            // deletes every object, name and element; empty afterwards
+    void sortLargestValueOrderNoMove();          // sorts only order, by the digit values of the elements
+                                                 // it points to, largest first (for T = String)
+
+    ObjectLinkedListElement<T>* first;           // first element; null when empty
+    ObjectLinkedListElement<T>* last;            // last element; null when empty
+    int count;                                   // number of elements
+    IntLinkedList* order;                        // insertion numbers 1, 2, 3, ... of the elements
+
+private:
+    ObjectLinkedList(const ObjectLinkedList&) = delete;
+    ObjectLinkedList& operator=(const ObjectLinkedList&) = delete;
+    ObjectLinkedListElement<T>* elementAt(int i) const;  // element at i; null outside the list
+    void sortOrderRange(int lo, int hi);                   // quicksort of order[lo ... hi]
+};
+
+template <class T>
+ObjectLinkedList<T>::ObjectLinkedList() : first(nullptr), last(nullptr), count(0), order(new IntLinkedList()) {
+}
+
+template <class T>
+ObjectLinkedList<T>::~ObjectLinkedList() {
+    removeAll();
+    delete order;
+}
+
+template <class T>
+T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
+    ObjectLinkedListElement<T>* element = new ObjectLinkedListElement<T>;
+    element->name = new String(name);
+    element->object = object;
+    element->next = nullptr;
+    element->previous = count > 0 ? last : nullptr;
+    if (count > 0) {
+        last->next = element;
+    } else {
+        first = element;
+    }
+    last = element;
+    count++;
+    order->addLast(count);
+    return object;
+}
+
+template <class T>
+T* ObjectLinkedList<T>::addLast(T* object) {
+    return addLast(object, String(count));
+}
+
+template <class T>
+ObjectLinkedListElement<T>* ObjectLinkedList<T>::elementAt(int i) const {
+    if (i < 0 || i >= count) {
+        return nullptr;
+    }
+    ObjectLinkedListElement<T>* element = first;
+    for (int step = 0; step < i; step++) {
+        element = element->next;
+    }
+    return element;
+}
+
+template <class T>
+T* ObjectLinkedList<T>::getObject(const String& name) const {
+    ObjectLinkedListElement<T>* element = first;
+    for (int i = 0; i < count && element != nullptr; i++) {
+        if (*element->name == name) {
+            return element->object;
+        }
+        element = element->next;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* ObjectLinkedList<T>::getObject(int i) const {
+    ObjectLinkedListElement<T>* element = elementAt(i);
+    return element != nullptr ? element->object : nullptr;
+}
+
+template <class T>
+String* ObjectLinkedList<T>::getName(int i) const {
+    ObjectLinkedListElement<T>* element = elementAt(i);
+    return element != nullptr ? element->name : nullptr;
+}
+
+template <class T>
+int ObjectLinkedList<T>::getSize() const {
+    return count;
+}
+
+template <class T>
+void ObjectLinkedList<T>::removeAll() {
+    order->removeAllInts();
+    ObjectLinkedListElement<T>* element = count > 0 ? first : nullptr;
+    while (element != nullptr) {
+        ObjectLinkedListElement<T>* next = element->next;
+        delete element->object;
+        delete element->name;
+        delete element;
+        element = next;
+    }
+    first = nullptr;
+    last = nullptr;
+    count = 0;
+}
+
+template <class T>
+void ObjectLinkedList<T>::sortLargestValueOrderNoMove() {
+    sortOrderRange(0, order->count - 1);
+}
+
+// Quicksort over the order list (pivot at hi), comparing the texts of the
+// elements the order entries point to; the elements themselves stay put.
+// Recurses into the smaller side so the depth stays logarithmic.
+template <class T>
+void ObjectLinkedList<T>::sortOrderRange(int lo, int hi) {
+    while (lo < hi) {
+        String* pivot = getObject(order->getInt(hi) - 1);
+        int store = lo;
+        for (int i = lo; i < hi; i++) {
+            String* value = getObject(order->getInt(i) - 1);
+            if (StringTools::isStringValueLarger(value->getBuffer(), value->getLength(),
+                                                 pivot->getBuffer(), pivot->getLength())) {
+                int swap = order->getInt(i);
+                order->setInt(order->getInt(store), i);
+                order->setInt(swap, store);
+                store++;
+            }
+        }
+        int swap = order->getInt(hi);
+        order->setInt(order->getInt(store), hi);
+        order->setInt(swap, store);
+        if (store - lo < hi - store) {
+            sortOrderRange(lo, store - 1);
+            lo = store + 1;
+        } else {
+            sortOrderRange(store + 1, hi);
+            hi = store - 1;
+        }
+    }
+}
+
+#endif
