@@ -1,0 +1,358 @@
+#include "render/Clipping3d.h"
+
+#include "render/TPolytri.h"
+
+#include <cmath>
+
+namespace {
+const float kRejectMargin = 0.1f;   // a polygon is rejected up front only when it is outside a side plane by more
+}
+
+Clipping3d* Clipping3d::getInstance()
+{
+    static Clipping3d* instance = new Clipping3d();
+    return instance;
+}
+
+Clipping3d::Clipping3d()
+    : sinW(0.0f), cosW(0.0f), sinH(0.0f), cosH(0.0f),
+      planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),
+      screenWidth(0.0f), screenHeight(0.0f), widthCopy(0.0f), heightCopy(0.0f), halfWidth(0.0f), halfHeight(0.0f),
+      slotCount(SlotCapacity), order{0, 0, 0, 0}, distances{0.0f, 0.0f, 0.0f}, nearZ(0.0f), farZ(0.0f),
+      vertexX(nullptr), vertexY(nullptr), vertexZ(nullptr), corner1(nullptr), corner2(nullptr), corner3(nullptr),
+      texU1(nullptr), texV1(nullptr), texU2(nullptr), texV2(nullptr), texU3(nullptr), texV3(nullptr),
+      focal(320.0f), zIn(0), zOut1(0), zOut2(0), usedCount(16), liveSlots(0)
+{
+}
+
+Clipping3d::~Clipping3d()
+{
+}
+
+void Clipping3d::init(int width, int height, float nearDepth, float farDepth)
+{
+    nearZ = nearDepth;
+    farZ = farDepth;
+    screenWidth = widthCopy = (float)width;
+    screenHeight = heightCopy = (float)height;
+    halfWidth = (float)width * 0.5f;
+    halfHeight = (float)height * 0.5f;
+    calcPlane(width, height);
+}
+
+void Clipping3d::calcPlane(int width, int height)
+{
+    double angleW = std::atan((double)width / ((double)width * 0.5));
+    double angleH = std::atan((double)height / ((double)height * 0.5));
+    sinW = (float)std::sin(angleW);
+    cosW = (float)std::cos(angleW);
+    sinH = (float)std::sin(angleH);
+    cosH = (float)std::cos(angleH);
+}
+
+void Clipping3d::setPlane(int plane)
+{
+    switch (plane) {
+    case PlaneLeft:   planeA = sinW;  planeB = 0.0f;  planeC = cosW; break;
+    case PlaneRight:  planeA = -sinW; planeB = 0.0f;  planeC = cosW; break;
+    case PlaneBottom: planeA = 0.0f;  planeB = sinH;  planeC = cosH; break;
+    default:          planeA = 0.0f;  planeB = -sinH; planeC = cosH; break;
+    }
+    planeD = 0.0f;
+}
+
+void Clipping3d::planeDistances(int slot)
+{
+    const TMapareData& s = slots[slot];
+    for (int k = 0; k < 3; ++k)
+        distances[k] = planeA * s.x[k] + planeB * s.y[k] + planeC * s.z[k];
+}
+
+// Corners of the single class go to order[0] (a later one overwrites an earlier one), the others to
+// order[1], order[2], ... in scan order; with no single-class corner all three land in 1 ... 3.
+int Clipping3d::classify(int /*slot*/, const bool* outside, bool singleIsOutside)
+{
+    int single = 0, next = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (outside[k] == singleIsOutside) {
+            order[0] = k;
+            ++single;
+        } else {
+            order[next++] = k;
+        }
+    }
+    return single;
+}
+
+void Clipping3d::clearSetClipped(TMapareData* list)
+{
+    for (int s = 0; s < liveSlots; ++s)
+        list[s].clipped = 0;
+}
+
+void Clipping3d::removePolygon(int slot)
+{
+    slots[slot].used = 0;
+}
+
+bool Clipping3d::removePolygonXY(int slot)
+{
+    for (int plane = PlaneLeft; plane <= PlaneTop; ++plane) {
+        setPlane(plane);
+        planeDistances(slot);
+        bool allOutside = true;
+        for (int k = 0; k < 3; ++k)
+            allOutside = allOutside && distances[k] + kRejectMargin < planeD;
+        if (allOutside) {
+            removePolygon(slot);
+            return true;
+        }
+    }
+    return false;
+}
+
+// All corner distances are exact float expressions of the same inputs the clip passes would use,
+// so a triangle found inside here would pass every clip unchanged.
+bool Clipping3d::isWhollyInside(int slot)
+{
+    const TMapareData& s = slots[slot];
+    for (int k = 0; k < 3; ++k)
+        if (s.z[k] < nearZ || s.z[k] > farZ)
+            return false;
+    for (int plane = PlaneLeft; plane <= PlaneTop; ++plane) {
+        setPlane(plane);
+        planeDistances(slot);
+        for (int k = 0; k < 3; ++k)
+            if (distances[k] < planeD)
+                return false;
+    }
+    return true;
+}
+
+float Clipping3d::interpolateClipZ(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+
+void Clipping3d::calcClipZ(TMapareData* list, float zc, int slot, int moved, int toward, float t)
+{
+    TMapareData& s = list[slot];
+    s.x[moved] = interpolateClipZ(s.x[moved], s.x[toward], t);
+    s.y[moved] = interpolateClipZ(s.y[moved], s.y[toward], t);
+    s.z[moved] = zc;
+    s.u[moved] = interpolateClipZ(s.u[moved], s.u[toward], t);
+    s.v[moved] = interpolateClipZ(s.v[moved], s.v[toward], t);
+    s.extra[moved] = interpolateClipZ(s.extra[moved], s.extra[toward], t);
+}
+
+// Mended: with 16 slots a split could run out of slots and lose part of the triangle. SlotCapacity is a
+// proven bound (see Clipping3d.h), so the -1 below is never reached through clipPolygonAgainst6Planes.
+int Clipping3d::newPolygonClipZ(TMapareData* list, int slot)
+{
+    for (int s = 0; s < slotCount; ++s) {
+        if (list[s].used == 0) {
+            list[s].used = 1;
+            list[s].clipped = 1;
+            list[s].copy(&list[slot]);
+            if (s >= liveSlots)
+                liveSlots = s + 1;
+            return s;
+        }
+    }
+    return -1;
+}
+
+int Clipping3d::newPolygonClipXY(int slot)
+{
+    return newPolygonClipZ(slots, slot);
+}
+
+void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode)
+{
+    TMapareData& s = list[slot];
+    bool outside[3];
+    for (int k = 0; k < 3; ++k)
+        outside[k] = mode == 0 ? s.z[k] < zc : s.z[k] > zc;
+
+    // One corner inside: both outside corners slide to the plane; the slot stays one triangle.
+    if (classify(slot, outside, false) == 1) {
+        zIn = order[0];
+        zOut1 = order[1];
+        zOut2 = order[2];
+        calcClipZ(list, zc, slot, zOut1, zIn, (zc - s.z[zOut1]) / (s.z[zIn] - s.z[zOut1]));
+        calcClipZ(list, zc, slot, zOut2, zIn, (zc - s.z[zOut2]) / (s.z[zIn] - s.z[zOut2]));
+        for (int k = 0; k < 3; ++k)
+            outside[k] = mode == 0 ? s.z[k] < zc : s.z[k] > zc;
+    }
+
+    // One corner outside: the quadrilateral left is split into (P1, i1, i2) here and (P2, P1, i2) in a new slot.
+    if (classify(slot, outside, true) == 1) {
+        int out = order[0], in1 = order[1], in2 = order[2];
+        int added = newPolygonClipZ(list, slot);
+        calcClipZ(list, zc, slot, out, in1, (zc - s.z[out]) / (s.z[in1] - s.z[out]));
+        if (added < 0)
+            return;   // no slot left: keep the clipped current triangle, drop the other part
+        TMapareData& n = list[added];
+        calcClipZ(list, zc, added, out, in2, (zc - n.z[out]) / (n.z[in2] - n.z[out]));
+        n.x[in1] = s.x[out];
+        n.y[in1] = s.y[out];
+        n.z[in1] = s.z[out];
+        n.u[in1] = s.u[out];
+        n.v[in1] = s.v[out];
+        n.extra[in1] = s.extra[out];
+    }
+}
+
+void Clipping3d::interpolateClipXYPlane(int slot, float t, int moved, int toward, int /*ignored*/)
+{
+    TMapareData& s = slots[slot];
+    s.x[moved] = s.x[moved] + (s.x[toward] - s.x[moved]) * t;
+    s.y[moved] = s.y[moved] + (s.y[toward] - s.y[moved]) * t;
+    s.z[moved] = s.z[moved] + (s.z[toward] - s.z[moved]) * t;
+    s.u[moved] = s.u[moved] + (s.u[toward] - s.u[moved]) * t;
+    s.v[moved] = s.v[moved] + (s.v[toward] - s.v[moved]) * t;
+    s.extra[moved] = s.extra[moved] + (s.extra[toward] - s.extra[moved]) * t;
+}
+
+void Clipping3d::copyPolygonPointClipXY(int destination, int source, int destinationCorner, int sourceCorner)
+{
+    TMapareData& d = slots[destination];
+    const TMapareData& s = slots[source];
+    d.x[destinationCorner] = s.x[sourceCorner];
+    d.y[destinationCorner] = s.y[sourceCorner];
+    d.z[destinationCorner] = s.z[sourceCorner];
+    d.u[destinationCorner] = s.u[sourceCorner];
+    d.v[destinationCorner] = s.v[sourceCorner];
+    d.extra[destinationCorner] = s.extra[sourceCorner];
+}
+
+void Clipping3d::clipXY(int slot, int plane)
+{
+    planeDistances(slot);
+    const float* d = distances;
+    bool outside[3];
+    for (int k = 0; k < 3; ++k)
+        outside[k] = d[k] < planeD;
+
+    // One corner inside: both outside corners slide along their edges onto the plane.
+    if (classify(slot, outside, false) == 1) {
+        int in = order[0], out1 = order[1], out2 = order[2];
+        interpolateClipXYPlane(slot, std::fabs(d[out1] / (d[in] - d[out1])), out1, in, plane);
+        interpolateClipXYPlane(slot, std::fabs(d[out2] / (d[in] - d[out2])), out2, in, plane);
+        slots[slot].clipped = 1;
+        return;
+    }
+    // One corner outside: (P1, i1, i2) stays here, (P2, P1, i2) goes to a new slot.
+    if (classify(slot, outside, true) == 1) {
+        int out = order[0], in1 = order[1], in2 = order[2];
+        int added = newPolygonClipXY(slot);
+        slots[slot].clipped = 1;
+        interpolateClipXYPlane(slot, std::fabs(d[out] / (d[in1] - d[out])), out, in1, plane);
+        if (added < 0)
+            return;   // no slot left: keep the clipped current triangle, drop the other part
+        interpolateClipXYPlane(added, std::fabs((d[out] - planeD) / (d[in2] - d[out])), out, in2, plane);
+        copyPolygonPointClipXY(added, slot, in1, out);
+    }
+}
+
+void Clipping3d::clipPolygonAgainst6Planes(int polygon)
+{
+    // Mended: clear `used` on every slot the previous polygon touched, not only on those it counted,
+    // so no slot of an earlier polygon survives into this one.
+    for (int s = 0; s < liveSlots; ++s)
+        slots[s].used = 0;
+    liveSlots = 1;
+    usedCount = 0;
+    if (vertexX == nullptr || vertexY == nullptr || vertexZ == nullptr || corner1 == nullptr || corner2 == nullptr
+        || corner3 == nullptr || texU1 == nullptr || texV1 == nullptr || texU2 == nullptr || texV2 == nullptr
+        || texU3 == nullptr || texV3 == nullptr)
+        return;   // no mesh bound: nothing to clip
+
+    TMapareData& first = slots[0];
+    first.used = 1;
+    const int corners[3] = {corner1[polygon], corner2[polygon], corner3[polygon]};
+    for (int k = 0; k < 3; ++k) {
+        first.x[k] = vertexX[corners[k]];
+        first.y[k] = vertexY[corners[k]];
+        first.z[k] = vertexZ[corners[k]];
+    }
+    if (removePolygonXY(0))
+        return;   // every slot is unused and usedCount 0: nothing to fetch
+    first.u[0] = texU1[polygon];
+    first.u[1] = texU2[polygon];
+    first.u[2] = texU3[polygon];
+    first.v[0] = texV1[polygon];
+    first.v[1] = texV2[polygon];
+    first.v[2] = texV3[polygon];
+    first.extra[0] = first.extra[1] = first.extra[2] = 0.0f;
+
+    // Most triangles of a frame lie wholly inside; every pass below would leave them untouched.
+    if (isWhollyInside(0)) {
+        first.clipped = 0;
+        usedCount = 1;
+        return;
+    }
+
+    clearSetClipped(slots);
+    clipZ(slots, nearZ, 0, 0);
+
+    slots[0].clipped = 0;
+    slots[1].clipped = 0;
+    for (int s = 0; s < liveSlots; ++s)
+        if (slots[s].used == 1 && slots[s].clipped == 0)
+            clipZ(slots, farZ, s, 1);
+
+    for (int plane = PlaneLeft; plane <= PlaneTop; ++plane) {
+        clearSetClipped(slots);
+        setPlane(plane);
+        for (int s = 0; s < liveSlots; ++s)
+            if (slots[s].used == 1 && slots[s].clipped == 0)
+                clipXY(s, plane);
+    }
+
+    // Mended: counted after the last pass, so the slots that pass adds are drawn as well.
+    usedCount = 0;
+    for (int s = 0; s < liveSlots; ++s)
+        if (slots[s].used == 1)
+            ++usedCount;
+}
+
+// Compared in float: trunc(c + 0.5) lies in 0 ... size exactly when -1 < c + 0.5 < size + 1. NaN and
+// infinities (a corner at z = 0) fail the comparison; no float is converted to int here.
+bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/)
+{
+    const float xs[3] = {t->x1, t->x2, t->x3}, ys[3] = {t->y1, t->y2, t->y3};
+    for (int k = 0; k < 3; ++k) {
+        float rx = xs[k] + 0.5f, ry = ys[k] + 0.5f;
+        if (!(rx > -1.0f && rx < screenWidth + 1.0f))
+            return true;
+        if (!(ry > -1.0f && ry < screenHeight + 1.0f))
+            return true;
+    }
+    return false;
+}
+
+bool Clipping3d::getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon)
+{
+    if (slot < 0 || slot >= slotCount || slots[slot].used != 1)
+        return false;
+    const TMapareData& s = slots[slot];
+    out->x1 = s.x[0] * screenWidth * (1.0f / s.z[0]) + halfWidth;
+    out->y1 = s.y[0] * screenHeight * (1.0f / s.z[0]) + halfHeight;
+    out->x2 = s.x[1] * screenWidth * (1.0f / s.z[1]) + halfWidth;
+    out->y2 = s.y[1] * screenHeight * (1.0f / s.z[1]) + halfHeight;
+    out->x3 = s.x[2] * screenWidth * (1.0f / s.z[2]) + halfWidth;
+    out->y3 = s.y[2] * screenHeight * (1.0f / s.z[2]) + halfHeight;
+    if (removePolygon2d(out, polygon))
+        return false;
+    out->z1 = s.z[0];
+    out->z2 = s.z[1];
+    out->z3 = s.z[2];
+    out->u1 = s.u[0] * textureWidth;
+    out->v1 = s.v[0] * textureHeight;
+    out->u2 = s.u[1] * textureWidth;
+    out->v2 = s.v[1] * textureHeight;
+    out->u3 = s.u[2] * textureWidth;
+    out->v3 = s.v[2] * textureHeight;
+    return true;
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "render/TPolytri.h"
+
+#include <cmath>
+#include <cstddef>
+
+// PerspectiveSetup: the triangle setup and the row walk shared by the two texture mappers (TMapare,
+// TTransparentMapare). Both mappers carry the same edge-state fields; only the pixel write differs, so the
+// mapper hands its span routine to fillRows.
+//
+// The rules that fix the picture: corners are shifted by +0.5, so a pixel in column c and row y takes its
+// attributes at X = c + 1, Y = y + 1; rows and columns truncate toward zero; spans and rows are half-open;
+// 1/z, u/z and v/z are linear in screen space with plane gradients from the three corners.
+class PerspectiveSetup {
+public:
+    // True when x can be truncated to an int without undefined behaviour (false for NaN and infinities).
+    static bool fitsInt(float x) { return x > -2147483648.0f && x < 2147483648.0f; }
+
+    // trunc(x) as the mappers' texel rule wants it, 0 for NaN, infinities and values beyond the int range.
+    static unsigned int truncIndex(float x) { return std::fabs(x) < 2147483648.0f ? (unsigned int)(int)x : 0u; }
+
+    // Sets up the triangle and fills its two parts through m->drawtpolyperspsubtriseg.
+    // skipThin: the transparent mapper's extra exit for triangles within one pixel row or one pixel column.
+    template <class Mapper>
+    static void draw(Mapper* m, const TPolytri* t, bool skipThin);
+
+    // Row walk of drawtpolyperspsubtriseg: for rows yStart ... yEnd - 1 calls
+    // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
+    template <class Mapper, class Span>
+    static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
+
+private:
+    template <class Mapper>
+    static void swapVertices(Mapper* m, float* a, float* b);   // five values per vertex: X, Y, IZ, UZ, VZ
+
+    template <class Mapper>
+    static void setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep);
+
+    template <class Mapper>
+    static void advanceEdges(Mapper* m, float rows);           // several rows at once, for rows off the picture
+};
+
+template <class Mapper>
+void PerspectiveSetup::swapVertices(Mapper* m, float* a, float* b)
+{
+    for (int k = 0; k < 5; ++k)
+        m->swapFloat(&a[k], &b[k]);
+}
+
+template <class Mapper>
+void PerspectiveSetup::setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep)
+{
+    m->dxLeft = slope;
+    m->dIzLeft = slope * m->dIzDx + m->dIzDy;
+    m->dUzLeft = slope * m->dUzDx + m->dUzDy;
+    m->dVzLeft = slope * m->dVzDx + m->dVzDy;
+    m->xLeft = vertex[0] + slope * prestep;
+    m->izLeft = vertex[2] + m->dIzLeft * prestep;
+    m->uzLeft = vertex[3] + m->dUzLeft * prestep;
+    m->vzLeft = vertex[4] + m->dVzLeft * prestep;
+}
+
+template <class Mapper>
+void PerspectiveSetup::advanceEdges(Mapper* m, float rows)
+{
+    m->xLeft += m->dxLeft * rows;
+    m->xRight += m->dxRight * rows;
+    m->izLeft += m->dIzLeft * rows;
+    m->uzLeft += m->dUzLeft * rows;
+    m->vzLeft += m->dVzLeft * rows;
+}
+
+template <class Mapper>
+void PerspectiveSetup::draw(Mapper* m, const TPolytri* t, bool skipThin)
+{
+    m->texture = t->texture;
+    m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
+    // Mended: a texture without texels (null buffer or no size) is never read; the triangle is not drawn.
+    if (m->textureTexels == 0u)
+        return;
+    if (m->pixels == nullptr || m->depth == nullptr || m->width <= 0 || m->lastRow < 0)
+        return;
+
+    // Per vertex: X, Y (shifted by +0.5), 1/z, u/z, v/z.
+    float v1[5], v2[5], v3[5];
+    const float xs[3] = {t->x1, t->x2, t->x3}, ys[3] = {t->y1, t->y2, t->y3}, zs[3] = {t->z1, t->z2, t->z3};
+    const float us[3] = {t->u1, t->u2, t->u3}, vs[3] = {t->v1, t->v2, t->v3};
+    float* vertex[3] = {v1, v2, v3};
+    for (int k = 0; k < 3; ++k) {
+        vertex[k][0] = xs[k] + 0.5f;
+        vertex[k][1] = ys[k] + 0.5f;
+        vertex[k][2] = 1.0f / zs[k];
+        vertex[k][3] = us[k] * vertex[k][2];
+        vertex[k][4] = vs[k] * vertex[k][2];
+    }
+    if (v1[1] > v2[1])
+        swapVertices(m, v1, v2);
+    if (v1[1] > v3[1])
+        swapVertices(m, v1, v3);
+    if (v2[1] > v3[1])
+        swapVertices(m, v2, v3);
+    const float X1 = v1[0], Y1 = v1[1], X2 = v2[0], Y2 = v2[1], X3 = v3[0], Y3 = v3[1];
+
+    // Mended: rows and columns are truncated to int below; a corner at an infinite, NaN or huge
+    // coordinate (a piece touching z = 0, a broken mesh) would make that undefined. Such triangles are dropped.
+    if (!fitsInt(X1) || !fitsInt(X2) || !fitsInt(X3) || !fitsInt(Y1) || !fitsInt(Y2) || !fitsInt(Y3))
+        return;
+    const int iY1 = (int)Y1, iY2 = (int)Y2, iY3 = (int)Y3;
+    if (skipThin) {
+        bool oneRow = iY1 == iY2 && iY2 == iY3;
+        bool oneColumn = (int)X1 == (int)X2 && (int)X2 == (int)X3;
+        if (oneRow || oneColumn)
+            return;
+    }
+
+    const float D = (Y2 - Y1) * (X3 - X1) - (X2 - X1) * (Y3 - Y1);
+    if (D == 0.0f)
+        return;
+    const float r = 1.0f / D;
+
+    m->dIzDx = ((Y2 - Y1) * (v3[2] - v1[2]) - (Y3 - Y1) * (v2[2] - v1[2])) * r;
+    m->dUzDx = ((Y2 - Y1) * (v3[3] - v1[3]) - (Y3 - Y1) * (v2[3] - v1[3])) * r;
+    m->dVzDx = ((Y2 - Y1) * (v3[4] - v1[4]) - (Y3 - Y1) * (v2[4] - v1[4])) * r;
+    m->dIzDy = ((v2[2] - v1[2]) * (X3 - X1) - (v3[2] - v1[2]) * (X2 - X1)) * r;
+    m->dUzDy = ((v2[3] - v1[3]) * (X3 - X1) - (v3[3] - v1[3]) * (X2 - X1)) * r;
+    m->dVzDy = ((v2[4] - v1[4]) * (X3 - X1) - (v3[4] - v1[4]) * (X2 - X1)) * r;
+
+    // Each slope is defined only where its edge spans some height; the branches below read only defined ones.
+    float s12 = 0.0f, s13 = 0.0f, s23 = 0.0f;
+    if (Y1 < Y2)
+        s12 = (X2 - X1) / (Y2 - Y1);
+    if (Y1 < Y3)
+        s13 = (X3 - X1) / (Y3 - Y1);
+    if (Y2 < Y3)
+        s23 = (X3 - X2) / (Y3 - Y2);
+
+    bool longEdgeRight;
+    if (Y2 == Y3)
+        longEdgeRight = X3 > X2;
+    else if (Y1 == Y2)
+        longEdgeRight = X1 > X2;
+    else
+        longEdgeRight = s13 > s12;
+
+    const float p1 = 1.0f - (Y1 - (float)iY1);
+    const float p2 = 1.0f - (Y2 - (float)iY2);
+
+    if (longEdgeRight) {
+        m->dxRight = s13;
+        m->xRight = X1 + s13 * p1;
+        if (iY1 < iY2) {
+            setLeftEdge(m, s12, v1, p1);
+            m->drawtpolyperspsubtriseg(iY1, iY2);
+        }
+        if (iY2 < iY3) {
+            setLeftEdge(m, s23, v2, p2);
+            m->drawtpolyperspsubtriseg(iY2, iY3);
+        }
+    } else {
+        setLeftEdge(m, s13, v1, p1);
+        if (iY1 < iY2) {
+            m->dxRight = s12;
+            m->xRight = X1 + s12 * p1;
+            m->drawtpolyperspsubtriseg(iY1, iY2);
+        }
+        if (iY2 < iY3) {
+            m->dxRight = s23;
+            m->xRight = X2 + s23 * p2;
+            m->drawtpolyperspsubtriseg(iY2, iY3);
+        }
+    }
+}
+
+// Mended: rows and columns are limited to the picture. Float rounding of an edge, or a triangle that never
+// went through the clipper, used to write outside the buffers. Rows outside 0 ... lastRow are skipped with
+// the edge state advanced by the skipped count; a span is cut to columns 0 ... width - 1 with the attributes
+// of its first drawn pixel unchanged. Inside the picture every pixel is exactly as without the limits.
+template <class Mapper, class Span>
+int PerspectiveSetup::fillRows(Mapper* m, int yStart, int yEnd, Span span)
+{
+    long long y = yStart;
+    if (y < 0) {
+        long long firstVisible = yEnd < 0 ? yEnd : 0;
+        advanceEdges(m, (float)(firstVisible - y));
+        y = firstVisible;
+    }
+    const long long yStop = yEnd < m->lastRow + 1 ? yEnd : m->lastRow + 1;
+    const int width = m->width;
+    const float widthF = (float)width;
+    unsigned int* const pixels = m->pixels;
+    float* const depth = m->depth;
+    float xLeft = m->xLeft, xRight = m->xRight;
+    float izLeft = m->izLeft, uzLeft = m->uzLeft, vzLeft = m->vzLeft;
+    const float dxLeft = m->dxLeft, dxRight = m->dxRight;
+    const float dIzLeft = m->dIzLeft, dUzLeft = m->dUzLeft, dVzLeft = m->dVzLeft;
+    const float dIzDx = m->dIzDx, dUzDx = m->dUzDx, dVzDx = m->dVzDx;
+
+    for (; y < yStop; ++y) {
+        // trunc toward zero, limited to 0 ... width; NaN gives 0 (an empty or skipped span)
+        int ixl = xLeft > 0.0f ? (xLeft < widthF ? (int)xLeft : width) : 0;
+        int ixr = xRight > 0.0f ? (xRight < widthF ? (int)xRight : width) : 0;
+        if (ixl < ixr) {
+            float o = 1.0f - (xLeft - (float)ixl);
+            float skipped = 0.0f;
+            if (xLeft <= -1.0f) {  // span starts left of the picture: begin at column 0
+                o = 1.0f - (xLeft - std::trunc(xLeft));
+                skipped = -std::trunc(xLeft);
+            }
+            float iz = izLeft + dIzDx * o;
+            float uz = uzLeft + dUzDx * o;
+            float vz = vzLeft + dVzDx * o;
+            if (skipped != 0.0f) {
+                iz += dIzDx * skipped;
+                uz += dUzDx * skipped;
+                vz += dVzDx * skipped;
+            }
+            std::size_t first = (std::size_t)(m->lastRow - y) * (std::size_t)width + (std::size_t)ixl;
+            span(pixels + first, depth + first, ixr - ixl, iz, uz, vz);
+        }
+        xLeft += dxLeft;
+        xRight += dxRight;
+        izLeft += dIzLeft;
+        uzLeft += dUzLeft;
+        vzLeft += dVzLeft;
+    }
+    m->xLeft = xLeft;
+    m->xRight = xRight;
+    m->izLeft = izLeft;
+    m->uzLeft = uzLeft;
+    m->vzLeft = vzLeft;
+    if (y < yEnd)
+        advanceEdges(m, (float)(yEnd - y));
+    return yEnd;
+}

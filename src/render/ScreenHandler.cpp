@@ -1,0 +1,9 @@
+#include "render/ScreenHandler.h"
+
+ScreenHandler::ScreenHandler()
+{
+}
+
+ScreenHandler::~ScreenHandler()
+{
+}
