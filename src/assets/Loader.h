@@ -3,14 +3,30 @@
 
 #include "core/String.h"
 
+class Binary;
+
 // Loader: a stateless helper that scenes and scene nodes keep. The player only
-// calls writeLwoName for every mesh a node loads, which records nothing.
+// calls writeLwoName for every mesh a node loads, which records nothing. It also
+// holds the file helpers that the mesh and texture loaders share.
 class Loader {
 public:
     Loader();                                                     // nothing to set up
     ~Loader();                                                    // nothing to release
 
     void writeLwoName(String name);                               // does nothing
+
+    // Demo data authored on case-insensitive file systems names its files in
+    // other letter case. The path as written when it exists; otherwise each
+    // folder and the file are matched ignoring case, one level at a time; the
+    // path unchanged when some part matches nothing.
+    static String findFile(const String& path);
+    // For a file about to be written: its folders resolved as above, and the
+    // file name matched ignoring case only when such a file already exists.
+    static String findFileForWriting(const String& path);
+
+    // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw) in a chunk
+    // stream, counting only chunks that lie wholly inside the stream.
+    static void countChunks(const Binary* stream, int counts[4]);
 };
 
 #endif

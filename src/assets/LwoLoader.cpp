@@ -1,0 +1,820 @@
+// Meshes: the three cache file formats, texture registration, and the mesh
+// preparation and per-frame transforms.
+#include "assets/LwoLoader.h"
+
+#include "assets/Loader.h"
+#include "assets/SGI.h"
+#include "core/Binary.h"
+#include "core/FloatArrayList.h"
+#include "core/IntArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "core/Parse.h"
+#include "core/StringInput.h"
+#include "core/StringLinkedList.h"
+#include "core/StringTools.h"
+#include "math/BackFaceCull.h"
+#include "math/Matris.h"
+#include "math/Normal.h"
+#include "math/Rotations.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Words per record of the text formats; a count from a header is capped by
+// how many such records the rest of the file could hold at all.
+const int kVertexRecordWords = 7;                                 // "Vertex" "X:" x "Y:" y "Z:" z
+const int kPolygonRecordWords = 7;                                // "Points" "Point1:" a "Point2:" b "Point3:" c
+const int kTextureRecordWords = 2;                                // "TextureName" name
+const int kSurfaceRecordWords = 17;                               // "Polygon" "U1:" u1 ... "Texture:" t
+const int kWeightRecordWords = 3;                                 // index ":" weight
+
+// Hands out the words of a text mesh and keeps a lower bound of the characters
+// consumed (each word and at least one separator), so that a count can be
+// checked against the characters that remain.
+struct WordReader {
+    StringInput input;
+    int64_t consumed = 0;
+
+    const char* next()
+    {
+        const char* word = input.scanWord();
+        if (word)
+            consumed += static_cast<int64_t>(std::strlen(word)) + 1;
+        return word;
+    }
+    void skip(int words)
+    {
+        for (int i = 0; i < words; i++)
+            next();
+    }
+    int nextInt() { return Parse::stringToInt(next()); }
+    float nextFloat() { return Parse::stringToFloat(next()); }
+    // n records of wordsPerRecord words need at least 2 * n * wordsPerRecord - 1
+    // characters; a negative count reads as 0.
+    int cappedCount(int count, int wordsPerRecord)
+    {
+        if (count <= 0)
+            return 0;
+        const int64_t remaining = input.getSize() - consumed;
+        const int64_t most = remaining > 0 ? (remaining + 1) / (2 * wordsPerRecord) : 0;
+        return count < most ? count : static_cast<int>(most);
+    }
+};
+
+int nonNegative(int count)
+{
+    return count > 0 ? count : 0;
+}
+
+FloatArrayList* firstArray(ObjectLinkedList<FloatArrayList>* list)
+{
+    return list ? list->getObject(0) : nullptr;
+}
+
+ObjectLinkedList<FloatArrayList>* listWithOneArray(int count, const char* name)
+{
+    ObjectLinkedList<FloatArrayList>* list = new ObjectLinkedList<FloatArrayList>();
+    list->addLast(new FloatArrayList(count), String(name));
+    return list;
+}
+
+template <class T>
+void release(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+bool holdsAtLeast(const FloatArrayList* array, int count)
+{
+    return array && array->size >= count && (count == 0 || array->buffer);
+}
+
+}  // namespace
+
+LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry,
+                     ScreenHandler* screenHandler)
+{
+    reset();
+    textures = textureRegistry;
+    surfaceImages = surfaceImageRegistry;
+    screen = screenHandler;
+}
+
+LwoLoader::~LwoLoader()
+{
+    remove(0);
+    release(rotatedX);
+    release(rotatedY);
+    release(rotatedZ);
+    release(boneX);
+    release(boneY);
+    release(boneZ);
+    release(polygonVisible);
+    release(vertexUse);
+    release(backFaceCull);
+    release(boneWeights);
+}
+
+void LwoLoader::reset()
+{
+    layerCount = 0;
+    surfaceImages = nullptr;
+    textures = nullptr;
+    screen = nullptr;
+    vertexX = vertexY = vertexZ = nullptr;
+    polygonVertex1 = polygonVertex2 = polygonVertex3 = nullptr;
+    polygonTexture = nullptr;
+    polygonValid = nullptr;
+    polygonColours = nullptr;
+    layerU1 = layerV1 = layerU2 = layerV2 = layerU3 = layerV3 = nullptr;
+    polygonNormalX = polygonNormalY = polygonNormalZ = polygonDistance = nullptr;
+    layerNormalX = layerNormalY = layerNormalZ = nullptr;
+    boneWeights = nullptr;
+    textureNames = nullptr;
+    format = FORMAT_UNLOADED;
+    Matris::clear4x4Matris(rotationMatrix);
+    collisionX = collisionY = collisionZ = nullptr;
+    collisionNormalX = collisionNormalY = collisionNormalZ = collisionDistance = nullptr;
+    backFaceCull = nullptr;
+    polygonVisible = nullptr;
+    vertexUse = nullptr;
+    rotatedX = rotatedY = rotatedZ = nullptr;
+    boneX = boneY = boneZ = nullptr;
+    cornerU1 = cornerV1 = cornerU2 = cornerV2 = cornerU3 = cornerV3 = nullptr;
+    writeCaches = true;
+}
+
+// Mode 0 (the loader's) releases everything a load creates. Mended: it also
+// releases the per-frame arrays, the culling record and the bone weights, which
+// are sized for (and point into) the arrays released here; kept, a second load
+// of another mesh into the same object made the per-frame transform run over
+// the old vertex count. Pinned by LwoLoaderTest.reloadResizesWorkingArrays.
+void LwoLoader::remove(int mode)
+{
+    release(layerNormalX);
+    release(layerNormalY);
+    release(layerNormalZ);
+    release(polygonNormalX);
+    release(polygonNormalY);
+    release(polygonNormalZ);
+    release(polygonDistance);
+    release(polygonColours);
+    release(layerU1);
+    release(layerV1);
+    release(layerU2);
+    release(layerV2);
+    release(layerU3);
+    release(layerV3);
+    cornerU1 = cornerV1 = cornerU2 = cornerV2 = cornerU3 = cornerV3 = nullptr;
+    release(textureNames);
+    if (mode != 2)
+        release(polygonTexture);
+    if (mode != 0)
+        return;
+    release(vertexX);
+    release(vertexY);
+    release(vertexZ);
+    release(polygonVertex1);
+    release(polygonVertex2);
+    release(polygonVertex3);
+    release(polygonValid);
+    release(collisionX);
+    release(collisionY);
+    release(collisionZ);
+    release(collisionNormalX);
+    release(collisionNormalY);
+    release(collisionNormalZ);
+    release(collisionDistance);
+    release(backFaceCull);
+    release(rotatedX);
+    release(rotatedY);
+    release(rotatedZ);
+    release(boneX);
+    release(boneY);
+    release(boneZ);
+    release(polygonVisible);
+    release(vertexUse);
+    release(boneWeights);
+    layerCount = 0;
+}
+
+void LwoLoader::setCacheWriting(bool enabled)
+{
+    writeCaches = enabled;
+}
+
+// ---------------------------------------------------------------- finding the files
+
+void LwoLoader::derivePaths(String name)
+{
+    fileName = name;
+    const String folder = StringTools::cutTheBegining(name, '/');
+    baseName = StringTools::cutTheBegining(StringTools::cutTheBack(name, '/'), '.');
+    binPath = folder + "/bin/" + baseName + ".bin";
+    vertexPath = folder + "/vertex/" + baseName + ".vertex";
+    vertexePath = folder + "/vertexe/" + baseName + ".vertexe";
+    vertbinPath = folder + "/vertbin/" + baseName + ".vertbin";
+}
+
+int LwoLoader::scanLwoFile(String name)
+{
+    derivePaths(name);
+    remove(0);
+    readVertexList();
+    return 1;
+}
+
+void LwoLoader::readVertexList()
+{
+    format = FORMAT_COLLISION;
+    if (readCollisionMesh(vertexPath) == 1)
+        return;
+    format = FORMAT_RENDER;
+    if (readBinList(vertbinPath) == 1)
+        return;
+    if (readRenderMesh(vertexePath) != 1)
+        format = FORMAT_NONE;
+}
+
+// ---------------------------------------------------------------- text meshes
+
+void LwoLoader::allocateGeometry(int vertexCount, int polygonCount)
+{
+    vertexX = new FloatArrayList(vertexCount);
+    vertexY = new FloatArrayList(vertexCount);
+    vertexZ = new FloatArrayList(vertexCount);
+    polygonVertex1 = new IntArrayList(polygonCount);
+    polygonVertex2 = new IntArrayList(polygonCount);
+    polygonVertex3 = new IntArrayList(polygonCount);
+}
+
+void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount)
+{
+    collisionX = new FloatArrayList(vertexCount);
+    collisionY = new FloatArrayList(vertexCount);
+    collisionZ = new FloatArrayList(vertexCount);
+    collisionNormalX = new FloatArrayList(polygonCount);
+    collisionNormalY = new FloatArrayList(polygonCount);
+    collisionNormalZ = new FloatArrayList(polygonCount);
+    collisionDistance = new FloatArrayList(polygonCount);
+}
+
+void LwoLoader::allocateSurfaces(int polygonCount)
+{
+    layerU1 = listWithOneArray(polygonCount, "texture");
+    layerV1 = listWithOneArray(polygonCount, "texture");
+    layerU2 = listWithOneArray(polygonCount, "texture");
+    layerV2 = listWithOneArray(polygonCount, "texture");
+    layerU3 = listWithOneArray(polygonCount, "texture");
+    layerV3 = listWithOneArray(polygonCount, "texture");
+    polygonTexture = new IntArrayList(polygonCount);
+    polygonColours = new ObjectLinkedList<IntArrayList>();
+    polygonColours->addLast(new IntArrayList(polygonCount), String("0"));
+}
+
+// Header and the polygon and vertex records, shared by both text formats:
+// allocates and fills the positions and the corner indices.
+static void readGeometry(WordReader& words, LwoLoader* mesh)
+{
+    words.skip(2);                                                // "VertexList" "NumberOfPolygons:"
+    const int polygonCount = words.cappedCount(words.nextInt(), kPolygonRecordWords);
+    words.skip(1);                                                // "NumberOfVertices:"
+    const int vertexCount = words.cappedCount(words.nextInt(), kVertexRecordWords);
+    mesh->vertexX = new FloatArrayList(vertexCount);
+    mesh->vertexY = new FloatArrayList(vertexCount);
+    mesh->vertexZ = new FloatArrayList(vertexCount);
+    mesh->polygonVertex1 = new IntArrayList(polygonCount);
+    mesh->polygonVertex2 = new IntArrayList(polygonCount);
+    mesh->polygonVertex3 = new IntArrayList(polygonCount);
+    for (int i = 0; i < polygonCount; i++) {
+        words.skip(2);
+        mesh->polygonVertex1->setInt(words.nextInt(), i);
+        words.skip(1);
+        mesh->polygonVertex2->setInt(words.nextInt(), i);
+        words.skip(1);
+        mesh->polygonVertex3->setInt(words.nextInt(), i);
+    }
+    for (int i = 0; i < vertexCount; i++) {
+        words.skip(2);
+        mesh->vertexX->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        mesh->vertexY->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        mesh->vertexZ->setFloat(words.nextFloat(), i);
+    }
+}
+
+int LwoLoader::readCollisionMesh(String path)
+{
+    WordReader words;
+    words.input.dontDefragMemory(1);                              // one shared word array, sized by readFile
+    const int status = words.input.readFile(Loader::findFile(path));
+    if (status != 1)
+        return status;
+    remove(0);
+    readGeometry(words, this);
+    const int vertexCount = getVertexCount();
+    const int polygonCount = getPolygonCount();
+    allocateCollisionArrays(vertexCount, polygonCount);
+    markValidPolygons();
+    makeNormalsWithDistanceCollision(polygonCount);
+    format = FORMAT_COLLISION;
+    return status;
+}
+
+// Reads a text render mesh and, unless cache writing is off, writes the same
+// content as a .vertbin chunk stream (layout in readBinList) for the next run.
+int LwoLoader::readRenderMesh(String path)
+{
+    WordReader words;
+    words.input.dontDefragMemory(1);
+    const int status = words.input.readFile(Loader::findFile(path));
+    if (status != 1)
+        return status;
+    remove(0);
+    readGeometry(words, this);
+    const int vertexCount = getVertexCount();
+    const int polygonCount = getPolygonCount();
+    markValidPolygons();
+    makeNormalsWithDistanceCollision(polygonCount);
+    allocateSurfaces(polygonCount);
+
+    words.skip(1);                                                // "TextureSize"
+    const int textureCount = words.cappedCount(words.nextInt(), kTextureRecordWords);
+    textureNames = new StringLinkedList();
+    for (int i = 0; i < textureCount; i++) {
+        words.skip(1);                                            // "TextureName"
+        textureNames->addLast(String(words.next()));
+    }
+    registerTextureNames();
+
+    // Texture numbers as read (table index, -1 none) go to the cache; the mesh
+    // keeps registry positions.
+    IntArrayList readTextures(polygonCount);
+    FloatArrayList* u1 = firstArray(layerU1);
+    FloatArrayList* v1 = firstArray(layerV1);
+    FloatArrayList* u2 = firstArray(layerU2);
+    FloatArrayList* v2 = firstArray(layerV2);
+    FloatArrayList* u3 = firstArray(layerU3);
+    FloatArrayList* v3 = firstArray(layerV3);
+    IntArrayList* colours = polygonColours->getObject(0);
+    for (int i = 0; i < polygonCount; i++) {
+        words.skip(2);
+        u1->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        v1->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        u2->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        v2->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        u3->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        v3->setFloat(words.nextFloat(), i);
+        words.skip(1);
+        colours->setInt(words.nextInt(), i);
+        words.skip(1);
+        const int number = words.nextInt();                       // a missing word reads as 0
+        readTextures.setInt(number, i);
+        polygonTexture->setInt(resolveTexture(number), i);
+    }
+
+    int weightCount = 0;
+    IntArrayList* weightIndices = nullptr;
+    FloatArrayList* weightValues = nullptr;
+    const char* word = words.next();
+    if (word && std::strcmp(word, "BoneSize") == 0) {
+        weightCount = words.cappedCount(words.nextInt(), kWeightRecordWords);
+        weightIndices = new IntArrayList(weightCount);
+        weightValues = new FloatArrayList(weightCount);
+        for (int i = 0; i < weightCount; i++) {
+            weightIndices->setInt(words.nextInt(), i);
+            words.skip(1);                                        // ":"
+            weightValues->setFloat(words.nextFloat(), i);
+        }
+        setBoneWeights(weightCount, weightIndices->buffer, weightValues->buffer);
+    }
+
+    if (writeCaches) {
+        // Layout of a .vertbin, by type (readBinList reads it back; change both together):
+        // ints   V, P, P x (corner 1, 2, 3), T, P x (colour, texture number), bone flag, [W, W x index]
+        // floats V x (x, y, z), P x (U1, V1, U2, V2, U3, V3), [W x weight]
+        // texts  T texture names
+        Binary cache;
+        cache.addInt(vertexCount);
+        cache.addInt(polygonCount);
+        for (int i = 0; i < polygonCount; i++) {
+            cache.addInt(polygonVertex1->buffer[i]);
+            cache.addInt(polygonVertex2->buffer[i]);
+            cache.addInt(polygonVertex3->buffer[i]);
+        }
+        cache.addInt(textureCount);
+        for (int i = 0; i < polygonCount; i++) {
+            cache.addInt(colours->buffer[i]);
+            cache.addInt(readTextures.buffer[i]);
+        }
+        cache.addInt(weightIndices ? 1 : 0);
+        if (weightIndices) {
+            cache.addInt(weightCount);
+            for (int i = 0; i < weightCount; i++)
+                cache.addInt(weightIndices->buffer[i]);
+        }
+        for (int i = 0; i < vertexCount; i++) {
+            cache.addFloat(vertexX->buffer[i]);
+            cache.addFloat(vertexY->buffer[i]);
+            cache.addFloat(vertexZ->buffer[i]);
+        }
+        for (int i = 0; i < polygonCount; i++) {
+            cache.addFloat(u1->buffer[i]);
+            cache.addFloat(v1->buffer[i]);
+            cache.addFloat(u2->buffer[i]);
+            cache.addFloat(v2->buffer[i]);
+            cache.addFloat(u3->buffer[i]);
+            cache.addFloat(v3->buffer[i]);
+        }
+        for (int i = 0; i < weightCount; i++)
+            cache.addFloat(weightValues->buffer[i]);
+        for (int i = 0; i < textureCount; i++)
+            cache.addString(textureNames->getString(i));
+        // written to a temporary file and renamed into place; a failure is ignored
+        cache.writeToFile(Loader::findFileForWriting(vertbinPath));
+    }
+    delete weightIndices;
+    delete weightValues;
+
+    finishRenderMesh();
+    return status;
+}
+
+// ---------------------------------------------------------------- binary cache
+
+// Mended: a cache that holds fewer values than its own counts call for (a
+// truncated file, a chunk missing) used to load as a mesh of zeros. It is now
+// rejected before anything is allocated, so the loader falls back to the text
+// mesh and rewrites the cache. A complete cache written from another source is
+// still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
+int LwoLoader::readBinList(String path)
+{
+    Binary cache;
+    const int status = cache.readFile(Loader::findFile(path));
+    if (status != 1)
+        return status;
+    int counts[4];
+    Loader::countChunks(&cache, counts);
+    const int intCount = counts[Binary::INT_CHUNK];
+    const int floatCount = counts[Binary::FLOAT_CHUNK];
+    cache.resetInternIndexForInt();
+    cache.resetInternIndexForFloat();
+    cache.resetInternIndexForString();
+    auto nextInt = [&cache]() {
+        const int value = cache.getInt();
+        cache.internIndexForwardForInt();
+        return value;
+    };
+    auto nextFloat = [&cache]() {
+        const float value = cache.getFloat();
+        cache.internIndexForwardForFloat();
+        return value;
+    };
+
+    if (intCount < 2)
+        return 0;
+    const int vertexCount = nonNegative(nextInt());
+    const int polygonCount = nonNegative(nextInt());
+    // 64-bit sums: counts near 2^31 must not wrap into a small requirement
+    const int64_t intsBeforeBones = 2 + 3 * static_cast<int64_t>(polygonCount) + 1 + 2 * static_cast<int64_t>(polygonCount) + 1;
+    const int64_t floatsBeforeBones = 3 * static_cast<int64_t>(vertexCount) + 6 * static_cast<int64_t>(polygonCount);
+    if (intCount < intsBeforeBones || floatCount < floatsBeforeBones)
+        return 0;
+
+    // Everything before the bone section is present; read the corners, then
+    // check the texture table and bone counts before allocating the rest.
+    IntArrayList corners(3 * polygonCount);
+    for (int i = 0; i < 3 * polygonCount; i++)
+        corners.buffer[i] = nextInt();
+    const int textureCount = nonNegative(nextInt());
+    if (counts[Binary::TEXT_CHUNK] < textureCount)
+        return 0;
+    IntArrayList surfaceInts(2 * polygonCount);
+    for (int i = 0; i < 2 * polygonCount; i++)
+        surfaceInts.buffer[i] = nextInt();
+    const bool hasBones = nextInt() == 1;
+    int weightCount = 0;
+    if (hasBones) {
+        if (intCount < intsBeforeBones + 1)
+            return 0;
+        weightCount = nonNegative(nextInt());
+        if (intCount < intsBeforeBones + 1 + weightCount || floatCount < floatsBeforeBones + weightCount)
+            return 0;
+    }
+
+    remove(0);
+    allocateGeometry(vertexCount, polygonCount);
+    for (int i = 0; i < polygonCount; i++) {
+        polygonVertex1->buffer[i] = corners.buffer[3 * i];
+        polygonVertex2->buffer[i] = corners.buffer[3 * i + 1];
+        polygonVertex3->buffer[i] = corners.buffer[3 * i + 2];
+    }
+    for (int i = 0; i < vertexCount; i++) {
+        vertexX->buffer[i] = nextFloat();
+        vertexY->buffer[i] = nextFloat();
+        vertexZ->buffer[i] = nextFloat();
+    }
+    markValidPolygons();
+    makeNormalsWithDistanceCollision(polygonCount);
+    allocateSurfaces(polygonCount);
+
+    textureNames = new StringLinkedList();
+    for (int i = 0; i < textureCount; i++) {
+        textureNames->addLast(cache.getString());
+        cache.internIndexForwardForString();
+    }
+    registerTextureNames();
+
+    FloatArrayList* u1 = firstArray(layerU1);
+    FloatArrayList* v1 = firstArray(layerV1);
+    FloatArrayList* u2 = firstArray(layerU2);
+    FloatArrayList* v2 = firstArray(layerV2);
+    FloatArrayList* u3 = firstArray(layerU3);
+    FloatArrayList* v3 = firstArray(layerV3);
+    IntArrayList* colours = polygonColours->getObject(0);
+    for (int i = 0; i < polygonCount; i++) {
+        u1->buffer[i] = nextFloat();
+        v1->buffer[i] = nextFloat();
+        u2->buffer[i] = nextFloat();
+        v2->buffer[i] = nextFloat();
+        u3->buffer[i] = nextFloat();
+        v3->buffer[i] = nextFloat();
+        colours->buffer[i] = surfaceInts.buffer[2 * i];
+        polygonTexture->buffer[i] = resolveTexture(surfaceInts.buffer[2 * i + 1]);
+    }
+
+    if (hasBones) {
+        IntArrayList indices(weightCount);
+        FloatArrayList weights(weightCount);
+        for (int i = 0; i < weightCount; i++) {
+            indices.buffer[i] = nextInt();
+            weights.buffer[i] = nextFloat();
+        }
+        setBoneWeights(weightCount, indices.buffer, weights.buffer);
+    }
+
+    format = FORMAT_RENDER;
+    finishRenderMesh();
+    return status;
+}
+
+// ---------------------------------------------------------------- shared load steps
+
+void LwoLoader::finishRenderMesh()
+{
+    layerCount = 1;
+    layerNormalX = listWithOneArray(getVertexCount(), "0");
+    layerNormalY = listWithOneArray(getVertexCount(), "0");
+    layerNormalZ = listWithOneArray(getVertexCount(), "0");
+    initBackFaceCull();
+    makeNormals();
+}
+
+void LwoLoader::markValidPolygons()
+{
+    const int polygonCount = getPolygonCount();
+    const int vertexCount = getVertexCount();
+    delete polygonValid;
+    polygonValid = new IntArrayList(polygonCount);
+    for (int i = 0; i < polygonCount; i++) {
+        const int a = polygonVertex1->buffer[i];
+        const int b = polygonVertex2->buffer[i];
+        const int c = polygonVertex3->buffer[i];
+        const bool valid = a >= 0 && a < vertexCount && b >= 0 && b < vertexCount && c >= 0 && c < vertexCount;
+        polygonValid->buffer[i] = valid ? 1 : 0;
+    }
+}
+
+// Mended: a weight map with fewer entries than the mesh has vertices is kept in
+// an array of at least the vertex count (zeros beyond), so that skinning can
+// read one weight per vertex. Records whose index lies outside 0 ... count-1
+// still change nothing. Pinned by LwoLoaderTest.shortWeightMapCoversEveryVertex.
+void LwoLoader::setBoneWeights(int count, const int* indices, const float* weights)
+{
+    const int vertexCount = getVertexCount();
+    FloatArrayList* map = new FloatArrayList(count > vertexCount ? count : vertexCount);
+    for (int i = 0; i < count; i++) {
+        const int index = indices[i];
+        if (index >= 0 && index < count)
+            map->setFloat(weights[i], index);
+    }
+    delete boneWeights;
+    boneWeights = new ObjectLinkedList<FloatArrayList>();
+    boneWeights->addLast(map, String("0"));
+}
+
+// A name the registry does not hold yet becomes a texture, loaded at once;
+// registry entries are never removed by a mesh.
+void LwoLoader::registerTextureNames()
+{
+    if (!textures || !textureNames)
+        return;
+    for (int i = 0; i < textureNames->getSize(); i++) {
+        const String name = textureNames->getString(i);
+        if (!textures->getObject(name))
+            textures->addLast(new SGI(name, writeCaches), name);
+    }
+}
+
+// Table number -> position of the first registry entry with that name; -1 for
+// none. A number outside the table looks up the name "0".
+int LwoLoader::resolveTexture(int number)
+{
+    if (number == -1 || !textures)
+        return -1;
+    const String name = textureNames ? textureNames->getString(number) : String("0");
+    int position = 0;
+    for (ObjectLinkedListElement<SGI>* element = textures->count > 0 ? textures->first : nullptr; element;
+         element = element->next, position++) {
+        if (*element->name == name)
+            return position;
+    }
+    return -1;
+}
+
+int LwoLoader::getVertexCount() const
+{
+    return vertexX ? vertexX->size : 0;
+}
+
+int LwoLoader::getPolygonCount() const
+{
+    return polygonVertex1 ? polygonVertex1->size : 0;
+}
+
+bool LwoLoader::isPolygonValid(int polygon) const
+{
+    return polygonValid && polygonValid->getInt(polygon) == 1;
+}
+
+int LwoLoader::getTextureNameCount() const
+{
+    return textureNames ? textureNames->getSize() : 0;
+}
+
+String LwoLoader::getTextureName(int n) const
+{
+    return textureNames ? textureNames->getString(n) : String("0");
+}
+
+// ---------------------------------------------------------------- preparation
+
+// Plane of one triangle: n = (B - A) x (C - B), normalised; distance = A . n.
+// A degenerate triangle (n of length exactly 0) and a polygon with a corner
+// outside the vertex arrays get normal (0, 0, 0) and distance 0.
+void LwoLoader::planeOf(int polygon, const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
+                        FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d)
+{
+    nx->setFloat(0.0f, polygon);
+    ny->setFloat(0.0f, polygon);
+    nz->setFloat(0.0f, polygon);
+    d->setFloat(0.0f, polygon);
+    if (!isPolygonValid(polygon))
+        return;
+    const int a = polygonVertex1->buffer[polygon];
+    const int b = polygonVertex2->buffer[polygon];
+    const int c = polygonVertex3->buffer[polygon];
+    const float ax = x->getFloat(a), ay = y->getFloat(a), az = z->getFloat(a);
+    const float e1x = x->getFloat(b) - ax, e1y = y->getFloat(b) - ay, e1z = z->getFloat(b) - az;
+    const float e2x = x->getFloat(c) - x->getFloat(b);
+    const float e2y = y->getFloat(c) - y->getFloat(b);
+    const float e2z = z->getFloat(c) - z->getFloat(b);
+    const float normalX = e1y * e2z - e1z * e2y;
+    const float normalY = e1z * e2x - e1x * e2z;
+    const float normalZ = e1x * e2y - e1y * e2x;
+    const float length = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
+    if (length == 0.0f)
+        return;
+    d->setFloat((ax * normalX + ay * normalY + az * normalZ) / length, polygon);
+    nx->setFloat(normalX / length, polygon);
+    ny->setFloat(normalY / length, polygon);
+    nz->setFloat(normalZ / length, polygon);
+}
+
+void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount)
+{
+    const int count = polygonCount < getPolygonCount() ? nonNegative(polygonCount) : getPolygonCount();
+    delete polygonNormalX;
+    delete polygonNormalY;
+    delete polygonNormalZ;
+    delete polygonDistance;
+    polygonNormalX = new FloatArrayList(nonNegative(polygonCount));
+    polygonNormalY = new FloatArrayList(nonNegative(polygonCount));
+    polygonNormalZ = new FloatArrayList(nonNegative(polygonCount));
+    polygonDistance = new FloatArrayList(nonNegative(polygonCount));
+    for (int i = 0; i < count; i++)
+        planeOf(i, vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
+}
+
+void LwoLoader::makeNormals()
+{
+    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3 || !layerNormalX
+        || !layerNormalY || !layerNormalZ)
+        return;
+    for (int i = 0; i < layerNormalX->getSize(); i++)
+        Normal::makeVerticesNormals(polygonVertex1, polygonVertex2, polygonVertex3, polygonNormalX, polygonNormalY,
+                                    polygonNormalZ, layerNormalX->getObject(i), layerNormalY->getObject(i),
+                                    layerNormalZ->getObject(i));
+}
+
+void LwoLoader::initBackFaceCull()
+{
+    if (backFaceCull)
+        return;
+    cornerU1 = firstArray(layerU1);
+    cornerV1 = firstArray(layerV1);
+    cornerU2 = firstArray(layerU2);
+    cornerV2 = firstArray(layerV2);
+    cornerU3 = firstArray(layerU3);
+    cornerV3 = firstArray(layerV3);
+    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3)
+        return;
+    const int vertexCount = getVertexCount();
+    const int polygonCount = getPolygonCount();
+    if (!rotatedX) rotatedX = new FloatArrayList(vertexCount);
+    if (!rotatedY) rotatedY = new FloatArrayList(vertexCount);
+    if (!rotatedZ) rotatedZ = new FloatArrayList(vertexCount);
+    if (!boneX) boneX = new FloatArrayList(vertexCount);
+    if (!boneY) boneY = new FloatArrayList(vertexCount);
+    if (!boneZ) boneZ = new FloatArrayList(vertexCount);
+    if (!polygonVisible) polygonVisible = new IntArrayList(polygonCount);
+    if (!vertexUse) vertexUse = new IntArrayList(vertexCount);
+    backFaceCull = new BackFaceCull(polygonCount, vertexCount, vertexX->buffer, vertexY->buffer, vertexZ->buffer,
+                                    polygonNormalX ? polygonNormalX->buffer : nullptr,
+                                    polygonNormalY ? polygonNormalY->buffer : nullptr,
+                                    polygonNormalZ ? polygonNormalZ->buffer : nullptr, polygonVertex1->buffer,
+                                    polygonVertex2->buffer, polygonVertex3->buffer, vertexUse->buffer,
+                                    polygonVisible->buffer);
+}
+
+// ---------------------------------------------------------------- per frame
+
+void LwoLoader::calculateRotation(float m[4][4], float a, float b, float c)
+{
+    if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
+        return;
+    const int count = rotatedX->size;
+    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(vertexX, count)
+        || !holdsAtLeast(vertexY, count) || !holdsAtLeast(vertexZ, count))
+        return;
+    Matris::copy4x4Matris(m, rotationMatrix);
+    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, vertexX, vertexY, vertexZ, vertexUse, a, b, c);
+}
+
+void LwoLoader::calculateRotationBones(float m[4][4], float a, float b, float c)
+{
+    if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
+        return;
+    const int count = rotatedX->size;
+    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(boneX, count)
+        || !holdsAtLeast(boneY, count) || !holdsAtLeast(boneZ, count))
+        return;
+    Matris::copy4x4Matris(m, rotationMatrix);
+    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, boneX, boneY, boneZ, vertexUse, a, b, c);
+}
+
+// The scales multiply the first three entries of rows 0, 1 and 2, so the object
+// is scaled along its own axes before it is rotated and moved.
+void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float sz)
+{
+    if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
+        return;
+    Matris::copy4x4Matris(m, rotationMatrix);
+    const float scales[3] = { sx, sy, sz };
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++)
+            rotationMatrix[row][column] *= scales[row];
+    const float (*r)[4] = rotationMatrix;
+    const int count = collisionX->size;
+    for (int i = 0; i < count; i++) {
+        const float x = vertexX->getFloat(i);
+        const float y = vertexY->getFloat(i);
+        const float z = vertexZ->getFloat(i);
+        collisionX->setFloat(x * r[0][0] + y * r[1][0] + z * r[2][0] + r[3][0], i);
+        collisionY->setFloat(x * r[0][1] + y * r[1][1] + z * r[2][1] + r[3][1], i);
+        collisionZ->setFloat(x * r[0][2] + y * r[1][2] + z * r[2][2] + r[3][2], i);
+    }
+}
+
+void LwoLoader::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz)
+{
+    if (!collisionNormalX || !collisionNormalY || !collisionNormalZ || !collisionDistance)
+        return;
+    if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
+        return;
+    calcCollisionRotation(m, sx, sy, sz);
+    const int polygonCount = getPolygonCount();
+    for (int i = 0; i < polygonCount; i++)
+        planeOf(i, collisionX, collisionY, collisionZ, collisionNormalX, collisionNormalY, collisionNormalZ,
+                collisionDistance);
+}
