@@ -26,12 +26,13 @@ public:
     ~SplineOrLinear();                                                           // deletes the six key arrays
 
     // Key storage: each copies the list into an array (the caller keeps the list); null is ignored.
-    void addChannel(const FloatLinkedList* values);                              // key values
-    void addMotionFrame(const FloatLinkedList* frames);                          // key frames, ascending
-    void addSplineOrLinear(const IntLinkedList* linearFlags);                    // non-zero: straight segment to next key
-    void addTension(const FloatLinkedList* list);
-    void addContinuity(const FloatLinkedList* list);
-    void addBias(const FloatLinkedList* list);
+    // They drop the cached keys until the next init().
+    void addChannel(FloatLinkedList* values);                                    // key values
+    void addMotionFrame(FloatLinkedList* frames);                                // key frames, ascending
+    void addSplineOrLinear(IntLinkedList* linearFlags);                          // non-zero: straight segment to next key
+    void addTension(FloatLinkedList* list);
+    void addContinuity(FloatLinkedList* list);
+    void addBias(FloatLinkedList* list);
     void init();                                                                 // caches the keys, then update()
     void empty(float value);                                                     // one key: value at frame 0
 
@@ -55,6 +56,7 @@ public:
 
     void update();                                                               // recompute the value
     static float div(float a, float b);                                          // a/b when b > 0, else 0
+    static int truncFrame(double frames);                                        // toward zero; NaN 0; clamped to int
 
     // Accessors
     float getValue() const { return value; }                                     // the channel's output
@@ -74,10 +76,11 @@ private:
     float firstKeyTime() const;                                                  // frame[0] + frame offset
     float lastKeyTime() const;                                                   // frame[n-1] + frame offset
     float keyTime(int k) const;                                                  // frame[k] + frame offset
-    int findSegment(float absoluteTime);                                         // s of the evaluation, 0..n-2
+    int findSegment(float absoluteTime) const;                                   // s of the evaluation, 0..n-2
     void chooseSegmentKeys(int segment);                                         // fills segmentKeys
     float spline(float absoluteTime) const;                                      // Hermite over segmentKeys
     float linear(float absoluteTime) const;                                      // line key 1 -> key 2
+    void setValue(float result);                                                 // keeps the old value if not finite
     void deleteKeys();
 
     float savedTime;                                                             // frames, storeTime/restoreTime
@@ -106,6 +109,7 @@ private:
     int length;                                                                  // frames between first and last key
     int frameOffset;                                                             // trunc(-first scene frame) or 0
     bool offsetSet;                                                              // length and offset are fixed
+    bool framesAscend;                                                           // init(): the search may start at the last segment
 };
 
 #endif

@@ -24,9 +24,9 @@ public:
     ~SplineOrLinearHandler();                                                    // deletes every channel
 
     // Every indexed operation ignores an index outside 0..count-1 (getters give 0).
-    void addChannel(int index, const FloatLinkedList* values, const FloatLinkedList* frames,
-                    const IntLinkedList* linearFlags, const FloatLinkedList* tension,
-                    const FloatLinkedList* continuity, const FloatLinkedList* bias);
+    void addChannel(int index, FloatLinkedList* values, FloatLinkedList* frames,
+                    IntLinkedList* linearFlags, FloatLinkedList* tension,
+                    FloatLinkedList* continuity, FloatLinkedList* bias);         // copies; caller keeps the lists
     void init();                                                                 // init() on every channel
     void setPreBehavior(int index, int code);
     void setEndBehavior(int index, int code);
