@@ -20,7 +20,7 @@ public:
     void addFloat(float v);                     // appends a float chunk
     void addString(const String& s);            // appends a text chunk with its NUL; no text: nothing
     void addCharBuffer(const char* bytes, int n);  // appends a raw chunk of n bytes; null or n < 0: nothing
-    int writeToFile(const String& path);        // replaces the file with the stream; FileTools code (2 when empty)
+    int writeToFile(const String& path);        // replaces the file with the stream; FileTools code (0 when empty)
     int readFile(const String& path);           // the whole file becomes the stream; FileTools code (1 = read)
 
     int getInt(int n);                          // n-th int (from 0); 0 when none
@@ -35,7 +35,7 @@ public:
     float getFloat();                           // float at the cursor; 0.0 at the end
     void internIndexForwardForFloat();          // float cursor to the next float chunk (or the end)
     void resetInternIndexForString();           // the same for texts
-    String getString();                         // text at the cursor (up to its NUL or chunk end); "" at the end
+    String getString();                         // text at the cursor (up to its NUL or chunk end); no text at the end
     void internIndexForwardForString();         // text cursor to the next text chunk (or the end)
 
     const unsigned char* getData() const;       // the stream bytes; null when empty

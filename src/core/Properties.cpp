@@ -1,0 +1,75 @@
+#include "core/Properties.h"
+
+#include "core/StringInput.h"
+
+namespace {
+const int WORD_BYTES = 1000;  // shared word array; the scanner grows it for longer words
+}
+
+Properties::Properties()
+    : scanner(new StringInput()), count(0), currentKey(new String()), currentValue(new String()) {
+    scanner->dontDefragMemory(WORD_BYTES);
+}
+
+Properties::~Properties() {
+    delete scanner;
+    delete currentKey;
+    delete currentValue;
+}
+
+// Each word is copied out at once: the scanner reads every word into the
+// same shared array.
+bool Properties::scanPair() {
+    *currentKey = String(scanner->scanWord());
+    *currentValue = String(scanner->scanWord());
+    return currentKey->getBuffer() != nullptr && currentValue->getBuffer() != nullptr;
+}
+
+int Properties::readFile(const String& path) {
+    int status = scanner->readFile(path);
+    count = 0;
+    while (scanner->getScanWordStatus()) {
+        if (scanPair()) {
+            count++;
+        }
+    }
+    return status;
+}
+
+char* Properties::getData(const String& key) {
+    return getDataIndex(key) >= 0 ? currentValue->getBuffer() : nullptr;
+}
+
+int Properties::size() const {
+    return count;
+}
+
+char* Properties::getKey(int n) {
+    int index = 0;
+    scanner->resetScanWord();
+    while (n >= 0 && scanner->getScanWordStatus()) {
+        if (scanPair() && index++ == n) {
+            return currentKey->getBuffer();
+        }
+    }
+    return nullptr;
+}
+
+char* Properties::getData(int n) {
+    return getKey(n) != nullptr ? currentValue->getBuffer() : nullptr;
+}
+
+// Position of the first pair (complete or not) whose key is key; the pair
+// stays in the scratch texts.
+int Properties::getDataIndex(const String& key) {
+    int index = 0;
+    scanner->resetScanWord();
+    while (scanner->getScanWordStatus()) {
+        scanPair();
+        if (*currentKey == key) {
+            return index;
+        }
+        index++;
+    }
+    return -1;
+}
