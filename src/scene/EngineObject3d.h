@@ -225,10 +225,13 @@ private:
     bool growChainBuffer(int needed);                                            // capacity for needed elements
     bool chainContains(EngineObject3d* element, int count);                      // cycle guard
     int collectBoneChain(EngineObject3d** out, int capacity);                    // bone chain walk
+    int boneWalkCapacity();                                                      // longest possible bone chain
+    void resetNormalisedWeights();                                               // weights sized like rawWeights
     void deleteBoneData();                                                       // bone and skinning arrays
 
     EngineObject3d** chainBuffer;                                                // new[]: reused chain storage
     int chainCapacity;                                                           // elements chainBuffer can hold
+    bool missingChainNode;                                                       // last bone walk met a bad index
 };
 
 #endif

@@ -1,0 +1,594 @@
+#include "scene/EngineObject3d.h"
+
+#include "assets/LwoLoader.h"
+#include "core/FloatArrayList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "math/Matris.h"
+#include "math/Rotations.h"
+#include "scene/Bone3dMatrix.h"
+#include "scene/CollisionObject.h"
+#include "scene/Object3d.h"
+#include "scene/Object3dChildObject.h"
+#include "scene/PointListObject.h"
+#include "scene/SplineOrLinearHandler.h"
+
+EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ScreenHandler* screen,
+                               ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
+                               ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
+                               float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner)
+    : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr),
+      boneChain(nullptr), boneChainLength(0),
+      restVertexX(nullptr), restVertexY(nullptr), restVertexZ(nullptr),
+      rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
+      boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
+      collisionObjects(nullptr), sightObjects(nullptr), collisionTargets(nullptr),
+      chainBuffer(nullptr), chainCapacity(0), missingChainNode(false) {
+    // f1..f3 are not used by any kind; f4..f6 would seed the line feature, which the player never shows
+    (void)f1; (void)f2; (void)f3; (void)f4; (void)f5; (void)f6;
+    reset();
+    this->kind = kind;
+    this->textures = textures;
+    this->screen = screen;
+    this->meshes = meshes;
+    this->sceneNodes = sceneNodes;
+    this->siblings = siblings;
+    this->hasDefaultMotion = hasDefaultMotion;
+    this->owner = owner;
+    if (kind == KIND_OBJECT) {
+        motions = new ObjectLinkedList<SplineOrLinearHandler>();
+        bones = new ObjectLinkedList<Object3dChildObject>();
+        if (hasDefaultMotion) {
+            SplineOrLinearHandler* still = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
+            for (int channel = 0; channel < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; channel++)
+                still->empty(channel, channel >= SplineOrLinearHandler::CHANNEL_SCALE_X ? 1.0f : 0.0f);
+            addMotion3d(still, String("default"));
+        }
+    } else if (kind == KIND_LIGHT) {
+        visible = true;
+    } else if (kind == KIND_BONE) {
+        motions = new ObjectLinkedList<SplineOrLinearHandler>();
+    }
+}
+
+EngineObject3d::~EngineObject3d() {
+    clear();
+}
+
+void EngineObject3d::reset() {
+    clear();
+    Matris::clear4x4Matris(chainPivotRotationZ);
+    Matris::clear4x4Matris(chainPivotRotationY);
+    Matris::clear4x4Matris(chainPivotRotationX);
+    Matris::clear4x4Matris(chainPivotRotation);
+    Matris::clear4x4Matris(chainZ);
+    Matris::clear4x4Matris(chainY);
+    Matris::clear4x4Matris(chainX);
+    Matris::clear4x4Matris(chainPivot);
+    Matris::clear4x4Matris(chainPosition);
+    Matris::clear4x4Matris(chainMatrix);
+    Matris::clear4x4Matris(viewMatrix);
+    Matris::clear4x4Matris(worldMatrix);
+    Matris::clear4x4Matris(pivotRotationZ);
+    Matris::clear4x4Matris(pivotRotationY);
+    Matris::clear4x4Matris(pivotRotationX);
+    Matris::clear4x4Matris(pivotRotation);
+    Matris::clear4x4Matris(rotationZ);
+    Matris::clear4x4Matris(rotationY);
+    Matris::clear4x4Matris(rotationX);
+    Matris::clear4x4Matris(pivotMatrix);
+    Matris::clear4x4Matris(positionMatrix);
+    Matris::clear4x4Matris(work);
+    Matris::clear4x4Matris(inverseRest);
+    camera = nullptr;
+    nullObject = true;
+    pivotRotationPending = true;
+    heading = pitch = bank = 0.0f;
+    positionX = positionY = positionZ = 0.0f;
+    scaleX = scaleY = scaleZ = 1.0f;
+    ownScaleX = ownScaleY = ownScaleZ = 1.0f;
+    baseX = baseY = baseZ = 0.0f;
+    baseHeading = basePitch = baseBank = 0.0f;
+    hasDefaultMotion = false;
+    textures = nullptr;
+    screen = nullptr;
+    lighting = true;
+    name = String();
+    groupName = String();
+    positionOnly = false;
+    transparent = false;
+    kind = 0;
+    mesh = nullptr;
+    speed = 1.0f;
+    visible = true;
+    sceneNodes = nullptr;
+    siblings = nullptr;
+    boneMesh = nullptr;
+    restX = restY = restZ = 0.0f;
+    restHeading = restPitch = restBank = 0.0f;
+    restLength = 0.0f;
+    showBone[0] = showBone[1] = 0;
+    boneActive = false;
+    boneStrength = 0.0f;
+    scaleBoneStrength = 0.0f;
+    falloffType = 0;
+    boneOwner = nullptr;
+    boneBase[0] = boneBase[1] = boneBase[2] = 0.0f;
+    boneTip[0] = boneTip[1] = boneTip[2] = 0.0f;
+    meshes = nullptr;
+    fixedCamera = nullptr;
+    zBuffer = true;
+    owner = nullptr;
+    collisionObjects = new ObjectArrayList<CollisionObject>();
+    sightObjects = new ObjectArrayList<CollisionObject>();
+    collisionTargets = new ObjectArrayList<CollisionObject>();
+}
+
+void EngineObject3d::clear() {
+    // A light or camera owns its single motion directly; objects and bones own theirs
+    // through the list, which the current motion always belongs to.
+    if (motions == nullptr)
+        delete motion;
+    delete motions;
+    motions = nullptr;
+    motion = nullptr;
+    firstMotion = nullptr;
+    delete bones;
+    bones = nullptr;
+    deleteBoneData();
+    delete collisionObjects;
+    delete sightObjects;
+    delete collisionTargets;
+    collisionObjects = sightObjects = collisionTargets = nullptr;
+    delete[] chainBuffer;
+    chainBuffer = nullptr;
+    chainCapacity = 0;
+}
+
+void EngineObject3d::lwoLoad(LwoLoader* mesh) {
+    this->mesh = mesh;
+    nullObject = false;
+}
+
+void EngineObject3d::setNullObject() {
+    nullObject = true;
+}
+
+void EngineObject3d::setNullObject(String name) {
+    nullObject = true;
+    this->name = name;
+}
+
+// The renderer does no lighting: the light settings of the scene file are accepted and dropped.
+void EngineObject3d::setLightType(int) {}
+void EngineObject3d::setConeAngle(float) {}
+void EngineObject3d::setEdgeAngle(float) {}
+void EngineObject3d::setDiffuseColour(float, float, float) {}
+void EngineObject3d::setAmbientColour(float, float, float) {}
+void EngineObject3d::setLightRange(float) {}
+void EngineObject3d::setLightFalloff(float) {}
+
+// ---------------------------------------------------------------------------
+// Motions
+
+SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion, String name) {
+    if (motion == nullptr)
+        return nullptr;
+    if (motions == nullptr) {
+        setMotion(motion);
+        return motion;
+    }
+    for (int i = 0; i < motions->getSize(); i++) {
+        if (motions->getObject(i) == motion)
+            return motion;                                                       // already owned here
+    }
+    // Mended: a second motion under a name already present used to be dropped
+    // without an owner. It is deleted here; the caller gets null back.
+    if (motions->getObject(name) != nullptr) {
+        delete motion;
+        return nullptr;
+    }
+    motions->addLast(motion, name);
+    if (motions->getSize() == 1) {
+        this->motion = motion;
+        firstMotion = motion;
+    } else if (firstMotion != nullptr) {
+        motion->parentIndex = firstMotion->parentIndex;
+        motion->parentName = firstMotion->parentName;
+        motion->parentByName = firstMotion->parentByName;
+    }
+    return motion;
+}
+
+void EngineObject3d::setMotion(SplineOrLinearHandler* motion) {
+    if (motion == nullptr || motion == this->motion)
+        return;
+    if (motions != nullptr) {
+        SplineOrLinearHandler* kept = addMotion3d(motion, String("motion") + String(motions->getSize()));
+        if (kept != nullptr)
+            this->motion = kept;
+        return;
+    }
+    delete this->motion;
+    this->motion = motion;
+    firstMotion = motion;
+}
+
+SplineOrLinearHandler* EngineObject3d::getMotion3d(String name) {
+    return motions != nullptr ? motions->getObject(name) : nullptr;
+}
+
+void EngineObject3d::setMotion3d(String name, float t) {
+    SplineOrLinearHandler* found = getMotion3d(name);
+    if (found == nullptr)
+        return;
+    motion = found;
+    motion->forceResetTime(t);
+}
+
+// Mended: lights and cameras have no motion list, only their one motion; restarting
+// a scene used to walk the missing list. Their motion is restarted directly.
+void EngineObject3d::resetAllMotion3d(float t) {
+    if (motions == nullptr) {
+        if (motion != nullptr)
+            motion->forceResetTime(t);
+        return;
+    }
+    for (int i = 0; i < motions->getSize(); i++)
+        motions->getObject(i)->forceResetTime(t);
+}
+
+void EngineObject3d::setMotion3dFrame(float frame) {
+    if (motion != nullptr)
+        motion->setSceneFrame(frame);
+}
+
+void EngineObject3d::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
+    if (motion != nullptr)
+        motion->behaviorHandler(step, firstFrame, numberOfSceneFrames);
+}
+
+// ---------------------------------------------------------------------------
+// Motion evaluation and the local matrix
+
+// Channel values plus the base offsets into angles and position; objects and bones
+// also take their scale channels, lights and cameras keep unit scale.
+void EngineObject3d::evaluateMotion(bool withScale) {
+    SplineOrLinearHandler* m = motion;
+    positionX = m->getChannelValue(SplineOrLinearHandler::CHANNEL_X) + baseX;
+    positionY = m->getChannelValue(SplineOrLinearHandler::CHANNEL_Y) + baseY;
+    positionZ = m->getChannelValue(SplineOrLinearHandler::CHANNEL_Z) + baseZ;
+    heading = m->getChannelValue(SplineOrLinearHandler::CHANNEL_HEADING) + baseHeading;
+    pitch = m->getChannelValue(SplineOrLinearHandler::CHANNEL_PITCH) + basePitch;
+    bank = m->getChannelValue(SplineOrLinearHandler::CHANNEL_BANK) + baseBank;
+    if (!withScale)
+        return;
+    if (kind == KIND_OBJECT || kind == KIND_BONE) {
+        ownScaleX = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_X);
+        ownScaleY = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_Y);
+        ownScaleZ = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_Z);
+    } else {
+        ownScaleX = ownScaleY = ownScaleZ = 1.0f;
+    }
+    scaleX = ownScaleX;
+    scaleY = ownScaleY;
+    scaleZ = ownScaleZ;
+}
+
+// Pivot rotation = Z * X * Y of the motion's pivot angles (bank, then pitch, then heading).
+void EngineObject3d::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
+    Rotations::makeObject3dMatris(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
+    float zx[4][4];
+    Matris::mul4x4Matris(outZ, outX, zx);
+    Matris::mul4x4Matris(zx, outY, out);
+}
+
+void EngineObject3d::startSplineOrLinearHandler() {
+    if (motion == nullptr)
+        return;
+    evaluateMotion(true);
+    // Built once, from the motion current at the first evaluation.
+    if (pivotRotationPending) {
+        buildPivotRotation(pivotRotationZ, pivotRotationY, pivotRotationX, pivotRotation);
+        pivotRotationPending = false;
+    }
+    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ,
+                                  positionX, positionY, positionZ,
+                                  rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
+}
+
+// The parents' accumulated scale along one axis: scale / own scale.
+static float parentScaleFactor(float scale, float ownScale) {
+    // Mended: an own scale keyed to 0 made this 0/0 = NaN, which spread into the
+    // matrices of the object, its children and its bones. It gives 0 now.
+    if (ownScale == 0.0f)
+        return 0.0f;
+    return scale / ownScale;
+}
+
+void EngineObject3d::mulTheMatrisTogetherForObjectAndBones() {
+    // scale about the pivot: the pivot offset is scaled with the vertices
+    pivotMatrix[3][0] *= scaleX;
+    pivotMatrix[3][1] *= scaleY;
+    pivotMatrix[3][2] *= scaleZ;
+    // the position is an offset in the parent's space, so only the parents' scale applies
+    positionMatrix[3][0] *= parentScaleFactor(scaleX, ownScaleX);
+    positionMatrix[3][1] *= parentScaleFactor(scaleY, ownScaleY);
+    positionMatrix[3][2] *= parentScaleFactor(scaleZ, ownScaleZ);
+    Matris::mul4x4MatrisParent(pivotMatrix, pivotRotation, worldMatrix);
+    Matris::mul4x4MatrisParent(worldMatrix, rotationZ, worldMatrix);
+    Matris::mul4x4MatrisParent(worldMatrix, rotationX, worldMatrix);
+    Matris::mul4x4MatrisParent(worldMatrix, rotationY, worldMatrix);
+    Matris::mul4x4MatrisParent(worldMatrix, positionMatrix, worldMatrix);
+}
+
+void EngineObject3d::addCamera(EngineObject3d* camera) {
+    if (fixedCamera == nullptr)
+        this->camera = camera;
+    EngineObject3d* viewer = this->camera;
+    if (viewer == nullptr)
+        return;
+    // the scale is applied first, in instance space
+    float scaled[4][4];
+    const float scale[3] = {scaleX, scaleY, scaleZ};
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            scaled[r][c] = r < 3 ? worldMatrix[r][c] * scale[r] : worldMatrix[r][c];
+    Matris::mul4x4MatrisParent(scaled, viewer->viewMatrix, viewMatrix);
+}
+
+void EngineObject3d::setFixedCamera(EngineObject3d* camera) {
+    fixedCamera = camera;
+    this->camera = camera;
+}
+
+// ---------------------------------------------------------------------------
+// Cross-node chains
+
+// The root of the node named by this instance's scene parent index: null at the top
+// (index -1, no motion, node without root); missingNode is set when the index names
+// no node of the list.
+EngineObject3d* EngineObject3d::sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode) {
+    *missingNode = false;
+    if (motion == nullptr || motion->sceneParentIndex == -1)
+        return nullptr;
+    Object3d* node = nodes != nullptr ? nodes->getObject(motion->sceneParentIndex - 1) : nullptr;
+    if (node == nullptr) {
+        *missingNode = true;
+        return nullptr;
+    }
+    return node->root;
+}
+
+bool EngineObject3d::growChainBuffer(int needed) {
+    if (needed <= chainCapacity)
+        return true;
+    int capacity = chainCapacity > 0 ? chainCapacity * 2 : 8;
+    while (capacity < needed)
+        capacity *= 2;
+    EngineObject3d** grown = new EngineObject3d*[capacity];
+    for (int i = 0; i < chainCapacity; i++)
+        grown[i] = chainBuffer[i];
+    delete[] chainBuffer;
+    chainBuffer = grown;
+    chainCapacity = capacity;
+    return true;
+}
+
+bool EngineObject3d::chainContains(EngineObject3d* element, int count) {
+    for (int i = 0; i < count; i++) {
+        if (chainBuffer[i] == element)
+            return true;
+    }
+    return false;
+}
+
+// Fills chainBuffer with this instance and the node roots above it, nearest first.
+// Returns the element count, or -1 when an index names no node.
+// Mended: a chain of scene parents that loops back (a hostile file) used to be
+// walked forever; the walk now ends at the first root already in the chain.
+// The buffer only grows, so a steady chain allocates nothing per frame.
+int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
+    growChainBuffer(1);
+    chainBuffer[0] = this;
+    int count = 1;
+    for (;;) {
+        bool missingNode = false;
+        EngineObject3d* parent = chainBuffer[count - 1]->sceneParentRoot(nodes, &missingNode);
+        if (missingNode)
+            return -1;
+        if (parent == nullptr || chainContains(parent, count))
+            return count;
+        growChainBuffer(count + 1);
+        chainBuffer[count++] = parent;
+    }
+}
+
+void EngineObject3d::reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes) {
+    Matris::clear4x4Matris(chainMatrix);
+    int count = collectSceneChain(nodes);
+    if (count < 0)
+        return;                                                                  // chainMatrix stays the identity
+    for (int k = 0; k < count; k++) {
+        EngineObject3d* element = chainBuffer[k];
+        Matris::clear4x4Matris(element->chainMatrix);
+        element->startSplineOrLinearHandlerForObject3dChild();
+        element->mulTheMatrisTogetherForObject3dChild();
+    }
+    for (int k = count - 2; k >= 0; k--)
+        chainBuffer[k]->calculateParentObject3dChild(chainBuffer[k + 1]);
+}
+
+void EngineObject3d::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
+    Matris::clear4x4Matris(chainMatrix);
+    int count = collectSceneChain(nodes);
+    if (count < 0)
+        return;
+    startSplineOrLinearHandlerForLight();
+    mulTheMatrisTogetherForObject3dChild();
+    for (int k = 1; k < count; k++) {
+        EngineObject3d* element = chainBuffer[k];
+        Matris::clear4x4Matris(element->chainMatrix);
+        element->startSplineOrLinearHandlerForObject3dChild();
+        element->mulTheMatrisTogetherForObject3dChild();
+    }
+    for (int k = count - 2; k >= 0; k--)
+        chainBuffer[k]->calculateParentLight(chainBuffer[k + 1]);
+}
+
+// The camera's view transform: every element contributes its inverse pieces, and the
+// inverses combine in reverse order (top ancestor's inverse applied first).
+void EngineObject3d::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
+    int count = collectSceneChain(nodes);
+    if (count < 0)
+        return;                                                                  // viewMatrix unchanged
+    for (int k = 0; k < count; k++) {
+        EngineObject3d* element = chainBuffer[k];
+        Matris::clear4x4Matris(element->chainMatrix);
+        element->startSplineOrLinearHandlerForCamera();
+        element->mulTheMatrisTogetherForCamera();
+    }
+    for (int k = count - 2; k >= 0; k--)
+        chainBuffer[k]->calculateParentCamera(chainBuffer[k + 1]);
+    Matris::copy4x4Matris(chainMatrix, viewMatrix);
+}
+
+void EngineObject3d::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
+    reserveTreeCamera(nodes);
+}
+
+void EngineObject3d::setLightPosition(ObjectArrayList<Object3d>* nodes, EngineObject3d* camera) {
+    (void)nodes;
+    if (camera == nullptr)
+        return;
+    Matris::mul4x4Matris(worldMatrix, camera->viewMatrix, viewMatrix);
+}
+
+bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes) {
+    if (camera == nullptr)
+        return false;
+    // at most one step per node, so a looping chain ends
+    int steps = nodes != nullptr ? nodes->getSize() : 0;
+    EngineObject3d* element = this;
+    for (int step = 0; element != nullptr; step++) {
+        if (element == camera) {
+            visible = true;
+            return true;
+        }
+        if (step >= steps)
+            return false;
+        bool missingNode = false;
+        element = element->sceneParentRoot(nodes, &missingNode);
+        if (missingNode)
+            return false;
+    }
+    return false;
+}
+
+float EngineObject3d::getCalculatedPositionX() { return worldMatrix[3][0]; }
+float EngineObject3d::getCalculatedPositionY() { return worldMatrix[3][1]; }
+float EngineObject3d::getCalculatedPositionZ() { return worldMatrix[3][2]; }
+float EngineObject3d::getCalculatedPositionXPreCalc() { return chainMatrix[3][0]; }
+float EngineObject3d::getCalculatedPositionYPreCalc() { return chainMatrix[3][1]; }
+float EngineObject3d::getCalculatedPositionZPreCalc() { return chainMatrix[3][2]; }
+
+void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
+    if (motion == nullptr)
+        return;
+    evaluateMotion(false);
+    if (pivotRotationPending) {
+        buildPivotRotation(chainPivotRotationZ, chainPivotRotationY, chainPivotRotationX, chainPivotRotation);
+        pivotRotationPending = false;
+    }
+    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ,
+                                  positionX, positionY, positionZ,
+                                  chainZ, chainY, chainX, chainPivot, chainPosition);
+}
+
+// A light's scale is always 1, and the chain products use no scale, so the light
+// variant evaluates exactly like the object variant.
+void EngineObject3d::startSplineOrLinearHandlerForLight() {
+    startSplineOrLinearHandlerForObject3dChild();
+}
+
+void EngineObject3d::startSplineOrLinearHandlerForCamera() {
+    if (motion == nullptr)
+        return;
+    evaluateMotion(false);
+    Rotations::makeCameraMatris(heading, pitch, bank, positionX, positionY, positionZ,
+                                chainZ, chainY, chainX, chainPosition, chainPivot);
+}
+
+void EngineObject3d::mulTheMatrisTogetherForObject3dChild() {
+    Matris::mul4x4MatrisParent(chainPivot, chainZ, chainMatrix);
+    Matris::mul4x4MatrisParent(chainMatrix, chainX, chainMatrix);
+    Matris::mul4x4MatrisParent(chainMatrix, chainY, chainMatrix);
+    Matris::mul4x4MatrisParent(chainMatrix, chainPosition, chainMatrix);
+}
+
+void EngineObject3d::mulTheMatrisTogetherForCamera() {
+    Matris::mul4x4MatrisParentCamera(chainPosition, chainY, chainMatrix);
+    Matris::mul4x4MatrisParentCamera(chainMatrix, chainX, chainMatrix);
+    Matris::mul4x4MatrisParentCamera(chainMatrix, chainZ, chainMatrix);
+    Matris::mul4x4MatrisParentCamera(chainMatrix, chainPivot, chainMatrix);
+}
+
+void EngineObject3d::calculateParentObject3dChild(EngineObject3d* parent) {
+    Matris::mul4x4MatrisParent(chainMatrix, parent->chainMatrix, chainMatrix);
+}
+
+void EngineObject3d::calculateParentLight(EngineObject3d* parent) {
+    Matris::mul4x4Matris(chainMatrix, parent->chainMatrix, work);
+    Matris::copy4x4Matris(work, chainMatrix);
+}
+
+void EngineObject3d::calculateParentCamera(EngineObject3d* parent) {
+    Matris::mul4x4MatrisParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
+}
+
+// ---------------------------------------------------------------------------
+// Inert per-frame steps
+
+// The start-to-end object motion is never enabled in the player.
+void EngineObject3d::calcStartToEndObjectPosition(float step, float sceneTime) {
+    (void)step;
+    (void)sceneTime;
+}
+
+void EngineObject3d::calcCollision(float step, EngineObject3d* camera, int width, int height) {
+    (void)camera;
+    (void)width;
+    (void)height;
+    if (collisionObjects == nullptr)
+        return;
+    for (int i = 0; i < collisionObjects->getSize(); i++) {
+        CollisionObject* record = collisionObjects->getObject(i);
+        if (record == nullptr)
+            continue;
+        if (record->type == CollisionObject::TYPE_EVENT || record->type == CollisionObject::TYPE_EVENT_STOP)
+            calcCollisionEvent(step, record);
+        else
+            calcCollision(step, record);
+    }
+}
+
+// Ground contact and collision events belong to engine features the player does not
+// create records for; the dispatch is kept, the reactions are not part of the player.
+void EngineObject3d::calcCollision(float step, CollisionObject* record) {
+    (void)step;
+    (void)record;
+}
+
+void EngineObject3d::calcCollisionEvent(float step, CollisionObject* record) {
+    (void)step;
+    (void)record;
+}
+
+void EngineObject3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b) {
+    (void)lights;
+    (void)r;
+    (void)g;
+    (void)b;
+    if (mesh != nullptr && mesh->format == LwoLoader::FORMAT_RENDER)
+        draw();
+}
