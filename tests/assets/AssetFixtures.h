@@ -1,0 +1,161 @@
+// Small file fixtures shared by the asset tests: scratch folders, raw files,
+// SGI images built byte by byte, and text meshes.
+#ifndef DEMOPLAY_TESTS_ASSETS_ASSETFIXTURES_H
+#define DEMOPLAY_TESTS_ASSETS_ASSETFIXTURES_H
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// A fresh folder under the test's working directory; the test chdirs into it
+// so that the loaders' relative "data/..." paths land inside it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char templ[] = "assets-XXXXXX";
+        char* made = ::mkdtemp(templ);
+        path = made ? made : "";
+        char here[4096];
+        previous = ::getcwd(here, sizeof here) ? here : ".";
+        if (!path.empty() && ::chdir(path.c_str()) != 0)
+            path.clear();
+    }
+    ~ScratchFolder()
+    {
+        if (::chdir(previous.c_str()) != 0)
+            return;
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    bool ok() const { return !path.empty(); }
+
+private:
+    std::string path;
+    std::string previous;
+};
+
+inline void makeFolders(const std::string& path)
+{
+    std::string sofar;
+    std::stringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        sofar += (sofar.empty() ? "" : "/") + part;
+        ::mkdir(sofar.c_str(), 0755);
+    }
+}
+
+// Writes bytes to path, creating the folders before its last '/'.
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        makeFolders(path.substr(0, slash));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// An SGI file as the decoder reads it: width and height big-endian at offsets
+// 6 and 8, four planes (R, G, B, A) from offset 512, rows bottom to top.
+// rgba holds the picture top row first, 4 bytes per pixel.
+inline std::string sgiImage(int width, int height, const std::vector<unsigned char>& rgba)
+{
+    std::string file(512, '\0');
+    file[0] = 0x01;
+    file[1] = static_cast<char>(0xDA);
+    file[6] = static_cast<char>((width >> 8) & 0xFF);
+    file[7] = static_cast<char>(width & 0xFF);
+    file[8] = static_cast<char>((height >> 8) & 0xFF);
+    file[9] = static_cast<char>(height & 0xFF);
+    for (int channel = 0; channel < 4; channel++)
+        for (int row = height - 1; row >= 0; row--)
+            for (int column = 0; column < width; column++)
+                file += static_cast<char>(rgba[(static_cast<size_t>(row) * width + column) * 4 + channel]);
+    return file;
+}
+
+// The header alone with the given width and height, then planeBytes bytes of planes.
+inline std::string sgiHeaderWithPlanes(int width, int height, int planeBytes)
+{
+    std::string file(512, '\0');
+    file[6] = static_cast<char>((width >> 8) & 0xFF);
+    file[7] = static_cast<char>(width & 0xFF);
+    file[8] = static_cast<char>((height >> 8) & 0xFF);
+    file[9] = static_cast<char>(height & 0xFF);
+    for (int i = 0; i < planeBytes; i++)
+        file += static_cast<char>(i * 7 + 1);
+    return file;
+}
+
+struct Vertex {
+    float x, y, z;
+};
+struct Triangle {
+    int a, b, c;
+};
+struct Surface {
+    float u1, v1, u2, v2, u3, v3;
+    int colour, texture;
+};
+struct Weight {
+    int index;
+    float weight;
+};
+
+inline std::string geometryText(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles)
+{
+    std::ostringstream text;
+    text << "VertexList NumberOfPolygons: " << triangles.size() << " NumberOfVertices: " << vertices.size() << "\n";
+    for (const Triangle& t : triangles)
+        text << "Points Point1: " << t.a << " Point2: " << t.b << " Point3: " << t.c << "\n";
+    for (const Vertex& v : vertices)
+        text << "Vertex X: " << v.x << " Y: " << v.y << " Z: " << v.z << "\n";
+    return text.str();
+}
+
+// A .vertexe text; weights are written only when withBones is set.
+inline std::string renderMeshText(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles,
+                                  const std::vector<std::string>& textures, const std::vector<Surface>& surfaces,
+                                  bool withBones = false, const std::vector<Weight>& weights = {})
+{
+    std::ostringstream text;
+    text << geometryText(vertices, triangles);
+    text << "TextureSize " << textures.size() << "\n";
+    for (const std::string& name : textures)
+        text << "TextureName " << name << "\n";
+    for (const Surface& s : surfaces)
+        text << "Polygon U1: " << s.u1 << " V1: " << s.v1 << " U2: " << s.u2 << " V2: " << s.v2 << " U3: " << s.u3
+             << " V3: " << s.v3 << " Colour: " << s.colour << " Texture: " << s.texture << "\n";
+    if (withBones) {
+        text << "BoneSize " << weights.size() << "\n";
+        for (const Weight& w : weights)
+            text << w.index << " : " << w.weight << "\n";
+    }
+    return text.str();
+}
+
+}  // namespace fixtures
+
+#endif
