@@ -173,9 +173,10 @@ void PerspectiveSetup::draw(Mapper* m, const TPolytri* t, bool skipThin)
 }
 
 // Mended: rows and columns are limited to the picture. Float rounding of an edge, or a triangle that never
-// went through the clipper, used to write outside the buffers. Rows outside 0 ... lastRow are skipped with
-// the edge state advanced by the skipped count; a span is cut to columns 0 ... width - 1 with the attributes
-// of its first drawn pixel unchanged. Inside the picture every pixel is exactly as without the limits.
+// went through the clipper, used to write outside the buffers. Spans are cut at column width - 1 and rows at
+// lastRow without touching any value, so the pixels inside are exactly those of the uncut triangle. Rows
+// below the picture and spans starting left of it (neither happens for a triangle that passed the clipper's
+// screen test) are skipped by stepping the running values with one multiplication, equal up to rounding.
 template <class Mapper, class Span>
 int PerspectiveSetup::fillRows(Mapper* m, int yStart, int yEnd, Span span)
 {

@@ -1,0 +1,364 @@
+#include "render/TMapare.h"
+#include "render/TPolytri.h"
+
+#include "RenderTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A texture whose texel (u, v) holds v << 16 | u, so a pixel tells which texel it came from.
+std::vector<unsigned int> codedTexture(int w, int h)
+{
+    std::vector<unsigned int> texels((size_t)w * h);
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u)
+            texels[(size_t)v * w + u] = (unsigned int)(v << 16 | u);
+    return texels;
+}
+
+void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const float c[5],
+                const unsigned int* texels, int textureWidth, int textureHeight)
+{
+    TMapare mapper{};
+    target.bind(&mapper, textureWidth);
+    TPolytri t{};
+    setTriangle(t, a, b, c);
+    t.setTexture(texels, textureWidth, textureHeight);
+    mapper.drawtpolyperspsubtri(&t);
+}
+
+}  // namespace
+
+// Row y (from the bottom) of the triangle (10,10),(20,10),(10,20) has columns 10 ... 19 - (y - 10).
+TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly)
+{
+    RenderTarget target(32, 32);
+    std::vector<unsigned int> texels(16 * 16, 0x00123456u);
+    const float a[5] = {10, 10, 10, 0, 0}, b[5] = {20, 10, 10, 0, 0}, c[5] = {10, 20, 10, 0, 0};
+    drawOpaque(target, a, b, c, texels.data(), 16, 16);
+
+    int drawn = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            SCOPED_TRACE(testing::Message() << "column " << x << " row " << y);
+            bool inside = y >= 10 && y <= 19 && x >= 10 && x <= 19 - (y - 10);
+            EXPECT_EQ(inside ? 0x00123456u : 0u, target.pixelAt(x, y));
+            EXPECT_EQ(inside ? 10.0f : 40.0f, target.depthAt(x, y));
+            drawn += inside;
+        }
+    }
+    EXPECT_EQ(55, drawn);
+    EXPECT_EQ(55, target.countPixelsNot(0u));
+    EXPECT_TRUE(target.guardsIntact());
+}
+
+// Constant depth: u = x - 10, v = y - 10, sampled at the pixel centre (column c at x = c + 0.5).
+// Legs of 16 make every value a multiple of 1/2, so the expected texels are exact.
+TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth)
+{
+    RenderTarget target(40, 40);
+    std::vector<unsigned int> texels = codedTexture(16, 16);
+    const float a[5] = {10, 10, 1, 0, 0}, b[5] = {26, 10, 1, 16, 0}, c[5] = {10, 26, 1, 0, 16};
+    drawOpaque(target, a, b, c, texels.data(), 16, 16);
+
+    int drawn = 0;
+    for (int y = 10; y <= 25; ++y)
+        for (int x = 10; x <= 25 - (y - 10); ++x) {
+            SCOPED_TRACE(testing::Message() << "column " << x << " row " << y);
+            EXPECT_EQ((unsigned int)((y - 10) << 16 | (x - 10)), target.pixelAt(x, y));
+            ++drawn;
+        }
+    EXPECT_EQ(136, drawn);
+    EXPECT_EQ(136 - 1, target.countPixelsNot(0u));   // texel (0, 0) is 0 itself
+}
+
+// Varying depth: u/z, v/z and 1/z are linear in screen space; the texel is their quotient, worked out here in
+// double precision from the corners. Pixels whose exact u or v lies within 1e-3 of a texel border are skipped.
+TEST(TMapare, foreshortensTheTextureOnARecedingPlane)
+{
+    RenderTarget target(64, 64);
+    std::vector<unsigned int> texels = codedTexture(32, 32);
+    const float a[5] = {10, 10, 2, 0, 0}, b[5] = {50, 10, 8, 32, 0}, c[5] = {10, 50, 2, 0, 32};
+    drawOpaque(target, a, b, c, texels.data(), 32, 32);
+
+    int drawn = 0, compared = 0;
+    for (int y = 10; y <= 49; ++y) {
+        for (int x = 10; x <= 49 - (y - 10); ++x) {
+            ++drawn;
+            double px = x + 0.5, py = y + 0.5;                // pixel centre in screen units
+            double s = (px - 10.0) / 40.0, t = (py - 10.0) / 40.0;  // weights of corners b and c
+            double iz = (1 - s - t) / 2.0 + s / 8.0 + t / 2.0;
+            double uz = s * 32.0 / 8.0, vz = t * 32.0 / 2.0;
+            double u = uz / iz, v = vz / iz;
+            if (std::fabs(u - std::round(u)) < 1e-3 || std::fabs(v - std::round(v)) < 1e-3)
+                continue;
+            SCOPED_TRACE(testing::Message() << "column " << x << " row " << y);
+            EXPECT_EQ((unsigned int)((int)v << 16 | (int)u), target.pixelAt(x, y));
+            EXPECT_NEAR(1.0 / iz, target.depthAt(x, y), 1e-4);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(820, drawn);
+    EXPECT_GT(compared, 700);
+    // Halfway across the bottom row a linear map would give u = 16; the receding plane gives much less.
+    EXPECT_LT(target.pixelAt(30, 10) & 0xFFFFu, 8u);
+}
+
+struct DepthCase {
+    float first, second;                 // depth of a first and a second triangle over the same pixels
+    unsigned int expected;               // pixel afterwards: 0x11 from the first, 0x22 from the second, 0 neither
+    const char* why;
+};
+
+TEST(TMapare, drawsOnlyWhereStrictlyNearer)
+{
+    static const DepthCase cases[] = {
+        {39.9f, 0.0f, 0x11u, "just in front of the cleared depth 40.0 is drawn"},
+        {40.0f, 0.0f, 0x00u, "at the cleared depth 40.0 nothing is drawn"},
+        {5.0f, 5.0f, 0x11u, "equal depth fails the strict test: not redrawn"},
+        {5.0f, 4.9f, 0x22u, "nearer depth overwrites"},
+        {5.0f, 5.1f, 0x11u, "farther depth is hidden"},
+    };
+    const unsigned int first = 0x11u, second = 0x22u;
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(16, 16);
+        const float a[5] = {2, 2, c.first, 0, 0}, b[5] = {12, 2, c.first, 0, 0}, d[5] = {2, 12, c.first, 0, 0};
+        drawOpaque(target, a, b, d, &first, 1, 1);
+        if (c.second > 0.0f) {
+            const float a2[5] = {2, 2, c.second, 0, 0}, b2[5] = {12, 2, c.second, 0, 0}, d2[5] = {2, 12, c.second, 0, 0};
+            drawOpaque(target, a2, b2, d2, &second, 1, 1);
+        }
+        EXPECT_EQ(c.expected, target.pixelAt(3, 3));
+    }
+}
+
+// Screen y grows upwards: row 0 is the last row of the picture in the buffer.
+TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer)
+{
+    RenderTarget target(16, 16);
+    const unsigned int texel = 0x00ABCDEFu;
+    const float a[5] = {0, 0, 1, 0, 0}, b[5] = {8, 0, 1, 0, 0}, c[5] = {0, 8, 1, 0, 0};
+    drawOpaque(target, a, b, c, &texel, 1, 1);
+    EXPECT_EQ(texel, target.pixelAtBufferRow(15, 0));
+    EXPECT_EQ(texel, target.pixelAtBufferRow(15, 7));
+    EXPECT_EQ(0u, target.pixelAtBufferRow(15, 8));
+    EXPECT_EQ(texel, target.pixelAtBufferRow(8, 0));
+    EXPECT_EQ(0u, target.pixelAtBufferRow(7, 0));
+    EXPECT_EQ(0u, target.pixelAtBufferRow(0, 0));
+}
+
+TEST(TMapare, drawsNothingForDegenerateTriangles)
+{
+    struct Case { float a[5], b[5], c[5]; const char* why; };
+    static const Case cases[] = {
+        {{2, 5, 1, 0, 0}, {12, 5, 1, 0, 0}, {7, 5, 1, 0, 0}, "three equal y: determinant 0"},
+        {{2, 2, 1, 0, 0}, {6, 6, 1, 0, 0}, {10, 10, 1, 0, 0}, "collinear corners: determinant 0"},
+        {{2, 5.1f, 1, 0, 0}, {12, 5.3f, 1, 0, 0}, {7, 5.4f, 1, 0, 0}, "within one pixel row"},
+        {{5.0f, 2, 1, 0, 0}, {5.4f, 12, 1, 0, 0}, {5.2f, 7, 1, 0, 0}, "within one pixel column"},
+    };
+    const unsigned int texel = 0x00FFFFFFu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(16, 16);
+        drawOpaque(target, c.a, c.b, c.c, &texel, 1, 1);
+        EXPECT_EQ(0, target.countPixelsNot(0u));
+    }
+}
+
+TEST(TMapare, swapFloatExchangesValues)
+{
+    TMapare mapper{};
+    float a = 1.5f, b = -2.0f;
+    mapper.swapFloat(&a, &b);
+    EXPECT_EQ(-2.0f, a);
+    EXPECT_EQ(1.5f, b);
+}
+
+TEST(TMapare, singletonIsCreatedOnce)
+{
+    EXPECT_EQ(TMapare::getInstance(), TMapare::getInstance());
+    EXPECT_NE(nullptr, TMapare::getInstance());
+    EXPECT_EQ(TPolytri::getInstance(), TPolytri::getInstance());
+}
+
+TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows)
+{
+    const int w = 8, h = 4;
+    std::vector<unsigned int> pixels((size_t)w * (h + 2), 0xFFu);
+    std::vector<float> depth((size_t)w * (h + 2), -1.0f);
+    TMapare::clearBuffers(pixels.data(), depth.data(), w, h, 0x00102030u, true, 40.0f);
+    for (size_t i = 0; i < depth.size(); ++i) {
+        EXPECT_EQ(40.0f, depth[i]) << i;
+        EXPECT_EQ(0x00102030u, pixels[i]) << i;
+    }
+    TMapare::clearBuffers(pixels.data(), depth.data(), w, h, 0u, false, 20.0f);
+    EXPECT_EQ(20.0f, depth.back());
+    EXPECT_EQ(0x00102030u, pixels.back());   // pixels kept when no background is wanted
+}
+
+// --- mended faults ---
+
+// Texture coordinates at the far edge and outside 0 ... 1: the masked index reached up to 2^20 texels past
+// a 4 x 4 texture. The texture sits at the start of a large poisoned buffer; no poison may show.
+TEST(TMapare, neverReadsPastTheTexture)
+{
+    const unsigned int poison = 0xBADBADu;
+    std::vector<unsigned int> store((size_t)1 << 21, poison);
+    for (unsigned int i = 0; i < 16; ++i)
+        store[i] = 0x00010000u + i;
+    struct Case { float u0, v0, u1, v1; const char* why; };
+    static const Case cases[] = {
+        {0, 0, 8, 8, "coordinates up to twice the texture size"},
+        {-6, -6, 4, 4, "negative coordinates"},
+        {0, 60, 4, 90, "v far beyond the height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(32, 32);
+        const float a[5] = {2, 2, 1, c.u0, c.v0}, b[5] = {30, 2, 1, c.u1, c.v0}, d[5] = {2, 30, 1, c.u0, c.v1};
+        drawOpaque(target, a, b, d, store.data(), 4, 4);
+        int drawn = 0;
+        for (int i = 0; i < 32 * 32; ++i) {
+            unsigned int p = target.pixels()[i];
+            if (p == 0u)
+                continue;
+            ++drawn;
+            ASSERT_EQ(0x00010000u, p & 0xFFFF0000u) << "pixel " << i << " holds " << std::hex << p;
+        }
+        EXPECT_EQ(406, drawn);
+    }
+    // An index inside the texture still reads the texel the rule puts there: the first pixel, u = v = 0.5 / 7.
+    RenderTarget target(32, 32);
+    const float a[5] = {2, 2, 1, 0, 0}, b[5] = {30, 2, 1, 8, 0}, d[5] = {2, 30, 1, 0, 8};
+    drawOpaque(target, a, b, d, store.data(), 4, 4);
+    EXPECT_EQ(0x00010000u, target.pixelAt(2, 2));
+    EXPECT_EQ(0x00010000u + 2, target.pixelAt(11, 2));          // u = 9.5 * 8 / 28 = 2.71
+    EXPECT_EQ(0x00010000u + 4 * 2 + 1, target.pixelAt(6, 10));  // u = 1.29, v = 2.43
+}
+
+// A triangle far larger than the picture (no clipper in front of the mapper): every picture pixel is drawn
+// once, the slack rows and the words around the buffers stay untouched.
+TEST(TMapare, neverWritesOutsideThePicture)
+{
+    struct Case { float a[2], b[2], c[2]; int expected; const char* why; };
+    static const Case cases[] = {
+        {{-100, -100}, {300, -100}, {-100, 300}, 32 * 24, "covers the picture and beyond on every side"},
+        {{-40.3f, 3}, {20, 3}, {-40.3f, 60}, -1, "left edge far outside"},
+        {{10, -50}, {31.9f, 40}, {40, 10}, -1, "right edge past the last column"},
+    };
+    const unsigned int texel = 0x00445566u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(32, 24);
+        const float a[5] = {c.a[0], c.a[1], 3, 0, 0}, b[5] = {c.b[0], c.b[1], 3, 0, 0}, d[5] = {c.c[0], c.c[1], 3, 0, 0};
+        drawOpaque(target, a, b, d, &texel, 1, 1);
+        EXPECT_TRUE(target.guardsIntact());
+        for (int i = 32 * 24; i < 32 * 26; ++i) {
+            ASSERT_EQ(0u, target.pixels()[i]) << "slack word " << i;
+            ASSERT_EQ(40.0f, target.depth()[i]) << "slack word " << i;
+        }
+        if (c.expected >= 0)
+            EXPECT_EQ(c.expected, target.countPixelsNot(0u));
+        else
+            EXPECT_GT(target.countPixelsNot(0u), 0);
+    }
+}
+
+// Cutting spans at the last column and rows at the top of the picture changes nothing inside it: the
+// pixels are exactly those the same triangle draws on a picture large enough to hold it all.
+TEST(TMapare, limitingToThePictureKeepsTheVisiblePixels)
+{
+    std::vector<unsigned int> texels = codedTexture(64, 64);
+    const float a[5] = {5.2f, 3.1f, 2, 0, 0}, b[5] = {50.7f, 12.9f, 4, 60, 5}, c[5] = {3.4f, 70.6f, 9, 7, 63};
+    RenderTarget small(32, 32);
+    drawOpaque(small, a, b, c, texels.data(), 64, 64);
+    RenderTarget big(128, 128);
+    drawOpaque(big, a, b, c, texels.data(), 64, 64);
+    int drawn = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            SCOPED_TRACE(testing::Message() << "column " << x << " row " << y);
+            EXPECT_EQ(big.pixelAt(x, y), small.pixelAt(x, y));
+            EXPECT_EQ(big.depthAt(x, y), small.depthAt(x, y));
+            drawn += small.depthAt(x, y) < 40.0f;
+        }
+    EXPECT_GT(drawn, 600);
+}
+
+// Corners at infinite or NaN positions, or at depth 0, are never converted to int; nothing is drawn.
+TEST(TMapare, dropsTrianglesWithNonFiniteCorners)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float a[5]; const char* why; };
+    static const Case cases[] = {
+        {{inf, 2, 1, 0, 0}, "x infinite"},
+        {{2, -inf, 1, 0, 0}, "y minus infinity"},
+        {{nan, 2, 1, 0, 0}, "x NaN"},
+        {{2, nan, 1, 0, 0}, "y NaN"},
+        {{2, 3e9f, 1, 0, 0}, "y beyond the int range"},
+        {{2, 2, 0, 0, 0}, "depth 0"},
+        {{2, 2, nan, 0, 0}, "depth NaN"},
+    };
+    const unsigned int texel = 0x00FFFFFFu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(16, 16);
+        const float b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
+        drawOpaque(target, c.a, b, d, &texel, 1, 1);
+        EXPECT_EQ(0, target.countPixelsNot(0u));
+        EXPECT_TRUE(target.guardsIntact());
+    }
+}
+
+TEST(TMapare, neverReadsATextureWithoutTexels)
+{
+    const unsigned int texel = 0x00FFFFFFu;
+    struct Case { const unsigned int* texels; int w, h; const char* why; };
+    const Case cases[] = {
+        {nullptr, 16, 16, "null buffer"},
+        {&texel, 0, 0, "width and height 0"},
+        {&texel, 1, 0, "height 0"},
+        {&texel, -4, 4, "negative width"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(16, 16);
+        const float a[5] = {2, 2, 1, 0, 0}, b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
+        drawOpaque(target, a, b, d, c.texels, c.w, c.h);
+        EXPECT_EQ(0, target.countPixelsNot(0u));
+    }
+    // A triangle record set up with only the texture pointer (no count) is not drawn either.
+    RenderTarget target(16, 16);
+    TMapare mapper{};
+    target.bind(&mapper, 1);
+    TPolytri t{};
+    const float a[5] = {2, 2, 1, 0, 0}, b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
+    setTriangle(t, a, b, d);
+    t.texture = &texel;
+    mapper.drawtpolyperspsubtri(&t);
+    EXPECT_EQ(0, target.countPixelsNot(0u));
+}
+
+// v * textureWidth overflowed a signed int for wide rows; the index is now unsigned 32-bit arithmetic:
+// (2 * 2^30 + u) AND 0xFFFFF = u.
+TEST(TMapare, computesTheTexelIndexInUnsignedArithmetic)
+{
+    std::vector<unsigned int> texels = codedTexture(16, 1);
+    RenderTarget target(32, 32);
+    TMapare mapper{};
+    target.bind(&mapper, 0x40000000);
+    TPolytri t{};
+    const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
+    setTriangle(t, a, b, d);
+    t.setTexture(texels.data(), 16, 1);
+    mapper.drawtpolyperspsubtri(&t);
+    EXPECT_EQ(5u, target.pixelAt(7, 2));     // u = 5.5
+    EXPECT_EQ(0u, target.pixelAt(2, 2));
+    EXPECT_EQ(12u, target.pixelAt(14, 2));
+}

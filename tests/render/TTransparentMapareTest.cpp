@@ -1,0 +1,177 @@
+#include "render/TTransparentMapare.h"
+#include "render/TMapare.h"
+#include "render/TPolytri.h"
+
+#include "RenderTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+void drawBlended(RenderTarget& target, const float a[5], const float b[5], const float c[5],
+                 const unsigned int* texels, int textureWidth, int textureHeight)
+{
+    TTransparentMapare mapper{};
+    target.bind(&mapper, textureWidth);
+    TPolytri t{};
+    setTriangle(t, a, b, c);
+    t.setTexture(texels, textureWidth, textureHeight);
+    mapper.drawtpolyperspsubtri(&t);
+}
+
+}  // namespace
+
+// Per channel d + floor(((t - d) * 30583 + 32768) / 65536), worked out by hand.
+TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight)
+{
+    struct Case { unsigned int texel, pixel, expected; const char* why; };
+    static const Case cases[] = {
+        {0x00FFFFFFu, 0x00000000u, 0x00777777u, "white over black: 0 + 119 per channel"},
+        {0x00000000u, 0x00FFFFFFu, 0x00888888u, "black over white: 255 - 119 per channel"},
+        {0x00123456u, 0x00123456u, 0x00123456u, "equal texel and pixel: unchanged"},
+        {0xFF000000u, 0x00000000u, 0x00000000u, "texel top byte is dropped"},
+        {0xAAFFFFFFu, 0x00000000u, 0x00777777u, "texel top byte never reaches the pixel"},
+        {0x00FF0000u, 0x0000FF00u, 0x00778800u, "channels blend independently"},
+        {0x00000001u, 0x00000000u, 0x00000000u, "(1 * 30583 + 32768) >> 16 = 0"},
+        {0x00000000u, 0x00000001u, 0x00000001u, "(-30583 + 32768) >> 16 = 0"},
+        {0x00000002u, 0x00000000u, 0x00000001u, "(2 * 30583 + 32768) >> 16 = 1"},
+        {0x00000000u, 0x00000003u, 0x00000002u, "(-91749 + 32768) >> 16 = -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.expected, TTransparentMapare::blend(c.texel, c.pixel));
+    }
+}
+
+TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth)
+{
+    RenderTarget target(32, 32, 0x00FFFFFFu);
+    const unsigned int texel = 0xFF000000u;   // black with a top byte
+    const float a[5] = {10, 10, 7, 0, 0}, b[5] = {20, 10, 7, 0, 0}, c[5] = {10, 20, 7, 0, 0};
+    drawBlended(target, a, b, c, &texel, 1, 1);
+    EXPECT_EQ(55, target.countPixelsNot(0x00FFFFFFu));
+    EXPECT_EQ(0x00888888u, target.pixelAt(10, 10));
+    EXPECT_EQ(0x00888888u, target.pixelAt(10, 19));
+    EXPECT_EQ(0x00FFFFFFu, target.pixelAt(10, 20));
+    EXPECT_FLOAT_EQ(7.0f, target.depthAt(19, 10));
+    EXPECT_EQ(40.0f, target.depthAt(20, 10));
+
+    // The same triangle again at the same depth fails the strict test: blended once only.
+    drawBlended(target, a, b, c, &texel, 1, 1);
+    EXPECT_EQ(0x00888888u, target.pixelAt(10, 10));
+    // Nearer, it blends again: 136 - 63 = 73 per channel.
+    const float a2[5] = {10, 10, 6, 0, 0}, b2[5] = {20, 10, 6, 0, 0}, c2[5] = {10, 20, 6, 0, 0};
+    drawBlended(target, a2, b2, c2, &texel, 1, 1);
+    EXPECT_EQ(0x00494949u, target.pixelAt(10, 10));
+}
+
+TEST(TTransparentMapare, drawsNothingWithinOneRowOrOneColumn)
+{
+    struct Case { float a[5], b[5], c[5]; const char* why; };
+    static const Case cases[] = {
+        {{2, 5, 1, 0, 0}, {12, 5, 1, 0, 0}, {7, 5, 1, 0, 0}, "three equal y"},
+        {{2, 5.1f, 1, 0, 0}, {12, 5.3f, 1, 0, 0}, {7, 5.4f, 1, 0, 0}, "corners truncate to one row"},
+        {{5.0f, 2, 1, 0, 0}, {5.4f, 12, 1, 0, 0}, {5.2f, 7, 1, 0, 0}, "corners truncate to one column"},
+    };
+    const unsigned int texel = 0x00FFFFFFu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(16, 16);
+        drawBlended(target, c.a, c.b, c.c, &texel, 1, 1);
+        EXPECT_EQ(0, target.countPixelsNot(0u));
+    }
+}
+
+// --- mended faults ---
+
+// Without the mask this mapper had no bound on the index at all: coordinates outside the texture read
+// anywhere. The 4 x 4 texture sits in front of a poisoned region; no poison may show.
+TEST(TTransparentMapare, neverReadsPastTheTexture)
+{
+    const unsigned int poison = 0x00BADBADu;
+    std::vector<unsigned int> store(4096, poison);
+    for (unsigned int i = 0; i < 16; ++i)
+        store[i] = 0x00FFFFFFu;
+    struct Case { float u0, v0, u1, v1; const char* why; };
+    static const Case cases[] = {
+        {0, 0, 8, 8, "coordinates up to twice the texture size"},
+        {-6, -6, 4, 4, "negative coordinates"},
+        {0, 300, 4, 900, "v far beyond the height"},
+        {3e9f, 0, 3e9f, 2, "u beyond the int range"},
+        {-3e9f, 0, 5e12f, 2, "u beyond the int range on both sides"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RenderTarget target(32, 32);
+        const float a[5] = {2, 2, 1, c.u0, c.v0}, b[5] = {30, 2, 1, c.u1, c.v0}, d[5] = {2, 30, 1, c.u0, c.v1};
+        drawBlended(target, a, b, d, store.data(), 4, 4);
+        int drawn = 0;
+        for (int i = 0; i < 32 * 32; ++i) {
+            unsigned int p = target.pixels()[i];
+            if (target.depth()[i] == 40.0f)
+                continue;
+            ++drawn;
+            ASSERT_EQ(0x00777777u, p) << "pixel " << i;
+        }
+        EXPECT_EQ(406, drawn);
+        EXPECT_TRUE(target.guardsIntact());
+    }
+}
+
+// (2 * 2^30 + u) in unsigned arithmetic, then reduced modulo the 16 texels: texel u.
+TEST(TTransparentMapare, computesTheTexelIndexInUnsignedArithmetic)
+{
+    std::vector<unsigned int> texels(16);
+    for (unsigned int i = 0; i < 16; ++i)
+        texels[i] = 0x00FFFFFFu * (i == 5);
+    RenderTarget target(32, 32);
+    TTransparentMapare mapper{};
+    target.bind(&mapper, 0x40000000);
+    TPolytri t{};
+    const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
+    setTriangle(t, a, b, d);
+    t.setTexture(texels.data(), 16, 1);
+    mapper.drawtpolyperspsubtri(&t);
+    EXPECT_EQ(0x00777777u, target.pixelAt(7, 2));   // u = 5.5
+    EXPECT_EQ(0u, target.pixelAt(6, 2));
+    EXPECT_EQ(0u, target.pixelAt(8, 2));
+}
+
+TEST(TTransparentMapare, neverWritesOutsideThePicture)
+{
+    const unsigned int texel = 0x00FFFFFFu;
+    RenderTarget target(32, 24);
+    const float a[5] = {-100, -100, 3, 0, 0}, b[5] = {300, -100, 3, 0, 0}, c[5] = {-100, 300, 3, 0, 0};
+    drawBlended(target, a, b, c, &texel, 1, 1);
+    EXPECT_TRUE(target.guardsIntact());
+    EXPECT_EQ(32 * 24, target.countPixelsNot(0u));
+    for (int i = 32 * 24; i < 32 * 26; ++i)
+        ASSERT_EQ(0u, target.pixels()[i]) << "slack word " << i;
+}
+
+TEST(TTransparentMapare, dropsTrianglesWithNonFiniteCornersOrNoTexels)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const unsigned int texel = 0x00FFFFFFu;
+    const float b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
+    const float corners[][5] = {{inf, 2, 1, 0, 0}, {2, nan, 1, 0, 0}, {2, 2, 0, 0, 0}, {-3e9f, 2, 1, 0, 0}};
+    for (const auto& a : corners) {
+        RenderTarget target(16, 16);
+        drawBlended(target, a, b, d, &texel, 1, 1);
+        EXPECT_EQ(0, target.countPixelsNot(0u));
+    }
+    const float a[5] = {2, 2, 1, 0, 0};
+    RenderTarget target(16, 16);
+    drawBlended(target, a, b, d, nullptr, 1, 1);
+    drawBlended(target, a, b, d, &texel, 0, 0);
+    EXPECT_EQ(0, target.countPixelsNot(0u));
+}
+
+TEST(TTransparentMapare, singletonIsCreatedOnce)
+{
+    EXPECT_EQ(TTransparentMapare::getInstance(), TTransparentMapare::getInstance());
+    EXPECT_NE((void*)TTransparentMapare::getInstance(), (void*)TMapare::getInstance());
+}
