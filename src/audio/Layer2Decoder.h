@@ -9,15 +9,17 @@ class Layer2Decoder {
 public:
     Layer2Decoder();
     void attach(MpegDecoder* owner);                // the decoder whose bitstream, synthesis and output are used
-    int  layer2_frame(AUDIO_HEADER* h, int unused); // 0 handled (or skipped), 0x30 stream cut, other: frame error
+    int  layer2_frame(AUDIO_HEADER* h, int unused); // 0 handled (or silenced), 0x30 stream cut, 1 read error
 
 private:
-    int  readAllocation(int sblimit, int bound, int nchannels, const unsigned char (*table)[17]);
-    void readScaleFactors(int sblimit, int nchannels);
-    void readSamples(int part, int sblimit, int bound, int nchannels);
+    void readAllocation(int table, int sblimit, int bound, int channels); // class per subband, -1 = none
+    void readScaleFactors(int sblimit, int channels);   // scfsi, then the 6-bit indices per third
+    void readSamples(int granule, int sblimit, int bound, int channels); // 3 samples per subband
+    void synthesizeFrame(int channels);             // two granules of samples -> printout
 
     MpegDecoder* owner;                             // not owned
-    int   allocation[2][32];                        // step count of each subband, 0 = none
-    int   scaleIndex[2][32][3];                     // 6-bit scale-factor index per granule third
+    int   allocation[2][32];                        // quantisation class per subband, -1 = none
+    int   scfsi[2][32];                             // scale-factor selection per subband
+    int   scaleIndex[2][32][3];                     // 6-bit scale-factor index per third of the frame
     float samples[2][32][36];                       // requantised samples of the whole frame
 };

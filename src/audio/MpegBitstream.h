@@ -80,7 +80,7 @@ public:
     static const int RING_SIZE = 4096;              // main-data ring; positions wrap at this size
     static const int RING_ALLOC = 6144;             // ring + mirror + spare room for one append
 
-    unsigned char _buffer[32];                      // header, CRC or side information bytes
+    unsigned char _buffer[32 + 4];                  // header, CRC or side information; 4 spare bytes
     int  _bptr;                                     // bit position in _buffer
     unsigned char buffer[RING_ALLOC];               // the ring; bytes 4096..4099 mirror bytes 0..3
     int  append;                                    // byte position of the next append, 0..4095

@@ -29,6 +29,7 @@ public:
     int  getOutput() const;                         // 1 when messages are printed
     int  getSampleRate() const;                     // Hz of the last frame header, 0 before the first
     int  getFramesDecoded() const;                  // frames that produced output since decodeMPEG
+    void countFrame();                              // called by the layers for each frame with output
 
     // Decoder option flags as the player sets them; only dumpBinary and downmix change decoding.
     int A_DUMP_BINARY;                              // 1: print the main-data bits of each frame
@@ -50,4 +51,6 @@ private:
     void*    sinkUser;                              // passed back to the sink
     int      sampleRate;                            // Hz of the last header
     int      framesDecoded;                         // frames with output since decodeMPEG
+    FILE*    inputFile;                             // the stream, null when none is open
+    bool     ownsInput;                             // inputFile is closed by closeInput
 };

@@ -1,0 +1,29 @@
+// Layer3Huffman: lookup tables built once from the standard's Huffman codes, so that a
+// big-values pair or a count1 quadruple is found with one or two table reads.
+#pragma once
+
+class Layer3Huffman {
+public:
+    struct Entry {
+        unsigned short payload;                     // leaf: x << 4 | y (count1: vwxy); link: first entry of the subtable
+        unsigned char  bits;                        // leaf: code bits used at this level; link: subtable index bits
+        unsigned char  kind;                        // LEAF, LINK or INVALID
+    };
+    enum EntryKind { LEAF = 0, LINK = 1, INVALID = 2 };
+
+    static const Layer3Huffman& getInstance();      // built on first use, never changes
+    int  rootBits(int table) const;                 // index bits of a table's first level; 0 = no codes
+    const Entry* root(int table) const;             // first level of a table: 0..31, 32 = count1 A, 33 = count1 B
+    const Entry* entries() const;                   // all levels; links index into this array
+    int  linbits(int table) const;                  // escape bits of a big-values table
+
+private:
+    Layer3Huffman();
+    int build(int first, int count, int prefixBits, unsigned prefix, int maxBits); // returns subtable start
+
+    static const int POOL_SIZE = 16384;             // entries of all tables and subtables
+    Entry pool[POOL_SIZE];
+    int   used;                                     // entries in pool
+    int   rootStart[34];
+    int   rootWidth[34];
+};
