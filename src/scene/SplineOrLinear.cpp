@@ -188,7 +188,9 @@ void SplineOrLinear::increaseTime(float step)
 
 void SplineOrLinear::setSceneFrame(float frame)
 {
-    if (keyCount <= 1)
+    // A NaN or infinite frame would stop the clock for good (every later step and wrap
+    // keeps it NaN); it is ignored like a bad step.
+    if (keyCount <= 1 || !std::isfinite(frame))
         return;
     sceneFrame = frame;
     if (preTime())

@@ -24,6 +24,8 @@ public:
 
     SplineOrLinear();                                                            // no keys, behaviours 1
     ~SplineOrLinear();                                                           // deletes the six key arrays
+    SplineOrLinear(const SplineOrLinear&) = delete;                              // owns its key arrays
+    SplineOrLinear& operator=(const SplineOrLinear&) = delete;
 
     // Key storage: each copies the list into an array (the caller keeps the list); null is ignored.
     // They drop the cached keys until the next init().
@@ -39,7 +41,7 @@ public:
     // Clock
     void setFirstFrameInScene(float firstFrame, float numberOfSceneFrames);      // first call only
     void increaseTime(float step);                                               // no effect with fewer than 2 keys
-    void setSceneFrame(float frame);                                             // derive the time from a scene frame
+    void setSceneFrame(float frame);                                             // derive the time; NaN/inf ignored
     void setSceneFrame();                                                        // re-apply the current scene frame
     bool resetEndOfTime(float numberOfSceneFrames);                              // true when it wrapped or held
     void forceResetTime(float t);                                                // restart at scene frame 0; t ignored

@@ -57,9 +57,8 @@ public:
     bool visible;                                                                // the item is drawn
     ObjectArrayList<SplineOrLinear>* channels;                                   // owned
 
-private:
-    SplineOrLinearHandler(const SplineOrLinearHandler&);                         // not copyable: owns its channels
-    SplineOrLinearHandler& operator=(const SplineOrLinearHandler&);
+    SplineOrLinearHandler(const SplineOrLinearHandler&) = delete;                // owns its channels
+    SplineOrLinearHandler& operator=(const SplineOrLinearHandler&) = delete;
 };
 
 #endif

@@ -388,3 +388,15 @@ TEST(SplineOrLinear, sceneWithoutLengthRestartsClock)
     EXPECT_EQ(0.0f, channel.getSceneFrame());
     EXPECT_EQ(0.0f, channel.getValue());
 }
+
+TEST(SplineOrLinear, nonFiniteSceneFrameIsIgnored)
+{
+    SplineOrLinear channel;
+    fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
+    channel.setFirstFrameInScene(0.0f, 61.0f);
+    channel.setSceneFrame(5.0f);
+    channel.setSceneFrame(std::numeric_limits<float>::quiet_NaN());
+    channel.increaseTime(1.0f);
+    EXPECT_EQ(6.0f, channel.getSceneFrame());
+    EXPECT_FLOAT_EQ(6.0f, channel.getValue());
+}
