@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "core/ArrayQuickSort.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+
+// Counts its own destructions, so ownership can be observed.
+struct Tracked {
+    explicit Tracked(int* deaths) : deaths(deaths) {}
+    ~Tracked() { (*deaths)++; }
+    int* deaths;
+};
+
+TEST(ObjectLinkedList, namesByIndexAndFindsByName) {
+    int deaths = 0;
+    {
+        ObjectLinkedList<Tracked> list;
+        Tracked* a = new Tracked(&deaths);
+        Tracked* b = new Tracked(&deaths);
+        EXPECT_EQ(a, list.addLast(a));
+        list.addLast(b);
+        EXPECT_STREQ("0", list.getName(0)->getBuffer());
+        EXPECT_STREQ("1", list.getName(1)->getBuffer());
+        EXPECT_EQ(b, list.getObject(String("1")));
+        EXPECT_EQ(nullptr, list.getObject(String("2")));
+        EXPECT_EQ(a, list.getObject(0));
+        EXPECT_EQ(nullptr, list.getObject(2));
+        EXPECT_EQ(nullptr, list.getObject(-1));
+        EXPECT_EQ(2, list.getSize());
+        EXPECT_EQ(1, list.order->getInt(0));
+        EXPECT_EQ(2, list.order->getInt(1));
+    }
+    EXPECT_EQ(2, deaths);
+}
+
+TEST(ObjectLinkedList, firstExactMatchWins) {
+    int deaths = 0;
+    ObjectLinkedList<Tracked> list;
+    Tracked* first = new Tracked(&deaths);
+    Tracked* second = new Tracked(&deaths);
+    list.addLast(first, String("NULL"));
+    list.addLast(second, String("NULL"));
+    EXPECT_EQ(first, list.getObject(String("NULL")));
+    EXPECT_EQ(nullptr, list.getObject(String("null")));
+    EXPECT_EQ(nullptr, list.getObject(String()));
+    ObjectLinkedList<Tracked> empty;
+    EXPECT_EQ(nullptr, empty.getObject(String("NULL")));
+}
+
+TEST(ObjectLinkedList, removeAllDeletesAndEmpties) {
+    int deaths = 0;
+    ObjectLinkedList<Tracked> list;
+    list.addLast(new Tracked(&deaths), String("a"));
+    list.addLast(new Tracked(&deaths), String("b"));
+    list.removeAll();
+    EXPECT_EQ(2, deaths);
+    EXPECT_EQ(0, list.getSize());
+    EXPECT_EQ(nullptr, list.first);
+    EXPECT_EQ(nullptr, list.last);
+    EXPECT_EQ(nullptr, list.getObject(String("a")));
+    list.addLast(new Tracked(&deaths), String("c"));
+    EXPECT_STREQ("c", list.getName(0)->getBuffer());
+    EXPECT_EQ(1, list.order->getInt(0));
+}
+
+TEST(ObjectLinkedList, sortLargestValueOrderNoMoveSortsOnlyTheOrder) {
+    ObjectLinkedList<String> list;
+    for (const char* v : {"7", "120", "35"}) {
+        list.addLast(new String(v));
+    }
+    list.sortLargestValueOrderNoMove();
+    EXPECT_EQ(2, list.order->getInt(0));  // "120" is element 2
+    EXPECT_EQ(3, list.order->getInt(1));
+    EXPECT_EQ(1, list.order->getInt(2));
+    EXPECT_STREQ("7", list.getObject(0)->getBuffer());
+}
+
+TEST(ObjectArrayList, setObjectNamesSlotsAndReplacesOwnedObjects) {
+    int deaths = 0;
+    {
+        ObjectArrayList<Tracked> list(2);
+        Tracked* a = new Tracked(&deaths);
+        Tracked* b = new Tracked(&deaths);
+        Tracked c(&deaths);
+        EXPECT_TRUE(list.setObject(a, 1));
+        EXPECT_STREQ("1", list.getName(1)->getBuffer());
+        EXPECT_TRUE(list.setObject(b, 1));
+        EXPECT_EQ(1, deaths);  // a
+        EXPECT_STREQ("1", list.getName(1)->getBuffer());
+        EXPECT_FALSE(list.setObject(&c, 2));
+        EXPECT_FALSE(list.setObject(&c, -1));
+        EXPECT_EQ(b, list.getObject(1));
+        EXPECT_EQ(nullptr, list.getObject(0));
+        EXPECT_EQ(nullptr, list.getObject(2));
+        EXPECT_EQ(0, list.getObjectIndexByName(String("1")));  // only occupied slots count
+        EXPECT_EQ(-1, list.getObjectIndexByName(String("0")));
+    }
+    EXPECT_EQ(3, deaths);  // b with the list, c on the stack
+}
+
+TEST(ObjectArrayList, settingTheSameObjectAgainDeletesNothing) {
+    int deaths = 0;
+    ObjectArrayList<Tracked> list(1);
+    Tracked* a = new Tracked(&deaths);
+    list.setObject(a, 0);
+    list.setObject(a, 0);
+    EXPECT_EQ(0, deaths);
+    EXPECT_EQ(a, list.getObject(0));
+}
+
+TEST(ObjectArrayList, addLastGrowsAndRemoveAllEmpties) {
+    int deaths = 0;
+    ObjectArrayList<Tracked> list;
+    EXPECT_EQ(0, list.getSize());
+    Tracked* a = new Tracked(&deaths);
+    Tracked* b = new Tracked(&deaths);
+    list.addLast(a, String("camera"));
+    list.addLast(b);
+    ASSERT_EQ(2, list.getSize());
+    EXPECT_EQ(b, list.getObject(1));
+    EXPECT_EQ(1, list.getObjectIndexByName(*list.getName(1)));
+    EXPECT_EQ(0, list.getObjectIndexByName(String("camera")));
+    int visited = 0;
+    for (list.internIndex = 0; list.internIndex < list.size; list.internIndex++) {
+        if (list.elements[list.internIndex] != nullptr) {
+            visited++;
+        }
+    }
+    EXPECT_EQ(2, visited);
+    list.removeAll();
+    EXPECT_EQ(2, deaths);
+    EXPECT_EQ(0, list.getSize());
+    EXPECT_EQ(nullptr, list.getObject(0));
+}
+
+TEST(ObjectArrayList, nonPositiveSizeGivesNoSlots) {
+    ObjectArrayList<int> none(-5);
+    EXPECT_EQ(0, none.getSize());
+    int value = 3;
+    EXPECT_FALSE(none.setObject(&value, 0));
+}
+
+TEST(ArrayQuickSort, sortsSubrangesOfPlainArrays) {
+    int a[] = {9, 4, 7, 1, 0};
+    ArrayQuickSort::sortSmallestOrder(a, 1, 3);
+    EXPECT_EQ(9, a[0]);
+    EXPECT_EQ(1, a[1]);
+    EXPECT_EQ(7, a[3]);
+    EXPECT_EQ(0, a[4]);
+    ArrayQuickSort::sortLargestOrder(a, 0, 4);
+    EXPECT_EQ(9, a[0]);
+    EXPECT_EQ(0, a[4]);
+    String s1("40"), s2("5"), s3("123");
+    String* texts[] = {&s1, &s2, &s3};
+    ArrayQuickSort::sortSmallestStringOrder(texts, 0, 2);
+    EXPECT_EQ(&s2, texts[0]);
+    EXPECT_EQ(&s3, texts[2]);
+    ArrayQuickSort::sortLargestStringOrder(texts, 0, 2);
+    EXPECT_EQ(&s3, texts[0]);
+}

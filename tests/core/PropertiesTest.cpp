@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempFolder.h"
+#include "core/Properties.h"
+
+// Properties read from a file in folder holding text.
+static void load(Properties& p, const TempFolder& folder, const std::string& text) {
+    ASSERT_TRUE(folder.write("settings.txt", text));
+    ASSERT_EQ(1, p.readFile(String(folder.file("settings.txt").c_str())));
+}
+
+TEST(Properties, findsValuesByKey) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "heightMapScale 0.5\nlodBias 2\n");
+    EXPECT_EQ(2, p.size());
+    EXPECT_STREQ("0.5", p.getData(String("heightMapScale")));
+    EXPECT_STREQ("2", p.getData(String("lodBias")));
+    EXPECT_EQ(nullptr, p.getData(String("numberOfP")));
+}
+
+TEST(Properties, wordsAreTakenStrictlyInPairs) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "a b b c\n");
+    EXPECT_STREQ("c", p.getData(String("b")));
+    EXPECT_STREQ("b", p.getData(String("a")));
+    EXPECT_EQ(nullptr, p.getData(String("c")));
+    EXPECT_STREQ("b", p.getKey(1));
+    EXPECT_STREQ("c", p.getData(1));
+    EXPECT_EQ(nullptr, p.getKey(2));
+    EXPECT_EQ(1, p.getDataIndex(String("b")));
+    EXPECT_EQ(-1, p.getDataIndex(String("c")));
+}
+
+TEST(Properties, lastKeyWithoutValueHasNone) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "x 1 y");
+    EXPECT_EQ(1, p.size());
+    EXPECT_EQ(nullptr, p.getData(String("y")));
+    EXPECT_STREQ("1", p.getData(String("x")));
+}
+
+TEST(Properties, lastPairWithoutTrailingLineBreakIsFound) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "a 1 b 2");
+    EXPECT_EQ(2, p.size());
+    EXPECT_STREQ("2", p.getData(String("b")));
+}
+
+TEST(Properties, firstOfRepeatedKeysWins) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "k first k second\n");
+    EXPECT_STREQ("first", p.getData(String("k")));
+}
+
+TEST(Properties, missingAndEmptyFiles) {
+    TempFolder folder;
+    Properties p;
+    EXPECT_EQ(0, p.readFile(String(folder.file("missing.txt").c_str())));
+    EXPECT_EQ(0, p.size());
+    EXPECT_EQ(nullptr, p.getData(String("heightMapScale")));
+    ASSERT_TRUE(folder.write("empty.txt", ""));
+    EXPECT_EQ(3, p.readFile(String(folder.file("empty.txt").c_str())));
+    EXPECT_EQ(nullptr, p.getData(String("heightMapScale")));
+    Properties none;
+    EXPECT_EQ(nullptr, none.getData(String("x")));
+    EXPECT_EQ(nullptr, none.getKey(0));
+}
+
+TEST(Properties, wordsOfAnyLengthAreReadWhole) {
+    TempFolder folder;
+    std::string longKey(3000, 'k');
+    std::string longValue(5000, 'v');
+    Properties p;
+    load(p, folder, "short 1\n" + longKey + " " + longValue + "\nafter 2\n");
+    EXPECT_EQ(3, p.size());
+    char* value = p.getData(String(longKey.c_str()));
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(longValue, std::string(value));
+    EXPECT_STREQ("2", p.getData(String("after")));
+}
+
+TEST(Properties, eachLookupReplacesTheReturnedText) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "a 1\nb 2\n");
+    std::string first = p.getData(String("a"));
+    EXPECT_STREQ("2", p.getData(String("b")));
+    EXPECT_EQ("1", first);
+}
