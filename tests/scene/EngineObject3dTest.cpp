@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "scene/CollisionObject.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "SceneTestSupport.h"
+#include "scene/SplineOrLinearHandler.h"
+
+using scenetest::stillMotion;
+using scenetest::transform;
+
+namespace {
+
+std::unique_ptr<EngineObject3d> makeInstance(int kind) {
+    return std::unique_ptr<EngineObject3d>(new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                              false, 0, 0, 0, 0, 0, 0, nullptr));
+}
+
+void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
+    float out[3];
+    transform(m, x, y, z, out);
+    EXPECT_NEAR(ex, out[0], tol);
+    EXPECT_NEAR(ey, out[1], tol);
+    EXPECT_NEAR(ez, out[2], tol);
+}
+
+void evaluate(EngineObject3d* instance) {
+    instance->startSplineOrLinearHandler();
+    instance->mulTheMatrisTogetherForObjectAndBones();
+}
+
+// A node holding one null object with the given motion; returns the node's root.
+EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, SplineOrLinearHandler* motion,
+                        int kind = EngineObject3d::KIND_OBJECT) {
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, nodes);
+    nodes->addLast(node, String(name));
+    EngineObject3d* instance;
+    if (kind == EngineObject3d::KIND_OBJECT) {
+        instance = node->addLwoObject(String(name), true, String(""), node);
+        instance->addMotion3d(motion, String("(unnamed)"));
+    } else {
+        instance = new EngineObject3d(kind, nullptr, nullptr, nullptr, nodes, nullptr, false, 0, 0, 0, 0, 0, 0, node);
+        instance->setMotion(motion);
+        node->addLightObject(String(name), String(""), instance);
+    }
+    return instance;
+}
+
+}  // namespace
+
+TEST(EngineObject3d, heading90MapsXAxisWithTheEnginesRadianFactor) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    object->addMotion3d(stillMotion(0, 0, 0, 90, 0, 0), String("m"));
+    evaluate(object.get());
+    // 90 * 3.14 / 180 = 1.57 rad, not pi/2
+    expectPoint(object->worldMatrix, 1, 0, 0, std::cos(1.57), 0, -std::sin(1.57));
+    EXPECT_NEAR(0.000796f, object->worldMatrix[0][0], 1e-6f);
+}
+
+TEST(EngineObject3d, scaleTwoAboutPivotKeepsThePivotPoint) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);                     // identity view
+    SplineOrLinearHandler* motion = stillMotion(1, 0, 0, 0, 0, 0, 2, 2, 2);
+    motion->pivotX = 1.0f;
+    object->addMotion3d(motion, String("m"));
+    evaluate(object.get());
+    object->addCamera(viewer.get());
+    // the position channel puts the pivot back where it was: pivot fixed, (2,0,0) one unit further out
+    expectPoint(object->viewMatrix, 1, 0, 0, 1, 0, 0);
+    expectPoint(object->viewMatrix, 2, 0, 0, 3, 0, 0);
+}
+
+TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
+    ObjectArrayList<Object3d> nodes;
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, &nodes);
+    nodes.addLast(node, String("n"));
+    EngineObject3d* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
+    EngineObject3d* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
+    parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
+    SplineOrLinearHandler* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
+    childMotion->parentIndex = 1;
+    child->addMotion3d(childMotion, String("m"));
+    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
+
+    node->startSplineOrLinearHandler();
+    node->mulTheMatrisTogether();
+    node->treeSortParentObject(0);
+    node->addCamera(viewer.get());
+
+    EXPECT_FLOAT_EQ(2.0f, child->scaleX);
+    expectPoint(child->viewMatrix, 0, 0, 0, 2, 0, 0);                           // offset doubled
+    expectPoint(child->viewMatrix, 1, 0, 0, 4, 0, 0);                           // vertex scaled by 2
+}
+
+TEST(EngineObject3d, secondMotionTakesTheFirstMotionsParentLink) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    SplineOrLinearHandler* first = stillMotion(0, 0, 0, 0, 0, 0);
+    first->parentIndex = 3;
+    first->parentByName = true;
+    first->parentName = String("hull");
+    object->addMotion3d(first, String("walk"));
+    SplineOrLinearHandler* second = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("run"));
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(3, second->parentIndex);
+    EXPECT_TRUE(second->parentByName);
+    EXPECT_TRUE(second->parentName == String("hull"));
+    EXPECT_EQ(first, object->motion);                                            // the first stays current
+}
+
+TEST(EngineObject3d, motionUnderAnExistingNameIsDeletedNotOrphaned) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    SplineOrLinearHandler* first = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
+    // the duplicate is deleted here; the leak checker of the sanitizer build would see an orphan
+    EXPECT_EQ(nullptr, object->addMotion3d(stillMotion(1, 1, 1, 0, 0, 0), String("walk")));
+    EXPECT_EQ(1, object->motions->getSize());
+    EXPECT_EQ(first, object->motion);
+}
+
+TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    SplineOrLinearHandler* walk = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
+    SplineOrLinearHandler* run = object->addMotion3d(stillMotion(5, 0, 0, 0, 0, 0), String("run"));
+    object->setMotion3d(String("fly"), 0);
+    EXPECT_EQ(walk, object->motion);
+    object->setMotion3d(String("run"), 0);
+    EXPECT_EQ(run, object->motion);
+}
+
+TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
+    std::unique_ptr<EngineObject3d> object(new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr,
+                                                              nullptr, nullptr, true, 0, 0, 0, 0, 0, 0, nullptr));
+    ASSERT_NE(nullptr, object->getMotion3d(String("default")));
+    evaluate(object.get());
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            EXPECT_FLOAT_EQ(r == c ? 1.0f : 0.0f, object->worldMatrix[r][c]);
+}
+
+TEST(EngineObject3d, pivotRotationIsBuiltOnceFromTheFirstEvaluation) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    SplineOrLinearHandler* motion = stillMotion(0, 0, 0, 0, 0, 0);
+    motion->pivotHeading = 90.0f;
+    object->addMotion3d(motion, String("m"));
+    evaluate(object.get());
+    motion->pivotHeading = 0.0f;
+    evaluate(object.get());
+    expectPoint(object->worldMatrix, 1, 0, 0, std::cos(1.57), 0, -std::sin(1.57));
+}
+
+TEST(EngineObject3d, lightAndCameraIgnoreTheirScaleChannels) {
+    for (int kind : {EngineObject3d::KIND_LIGHT, EngineObject3d::KIND_CAMERA}) {
+        SCOPED_TRACE(kind);
+        auto item = makeInstance(kind);
+        item->setMotion(stillMotion(0, 0, 0, 0, 0, 0, 5, 6, 7));
+        item->startSplineOrLinearHandler();
+        EXPECT_FLOAT_EQ(1.0f, item->scaleX);
+        EXPECT_FLOAT_EQ(1.0f, item->scaleY);
+        EXPECT_FLOAT_EQ(1.0f, item->scaleZ);
+    }
+}
+
+// Mended: an own scale of 0 made the parents' factor 0/0 = NaN.
+TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
+    ObjectArrayList<Object3d> nodes;
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, &nodes);
+    nodes.addLast(node, String("n"));
+    EngineObject3d* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
+    EngineObject3d* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
+    parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
+    SplineOrLinearHandler* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
+    childMotion->parentIndex = 1;
+    child->addMotion3d(childMotion, String("m"));
+    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
+    node->startSplineOrLinearHandler();
+    node->mulTheMatrisTogether();
+    node->treeSortParentObject(0);
+    node->addCamera(viewer.get());
+    for (EngineObject3d* instance : {parent, child})
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++) {
+                EXPECT_TRUE(std::isfinite(instance->worldMatrix[r][c]));
+                EXPECT_TRUE(std::isfinite(instance->viewMatrix[r][c]));
+            }
+    EXPECT_FLOAT_EQ(0.0f, child->worldMatrix[3][0]);                             // factor 0, not NaN
+}
+
+// Mended: lights and cameras have no motion list; restarting them walked a null list.
+TEST(EngineObject3d, restartOfLightAndCameraRestartsTheirOneMotion) {
+    for (int kind : {EngineObject3d::KIND_LIGHT, EngineObject3d::KIND_CAMERA}) {
+        SCOPED_TRACE(kind);
+        auto item = makeInstance(kind);
+        item->setMotion(scenetest::rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
+        for (int frame = 0; frame < 4; frame++)
+            item->increaseTime(1.0f, 0.0f, 100.0f);
+        EXPECT_NEAR(4.0f, item->motion->getChannelValue(0), 1e-4f);
+        item->resetAllMotion3d(0.0f);
+        EXPECT_NEAR(0.0f, item->motion->getChannelValue(0), 1e-4f);
+    }
+}
+
+TEST(EngineObject3d, instanceWithoutMotionIgnoresTimeAndEvaluation) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    object->increaseTime(1.0f, 0.0f, 10.0f);
+    object->resetAllMotion3d(0.0f);
+    evaluate(object.get());
+    EXPECT_FLOAT_EQ(1.0f, object->worldMatrix[0][0]);
+    EXPECT_FLOAT_EQ(0.0f, object->worldMatrix[3][0]);
+}
+
+TEST(EngineObject3d, cameraViewMatrixInvertsItsPlacement) {
+    struct Case { float x, y, z, h; float px, py, pz; float ex, ey, ez; const char* why; };
+    const float c = std::cos(1.57f), s = std::sin(1.57f);
+    const Case cases[] = {
+        {0, 0, -10, 0, 0, 0, 0, 0, 0, 10, "moved back 10: the origin lies 10 ahead"},
+        {0, 0, 0, 90, 1, 0, 0, c, 0, s, "turned to +x: a point on +x lies ahead"},
+        {5, 0, 0, 90, 5, 0, 1, -s, 0, c, "translation removed before the turn"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        auto camera = makeInstance(EngineObject3d::KIND_CAMERA);
+        camera->setMotion(stillMotion(k.x, k.y, k.z, k.h, 0, 0));
+        camera->setCameraPosition(nullptr);
+        expectPoint(camera->viewMatrix, k.px, k.py, k.pz, k.ex, k.ey, k.ez);
+    }
+}
+
+TEST(EngineObject3d, cameraChainFollowsTheNodeAboveIt) {
+    ObjectArrayList<Object3d> nodes;
+    addNode(&nodes, "ship", stillMotion(5, 0, 0, 0, 0, 0));
+    SplineOrLinearHandler* cameraMotion = stillMotion(0, 0, -2, 0, 0, 0);
+    cameraMotion->sceneParentIndex = 1;
+    EngineObject3d* camera = addNode(&nodes, "(unnamed)", cameraMotion, EngineObject3d::KIND_CAMERA);
+    camera->setCameraPosition(&nodes);
+    // the camera sits at (5, 0, -2): the ship's origin is 2 ahead
+    expectPoint(camera->viewMatrix, 5, 0, 0, 0, 0, 2);
+}
+
+TEST(EngineObject3d, objectChainComposesNodeRootsUpwards) {
+    ObjectArrayList<Object3d> nodes;
+    SplineOrLinearHandler* top = stillMotion(0, 0, 0, 90, 0, 0);
+    addNode(&nodes, "top", top);
+    SplineOrLinearHandler* middle = stillMotion(1, 0, 0, 0, 0, 0);
+    middle->sceneParentIndex = 1;
+    addNode(&nodes, "middle", middle);
+    SplineOrLinearHandler* leaf = stillMotion(0, 2, 0, 0, 0, 0);
+    leaf->sceneParentIndex = 2;
+    EngineObject3d* item = addNode(&nodes, "leaf", leaf);
+    item->reserveTreeObject3dChild(&nodes);
+    // (0,0,0) -> leaf (0,2,0) -> middle (1,2,0) -> top's heading 90: (c, 2, -s)
+    expectPoint(item->chainMatrix, 0, 0, 0, std::cos(1.57), 2, -std::sin(1.57));
+    EXPECT_NEAR(2.0f, item->getCalculatedPositionYPreCalc(), 1e-5f);
+}
+
+// Mended: scene parent indexes that name no node or loop back used to read outside
+// the node list or walk forever.
+TEST(EngineObject3d, chainsStopAtMissingNodesAndCycles) {
+    ObjectArrayList<Object3d> nodes;
+    SplineOrLinearHandler* a = stillMotion(1, 0, 0, 0, 0, 0);
+    a->sceneParentIndex = 2;
+    EngineObject3d* first = addNode(&nodes, "a", a);
+    SplineOrLinearHandler* b = stillMotion(0, 1, 0, 0, 0, 0);
+    b->sceneParentIndex = 1;
+    addNode(&nodes, "b", b);
+    SplineOrLinearHandler* lost = stillMotion(0, 0, 7, 0, 0, 0);
+    lost->sceneParentIndex = 9;
+    EngineObject3d* orphan = addNode(&nodes, "lost", lost, EngineObject3d::KIND_CAMERA);
+
+    first->reserveTreeObject3dChild(&nodes);                                     // a -> b -> (a again: stop)
+    expectPoint(first->chainMatrix, 0, 0, 0, 1, 1, 0);
+    EXPECT_FALSE(first->setVisiblyParentCameraLight(orphan, &nodes));
+
+    orphan->viewMatrix[3][0] = 42.0f;
+    orphan->setCameraPosition(&nodes);
+    EXPECT_FLOAT_EQ(42.0f, orphan->viewMatrix[3][0]);                            // camera: view unchanged
+    orphan->reserveTreeObject3dChild(&nodes);
+    expectPoint(orphan->chainMatrix, 0, 0, 0, 0, 0, 0);                          // object chain: identity
+}
+
+TEST(EngineObject3d, lightBelowTheCameraIsFoundOnItsChain) {
+    ObjectArrayList<Object3d> nodes;
+    EngineObject3d* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), EngineObject3d::KIND_CAMERA);
+    SplineOrLinearHandler* headMotion = stillMotion(0, 0, 0, 0, 0, 0);
+    headMotion->sceneParentIndex = 1;
+    EngineObject3d* headlight = addNode(&nodes, "head", headMotion, EngineObject3d::KIND_LIGHT);
+    EngineObject3d* lamp = addNode(&nodes, "lamp", stillMotion(0, 0, 0, 0, 0, 0), EngineObject3d::KIND_LIGHT);
+    headlight->visible = false;
+    EXPECT_TRUE(headlight->setVisiblyParentCameraLight(camera, &nodes));
+    EXPECT_TRUE(headlight->visible);
+    EXPECT_FALSE(lamp->setVisiblyParentCameraLight(camera, &nodes));
+    EXPECT_FALSE(headlight->setVisiblyParentCameraLight(nullptr, &nodes));
+}
+
+TEST(EngineObject3d, lightViewIsWorldTimesCameraView) {
+    auto light = makeInstance(EngineObject3d::KIND_LIGHT);
+    auto camera = makeInstance(EngineObject3d::KIND_CAMERA);
+    light->setMotion(stillMotion(1, 2, 3, 0, 0, 0));
+    evaluate(light.get());
+    camera->setMotion(stillMotion(0, 0, -10, 0, 0, 0));
+    camera->setCameraPosition(nullptr);
+    light->setLightPosition(nullptr, camera.get());
+    expectPoint(light->viewMatrix, 0, 0, 0, 1, 2, 13);
+}
+
+TEST(EngineObject3d, fixedCameraIsKeptByAddCamera) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    auto fixed = makeInstance(EngineObject3d::KIND_CAMERA);
+    auto other = makeInstance(EngineObject3d::KIND_CAMERA);
+    object->setFixedCamera(fixed.get());
+    object->addCamera(other.get());
+    EXPECT_EQ(fixed.get(), object->camera);
+}
+
+TEST(EngineObject3d, collisionStepWithoutRecordsChangesNothingAndDispatchesInertly) {
+    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+    object->addMotion3d(stillMotion(1, 2, 3, 0, 0, 0), String("m"));
+    evaluate(object.get());
+    float before[4][4];
+    std::copy(&object->worldMatrix[0][0], &object->worldMatrix[0][0] + 16, &before[0][0]);
+    object->calcStartToEndObjectPosition(1.0f, 0.0f);
+    object->calcCollision(1.0f, nullptr, 640, 480);
+    for (int type : {1, 2, 3, 4}) {
+        CollisionObject* record = new CollisionObject();
+        record->type = type;
+        object->collisionObjects->addLast(record, String(type));
+    }
+    object->calcCollision(1.0f, nullptr, 640, 480);
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            EXPECT_EQ(before[r][c], object->worldMatrix[r][c]);
+}

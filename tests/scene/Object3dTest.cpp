@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "assets/LwoLoader.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "scene/EngineObject3d.h"
+#include "scene/ExludeLight.h"
+#include "scene/Object3d.h"
+#include "SceneTestSupport.h"
+#include "scene/SplineOrLinearHandler.h"
+
+using scenetest::rampMotion;
+using scenetest::stillMotion;
+
+namespace {
+
+// A node over a scene list of its own, the node being the list's only entry.
+struct NodeFixture {
+    ObjectArrayList<Object3d> nodes;
+    ObjectLinkedList<LwoLoader> meshes;
+    Object3d* node;
+
+    NodeFixture() {
+        node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        nodes.addLast(node, String("node"));
+    }
+
+    // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
+    EngineObject3d* add(const char* name, float x, float y, float z, int parentIndex = -1) {
+        EngineObject3d* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, String(""), node);
+        SplineOrLinearHandler* motion = stillMotion(x, y, z, 0, 0, 0);
+        motion->parentIndex = parentIndex;
+        instance->addMotion3d(motion, String("(unnamed)"));
+        return instance;
+    }
+
+    void frame() {
+        node->startSplineOrLinearHandler();
+        node->mulTheMatrisTogether();
+        node->treeSortParentObject(0);
+    }
+};
+
+void expectPosition(EngineObject3d* instance, float x, float y, float z) {
+    EXPECT_NEAR(x, instance->getCalculatedPositionX(), 1e-5f);
+    EXPECT_NEAR(y, instance->getCalculatedPositionY(), 1e-5f);
+    EXPECT_NEAR(z, instance->getCalculatedPositionZ(), 1e-5f);
+}
+
+}  // namespace
+
+TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
+    struct Case { const char* path; const char* name; const char* group; const char* why; };
+    const Case cases[] = {
+        {"data/object/ship.lwo", "ship", "shipGroup", "directory and extension cut"},
+        {"ship.lwo", "", "Group", "no slash: empty name"},
+        {"data/object/ship", "", "Group", "no dot after the slash: empty name"},
+        {"a.b/c.d.lwo", "c.d", "c.dGroup", "last dot of the file part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        NodeFixture f;
+        EngineObject3d* instance = f.node->addLwoObject(String(c.path), true, String(""), f.node);
+        EXPECT_TRUE(instance->name == String(c.name));
+        EXPECT_TRUE(instance->groupName == String(c.group));
+        EXPECT_TRUE(instance->nullObject);
+        EXPECT_EQ(f.node, instance->owner);
+        EXPECT_EQ(instance, f.node->root);
+    }
+    NodeFixture f;
+    EngineObject3d* grouped = f.node->addLwoObject(String("a/ship.lwo"), true, String("fleet"), f.node);
+    EXPECT_TRUE(grouped->groupName == String("fleet"));
+}
+
+TEST(Object3d, sameObjectFileSharesOneMesh) {
+    NodeFixture f;
+    // no cache file exists: the mesh is registered all the same (format 0) and never drawn
+    EngineObject3d* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
+    EngineObject3d* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
+    ASSERT_NE(nullptr, a->mesh);
+    EXPECT_EQ(a->mesh, b->mesh);
+    EXPECT_EQ(1, f.meshes.getSize());
+    EXPECT_FALSE(a->nullObject);
+    EXPECT_EQ(LwoLoader::FORMAT_NONE, a->mesh->format);
+}
+
+TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
+    NodeFixture f;
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, nullptr, &f.nodes,
+                                               nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
+    light->nullObject = false;
+    EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
+    EXPECT_TRUE(light->nullObject);
+    EXPECT_TRUE(light->groupName == String("lampGroup"));
+    EXPECT_EQ(light, f.node->getObject3dChildByName(String("lamp")));
+    EXPECT_EQ(nullptr, f.node->getObject3dChildByName(String("lump")));
+    EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), String(""), nullptr));
+}
+
+TEST(Object3d, exclusionRecordsAreNamedByTheirCount) {
+    NodeFixture f;
+    f.node->addExludeLight(2, 5);
+    f.node->addExludeLight(0, 0);
+    ExludeLight* first = f.node->excludeLights->getObject(String("0"));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(2, first->first);
+    EXPECT_EQ(5, first->second);
+    EXPECT_NE(nullptr, f.node->excludeLights->getObject(String("1")));
+}
+
+TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
+    NodeFixture f;
+    EngineObject3d* only = f.add("only", 1, 2, 3);
+    f.frame();
+    f.frame();
+    expectPosition(only, 1, 2, 3);
+    EXPECT_EQ(nullptr, f.node->transformPairs);
+    EXPECT_EQ(nullptr, f.node->scalePairs);
+}
+
+TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
+    NodeFixture f;
+    EngineObject3d* grandchild = f.add("grandchild", 0, 0, 1, 2);                // parent: child (2)
+    EngineObject3d* child = f.add("child", 0, 1, 0, 3);                          // parent: root (3)
+    EngineObject3d* treeRoot = f.add("root", 10, 0, 0);
+    for (int frame = 0; frame < 2; frame++) {                                    // built, then replayed
+        SCOPED_TRACE(frame);
+        f.frame();
+        expectPosition(treeRoot, 10, 0, 0);
+        expectPosition(child, 10, 1, 0);
+        expectPosition(grandchild, 10, 1, 1);
+    }
+    EXPECT_EQ(4, f.node->transformPairEntries);
+    EXPECT_EQ(treeRoot, f.node->transformPairs[0]);
+    EXPECT_EQ(child, f.node->transformPairs[1]);
+}
+
+// Mended: parent indexes naming no instance, or forming a cycle, must neither read
+// outside the instance list nor loop; such instances keep their own matrices.
+TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
+    NodeFixture f;
+    EngineObject3d* a = f.add("a", 1, 0, 0, 2);                                  // a <-> b: a cycle
+    EngineObject3d* b = f.add("b", 0, 1, 0, 1);
+    EngineObject3d* lost = f.add("lost", 0, 0, 1, 99);                           // no instance 99
+    EngineObject3d* self = f.add("self", 2, 0, 0, 4);                            // its own parent
+    EngineObject3d* zero = f.add("zero", 3, 0, 0, 0);
+    f.frame();
+    f.frame();
+    expectPosition(a, 1, 0, 0);
+    expectPosition(b, 0, 1, 0);
+    expectPosition(lost, 0, 0, 1);
+    expectPosition(self, 2, 0, 0);
+    expectPosition(zero, 3, 0, 0);
+    EXPECT_EQ(0, f.node->transformPairEntries);
+}
+
+TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
+    NodeFixture f;
+    f.add("hull", 0, 0, 0);
+    EngineObject3d* mast = f.add("mast", 0, 0, 0);
+    EngineObject3d* flag = f.add("flag", 0, 0, 0);
+    mast->motion->parentByName = true;
+    mast->motion->parentName = String("flag");
+    flag->motion->parentIndex = 5;                                               // scene-file number: object 1
+    flag->motion->parentKind = EngineObject3d::KIND_OBJECT;
+    flag->motion->parentNumber = 1;
+    EngineObject3d* stray = f.add("stray", 0, 0, 0);
+    stray->motion->parentByName = true;
+    stray->motion->parentName = String("nothing");
+    stray->motion->parentIndex = -1;
+    f.node->correctParentName();
+    EXPECT_EQ(3, mast->motion->parentIndex);
+    EXPECT_EQ(1, flag->motion->parentIndex);
+    EXPECT_EQ(-1, stray->motion->parentIndex);                                   // unknown name: unchanged
+    EXPECT_EQ(2, f.node->findParentObject(0, EngineObject3d::KIND_OBJECT, 2));
+    EXPECT_EQ(-1, f.node->findParentObject(0, EngineObject3d::KIND_OBJECT, 9));
+    EXPECT_EQ(-1, f.node->findParentObject(1, EngineObject3d::KIND_BONE, 1));    // no bones
+}
+
+TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
+    NodeFixture f;
+    EngineObject3d* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
+    mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
+    f.node->setAnimSpeed(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, mover->speed);
+    for (int frame = 0; frame < 4; frame++)
+        f.node->increaseTime(1.0f, 0.0f, 100.0f);
+    EXPECT_FLOAT_EQ(2.0f, f.node->time);
+    EXPECT_NEAR(2.0f, mover->motion->getChannelValue(0), 1e-4f);
+}
+
+TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
+    NodeFixture f;
+    const float expected[] = {4.0f, 8.0f, 2.0f, 6.0f};                           // wraps at 11 - 1 = 10
+    for (float t : expected) {
+        f.node->increaseTime(4.0f, 0.0f, 11.0f);
+        EXPECT_FLOAT_EQ(t, f.node->time);
+    }
+}
+
+TEST(Object3d, restartReachesLightsWithoutAMotionList) {
+    NodeFixture f;
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, nullptr, &f.nodes,
+                                               nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
+    light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
+    f.node->addLightObject(String("lamp"), String(""), light);
+    for (int frame = 0; frame < 3; frame++)
+        f.node->increaseTime(1.0f, 0.0f, 100.0f);
+    f.node->forceResetTimeForSplineOrLinearHandler(0.0f);
+    EXPECT_NEAR(0.0f, light->motion->getChannelValue(0), 1e-4f);
+    EXPECT_FLOAT_EQ(0.0f, f.node->time);
+}
+
+TEST(Object3d, freezeTestIsOffUnlessEnabled) {
+    NodeFixture f;
+    f.add("root", 0, 0, 0);
+    f.frame();
+    f.node->checkUpdateOneTime(1000, 0, 0, true);
+    EXPECT_EQ(Object3d::UPDATE_ALWAYS, f.node->updateOneTime);
+}
+
+TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
+    NodeFixture f;
+    EngineObject3d* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
+    mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
+    f.node->setUpdateOneTime(5.0f);
+    f.frame();
+    f.node->checkUpdateOneTime(100, 0, 0, true);                                 // far: frozen
+    EXPECT_TRUE(f.node->isFrozen());
+    f.node->increaseTime(1.0f, 0.0f, 100.0f);
+    EXPECT_FLOAT_EQ(0.0f, f.node->time);                                         // clock stands still
+    f.frame();
+    expectPosition(mover, 0, 0, 0);
+    f.node->checkUpdateOneTime(1, 0, 0, true);                                   // close again
+    EXPECT_EQ(Object3d::UPDATE_THIS_FRAME, f.node->updateOneTime);
+    f.node->increaseTime(1.0f, 0.0f, 100.0f);
+    f.frame();
+    expectPosition(mover, 1, 0, 0);
+}
+
+TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
+    NodeFixture f;
+    EngineObject3d* glass = f.add("glass", 0, 0, 0);
+    f.node->setTransparent(String("glass"), true);
+    f.node->setTransparent(String("nothing"), true);
+    EXPECT_TRUE(glass->transparent);
+    glass->visible = false;
+    f.node->draw3dAcc(nullptr, 1, 1, 1);                                         // null objects draw nothing
+}
