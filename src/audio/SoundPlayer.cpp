@@ -41,7 +41,7 @@ SoundPlayer::SoundPlayer()
     : Buffer(0), BufferPointer(nullptr), BufferFill(0), PlayCnt(0), PlayFreq(0), PlayChannels(0),
       AHIDevice(nullptr), AHIReq(nullptr), AHIReq2(nullptr), link(nullptr), Signals(0), quit(0), output(1),
       out_file(nullptr), noout(1), filesize(0), filespec(0), released(false), waiting(false),
-      stopRequested(false), inputOpen(false), outputFailed(false), deviceStartedByCaller(false),
+      stopRequested(false), finished(false), inputOpen(false), outputFailed(false), deviceStartedByCaller(false),
       granuleCount(0) {
     PlayBuffer[0] = PlayBuffer[1] = nullptr;
     AHIReqs[0] = AHIReqs[1] = nullptr;
@@ -66,6 +66,7 @@ bool SoundPlayer::start(const char* path) {
     quit2 = false;
     snd_eof = false;
     stopRequested = false;
+    finished = false;
     device.clearBreak();
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -111,6 +112,10 @@ bool SoundPlayer::isRunning() const {
     return thread.joinable();
 }
 
+bool SoundPlayer::hasFinished() const {
+    return finished;
+}
+
 bool SoundPlayer::isWaitingForRelease() const {
     std::lock_guard<std::mutex> guard(mutex);
     return waiting;
@@ -140,6 +145,7 @@ void SoundPlayer::interruptDecodeMPEGLoop() {
     player.decodeUntilStopped();
     player.playExit();
     player.main2Exit();
+    player.finished = true;
 }
 
 void SoundPlayer::waitForRelease() {
@@ -174,6 +180,7 @@ int SoundPlayer::main2(int argc, char** argv) {
     infile.clear();
     quit = 0;
     Signals = 0;
+    filesize = 0;
     granuleCount = 0;
     outputFailed = false;
     if (argument != nullptr) {

@@ -37,6 +37,7 @@ public:
     void stop();                                    // stop request, wake-up, join, device closed; idempotent
     bool isRunning() const;                         // true between start() and stop()
     bool isWaitingForRelease() const;               // true while the thread waits for release() (or stop())
+    bool hasFinished() const;                       // true once the thread has torn down (it still needs stop())
 
     // Player core (soundtrack thread)
     static void interruptDecodeMPEGLoop();          // thread entry: main2, second frame, handshake, decode, teardown
@@ -94,6 +95,7 @@ private:
     bool                    released;               // release() was called (under mutex)
     bool                    waiting;                // the thread waits for the release (under mutex)
     std::atomic<bool>       stopRequested;          // stop() was called: abort instead of playing out
+    std::atomic<bool>       finished;               // the thread has torn down
     bool                    inputOpen;              // play() opened the input
     bool                    outputFailed;           // the device could not be opened at the first granule
     bool                    deviceStartedByCaller;  // start() already started SDL audio on the caller's thread
