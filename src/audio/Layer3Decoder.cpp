@@ -3,6 +3,7 @@
 #include "audio/Layer3Decoder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "audio/Layer3Huffman.h"
@@ -563,6 +564,17 @@ void Layer3Decoder::stereo(const AUDIO_HEADER* h, int gr)
     }
 }
 
+// The top band (long 21, short 12) carries no scale factor. When the band below it is in the
+// intensity region, it takes that band's decision (a position, or none). Otherwise, for the
+// lower sampling rates, it is still an intensity band, with position 0 (both channels equal);
+// for ID 1 it stays a mid/side or plain stereo band. l3-test45 and l3-test46 pin this down.
+static int topBandPosition(bool lsf, bool bandBelowInRegion, int positionBelow)
+{
+    if (bandBelowInRegion)
+        return positionBelow;
+    return lsf ? 0 : ILLEGAL_IS;
+}
+
 // Fills isPos with the intensity position of every line in the intensity region.
 void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos)
 {
@@ -606,8 +618,7 @@ void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos
             for (int sfb = startBand; sfb < 13; sfb++) {
                 int width = shortBands[sfb + 1] - shortBands[sfb];
                 int from = 3 * shortBands[sfb] + w * width;
-                // the top band has no scale factor: it takes the position of the band below
-                int p = sfb < 12 ? legalShort(sfb, w) : (startBand < 12 ? previous : ILLEGAL_IS);
+                int p = sfb < 12 ? legalShort(sfb, w) : topBandPosition(lsf, startBand < 12, previous);
                 previous = p;
                 for (int j = 0; j < width; j++)
                     isPos[from + j] = p;
@@ -650,7 +661,7 @@ void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos
     int startBand = sfb;
     int previous = ILLEGAL_IS;
     for (; sfb < 22; sfb++) {
-        int p = sfb < 21 ? legalLong(sfb) : (startBand < 21 ? previous : ILLEGAL_IS);
+        int p = sfb < 21 ? legalLong(sfb) : topBandPosition(lsf, startBand < 21, previous);
         previous = p;
         for (int i = longBands[sfb]; i < longBands[sfb + 1]; i++)
             isPos[i] = p;
@@ -716,7 +727,9 @@ void Layer3Decoder::imdct(int gr, int ch)
                 overlap[i] = 0.0f;
             }
         } else {
-            int type = (blockType == 2 && g.mixed_block_flag && sb < 2) ? 0 : blockType;
+            // a mixed block transforms its two lowest subbands with the normal window,
+            // whatever the block type (start and stop blocks included)
+            int type = (g.window_switching_flag && g.mixed_block_flag && sb < 2) ? 0 : blockType;
             float z[36];
             if (type == 2)
                 imdctShort(x + 18 * sb, z);
