@@ -1,0 +1,60 @@
+#ifndef DEMOPLAY_ENGINE_ENGINE3D_H
+#define DEMOPLAY_ENGINE_ENGINE3D_H
+
+#include "assets/Loader.h"
+#include "core/IntLinkedList.h"
+#include "core/String.h"
+#include "core/StringLinkedList.h"
+
+template <class T> class ObjectLinkedList;
+class LwoLoader;
+class Object3d;
+class SGI;
+class Scene3d;
+class ScreenHandler;
+
+// Engine3d: the facade through which the player reaches everything 3D. It owns
+// what all scenes share (meshes, texture lists with the default texture "NULL",
+// the font image, the frame-buffer handle), a registry of scenes by name and the
+// list of scenes shown by run. Every operation that names a scene looks it up by
+// exact name and does nothing when the name is not registered.
+class Engine3d {
+public:
+    Engine3d(int width, int height, bool flag);                                  // shared lists, font; arguments unused
+    Engine3d();                                                                  // members only, every list null
+    ~Engine3d();                                                                 // scenes first, then what they borrow
+    static Engine3d* getInstance();                                              // process-wide, made on first call
+
+    void loadFontImages();                                                       // the font image into fontList
+    void addSceneSoftware(String name, String file);                             // load and register (once per name)
+    Scene3d* getScene(String name);                                              // registered scene or null
+    void setScene(String name);                                                  // the only shown scene
+    void showScene(String name);                                                 // restart and append to the shown list
+    void run(float step);                                                        // every shown scene, in order
+    void setViewPort(String name, int x, int y, int width, int height);          // frame size of the scene
+    void setBackGroundColour(String name, unsigned char r, unsigned char g, unsigned char b); // clear colour
+    void setClearBackBufferWithColour(String name, bool clear);                  // fill pixels each frame
+    void setTransparent(String name, String node, String instance, bool transparent); // one instance blends
+    int getSceneTurnCounter(String name);                                        // clock wraps; -1 unknown scene
+
+    static String scenePath(const String& file);                                 // file as a path, else data/Scene/file.lws
+
+    ObjectLinkedList<LwoLoader>* lwoList;                                        // owned meshes shared by all scenes
+    ObjectLinkedList<SGI>* textureList;                                          // owned, starts with "NULL"
+    ObjectLinkedList<SGI>* textureList2;                                         // owned, starts empty
+    ObjectLinkedList<SGI>* textureList3;                                         // owned, starts empty
+    ObjectLinkedList<SGI>* fontList;                                             // owned font images
+    ScreenHandler* screenHandler;                                                // owned frame-buffer handle
+    StringLinkedList sceneShowList;                                              // names run updates, in order
+    IntLinkedList unusedList1, unusedList2;                                      // kept empty
+    int numberOfLights;                                                          // 0
+    ObjectLinkedList<Object3d>* object3dList;                                    // owned, empty in the player
+    ObjectLinkedList<Scene3d>* sceneList;                                        // owned scene registry
+    Loader loader;                                                               // stateless helper
+
+private:
+    Engine3d(const Engine3d&) = delete;
+    Engine3d& operator=(const Engine3d&) = delete;
+};
+
+#endif

@@ -1,0 +1,128 @@
+#ifndef DEMOPLAY_ENGINE_SCENE3D_H
+#define DEMOPLAY_ENGINE_SCENE3D_H
+
+#include "assets/Loader.h"
+#include "core/String.h"
+
+template <class T> class ObjectLinkedList;
+template <class T> class ObjectArrayList;
+class EngineObject3d;
+class LightObject;
+class LwoLoader;
+class LwsLoader;
+class Object3d;
+class Object3dChildObject;
+class Object3dObject;
+class SGI;
+class ScreenHandler;
+
+// Scene3d: one loaded scene. Its nodes as the scene file built them, its camera
+// and lights, its animation range and clock, its clear colour and viewport, and
+// its own pixel and depth buffers. After loading it resolves the parent links
+// between nodes to node positions and prepares the bones; every frame (run) it
+// evaluates the motions, propagates scale and matrices from parents to children
+// (breadth-first once, then replayed from cached pairs), places the camera and
+// lights, draws every selected node and advances the clocks. A wrap of the clock
+// counts one turn. The shared texture and mesh registries are borrowed.
+class Scene3d {
+public:
+    Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
+            ObjectLinkedList<SGI>* fonts, ScreenHandler* screenHandler, ObjectLinkedList<LwoLoader>* meshes,
+            bool softwareRendering);
+    ~Scene3d();                                                                  // nodes, lists, parser, buffers
+
+    // Assembly
+    void lwsLoad(String& path);                                                  // parse, camera, range, parents, bones
+    void lwsLoad(const char* path);                                              // the same
+    EngineObject3d* getFirstCamera();                                            // "(unnamed)" node, else first camera
+    Object3d* getObject3d(String& name);                                         // first node of that name, or null
+    int findParentObject(int owner, int kind, int number);                       // 1-based node position, -1 none
+    void correctParentName();                                                    // parent links to node positions
+    void fixBones();                                                             // createBones() on every node
+    void resizeTreeSort();                                                       // work arrays, candidates, drop pairs
+    int getNumberOfLights();                                                     // rebuilds lights; headlight rule
+    void disableLights();                                                        // getNumberOfLights with a camera
+    void forceResetScene();                                                      // clock and motions back to 0
+    void setTransparent(String& node, String& instance, bool flag);              // one instance of one node
+    void setBackGroundColour(unsigned char r, unsigned char g, unsigned char b); // clear colour
+    void setClearBackBufferWithColour(bool clear);                               // fill pixels every frame
+    void setViewPort(int x, int y, int width, int height);                       // frame size (before the first frame)
+    int getSceneTurnCounter();                                                   // clock wraps so far
+
+    // Frame
+    void run(float step);                                                        // one frame of step animation frames
+    void clearScreenBuffer();                                                    // background (if enabled), depth 40
+    void treeSortParentObject(int mode);                                         // 1: scale, 0: world matrices
+    bool parentMulListInit(int mode);                                            // replay cached pairs; false: none
+    void calculateParent(Object3d* parent, Object3d* child);                     // child root world *= parent's
+    void calculateParent(EngineObject3d* parent, EngineObject3d* child);         // child world *= parent world
+
+    // Read-outs for the driver
+    unsigned int* getFrameBuffer();                                              // null before the first frame
+    int getViewportWidth();                                                      // 0 before setViewPort
+    int getViewportHeight();
+    bool hasCamera();                                                            // false: the clock never moves
+    float getTime();                                                             // scene clock, frames
+    float getNumberOfSceneFrames();                                              // |first| + |last|
+
+    // The depth every frame starts from; nothing at or beyond it can show.
+    static constexpr float CLEAR_DEPTH = 40.0f;
+
+    float numberOfSceneFrames;                                                   // clock wraps at this - 1
+    float firstFrame;                                                            // preview range of the file
+    float lastFrame;
+    ObjectLinkedList<SGI>* textures;                                             // borrowed registries
+    ObjectLinkedList<SGI>* textures2;
+    ObjectLinkedList<SGI>* textures3;
+    ObjectLinkedList<SGI>* fonts;
+    ObjectArrayList<Object3d>* sceneNodes;                                       // owned, file order, by node name
+    ObjectLinkedList<LightObject>* lights;                                       // owned wrappers of lights in use
+    ObjectArrayList<Object3d>* visibleNodes;                                     // slots borrow nodes, never own them
+    ObjectArrayList<Object3dObject>* candidateNodes;                             // owned wrappers
+    LwsLoader* lwsLoader;                                                        // owned scene parser
+    EngineObject3d* camera;                                                      // the camera in use, or null
+    int* treeLevel;                                                              // malloc'd tree walk work arrays
+    int* treeQueue;
+    int treeNodeCount;                                                           // nodes the tree walk covers
+    ScreenHandler* screenHandler;                                                // borrowed
+    bool viewportSet;                                                            // setViewPort was called
+    float time;                                                                  // scene clock, frames
+    bool clearBackBuffer;                                                        // fill pixels every frame
+    ObjectLinkedList<LwoLoader>* meshes;                                         // borrowed mesh registry
+    String cameraName;                                                           // node holding the preferred camera
+    int viewportWidth, viewportHeight, viewportX, viewportY;                     // frame size and origin
+    unsigned char backgroundRed, backgroundGreen, backgroundBlue;                // clear colour
+    Loader loader;                                                               // stateless helper
+    float ambientRed, ambientGreen, ambientBlue;                                 // ambient light (set by the parser)
+    int turnCounter;                                                             // clock wraps, never reset
+    bool softwareRendering;                                                      // draw into own buffers
+    unsigned int* frameBuffer;                                                   // malloc'd, width x (height + 2)
+    float* depthBuffer;                                                          // malloc'd, the same
+    int candidateCount;                                                          // entries of candidateNodes
+    ObjectArrayList<Object3dChildObject>* transformPairs;                        // parent, child, ... (mode 0)
+    ObjectArrayList<Object3dChildObject>* scalePairs;                            // the same pairs (mode 1)
+    int transformPairEntries;                                                    // entries in use, 2 per pair
+    int scalePairEntries;
+    int bufferWidth, bufferHeight;                                               // size the buffers were made with
+
+private:
+    Scene3d(const Scene3d&) = delete;
+    Scene3d& operator=(const Scene3d&) = delete;
+
+    int nodeCount();                                                             // slots of sceneNodes
+    Object3d* nodeAt(int index);                                                 // 0-based, null when empty
+    EngineObject3d* rootAt(int index);                                           // root of node index, or null
+    int rootParentIndex(int index);                                              // 1-based scene parent, -1: root
+    bool prepareRenderTargets();                                                 // buffers, clipper, mappers
+    int selectNodes(Object3d*** selection);                                      // nodes handled this frame
+    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child);     // one scale or matrix product
+    void buildPairs(int mode);                                                   // breadth-first walk, applying
+    void deletePairs();                                                          // wrappers only
+    void freeTreeArrays();
+    void emptyVisibleNodes();                                                    // slots emptied, nodes kept
+
+    Object3d** selectionScratch;                                                 // malloc'd, reused every frame
+    int selectionCapacity;
+};
+
+#endif
