@@ -66,7 +66,8 @@ inline bool DemoArt::writeTextures(const std::string& dataDir)
         {"gasbands", TextureArt::gasBands(128)},
         {"ice", TextureArt::ice(128)},
         {"moon", TextureArt::moon(128)},
-        // the same picture twice: under the "_ALFA" name the player shows its alpha plane instead of its colours
+        // the same picture twice: under the "_ALFA" name the player shows its alpha plane (in red and blue,
+        // with green from the green plane) instead of its colours: pale bands for the planet's ring
         {"halo", haloImage},
         {"halo_ALFA", haloImage},
         {"columnstripes", TextureArt::columnStripes(256)},
@@ -125,7 +126,7 @@ inline bool DemoArt::writeMeshes(const std::string& dataDir)
     m = &meshes["sun"];
     MeshShapes::sphere(*m, Vec3(0, 0, 0), 1.6f, 20, 12, texture(*m, "plasma"));
     m = &meshes["halo"];
-    MeshShapes::sphere(*m, Vec3(0, 0, 0), 2.3f, 20, 12, texture(*m, "halo_ALFA"));
+    MeshShapes::sphere(*m, Vec3(0, 0, 0), 2.3f, 20, 12, texture(*m, "halo"));
     m = &meshes["rockplanet"];
     MeshShapes::sphere(*m, Vec3(0, 0, 0), 0.7f, 16, 10, texture(*m, "rock"));
     m = &meshes["gasgiant"];
@@ -135,7 +136,7 @@ inline bool DemoArt::writeMeshes(const std::string& dataDir)
     m = &meshes["iceplanet"];
     MeshShapes::sphere(*m, Vec3(0, 0, 0), 0.8f, 16, 10, texture(*m, "ice"));
     m = &meshes["planetring"];
-    MeshShapes::torus(*m, 1.6f, 0.35f, 40, 6, 4, texture(*m, "halo"), 0.12f);
+    MeshShapes::torus(*m, 1.6f, 0.35f, 40, 6, 4, texture(*m, "halo_ALFA"), 0.12f);
 
     // column: a marble floor, a stone pedestal, the twisting column and a crystal lattice
     m = &meshes["marblefloor"];

@@ -1,7 +1,8 @@
 // DemoScenes: the three scenes of the sample demo and the four playlists that order them.
 //   intro   older dialect, 300 frames at 50 ms  (15 s): a torus knot over a neon floor, gold cubes circling
 //   orrery  newer dialect, 450 frames at 33.3 ms (15 s): sun, halo, planets and a moon in a parent hierarchy
-//   column  newer dialect, 375 frames at 40 ms  (15 s): a column twisted by three bones, a crystal above it
+//   column  newer dialect, 375 frames at 40 ms  (15 s): a column twisted by three bones, a crystal above it,
+//           the knot circling it
 // Each scene lasts eight bars of the 128 bpm soundtrack, so the cuts fall on bar lines.
 #pragma once
 
@@ -107,7 +108,7 @@ inline SceneFile DemoScenes::orrery()
 
     s.addObject("skydome", spin(Vec3(0, 0, 0), last, Vec3(0.05f, 0, 0)));
     int sun = s.addObject("sun", spin(Vec3(0, 0, 0), last, Vec3(0.5f, 0, 0)));
-    // the halo hangs on the sun and turns against it
+    // the halo, a see-through corona, hangs on the sun and turns against it
     s.addObject("halo", spin(Vec3(0, 0, 0), last, Vec3(-1.5f, 0, 0.25f)), sun);
 
     int armA = s.addNull("ArmA", spin(Vec3(0, 0, 0), last, Vec3(1.5f, 0, 0)));
@@ -120,7 +121,7 @@ inline SceneFile DemoScenes::orrery()
 
     int armC = s.addNull("ArmC", spin(Vec3(0, 0, 0), last, Vec3(0.5f, 0, 0), Vec3(250, 0, 0)));
     int ice = s.addObject("iceplanet", spin(Vec3(9.5f, 0.8f, 0), last, Vec3(1.5f, 0, 0)), armC);
-    // the ring is tilted on its planet and keeps the planet's spin
+    // the ring is tilted on its planet and keeps the planet's spin; like the halo it is drawn see-through
     s.addObject("planetring", Motion::still(Vec3(0, 0, 0), Vec3(0, 20, 25)), ice);
 
     s.setAmbient(Vec3(1, 1, 1), 0.2f);
@@ -171,17 +172,28 @@ inline SceneFile DemoScenes::column()
                     v[5] = 30.0f * std::sin(f * 2 * kPi / 375.0f);
                 }));
 
+    // the intro's knot, shrunk, circles the column (the mesh is loaded once for both scenes)
+    s.addObject("knot", Motion::sampled(0, last, 38, [&](float f, float* v) {
+                    float a = f * 2 * kPi * 1.5f / last;
+                    v[0] = 3.6f * std::cos(a);
+                    v[1] = 3.5f + 1.5f * std::sin(a * 2);
+                    v[2] = 3.6f * std::sin(a);
+                    v[3] = f * 4.0f;
+                    v[4] = f * 2.5f;
+                    v[6] = v[7] = v[8] = 0.45f;
+                }));
+
     s.setAmbient(Vec3(1, 1, 1), 0.3f);
     s.addLight("KeyLight", Motion::still(Vec3(6, 14, -6), Vec3(-45, 50, 0)), Vec3(1, 1, 1), 1.0f);
 
     // the camera spirals up around the column and ends looking down on the crystal
     auto eye = [&](float f) {
         float a = -kPi * 0.6f + 2 * kPi * 1.1f * smoothStep(0, 375, f);
-        float radius = 8.5f - 1.5f * std::sin(f * kPi / last);
-        float height = 1.2f + 11.0f * smoothStep(30, 360, f);
+        float radius = 10.5f - 2.0f * std::sin(f * kPi / last);
+        float height = 1.5f + 12.0f * smoothStep(30, 360, f);
         return Vec3(radius * std::cos(a), height, radius * std::sin(a));
     };
-    auto target = [&](float f) { return Vec3(0, 2.5f + 6.5f * smoothStep(120, 340, f), 0); };
+    auto target = [&](float f) { return Vec3(0, 3.2f + 6.0f * smoothStep(120, 340, f), 0); };
     s.setCamera(Motion::lookAt(0, last, 51, eye, target));
     return s;
 }
@@ -212,6 +224,6 @@ inline bool DemoScenes::writePlaylists(const std::string& dataDir)
     // Every record ends with a line break: the player drops a last record that has no separator after it.
     return writeText(dataDir + "/scene.txt", "intro\norrery\ncolumn\n") &&
            writeText(dataDir + "/scenetimesync.txt", "intro 50\norrery 33.3\ncolumn 40\n") &&
-           writeText(dataDir + "/scenetransparent.txt", "orrery halo\n") &&
+           writeText(dataDir + "/scenetransparent.txt", "orrery halo\norrery planetring\n") &&
            writeText(dataDir + "/scenebackground.txt", "intro 24 6 48\norrery 0 0 12\ncolumn 10 36 44\n");
 }
