@@ -1,6 +1,8 @@
 // AudioDevice: queued 16-bit PCM blocks played through SDL 1.2 audio.
 #include "audio/AudioDevice.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -167,13 +169,13 @@ long long AudioDevice::getBytesPlayed() const {
     return bytesPlayed;
 }
 
-void AudioDevice::fillCallback(void* device, Uint8* stream, int len) {
+void AudioDevice::fillCallback(void* device, unsigned char* stream, int len) {
     static_cast<AudioDevice*>(device)->fill(stream, len);
 }
 
 // SDL has cleared the stream to silence before the call, so whatever the queue cannot fill
 // stays silent. Blocks follow each other inside one stream: consecutive blocks play without a gap.
-void AudioDevice::fill(Uint8* stream, int len) {
+void AudioDevice::fill(unsigned char* stream, int len) {
     std::lock_guard<std::mutex> guard(lock);
     completeDelivered();
     int copied = 0;

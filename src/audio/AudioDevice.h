@@ -6,8 +6,6 @@
 // may send, wait, abort and signal a break. A waiting thread sleeps on `changed`, never spins.
 #pragma once
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -42,8 +40,8 @@ public:
     long long getBytesPlayed() const;                    // bytes of blocks handed to SDL since open()
 
 private:
-    static void fillCallback(void* device, Uint8* stream, int len);
-    void fill(Uint8* stream, int len);                   // SDL audio thread: copy queued blocks into the stream
+    static void fillCallback(void* device, unsigned char* stream, int len); // SDL's callback
+    void fill(unsigned char* stream, int len);           // SDL audio thread: copy queued blocks into the stream
     void completeDelivered();                            // under lock: blocks handed over in the previous call are done
     void complete(AudioDeviceRequest* request, int state); // under lock: ends a request and wakes the waiters
 

@@ -20,8 +20,9 @@ public:
     int                 offset;                     // bytes skipped at the start of data
     int                 type;                       // SampleType of the block
     int                 frequency;                  // Hz
-    int                 volume;                     // 16.16 fixed point, 0x10000 = unchanged
-    int                 position;                   // 16.16 fixed point, 0x8000 = centred
+    int                 volume;                     // 16.16 fixed point, 0x10000 = unchanged (carried, not applied:
+                                                    // the player always plays at full volume)
+    int                 position;                   // 16.16 fixed point, 0x8000 = centred (carried, not applied)
     AudioDeviceRequest* link;                       // the request queued before this one, null for the first
 
     int                 state;                      // State

@@ -231,6 +231,7 @@ int SoundPlayer::main2(int argc, char** argv) {
             std::printf("Could not open file %s!\n", infile.c_str());
         }
     }
+    if (!inputOpen) snd_eof = true;                 // nothing to play: the thread reads no file
     return outputFailed ? MAIN2_NO_DEVICE : MAIN2_OK;
 }
 

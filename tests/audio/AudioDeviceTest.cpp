@@ -2,8 +2,6 @@
 // callback into a file: what the file holds is exactly what reached the device.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
