@@ -146,6 +146,11 @@ bool AudioDevice::isPending(const AudioDeviceRequest* request) const {
     return request->state == AudioDeviceRequest::STATE_QUEUED;
 }
 
+int AudioDevice::getQueuedCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return (int)queue.size();
+}
+
 void AudioDevice::signalBreak() {
     {
         std::lock_guard<std::mutex> guard(lock);

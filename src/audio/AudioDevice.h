@@ -32,6 +32,7 @@ public:
                                                          // true when it played to its end
     void abort(AudioDeviceRequest* request);             // takes the block off the queue (completed as aborted)
     bool isPending(const AudioDeviceRequest* request) const; // true while the block is queued
+    int  getQueuedCount() const;                         // blocks queued and not yet done
 
     void signalBreak();                                  // wakes every wait; waits return at once until clearBreak()
     void clearBreak();                                   // forgets the break

@@ -115,6 +115,7 @@ bool waitFor(bool (*condition)(), int seconds) {
 
 bool threadWaitsForRelease() { return SoundPlayer::getInstance().isWaitingForRelease(); }
 bool threadFinished() { return SoundPlayer::getInstance().hasFinished(); }
+bool bothBuffersQueued() { return SoundPlayer::getInstance().getDevice().getQueuedCount() == 2; }
 
 // Runs the player core on this thread the way the thread entry does, without the handshake.
 int runCore(const std::string& path, int frames) {
@@ -280,14 +281,15 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(player.start(vector("l3-sin1k0db.bit").c_str()));
     player.release();                               // before the thread waits: must not be lost
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitFor(&bothBuffersQueued, 30));   // the thread now waits for the first one to play
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
     player.stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     testing::internal::GetCapturedStdout();
     EXPECT_LT(seconds, 5.0);
     EXPECT_FALSE(player.isRunning());
-    EXPECT_GE(player.PlayCnt, 2);                   // it was waiting for the first buffer to play
+    EXPECT_EQ(2, player.PlayCnt);                   // it was waiting for the first buffer to play
     EXPECT_LT(player.getDevice().getBytesPlayed(), 2LL * SoundPlayer::PLAY_BUFFER_BYTES);
 }
 
