@@ -4,6 +4,9 @@
 #include "core/String.h"
 
 class Binary;
+class FloatArrayList;
+class IntArrayList;
+class StringLinkedList;
 
 // Loader: a stateless helper that scenes and scene nodes keep. The player only
 // calls writeLwoName for every mesh a node loads, which records nothing. It also
@@ -27,6 +30,11 @@ public:
     // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw) in a chunk
     // stream, counting only chunks that lie wholly inside the stream.
     static void countChunks(const Binary* stream, int counts[4]);
+    // The int, float and text values of a chunk stream, each in stream order,
+    // in one sequential walk (the same values the per-type cursors give).
+    // The caller owns the three new containers; raw chunks are skipped.
+    static void splitChunks(const Binary* stream, IntArrayList** ints, FloatArrayList** floats,
+                            StringLinkedList** texts);
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -463,109 +464,105 @@ int LwoLoader::readBinList(String path)
     const int status = cache.readFile(Loader::findFile(path));
     if (status != 1)
         return status;
-    int counts[4];
-    Loader::countChunks(&cache, counts);
-    const int intCount = counts[Binary::INT_CHUNK];
-    const int floatCount = counts[Binary::FLOAT_CHUNK];
-    cache.resetInternIndexForInt();
-    cache.resetInternIndexForFloat();
-    cache.resetInternIndexForString();
-    auto nextInt = [&cache]() {
-        const int value = cache.getInt();
-        cache.internIndexForwardForInt();
-        return value;
-    };
-    auto nextFloat = [&cache]() {
-        const float value = cache.getFloat();
-        cache.internIndexForwardForFloat();
-        return value;
-    };
+    // One sequential walk splits the stream into its int, float and text
+    // sequences; the values are then taken in order, as with the per-type cursors.
+    IntArrayList* intValues = nullptr;
+    FloatArrayList* floatValues = nullptr;
+    StringLinkedList* textValues = nullptr;
+    Loader::splitChunks(&cache, &intValues, &floatValues, &textValues);
+    const int loaded = loadFromSequences(intValues, floatValues, textValues) ? status : 0;
+    delete intValues;
+    delete floatValues;
+    delete textValues;
+    return loaded;
+}
 
+bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArrayList* floatValues,
+                                  StringLinkedList* textValues)
+{
+    const int intCount = intValues->size;
+    const int floatCount = floatValues->size;
+    const int* ints = intValues->buffer;
+    const float* floats = floatValues->buffer;
     if (intCount < 2)
-        return 0;
-    const int vertexCount = nonNegative(nextInt());
-    const int polygonCount = nonNegative(nextInt());
+        return false;
+    const int vertexCount = nonNegative(ints[0]);
+    const int polygonCount = nonNegative(ints[1]);
     // 64-bit sums: counts near 2^31 must not wrap into a small requirement
-    const int64_t intsBeforeBones = 2 + 3 * static_cast<int64_t>(polygonCount) + 1 + 2 * static_cast<int64_t>(polygonCount) + 1;
-    const int64_t floatsBeforeBones = 3 * static_cast<int64_t>(vertexCount) + 6 * static_cast<int64_t>(polygonCount);
+    const int64_t polygons = polygonCount;
+    const int64_t intsBeforeBones = 2 + 3 * polygons + 1 + 2 * polygons + 1;
+    const int64_t floatsBeforeBones = 3 * static_cast<int64_t>(vertexCount) + 6 * polygons;
     if (intCount < intsBeforeBones || floatCount < floatsBeforeBones)
-        return 0;
-
-    // Everything before the bone section is present; read the corners, then
-    // check the texture table and bone counts before allocating the rest.
-    IntArrayList corners(3 * polygonCount);
-    for (int i = 0; i < 3 * polygonCount; i++)
-        corners.buffer[i] = nextInt();
-    const int textureCount = nonNegative(nextInt());
-    if (counts[Binary::TEXT_CHUNK] < textureCount)
-        return 0;
-    IntArrayList surfaceInts(2 * polygonCount);
-    for (int i = 0; i < 2 * polygonCount; i++)
-        surfaceInts.buffer[i] = nextInt();
-    const bool hasBones = nextInt() == 1;
+        return false;
+    const int* corners = ints + 2;
+    const int textureCount = nonNegative(corners[3 * polygonCount]);
+    const int* surfaceInts = corners + 3 * polygonCount + 1;
+    const bool hasBones = surfaceInts[2 * polygonCount] == 1;
     int weightCount = 0;
     if (hasBones) {
         if (intCount < intsBeforeBones + 1)
-            return 0;
-        weightCount = nonNegative(nextInt());
+            return false;
+        weightCount = nonNegative(ints[intsBeforeBones]);
         if (intCount < intsBeforeBones + 1 + weightCount || floatCount < floatsBeforeBones + weightCount)
-            return 0;
+            return false;
     }
+    if (textValues->getSize() < textureCount)
+        return false;
 
     remove(0);
     allocateGeometry(vertexCount, polygonCount);
     for (int i = 0; i < polygonCount; i++) {
-        polygonVertex1->buffer[i] = corners.buffer[3 * i];
-        polygonVertex2->buffer[i] = corners.buffer[3 * i + 1];
-        polygonVertex3->buffer[i] = corners.buffer[3 * i + 2];
+        polygonVertex1->buffer[i] = corners[3 * i];
+        polygonVertex2->buffer[i] = corners[3 * i + 1];
+        polygonVertex3->buffer[i] = corners[3 * i + 2];
     }
+    const float* positions = floats;
     for (int i = 0; i < vertexCount; i++) {
-        vertexX->buffer[i] = nextFloat();
-        vertexY->buffer[i] = nextFloat();
-        vertexZ->buffer[i] = nextFloat();
+        vertexX->buffer[i] = positions[3 * i];
+        vertexY->buffer[i] = positions[3 * i + 1];
+        vertexZ->buffer[i] = positions[3 * i + 2];
     }
     markValidPolygons();
     makeNormalsWithDistanceCollision(polygonCount);
     allocateSurfaces(polygonCount);
 
     textureNames = new StringLinkedList();
-    for (int i = 0; i < textureCount; i++) {
-        textureNames->addLast(cache.getString());
-        cache.internIndexForwardForString();
-    }
+    StringElement* name = textValues->count > 0 ? textValues->first : nullptr;
+    for (int i = 0; i < textureCount && name; i++, name = name->next)
+        textureNames->addLast(*name->text);
     registerTextureNames();
+    IntArrayList tablePositions(textureCount);
+    for (int i = 0; i < textureCount; i++)
+        tablePositions.buffer[i] = resolveTexture(i);
+    const int outsideTable = resolveTexture(textureCount);
 
-    FloatArrayList* u1 = firstArray(layerU1);
-    FloatArrayList* v1 = firstArray(layerV1);
-    FloatArrayList* u2 = firstArray(layerU2);
-    FloatArrayList* v2 = firstArray(layerV2);
-    FloatArrayList* u3 = firstArray(layerU3);
-    FloatArrayList* v3 = firstArray(layerV3);
-    IntArrayList* colours = polygonColours->getObject(0);
+    const float* coordinates = floats + 3 * static_cast<int64_t>(vertexCount);
+    float* u1 = firstArray(layerU1)->buffer;
+    float* v1 = firstArray(layerV1)->buffer;
+    float* u2 = firstArray(layerU2)->buffer;
+    float* v2 = firstArray(layerV2)->buffer;
+    float* u3 = firstArray(layerU3)->buffer;
+    float* v3 = firstArray(layerV3)->buffer;
+    int* colours = polygonColours->getObject(0)->buffer;
     for (int i = 0; i < polygonCount; i++) {
-        u1->buffer[i] = nextFloat();
-        v1->buffer[i] = nextFloat();
-        u2->buffer[i] = nextFloat();
-        v2->buffer[i] = nextFloat();
-        u3->buffer[i] = nextFloat();
-        v3->buffer[i] = nextFloat();
-        colours->buffer[i] = surfaceInts.buffer[2 * i];
-        polygonTexture->buffer[i] = resolveTexture(surfaceInts.buffer[2 * i + 1]);
+        const float* corner = coordinates + 6 * static_cast<int64_t>(i);
+        u1[i] = corner[0];
+        v1[i] = corner[1];
+        u2[i] = corner[2];
+        v2[i] = corner[3];
+        u3[i] = corner[4];
+        v3[i] = corner[5];
+        colours[i] = surfaceInts[2 * i];
+        const int number = surfaceInts[2 * i + 1];
+        polygonTexture->buffer[i] =
+            number == -1 ? -1 : number >= 0 && number < textureCount ? tablePositions.buffer[number] : outsideTable;
     }
 
-    if (hasBones) {
-        IntArrayList indices(weightCount);
-        FloatArrayList weights(weightCount);
-        for (int i = 0; i < weightCount; i++) {
-            indices.buffer[i] = nextInt();
-            weights.buffer[i] = nextFloat();
-        }
-        setBoneWeights(weightCount, indices.buffer, weights.buffer);
-    }
-
+    if (hasBones)
+        setBoneWeights(weightCount, ints + intsBeforeBones + 1, floats + floatsBeforeBones);
     format = FORMAT_RENDER;
     finishRenderMesh();
-    return status;
+    return true;
 }
 
 // ---------------------------------------------------------------- shared load steps
@@ -669,36 +666,49 @@ String LwoLoader::getTextureName(int n) const
 
 // ---------------------------------------------------------------- preparation
 
-// Plane of one triangle: n = (B - A) x (C - B), normalised; distance = A . n.
+// Plane of every triangle: n = (B - A) x (C - B), normalised; distance = A . n.
 // A degenerate triangle (n of length exactly 0) and a polygon with a corner
-// outside the vertex arrays get normal (0, 0, 0) and distance 0.
-void LwoLoader::planeOf(int polygon, const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
-                        FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d)
+// outside the vertex arrays get normal (0, 0, 0) and distance 0. The sizes are
+// checked once, so the loop reads the arrays directly.
+void LwoLoader::makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
+                           FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d)
 {
-    nx->setFloat(0.0f, polygon);
-    ny->setFloat(0.0f, polygon);
-    nz->setFloat(0.0f, polygon);
-    d->setFloat(0.0f, polygon);
-    if (!isPolygonValid(polygon))
+    if (!x || !y || !z || !nx || !ny || !nz || !d || !polygonVertex2 || !polygonVertex3)
         return;
-    const int a = polygonVertex1->buffer[polygon];
-    const int b = polygonVertex2->buffer[polygon];
-    const int c = polygonVertex3->buffer[polygon];
-    const float ax = x->getFloat(a), ay = y->getFloat(a), az = z->getFloat(a);
-    const float e1x = x->getFloat(b) - ax, e1y = y->getFloat(b) - ay, e1z = z->getFloat(b) - az;
-    const float e2x = x->getFloat(c) - x->getFloat(b);
-    const float e2y = y->getFloat(c) - y->getFloat(b);
-    const float e2z = z->getFloat(c) - z->getFloat(b);
-    const float normalX = e1y * e2z - e1z * e2y;
-    const float normalY = e1z * e2x - e1x * e2z;
-    const float normalZ = e1x * e2y - e1y * e2x;
-    const float length = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
-    if (length == 0.0f)
+    int count = getPolygonCount();
+    for (const FloatArrayList* out : { nx, ny, nz, d })
+        count = out->size < count ? out->size : count;
+    count = polygonVertex2->size < count ? polygonVertex2->size : count;
+    count = polygonVertex3->size < count ? polygonVertex3->size : count;
+    const int vertexCount = x->size;
+    if (count <= 0 || y->size < vertexCount || z->size < vertexCount || !polygonValid
+        || polygonValid->size < count)
         return;
-    d->setFloat((ax * normalX + ay * normalY + az * normalZ) / length, polygon);
-    nx->setFloat(normalX / length, polygon);
-    ny->setFloat(normalY / length, polygon);
-    nz->setFloat(normalZ / length, polygon);
+    const float* px = x->buffer;
+    const float* py = y->buffer;
+    const float* pz = z->buffer;
+    const int* valid = polygonValid->buffer;
+    for (int polygon = 0; polygon < count; polygon++) {
+        nx->buffer[polygon] = ny->buffer[polygon] = nz->buffer[polygon] = d->buffer[polygon] = 0.0f;
+        const int a = polygonVertex1->buffer[polygon];
+        const int b = polygonVertex2->buffer[polygon];
+        const int c = polygonVertex3->buffer[polygon];
+        if (!valid[polygon] || a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const float ax = px[a], ay = py[a], az = pz[a];
+        const float e1x = px[b] - ax, e1y = py[b] - ay, e1z = pz[b] - az;
+        const float e2x = px[c] - px[b], e2y = py[c] - py[b], e2z = pz[c] - pz[b];
+        const float normalX = e1y * e2z - e1z * e2y;
+        const float normalY = e1z * e2x - e1x * e2z;
+        const float normalZ = e1x * e2y - e1y * e2x;
+        const float length = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
+        if (length == 0.0f)
+            continue;
+        d->buffer[polygon] = (ax * normalX + ay * normalY + az * normalZ) / length;
+        nx->buffer[polygon] = normalX / length;
+        ny->buffer[polygon] = normalY / length;
+        nz->buffer[polygon] = normalZ / length;
+    }
 }
 
 void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount)
@@ -712,8 +722,8 @@ void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount)
     polygonNormalY = new FloatArrayList(nonNegative(polygonCount));
     polygonNormalZ = new FloatArrayList(nonNegative(polygonCount));
     polygonDistance = new FloatArrayList(nonNegative(polygonCount));
-    for (int i = 0; i < count; i++)
-        planeOf(i, vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
+    if (count > 0)
+        makePlanes(vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
 }
 
 void LwoLoader::makeNormals()
@@ -813,8 +823,6 @@ void LwoLoader::calcCollisionRotationWithNormals(float m[4][4], float sx, float 
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
         return;
     calcCollisionRotation(m, sx, sy, sz);
-    const int polygonCount = getPolygonCount();
-    for (int i = 0; i < polygonCount; i++)
-        planeOf(i, collisionX, collisionY, collisionZ, collisionNormalX, collisionNormalY, collisionNormalZ,
-                collisionDistance);
+    makePlanes(collisionX, collisionY, collisionZ, collisionNormalX, collisionNormalY, collisionNormalZ,
+               collisionDistance);
 }

@@ -140,8 +140,9 @@ private:
     void registerTextureNames();                                  // each table name into the registry once
     int resolveTexture(int number);                               // table number -> registry position or -1
     void setBoneWeights(int count, const int* indices, const float* weights);
-    void planeOf(int polygon, const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
-                 FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d);
+    bool loadFromSequences(const IntArrayList* ints, const FloatArrayList* floats, StringLinkedList* texts);
+    void makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
+                    FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d);
 };
 
 #endif
