@@ -3,6 +3,12 @@
 // (and that the player will draw), the meshes name textures that exist, and the soundtrack is a
 // Layer III stream about as long as the scenes take to play.
 
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/IntArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "core/String.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -564,6 +571,54 @@ TEST(SampleDemoData, DataStaysSmall)
     }
     total += fileSize(kData + "/MP3/kaleidon.mp3");
     EXPECT_LT(total, 6L << 20);
+}
+
+// Meshes name their textures relative to the player's folder, so the loaders run from the source folder
+// for the length of a test; cache writing is switched off, so nothing is written there.
+class InSourceFolder {
+public:
+    InSourceFolder() : saved(getcwd(buffer, sizeof buffer) != nullptr) { EXPECT_EQ(0, chdir(kRoot.c_str())); }
+    ~InSourceFolder()
+    {
+        if (saved) {
+            EXPECT_EQ(0, chdir(buffer));
+        }
+    }
+
+private:
+    char buffer[4096];
+    bool saved;
+};
+
+TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
+{
+    InSourceFolder here;
+    ObjectLinkedList<SGI> textures;
+    textures.addLast(new SGI(), String("NULL"));               // the engine's default texture, position 0
+    ObjectLinkedList<SGI> surfaceImages;
+    std::set<std::string> done;
+    for (const std::string& s : sceneNames())
+        for (const std::string& base : readScene(s).meshes) {
+            if (!done.insert(base).second)
+                continue;
+            const MeshInfo& expected = readMesh(base);
+            LwoLoader mesh(&textures, &surfaceImages, nullptr);
+            mesh.setCacheWriting(false);
+            ASSERT_EQ(1, mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
+            EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;
+            ASSERT_EQ(expected.triangles, mesh.getPolygonCount()) << base;
+            int untextured = 0;
+            for (int p = 0; p < mesh.getPolygonCount(); p++) {
+                EXPECT_TRUE(mesh.isPolygonValid(p)) << base << " polygon " << p;
+                SGI* texture = textures.getObject(mesh.polygonTexture->getInt(p));
+                bool drawn = mesh.polygonTexture->getInt(p) > 0 && texture && texture->getBuffer() &&
+                             texture->getWidth() > 0 && texture->getHeight() > 0;
+                untextured += drawn ? 0 : 1;
+            }
+            EXPECT_EQ(0, untextured) << base << ": polygons the player would skip for want of a texture";
+            EXPECT_EQ(expected.weights > 0, mesh.boneWeights != nullptr) << base;
+        }
+    EXPECT_GT(textures.getSize(), 1);
 }
 
 }  // namespace
