@@ -1,0 +1,206 @@
+// Whole-stream decoding against reference output: the ISO/IEC 11172-4 conformance streams
+// (when present) and small streams of our own made with lame/twolame and decoded by mpg123.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "MpegTestSupport.h"
+#include "audio/MpegDecoder.h"
+
+using namespace mpegtest;
+
+namespace {
+
+// Full accuracy of ISO/IEC 11172-4 in 16-bit terms: RMS below 1/sqrt(12) LSB, max 2 LSB.
+const double FULL_RMS = 0.2887;
+const int FULL_MAX = 2;
+
+#if defined(__SANITIZE_ADDRESS__)
+const int FRAME_LIMIT = 24;                         // sanitizer builds decode a prefix of each stream
+#else
+const int FRAME_LIMIT = 0;
+#endif
+
+std::string fixtureDir()
+{
+    return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures";
+}
+
+std::string vectorDir()
+{
+    const char* env = std::getenv("DEMOPLAY_MPEG_VECTORS");
+    if (env != nullptr && *env != 0)
+        return env;
+    return std::string(DEMOPLAY_SHARED_DIR) + "/mpeg/vectors";
+}
+
+struct ManifestRow {
+    std::string file, layer, channels, frames, reference, expect;
+};
+
+std::vector<ManifestRow> readManifest(const std::string& dir)
+{
+    std::vector<ManifestRow> rows;
+    std::ifstream in(dir + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line);                         // header row
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        std::string col;
+        while (std::getline(ss, col, '\t'))
+            cols.push_back(col);
+        if (cols.size() < 10)
+            continue;
+        rows.push_back(ManifestRow{ cols[0], cols[1], cols[6], cols[7], cols[8], cols[9] });
+    }
+    return rows;
+}
+
+// Granules handed to the sink, for the count checks.
+struct GranuleCount {
+    int granules = 0;
+    int channels = 0;
+};
+
+void countGranule(const short*, int nch, void* user)
+{
+    GranuleCount* c = static_cast<GranuleCount*>(user);
+    c->granules++;
+    c->channels = nch;
+}
+
+} // namespace
+
+struct FixtureCase { const char* stream; const char* reference; int granulesPerFrame; int channels; const char* why; };
+static const FixtureCase kFixtures[] = {
+    { "l3_44k_joint_128.mp3", "l3_44k_joint_128.pcm", 2, 2, "Layer III MPEG-1 joint stereo, short blocks at the clicks" },
+    { "l3_22k_mono_32.mp3", "l3_22k_mono_32.pcm", 1, 1, "Layer III lower sampling rate, mono" },
+    { "l2_48k_stereo_192.mp2", "l2_48k_stereo_192.pcm", 2, 2, "Layer II MPEG-1 stereo, table A" },
+    { "l2_24k_mono_64.mp2", "l2_24k_mono_64.pcm", 2, 1, "Layer II lower sampling rate, mono" },
+};
+
+TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference)
+{
+    std::string dir = makeTempDir();
+    for (const FixtureCase& c : kFixtures) {
+        SCOPED_TRACE(c.why);
+        Decoded d = decodeFile(fixtureDir() + "/" + c.stream, dir);
+        std::vector<short> ref = readPcm(fixtureDir() + "/" + c.reference);
+        ASSERT_FALSE(ref.empty());
+        EXPECT_EQ(0, d.exitStatus);
+        EXPECT_EQ(ref.size(), d.samples.size());
+        Difference diff = compare(d.samples, ref, 0);
+        EXPECT_LT(diff.rms, FULL_RMS);
+        EXPECT_LE(diff.max, FULL_MAX);
+    }
+}
+
+TEST(MpegDecoder, granulesPerFrameFollowLayerAndId)
+{
+    MpegDecoder& decoder = MpegDecoder::getInstance();
+    for (const FixtureCase& c : kFixtures) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(decoder.openFile((fixtureDir() + "/" + c.stream).c_str()));
+        GranuleCount count;
+        decoder.setSink(&countGranule, &count);
+        EXPECT_GT(decoder.decodeMPEG(), 0);
+        while (decoder.decodeMPEGLoop() == 0) {
+        }
+        decoder.setSink(nullptr, nullptr);
+        decoder.closeInput();
+        EXPECT_EQ(c.granulesPerFrame * decoder.getFramesDecoded(), count.granules);
+        EXPECT_EQ(c.channels, count.channels);
+    }
+}
+
+TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
+{
+    std::string dir = vectorDir();
+    if (!fileExists(dir + "/MANIFEST.tsv"))
+        GTEST_SKIP() << "no conformance streams in " << dir;
+    std::string tmp = makeTempDir();
+    int decoded = 0;
+    for (const ManifestRow& row : readManifest(dir)) {
+        if (row.expect != "decode" || row.file.compare(0, 6, "extra/") == 0)
+            continue;
+        SCOPED_TRACE(row.file);
+        Decoded d = decodeFile(dir + "/" + row.file, tmp, FRAME_LIMIT);
+        std::vector<short> ref = readPcm(dir + "/" + row.reference);
+        // The l1-/l2-fl references run on past their shortened streams: compare the stream's frames.
+        size_t limit = 0;
+        if (row.file.compare(0, 3, "l2-") == 0 && row.file.compare(0, 5, "l2-fl") == 0)
+            limit = (size_t)std::atoi(row.frames.c_str()) * 1152 * (size_t)std::atoi(row.channels.c_str());
+        Difference diff = compare(d.samples, ref, limit);
+        std::printf("  %-28s rms %.4f LSB, max %d LSB over %zu samples\n", row.file.c_str(), diff.rms, diff.max,
+                    diff.compared);
+        EXPECT_EQ(0, d.exitStatus);
+        if (FRAME_LIMIT == 0) {
+            EXPECT_GE(d.samples.size(), limit > 0 ? limit : ref.size());
+        }
+        EXPECT_GT(diff.compared, 0u);
+        EXPECT_LT(diff.rms, FULL_RMS);
+        EXPECT_LE(diff.max, FULL_MAX);
+        decoded++;
+    }
+    EXPECT_EQ(25, decoded);                         // 8 Layer II and 17 Layer III streams
+}
+
+TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
+{
+    std::string dir = vectorDir();
+    if (!fileExists(dir + "/MANIFEST.tsv"))
+        GTEST_SKIP() << "no conformance streams in " << dir;
+    std::string tmp = makeTempDir();
+    for (const ManifestRow& row : readManifest(dir)) {
+        if (row.expect != "refuse")
+            continue;
+        SCOPED_TRACE(row.file);
+        Decoded d = decodeFile(dir + "/" + row.file, tmp);
+        EXPECT_EQ(1, d.exitStatus);
+        EXPECT_TRUE(d.samples.empty());
+    }
+}
+
+// Damaged, illegal and tagged streams: no crash, no hang, no read outside a buffer (the
+// sanitizer build runs this too); where the damage leaves the frames intact, the output
+// matches the stored expectation.
+TEST(MpegDecoder, damagedStreamsDecodeSafely)
+{
+    std::string dir = vectorDir();
+    if (!fileExists(dir + "/MANIFEST.tsv"))
+        GTEST_SKIP() << "no conformance streams in " << dir;
+    static const char* const kIntact[] = {
+        "extra/ILL2_center2.bit", "extra/ILL2_dual.bit", "extra/ILL2_mono.bit", "extra/ILL2_scf63.bit",
+        "extra/ILL2_samples.bit", "extra/ILL2_overalloc1.bit", "extra/ILL2_wrongcrc.bit", "extra/ILL4_sync.bit",
+        "extra/ILL2_layer3.bit", "extra/l3-nonstandard-id3v2.bit", "extra/l3-nonstandard-id3v1-apetag.bit",
+    };
+    std::string tmp = makeTempDir();
+    for (const ManifestRow& row : readManifest(dir)) {
+        if (row.file.compare(0, 6, "extra/") != 0)
+            continue;
+        SCOPED_TRACE(row.file);
+        Decoded d = decodeFile(dir + "/" + row.file, tmp, FRAME_LIMIT);
+        EXPECT_TRUE(d.exitStatus == 0 || d.exitStatus == 1);
+        for (const char* intact : kIntact) {
+            if (row.file != intact)
+                continue;
+            std::vector<short> ref = readPcm(dir + "/" + row.reference);
+            Difference diff = compare(d.samples, ref, 0);
+            EXPECT_EQ(ref.size(), d.samples.size());
+            EXPECT_LE(diff.max, FULL_MAX);
+        }
+    }
+}
+
+TEST(MpegDecoder, missingFileExitsWithStatusOne)
+{
+    std::string tmp = makeTempDir();
+    testing::internal::CaptureStderr();
+    Decoded d = decodeFile(tmp + "/no-such-file.mp3", tmp);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, d.exitStatus);
+    EXPECT_NE(std::string::npos, err.find("Could not open file"));
+}
