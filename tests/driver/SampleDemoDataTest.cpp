@@ -159,9 +159,12 @@ void checkMotion(const std::vector<std::string>& w, size_t& i, int version, cons
         if (i >= w.size() || !isPlainInt(w[i]))
             return bad("key count");
         int keys = std::stoi(w[i++]);
-        for (int k = 0; k < keys * 14; k++, i++)
+        for (int k = 0; k < keys * 14; k++, i++) {
             if (i >= w.size() || !isPlainDecimal(w[i]))
                 return bad("key value '" + (i < w.size() ? w[i] : "") + "'");
+            if (k % 14 == 9 && !isPlainInt(w[i]))                // this dialect keys whole frames
+                return bad("key frame '" + w[i] + "'");
+        }
         if (i + 1 >= w.size() || w[i] != "EndBehavior")
             return bad("no EndBehavior after the keys");
         return;

@@ -68,7 +68,7 @@ inline SceneFile DemoScenes::intro()
                     v[4] = 25.0f * std::sin(f * 2 * kPi / 200.0f);
                     v[5] = f * 180.0f / last;
                     v[6] = v[7] = v[8] = swell;
-                }));
+                }, true));
 
     // eight gold cubes circle the knot, bobbing and tumbling; all are instances of one mesh
     for (int i = 0; i < 8; i++) {

@@ -18,9 +18,10 @@ public:
     // one key: the item stands still
     static Motion still(Vec3 position, Vec3 headingPitchBank = Vec3(), Vec3 scale = Vec3(1, 1, 1));
     // count keys evenly spaced from frame first to frame last (count >= 2); pose(frame, values) fills
-    // the nine values of each key
+    // the nine values of each key. wholeFrames rounds each key to a whole frame, as the older dialect
+    // writes them
     template <class Pose>
-    static Motion sampled(float first, float last, int count, Pose pose, bool linear = false);
+    static Motion sampled(float first, float last, int count, Pose pose, bool wholeFrames = false);
     // keys placed so a camera at path(frame) looks at target(frame); heading is kept continuous between keys
     template <class Path, class Target>
     static Motion lookAt(float first, float last, int count, Path path, Target target);
@@ -41,11 +42,12 @@ inline Motion Motion::still(Vec3 p, Vec3 a, Vec3 s)
 }
 
 template <class Pose>
-Motion Motion::sampled(float first, float last, int count, Pose pose, bool linear)
+Motion Motion::sampled(float first, float last, int count, Pose pose, bool wholeFrames)
 {
     Motion m;
     for (int i = 0; i < count; i++) {
-        MotionKey key{first + (last - first) * i / (count - 1), {0, 0, 0, 0, 0, 0, 1, 1, 1}, linear};
+        float frame = first + (last - first) * i / (count - 1);
+        MotionKey key{wholeFrames ? std::round(frame) : frame, {0, 0, 0, 0, 0, 0, 1, 1, 1}, false};
         pose(key.frame, key.value);
         m.addKey(key);
     }

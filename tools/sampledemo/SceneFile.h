@@ -134,7 +134,8 @@ inline void SceneFile::writeMotion(std::string& out, const char* keyword, const 
             out += " ";
             for (int c = 0; c < 9; c++)
                 out += " " + formatNumber(k.value[c], 5);
-            out += "\n  " + formatNumber(k.frame, 3) + (k.linear ? " 1" : " 0") + " 0 0 0\n";
+            // the older dialect writes whole frames
+            out += "\n  " + formatNumber(std::round(k.frame), 0) + (k.linear ? " 1" : " 0") + " 0 0 0\n";
         }
         out += "EndBehavior 1\n";
         return;
