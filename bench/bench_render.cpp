@@ -2,6 +2,7 @@
 // on the same 640 x 480 picture. Every figure is in items per second: pixels for Fill/* and Floor/*,
 // triangles for Scene/SmallTriangles.
 #include "render/Clipping3d.h"
+#include "render/SpanKernels.h"
 #include "render/TMapare.h"
 #include "render/TPolytri.h"
 #include "render/TTransparentMapare.h"
@@ -189,8 +190,38 @@ void floorBareLoop(benchmark::State& state)
     state.SetItemsProcessed((int64_t)state.iterations() * kWidth * kHeight);
 }
 
+// One 640-pixel span of each kernel form, every pixel passing the depth test (the depth row is refilled
+// outside the timing); isolates the per-pixel loop from the triangle setup.
+template <void (*Kernel)(const SpanKernels::Span&), bool NeedsVector>
+void spanKernel(benchmark::State& state)
+{
+    if (NeedsVector && !SpanKernels::hasVectorSpans()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    Frame frame;
+    const int rows = 64;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame.clear();
+        state.ResumeTiming();
+        for (int row = 0; row < rows; ++row) {
+            SpanKernels::Span s = {frame.pixels.data() + row * kWidth, frame.depth.data() + row * kWidth, kWidth,
+                                   0.1f, 0.0f, 0.1f * row, 1e-5f, 0.04f, 0.0f, frame.texture.data(),
+                                   (unsigned int)kTextureSize, (unsigned int)frame.texture.size()};
+            Kernel(s);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * kWidth * rows);
+}
+
 }  // namespace
 
+BENCHMARK(spanKernel<SpanKernels::drawOpaqueScalar, false>)->Name("Span/Opaque/Scalar");
+BENCHMARK(spanKernel<SpanKernels::drawOpaqueVector, true>)->Name("Span/Opaque/Vector");
+BENCHMARK(spanKernel<SpanKernels::drawBlendedScalar, false>)->Name("Span/Blended/Scalar");
+BENCHMARK(spanKernel<SpanKernels::drawBlendedVector, true>)->Name("Span/Blended/Vector");
 BENCHMARK(fillOpaqueFlat)->Name("Fill/Opaque/Flat")->Unit(benchmark::kMillisecond);
 BENCHMARK(fillOpaqueReceding)->Name("Fill/Opaque/Receding")->Unit(benchmark::kMillisecond);
 BENCHMARK(fillTransparentFlat)->Name("Fill/Transparent/Flat")->Unit(benchmark::kMillisecond);

@@ -17,9 +17,6 @@ public:
     // True when x can be truncated to an int without undefined behaviour (false for NaN and infinities).
     static bool fitsInt(float x) { return x > -2147483648.0f && x < 2147483648.0f; }
 
-    // trunc(x) as the mappers' texel rule wants it, 0 for NaN, infinities and values beyond the int range.
-    static unsigned int truncIndex(float x) { return std::fabs(x) < 2147483648.0f ? (unsigned int)(int)x : 0u; }
-
     // Sets up the triangle and fills its two parts through m->drawtpolyperspsubtriseg.
     // skipThin: the transparent mapper's extra exit for triangles within one pixel row or one pixel column.
     template <class Mapper>
