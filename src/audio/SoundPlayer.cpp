@@ -13,8 +13,11 @@ const char* const SoundPlayer::SOUNDTRACK_PATH = "data/MP3/kaleidon.mp3";
 namespace {
 
 // Converts one granule to the output channel count, which is fixed when the device opens.
-// Every granule then has the same size, so a stream that switches between mono and stereo
-// frames still fills a playback buffer with whole granules and never writes past its end.
+// Mended: granules kept their own size, so a stream switching between mono and stereo frames
+// could leave less than a granule of room and the next granule was written past the buffer.
+// Every granule now has the same size and a buffer holds a whole number of them; stereo is
+// mixed down to mono as the mean of the two channels, mono is copied to both sides.
+// Pinned by SoundPlayerTest.mixedMonoAndStereoFramesKeepTheFirstFramesFormat.
 void convertGranule(const short* in, int inChannels, short* out, int outChannels) {
     const int samples = SoundPlayer::GRANULE_SAMPLES;
     if (inChannels == outChannels) {
@@ -88,6 +91,11 @@ bool SoundPlayer::start(const char* path) {
     return true;
 }
 
+// Mended: the thread used to create the mutex and the condition only after decoding two frames,
+// and the wake-up was a bare signal, so a driver that got here first used objects that did not
+// exist yet, or its signal was lost and the music never started. Both now exist with the player,
+// and the wake-up is a flag under the mutex that the thread checks before it sleeps.
+// Pinned by SoundPlayerTest.earlyReleaseIsNotLostAndTheStreamPlaysToItsEnd.
 void SoundPlayer::release() {
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -96,6 +104,10 @@ void SoundPlayer::release() {
     cond.notify_all();
 }
 
+// Mended: the thread was left running at exit, still decoding into buffers and a device that the
+// process was tearing down. It is now woken from any wait, joined, and the device closed, in that
+// order, before the caller shuts SDL down.
+// Pinned by SoundPlayerTest.stopWakesTheThreadWaitingForTheDevice.
 void SoundPlayer::stop() {
     requestStop();
     if (thread.joinable()) thread.join();
@@ -138,8 +150,10 @@ void SoundPlayer::interruptDecodeMPEGLoop() {
     SoundPlayer& player = getInstance();
     std::string path = player.soundtrackPath;
     char* argv[2] = { nullptr, &path[0] };
+    // Mended: after a failed start the thread went on to read a file that was never opened.
+    // Pinned by SoundPlayerTest.noAudioDeviceIsReportedAndNothingIsRead.
     if (player.main2(2, argv) != MAIN2_OK)
-        snd_eof = true;                             // nothing usable was opened: read nothing
+        snd_eof = true;
     player.decodeNextFrame();                       // the second frame, before the wait
     player.waitForRelease();
     player.decodeUntilStopped();
@@ -312,7 +326,8 @@ void SoundPlayer::queuePlayBuffer(int length) {
     Signals = 0;
     if (link != nullptr) {
         Signals = AHIDevice->wait(link) ? SIGNAL_REQUEST : SIGNAL_BREAK;
-        // Its buffer is filled next: after a break the device must let go of it first.
+        // Mended: after a break the previous buffer, still queued, was filled again while the
+        // device read it. The device now lets go of it first.
         if (Signals & SIGNAL_BREAK) AHIDevice->abort(link);
     }
     link = request;
