@@ -90,8 +90,6 @@ EngineObject3d* Object3d::addCameraObject(String name, String groupName, EngineO
 EngineObject3d* Object3d::appendInstance(EngineObject3d* instance, String name, String groupName) {
     instance->name = name;
     instance->groupName = groupName.getLength() > 0 ? groupName : name + "Group";
-    if (instance->siblings == nullptr)
-        instance->siblings = instances;
     if (instance->owner == nullptr)
         instance->owner = this;
     instance->speed = animSpeed;
