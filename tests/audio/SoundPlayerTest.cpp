@@ -58,6 +58,7 @@ void collectGranule(const short* samples, int nch, void* into) {
 std::vector<short> decodeWhole(const std::string& path) {
     std::vector<short> all;
     MpegDecoder& decoder = MpegDecoder::getInstance();
+    int output = decoder.getOutput();
     decoder.setOutput(0);
     decoder.setSink(&collectGranule, &all);
     if (decoder.openFile(path.c_str())) {
@@ -67,6 +68,7 @@ std::vector<short> decodeWhole(const std::string& path) {
         decoder.closeInput();
     }
     decoder.setSink(nullptr, nullptr);
+    decoder.setOutput(output);
     return all;
 }
 
