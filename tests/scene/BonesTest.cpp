@@ -256,3 +256,20 @@ TEST(Bones, objectWithoutBonesSkipsSkinning) {
     f.skin();
     EXPECT_FLOAT_EQ(-7.0f, f.mesh->boneX->getFloat(0));
 }
+
+TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
+    SkinFixture f({{0, 0, 0, 1}});
+    const float childRest[3] = {0, 0, 1};
+    EngineObject3d* child = f.addBone("child", childRest, childRest, 3);          // node 2, parent node 3
+    const float parentRest[3] = {2, 0, 0};
+    EngineObject3d* parent = f.addBone("parent", parentRest, parentRest, 1);     // node 3, prepared later
+    f.prepare();
+    // rest: the parent was not prepared yet, so the child's rest transform is its own pose
+    EXPECT_FLOAT_EQ(0.0f, child->boneBase[0]);
+    EXPECT_FLOAT_EQ(1.0f, child->boneBase[2]);
+    // animated: the chain built afterwards includes the parent
+    ASSERT_EQ(2, child->boneChainLength);
+    EXPECT_EQ(parent, child->boneChain[1]);
+    f.skin();
+    EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]);
+}

@@ -250,3 +250,16 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     glass->visible = false;
     f.node->draw3dAcc(nullptr, 1, 1, 1);                                         // null objects draw nothing
 }
+
+TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {
+    NodeFixture f;
+    f.add("base", 1, 0, 0);
+    Object3d* upper = new Object3d(nullptr, nullptr, nullptr, &f.meshes, &f.nodes);
+    f.nodes.addLast(upper, String("upper"));
+    EngineObject3d* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
+    SplineOrLinearHandler* motion = stillMotion(0, 2, 0, 0, 0, 0);
+    motion->sceneParentIndex = 1;
+    item->addMotion3d(motion, String("m"));
+    upper->reserveTree();
+    expectPosition(item, 1, 2, 0);
+}
