@@ -68,6 +68,20 @@ bool endsWith(const String& text, const char* suffix)
     return StringTools::checkBack(text.getBuffer(), text.getLength(), suffix, suffixLength);
 }
 
+// A settings number truncated toward zero. Mended: a value outside the int
+// range (or not a number) made the conversion undefined; it now saturates
+// (0 for not a number). Pinned by SGITest.settingsWithoutFileKeepDefaultsAndTruncateIntegers.
+int truncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 // The part of name after its last '/', or no text when there is no '/'.
 String fileNamePart(const String& name)
 {
@@ -400,12 +414,12 @@ int SGI::loadDisplacementData()
     lodBias = Parse::stringToFloat(settings.getData(String("lodBias")));
     textureWidth = Parse::stringToFloat(settings.getData(String("textureWidth")));
     textureHeight = Parse::stringToFloat(settings.getData(String("textureHeight")));
-    maxSamples = static_cast<int>(Parse::stringToFloat(settings.getData(String("maxSamples"))));
-    minSamples = static_cast<int>(Parse::stringToFloat(settings.getData(String("minSamples"))));
+    maxSamples = truncateToInt(Parse::stringToFloat(settings.getData(String("maxSamples"))));
+    minSamples = truncateToInt(Parse::stringToFloat(settings.getData(String("minSamples"))));
     shadowSoftening = Parse::stringToFloat(settings.getData(String("shadowSoftening")));
     heightBiasP = Parse::stringToFloat(settings.getData(String("heightBiasP")));
     heightMapScaleP = Parse::stringToFloat(settings.getData(String("heightMapScaleP")));
-    numberOfP = static_cast<int>(Parse::stringToFloat(settings.getData(String("numberOfP"))));
+    numberOfP = truncateToInt(Parse::stringToFloat(settings.getData(String("numberOfP"))));
     return status;
 }
 

@@ -32,6 +32,9 @@ ToolRun runTool(const std::string& arguments)
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.output = fixtures::readFile("tool.out");
+    // a sanitizer report exits with 1 too: count it as a crash
+    if (run.output.find("Sanitizer") != std::string::npos || run.output.find("runtime error") != std::string::npos)
+        run.status = -1;
     std::remove("tool.out");
     return run;
 }

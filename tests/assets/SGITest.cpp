@@ -207,7 +207,7 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers)
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/a.rgb", twoByOneImage());
     fixtures::writeFile("data/texturer/b.rgb", twoByOneImage());
-    fixtures::writeFile("data/DisplacementData/b.txt", "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25\n");
+    fixtures::writeFile("data/DisplacementData/b.txt", "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
     SGI withoutSettings(String("data/texturer/a.rgb"));
     EXPECT_FLOAT_EQ(withoutSettings.heightMapScale, 0.02f);
     EXPECT_FLOAT_EQ(withoutSettings.lodBias, 0.01f);
@@ -222,6 +222,7 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers)
     SGI withSettings(String("data/texturer/b.rgb"));
     EXPECT_EQ(withSettings.maxSamples, 7);
     EXPECT_EQ(withSettings.numberOfP, -2);
+    EXPECT_EQ(withSettings.minSamples, 2147483647);            // saturated, not an undefined conversion
     EXPECT_FLOAT_EQ(withSettings.heightBiasP, -0.25f);
 }
 
