@@ -4,8 +4,6 @@
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
-#include <cstddef>
-
 TTransparentMapare* TTransparentMapare::getInstance()
 {
     static TTransparentMapare* instance = new TTransparentMapare();
