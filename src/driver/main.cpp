@@ -1,7 +1,7 @@
-#include <cstdio>
+#include "driver/Driver.h"
 
-int main(int, char **)
+int main(int argc, char** argv)
 {
-    std::printf("demoplay: the player is not built yet\n");
-    return 0;
+    Driver driver;
+    return driver.main(argc, argv);
 }

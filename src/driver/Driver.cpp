@@ -1,0 +1,332 @@
+#include "driver/Driver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/MpegGlobals.h"
+#include "audio/SoundPlayer.h"
+#include "engine/Scene3d.h"
+
+namespace {
+
+const char* const SOUNDTRACK_FILE = "data/MP3/kaleidon.mp3";
+
+// Monotonic time in milliseconds with microsecond resolution.
+double nowMilliseconds()
+{
+    using namespace std::chrono;
+    return (double)duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() / 1000.0;
+}
+
+const char* textOf(const String& s)
+{
+    return s.getBuffer() != nullptr ? s.getBuffer() : "";
+}
+
+}  // namespace
+
+Driver::Driver()
+    : fullScreen(false),
+      sdlScreen(nullptr),
+      video_bpp(32),
+      videoflags(SDL_HWSURFACE),
+      exitflag(0),
+      sdlStarted(false),
+      soundtrackStarted(false),
+      pixelFormatChecked(false),
+      pixelFormatMatches(false),
+      step(1.0f),
+      reportedScene(-1)
+{
+    std::memset(&event, 0, sizeof event);
+}
+
+bool Driver::displayAvailable()
+{
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != 0)
+            return true;
+    }
+    return false;
+}
+
+int Driver::main(int argc, char** argv)
+{
+    if (!options.parse(argc, argv)) {
+        std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        std::printf("%s", DemoOptions::usage());
+        return EXIT_OK;
+    }
+    fullScreen = options.fullScreen;
+    // Without a display SDL 1.2 would fall back to drawing ASCII art into the
+    // terminal; render headless instead.
+    if (options.mode == DemoOptions::MODE_WINDOW && !displayAvailable()) {
+        std::printf("demoplay: no display found; capturing the demo to \"%s\" instead\n",
+                    options.captureDir.c_str());
+        options.mode = DemoOptions::MODE_CAPTURE;
+    }
+    if (options.mode != DemoOptions::MODE_WINDOW)
+        return captureLoop();
+
+    startUp();
+    init();
+    SoundPlayer::getInstance().release();
+    mainloop();
+    exitprogram();
+    return EXIT_OK;
+}
+
+void Driver::startUp()
+{
+    sequencer.createTables();
+    if (options.mode == DemoOptions::MODE_WINDOW) {
+        soundtrackStarted = SoundPlayer::getInstance().start(SOUNDTRACK_FILE);
+    }
+    sequencer.createEngine();
+    sequencer.readSceneLists();
+    sequencer.registerScenes();
+    sequencer.readSceneSettings();
+}
+
+void Driver::stopSoundtrack()
+{
+    quit2 = true;
+    snd_eof = true;
+    if (soundtrackStarted)
+        SoundPlayer::getInstance().stop();
+    soundtrackStarted = false;
+}
+
+bool Driver::init()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        stopSoundtrack();
+        std::exit(EXIT_NO_SDL);
+    }
+    sdlStarted = true;
+    video_bpp = 32;
+    videoflags = SDL_HWSURFACE;
+    if (fullScreen) {
+        videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
+        SDL_ShowCursor(0);
+    }
+    sdlScreen = SDL_SetVideoMode(WIDTH, HEIGHT, video_bpp, videoflags);
+    if (sdlScreen == nullptr) {
+        std::fprintf(stderr, "Couldn't set 640x480x%d video mode: %s\n", video_bpp, SDL_GetError());
+        stopSoundtrack();
+        SDL_Quit();
+        std::exit(EXIT_NO_VIDEO_MODE);
+    }
+    SDL_WM_SetCaption("demoplay", "demoplay");
+    return true;
+}
+
+float Driver::runFrame()
+{
+    if (sequencer.startCurrentScene())
+        reportNewScene();
+    sequencer.runEngine(step);
+    // The time-sync value is taken right after the frame, before moving on.
+    return sequencer.getTimeSync(sequencer.getSceneIndex());
+}
+
+void Driver::reportNewScene()
+{
+    int position = sequencer.getSceneIndex();
+    if (position == reportedScene)
+        return;
+    reportedScene = position;
+    Scene3d* scene = sequencer.getCurrentScene();
+    if (scene != nullptr && !scene->hasCamera())
+        std::fprintf(stderr, "demoplay: scene \"%s\" has no camera, so its animation never ends\n",
+                     textOf(sequencer.getCurrentSceneName()));
+}
+
+void Driver::mainloop()
+{
+    // Animation time follows the wall clock from one frame start to the next,
+    // so the copy to the window and the input polling are paid for too and the
+    // pictures keep pace with the music.
+    double previousStart = 0.0;
+    float previousTimeSync = 0.0f;
+    bool first = true;
+    while (exitflag == 0) {
+        double start = nowMilliseconds();
+        if (!first) {
+            float elapsed = (float)(start - previousStart);
+            step = previousTimeSync > 0.0f ? elapsed / previousTimeSync : elapsed;
+        }
+        first = false;
+        previousStart = start;
+        previousTimeSync = runFrame();
+        swapscreens();
+        if (sequencer.getCurrentScene() == nullptr)
+            SDL_Delay(1);  // nothing to draw: don't spin a core
+        if (sequencer.moveOn())
+            exitflag++;
+        checkinput();
+    }
+}
+
+void Driver::copyFrame(const unsigned int* pixels)
+{
+    const SDL_PixelFormat* format = sdlScreen->format;
+    if (!pixelFormatChecked) {
+        pixelFormatMatches = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
+                             format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
+        pixelFormatChecked = true;
+    }
+    int width = sdlScreen->w < WIDTH ? sdlScreen->w : WIDTH;
+    int height = sdlScreen->h < HEIGHT ? sdlScreen->h : HEIGHT;
+    Uint8* rowStart = static_cast<Uint8*>(sdlScreen->pixels);
+    for (int y = 0; y < height; y++, rowStart += sdlScreen->pitch) {
+        const unsigned int* src = pixels + (size_t)y * WIDTH;
+        if (pixelFormatMatches) {
+            std::memcpy(rowStart, src, (size_t)width * 4);
+            continue;
+        }
+        for (int x = 0; x < width; x++) {
+            Uint32 c = SDL_MapRGB(sdlScreen->format, (Uint8)(src[x] >> 16), (Uint8)(src[x] >> 8), (Uint8)src[x]);
+            Uint8* dst = rowStart + x * format->BytesPerPixel;
+            std::memcpy(dst, &c, format->BytesPerPixel <= 4 ? format->BytesPerPixel : 4);
+        }
+    }
+}
+
+void Driver::swapscreens()
+{
+    const unsigned int* pixels = sequencer.getFrameBuffer();
+    Scene3d* scene = sequencer.getCurrentScene();
+    if (pixels == nullptr || scene == nullptr || sdlScreen == nullptr)
+        return;
+    if (scene->getViewportWidth() < WIDTH || scene->getViewportHeight() < HEIGHT)
+        return;
+    if (SDL_LockSurface(sdlScreen) < 0) {
+        std::fprintf(stderr, "Couldn't lock the display surface: %s\n", SDL_GetError());
+        return;
+    }
+    copyFrame(pixels);
+    SDL_UnlockSurface(sdlScreen);
+    SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
+}
+
+void Driver::checkinput()
+{
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE)
+            exitflag++;
+        else if (event.type == SDL_QUIT)
+            exitflag++;
+    }
+}
+
+void Driver::exitprogram()
+{
+    sequencer.teardown();
+    // The soundtrack thread uses SDL audio: it is stopped and joined before SDL goes.
+    stopSoundtrack();
+    if (sdlStarted)
+        SDL_Quit();
+    sdlStarted = false;
+}
+
+bool Driver::captureLimitReached(double demoSeconds)
+{
+    if (demoSeconds <= options.maxSeconds)
+        return false;
+    capture.finishProgress();
+    Scene3d* scene = sequencer.getCurrentScene();
+    const char* why = scene != nullptr && !scene->hasCamera() ? "it has no camera, so its animation never ends"
+                                                              : "its animation has not completed a turn";
+    std::fprintf(stderr,
+                 "demoplay: capture stopped after %.0f seconds of demo time in scene \"%s\": %s "
+                 "(--max-seconds raises the limit); %ld frames were kept\n",
+                 options.maxSeconds, textOf(sequencer.getCurrentSceneName()), why, capture.getFrameCount());
+    return true;
+}
+
+void Driver::printBenchScene(int position, long frames, double seconds)
+{
+    double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
+    String name = sequencer.getCurrentSceneName();
+    std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s\n", position + 1, textOf(name), frames,
+                seconds, fps);
+}
+
+int Driver::captureLoop()
+{
+    bool bench = options.mode == DemoOptions::MODE_BENCH;
+    if (!capture.open(options.captureDir, !bench)) {
+        std::fprintf(stderr, "demoplay: cannot make the capture folder \"%s\"\n", options.captureDir.c_str());
+        return EXIT_CAPTURE_FAILED;
+    }
+    double startUpBegin = nowMilliseconds();
+    startUp();
+    if (bench)
+        std::printf("bench: start-up %.1f ms\n", nowMilliseconds() - startUpBegin);
+
+    const float frameMilliseconds = 1000.0f / (float)options.fps;
+    long framesInScene = 0;
+    long loopFrames = 0;  // demo time passes even in a frame that draws nothing
+    double sceneBegin = nowMilliseconds();
+    int result = EXIT_OK;
+    while (exitflag == 0) {
+        int position = sequencer.getSceneIndex();
+        float timeSync = runFrame();
+        Scene3d* scene = sequencer.getCurrentScene();
+        const unsigned int* pixels = sequencer.getFrameBuffer();
+        if (pixels != nullptr && scene != nullptr) {
+            if (!capture.writeFrame(pixels, scene->getViewportWidth(), scene->getViewportHeight())) {
+                capture.finishProgress();
+                std::fprintf(stderr, "demoplay: cannot write frames into \"%s\"\n", options.captureDir.c_str());
+                result = EXIT_CAPTURE_FAILED;
+                break;
+            }
+            capture.countSceneFrame(textOf(sequencer.getCurrentSceneName()), position);
+            if (!bench)
+                capture.progress(textOf(sequencer.getCurrentSceneName()), position, sequencer.getSceneCount(),
+                                 scene->getTime(), scene->getNumberOfSceneFrames());
+        }
+        framesInScene++;
+        loopFrames++;
+        step = frameMilliseconds / timeSync;
+        bool ended = sequencer.moveOn() || sequencer.getSceneCount() == 0;
+        if (bench && (ended || sequencer.getSceneIndex() != position)) {
+            printBenchScene(position, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0);
+            framesInScene = 0;
+            sceneBegin = nowMilliseconds();
+        }
+        if (ended)
+            break;
+        if (captureLimitReached((double)loopFrames * frameMilliseconds / 1000.0)) {
+            result = EXIT_CAPTURE_FAILED;
+            break;
+        }
+    }
+    capture.finishProgress();
+    sequencer.teardown();
+    if (bench)
+        return result;
+
+    capture.writeSceneIndex();
+    std::string wavPath = options.captureDir + "/soundtrack.wav";
+    bool sound = FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath);
+    std::printf("demoplay: %ld frames at %d fps written to %s/frame_000000.png ...\n", capture.getFrameCount(),
+                options.fps, options.captureDir.c_str());
+    if (sound)
+        std::printf("demoplay: soundtrack written to %s\n", wavPath.c_str());
+    else
+        std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio)\n", SOUNDTRACK_FILE);
+    std::printf("demoplay: to make a video: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "
+                "-shortest demo.mp4\n",
+                options.fps, options.captureDir.c_str(), sound ? (" -i " + wavPath + " -c:a aac").c_str() : "");
+    return result;
+}

@@ -1,0 +1,64 @@
+// Driver: the program's entry and its display loop. Reads the playlists
+// through the Sequencer, opens the 640x480 32-bit window, runs the timed frame
+// loop, copies each frame into the window and polls input; or, without a
+// window, captures every frame to PNG (or just times the scenes).
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <string>
+
+#include "driver/DemoOptions.h"
+#include "driver/FrameCapture.h"
+#include "driver/Sequencer.h"
+
+class Driver {
+public:
+    enum { WIDTH = 640, HEIGHT = 480 };
+    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3, EXIT_USAGE = 4 };
+
+    Driver();
+    int main(int argc, char** argv);        // the whole program; returns the exit code
+
+    bool init();                            // window open; ends the process with 1 or 2 otherwise
+    void mainloop();                        // frames until exitflag
+    void swapscreens();                     // current frame buffer into the window
+    void checkinput();                      // Escape release and quit events count in exitflag
+    void exitprogram();                     // sequencing teardown, then SDL_Quit
+
+    static bool displayAvailable();         // DISPLAY or WAYLAND_DISPLAY set, or SDL_VIDEODRIVER chosen
+
+private:
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    void startUp();                         // tables, soundtrack, engine, playlists, scenes
+    void timedFrame(float elapsedMilliseconds);  // start scene, run, next step from the given time
+    float runFrame();                       // starts the scene if new and runs one engine step
+    void reportNewScene();                  // notes scenes that can never end
+    void copyFrame(const unsigned int* pixels);  // into the locked surface, pitch and format aware
+    int captureLoop();                      // headless frame loop (capture and benchmark)
+    bool captureLimitReached(double demoSeconds);
+    void printBenchScene(int position, long frames, double seconds);
+    void stopSoundtrack();                  // stop request, wake-up, join, device closed
+
+    DemoOptions options;
+    Sequencer sequencer;
+    FrameCapture capture;
+
+    // Window state
+    bool fullScreen;                        // "-full" given
+    SDL_Surface* sdlScreen;                 // the window surface
+    Uint8 video_bpp;                        // 32
+    Uint32 videoflags;                      // SDL_HWSURFACE, plus SDL_FULLSCREEN for full screen
+    SDL_Event event;                        // polled events land here
+    int exitflag;                           // quit requests seen; the loop runs while 0
+    bool sdlStarted;                        // SDL_Init succeeded and SDL_Quit is still due
+    bool soundtrackStarted;                 // the soundtrack thread was started
+    bool pixelFormatChecked;                // the surface's masks were compared once
+    bool pixelFormatMatches;                // the surface takes 0x00RRGGBB words as they are
+
+    // Frame timing
+    float step;                             // animation frames for the next run
+    int reportedScene;                      // last playlist position whose start was reported
+};

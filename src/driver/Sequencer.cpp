@@ -1,0 +1,222 @@
+#include "driver/Sequencer.h"
+
+#include <cmath>
+
+#include "core/IntLinkedList.h"
+#include "core/FloatLinkedList.h"
+#include "core/ObjectLinkedList.h"
+#include "core/Parse.h"
+#include "core/StringLinkedList.h"
+#include "driver/Playlist.h"
+#include "engine/Engine3d.h"
+#include "engine/Scene3d.h"
+
+namespace {
+
+void sceneRecord(void* user, const String* words)
+{
+    static_cast<Sequencer*>(user)->addScene(words[0]);
+}
+
+void timeSyncRecord(void* user, const String* words)
+{
+    static_cast<Sequencer*>(user)->setTimeSync(words[0], words[1]);
+}
+
+void transparentRecord(void* user, const String* words)
+{
+    static_cast<Sequencer*>(user)->setTransparent(words[0], words[1]);
+}
+
+void backgroundRecord(void* user, const String* words)
+{
+    static_cast<Sequencer*>(user)->setBackground(words[0], words[1], words[2], words[3]);
+}
+
+// A colour word is read as an integer and cut to its low 8 bits, so a word that
+// is no integer counts as 0, 256 becomes 0 and -1 becomes 255.
+unsigned char colourByte(const String& word)
+{
+    return (unsigned char)(Parse::stringToInt(word.getBuffer()) & 0xFF);
+}
+
+}  // namespace
+
+Sequencer::Sequencer()
+    : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0)
+{
+}
+
+Sequencer::~Sequencer()
+{
+    teardown();
+}
+
+void Sequencer::createTables()
+{
+    if (sceneNameList == nullptr)
+        sceneNameList = new StringLinkedList();
+    if (sceneIndexList == nullptr)
+        sceneIndexList = new IntLinkedList();
+    if (sceneTimeSyncList == nullptr)
+        sceneTimeSyncList = new ObjectLinkedList<FloatElement>();
+}
+
+void Sequencer::createEngine()
+{
+    if (engine3d == nullptr)
+        engine3d = new Engine3d(640, 480, false);
+}
+
+void Sequencer::readSceneLists()
+{
+    Playlist::readRecords("data/scene.txt", 1, sceneRecord, this);
+    Playlist::readRecords("data/scenetimesync.txt", 2, timeSyncRecord, this);
+}
+
+void Sequencer::readSceneSettings()
+{
+    Playlist::readRecords("data/scenetransparent.txt", 2, transparentRecord, this);
+    Playlist::readRecords("data/scenebackground.txt", 4, backgroundRecord, this);
+}
+
+void Sequencer::addScene(const String& name)
+{
+    if (sceneNameList == nullptr)
+        return;
+    sceneNameList->addLast(name);
+    FloatElement* element = new FloatElement();
+    element->value = DEFAULT_TIME_SYNC;
+    element->next = nullptr;
+    element->previous = nullptr;
+    sceneTimeSyncList->addLast(element, name);
+}
+
+void Sequencer::setTimeSync(const String& name, const String& value)
+{
+    if (sceneTimeSyncList == nullptr)
+        return;
+    FloatElement* element = sceneTimeSyncList->getObject(name);
+    if (element == nullptr)
+        return;
+    float v = Parse::stringToFloat(value.getBuffer());
+    // Zero, negative or unreadable values would stop or reverse the clock, or
+    // divide by zero: such a scene plays at the default speed.
+    element->value = (std::isfinite(v) && v > 0.0f) ? v : DEFAULT_TIME_SYNC;
+}
+
+void Sequencer::registerScenes()
+{
+    if (sceneNameList == nullptr || engine3d == nullptr)
+        return;
+    for (int i = 0; i < sceneNameList->getSize(); i++) {
+        sceneIndexList->addLast(0);
+        String name = sceneNameList->getString(i);
+        engine3d->addSceneSoftware(name, name);
+    }
+}
+
+void Sequencer::setTransparent(const String& scene, const String& object)
+{
+    if (engine3d != nullptr)
+        engine3d->setTransparent(scene, object, object, true);
+}
+
+void Sequencer::setBackground(const String& scene, const String& r, const String& g, const String& b)
+{
+    if (engine3d == nullptr)
+        return;
+    engine3d->setBackGroundColour(scene, colourByte(r), colourByte(g), colourByte(b));
+    engine3d->setClearBackBufferWithColour(scene, true);
+}
+
+bool Sequencer::startCurrentScene()
+{
+    if (engine3d == nullptr || sceneIndexList == nullptr || sceneIndexList->getInt(sceneIndex) != 0)
+        return false;
+    String name = sceneNameList->getString(sceneIndex);
+    engine3d->setViewPort(name, 0, 0, 640, 480);
+    engine3d->setScene(name);
+    sceneIndexList->setInt(1, sceneIndex);
+    return true;
+}
+
+void Sequencer::runEngine(float step)
+{
+    if (engine3d != nullptr)
+        engine3d->run(step);
+}
+
+float Sequencer::nextStep(float elapsedMilliseconds) const
+{
+    FloatElement* element = sceneTimeSyncList != nullptr ? sceneTimeSyncList->getObject(sceneIndex) : nullptr;
+    if (element == nullptr)
+        return elapsedMilliseconds;
+    return elapsedMilliseconds / element->value;
+}
+
+bool Sequencer::moveOn()
+{
+    Scene3d* scene = getCurrentScene();
+    if (scene == nullptr)
+        return false;
+    if (engine3d->getSceneTurnCounter(getCurrentSceneName()) <= 0)
+        return false;
+    if (sceneIndex + 1 == sceneNameList->getSize())
+        return true;
+    sceneIndex++;
+    return false;
+}
+
+Scene3d* Sequencer::getCurrentScene() const
+{
+    if (engine3d == nullptr || sceneNameList == nullptr || sceneIndex >= sceneNameList->getSize())
+        return nullptr;
+    return engine3d->getScene(sceneNameList->getString(sceneIndex));
+}
+
+const unsigned int* Sequencer::getFrameBuffer() const
+{
+    Scene3d* scene = getCurrentScene();
+    return scene != nullptr ? scene->getFrameBuffer() : nullptr;
+}
+
+String Sequencer::getCurrentSceneName() const
+{
+    if (sceneNameList == nullptr || sceneIndex >= sceneNameList->getSize())
+        return String();
+    return sceneNameList->getString(sceneIndex);
+}
+
+int Sequencer::getSceneIndex() const
+{
+    return sceneIndex;
+}
+
+int Sequencer::getSceneCount() const
+{
+    return sceneNameList != nullptr ? sceneNameList->getSize() : 0;
+}
+
+float Sequencer::getTimeSync(int position) const
+{
+    FloatElement* element = sceneTimeSyncList != nullptr ? sceneTimeSyncList->getObject(position) : nullptr;
+    return element != nullptr ? element->value : DEFAULT_TIME_SYNC;
+}
+
+Engine3d* Sequencer::getEngine() const
+{
+    return engine3d;
+}
+
+void Sequencer::teardown()
+{
+    delete engine3d;
+    engine3d = nullptr;
+    delete sceneNameList;
+    sceneNameList = nullptr;
+    delete sceneIndexList;
+    sceneIndexList = nullptr;
+    delete sceneTimeSyncList;  // deletes the FloatElements and their names with it
+    sceneTimeSyncList = nullptr;
+}

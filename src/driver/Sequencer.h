@@ -1,0 +1,57 @@
+// Sequencer: the engine-facing half of the driver. It holds the playlist
+// tables and the engine, applies the playlist records, registers every scene
+// before the window opens, starts the current scene before a frame, turns
+// elapsed milliseconds into animation time and moves on after a completed turn.
+#pragma once
+
+#include "core/String.h"
+
+class Engine3d;
+class Scene3d;
+class StringLinkedList;
+class IntLinkedList;
+struct FloatElement;
+template <class T> class ObjectLinkedList;
+
+class Sequencer {
+public:
+    static constexpr float DEFAULT_TIME_SYNC = 50.0f;  // milliseconds per animation frame
+
+    Sequencer();
+    ~Sequencer();                                   // teardown()
+
+    void createTables();                            // empty playlist tables
+    void createEngine();                            // Engine3d(640, 480, false)
+    void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
+    void registerScenes();                          // every listed scene loaded and registered
+    void readSceneSettings();                       // "data/scenetransparent.txt", then "data/scenebackground.txt"
+
+    void addScene(const String& name);                          // one record of scene.txt
+    void setTimeSync(const String& name, const String& value);  // one record of scenetimesync.txt
+    void setTransparent(const String& scene, const String& object);  // one record of scenetransparent.txt
+    void setBackground(const String& scene, const String& r, const String& g, const String& b);  // scenebackground.txt
+
+    bool startCurrentScene();                       // starts the scene at sceneIndex if new; true when it did
+    void runEngine(float step);                     // Engine3d::run
+    float nextStep(float elapsedMilliseconds) const;  // elapsed / time-sync of the current position
+    bool moveOn();                                  // after a frame: true when the demo has ended
+
+    Scene3d* getCurrentScene() const;               // the scene at sceneIndex, or null
+    const unsigned int* getFrameBuffer() const;     // its frame buffer, or null
+    String getCurrentSceneName() const;             // name at sceneIndex (no text outside the list)
+    int getSceneIndex() const;                      // current playlist position
+    int getSceneCount() const;                      // playlist length
+    float getTimeSync(int position) const;          // time-sync value at a position (default outside)
+    Engine3d* getEngine() const;                    // the engine, or null
+    void teardown();                                // engine and tables deleted; safe to repeat
+
+private:
+    Sequencer(const Sequencer&) = delete;
+    Sequencer& operator=(const Sequencer&) = delete;
+
+    Engine3d* engine3d;                             // owned
+    StringLinkedList* sceneNameList;                // playlist order, duplicates allowed
+    IntLinkedList* sceneIndexList;                  // 0 = not started, 1 = started, per position
+    ObjectLinkedList<FloatElement>* sceneTimeSyncList;  // time-sync value per position, under the scene name
+    int sceneIndex;                                 // current position; only grows
+};
