@@ -4,6 +4,8 @@
 #include "core/String.h"
 #include "scene/Collision.h"
 
+#include <vector>
+
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class Bone3dMatrix;
@@ -106,6 +108,7 @@ public:
     void draw();                                                                 // mesh into the frame buffer
     int checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
                            ObjectArrayList<Object3d>* visibleNodes);             // 0: no sight records
+    bool prepareTextureLookup();                                                 // textureLookup from the registry
 
     // Bones, load time (EngineObject3dBones.cpp)
     void preCalcBoneRestPostion();                                               // rest transform, inverse, weights
@@ -205,6 +208,7 @@ public:
     EngineObject3d* fixedCamera;                                                 // set: addCamera keeps camera
     bool zBuffer;                                                                // kept, not evaluated
     Object3d* owner;                                                             // the owning node
+    std::vector<SGI*> textureLookup;                                             // registry by position, for drawing
 
     // Collision records (none in the player) and helpers
     ObjectArrayList<CollisionObject>* collisionObjects;                          // dispatched by calcCollision

@@ -1,25 +1,227 @@
-// Drawing hook of EngineObject3d. The mesh drawing (transform into camera space,
-// clipping, texture mapping) lives in this file alone, so that the renderer side
-// can replace it without touching the scene graph. Until then an instance draws
-// nothing.
+// Drawing of one instance: its mesh is deformed by its bones, transformed into
+// camera space with the view matrix, and every triangle that can show is clipped
+// against the view volume, projected and filled by the perspective mapper or,
+// for a transparent instance, the blending mapper. No lighting, no back-face
+// culling: the depth buffer alone decides what is seen.
 
 #include "scene/EngineObject3d.h"
 
-#include "core/ObjectArrayList.h"
-#include "scene/CollisionObject.h"
+#include <cmath>
 
-// Hook: the mesh of this instance into the frame buffer (bones first: updateBoneMatrix(),
-// handleBones(); then calculateRotation or calculateRotationBones, clip, map).
-void EngineObject3d::draw() {
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/FloatArrayList.h"
+#include "core/IntArrayList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "render/Clipping3d.h"
+#include "render/TMapare.h"
+#include "render/TPolytri.h"
+#include "render/TTransparentMapare.h"
+#include "scene/CollisionObject.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace {
+
+// The scene clears its depth buffer to this value every frame and the mappers
+// draw only strictly nearer pixels, so a triangle whose nearest corner lies at
+// this depth or beyond can never show: it is dropped before the clipper.
+const float kClearDepth = 40.0f;
+
+bool holds(const FloatArrayList* list, int count) {
+    return list != nullptr && list->buffer != nullptr && list->size >= count;
 }
 
-// View test against the sight records: with none, 0 tells the scene to draw every node;
-// without a record list, n (the candidates stay as they are).
+bool holds(const IntArrayList* list, int count) {
+    return list != nullptr && list->buffer != nullptr && list->size >= count;
+}
+
+// Everything the polygon loop reads, checked once per mesh so that the loop
+// itself can index the raw arrays.
+bool meshIsDrawable(const LwoLoader* m) {
+    const int vertices = m->getVertexCount();
+    const int polygons = m->getPolygonCount();
+    if (vertices <= 0 || polygons <= 0)
+        return false;
+    if (!holds(m->rotatedX, vertices) || !holds(m->rotatedY, vertices) || !holds(m->rotatedZ, vertices))
+        return false;
+    if (!holds(m->polygonVertex1, polygons) || !holds(m->polygonVertex2, polygons) ||
+        !holds(m->polygonVertex3, polygons) || !holds(m->polygonTexture, polygons))
+        return false;
+    return holds(m->cornerU1, polygons) && holds(m->cornerV1, polygons) && holds(m->cornerU2, polygons) &&
+           holds(m->cornerV2, polygons) && holds(m->cornerU3, polygons) && holds(m->cornerV3, polygons);
+}
+
+// A corner index outside the vertex range would make the clipper read past the
+// transformed vertices; such a polygon is never drawn.
+bool cornerInRange(int corner, int vertices) {
+    return corner >= 0 && corner < vertices;
+}
+
+bool finite3(float a, float b, float c) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+}  // namespace
+
+// The registry is shared and only ever grows by appending, so positions stay
+// valid: the lookup array is rebuilt only when the registry has grown since.
+bool EngineObject3d::prepareTextureLookup() {
+    if (mesh == nullptr || mesh->textures == nullptr) {
+        textureLookup.clear();
+        return false;
+    }
+    const ObjectLinkedList<SGI>* registry = mesh->textures;
+    if (static_cast<int>(textureLookup.size()) == registry->getSize())
+        return true;
+    textureLookup.clear();
+    textureLookup.reserve(static_cast<size_t>(registry->getSize()));
+    for (ObjectLinkedListElement<SGI>* element = registry->first; element != nullptr; element = element->next)
+        textureLookup.push_back(element->object);
+    return true;
+}
+
+void EngineObject3d::draw() {
+    if (mesh == nullptr)
+        return;
+    if (motion != nullptr && !motion->visible)
+        return;
+
+    Clipping3d* clipper = Clipping3d::getInstance();
+    TMapare* opaque = TMapare::getInstance();
+    TTransparentMapare* blending = TTransparentMapare::getInstance();
+    TPolytri* triangle = TPolytri::getInstance();
+    const float nearZ = clipper->nearZ;
+    const float farZ = clipper->farZ < kClearDepth ? clipper->farZ : kClearDepth;
+
+    updateBoneMatrix();
+    handleBones();
+    if (boneMatrices == nullptr)
+        mesh->calculateRotation(viewMatrix, scaleX, scaleY, scaleZ);
+    else
+        mesh->calculateRotationBones(viewMatrix, scaleX, scaleY, scaleZ);
+
+    if (!meshIsDrawable(mesh) || !prepareTextureLookup())
+        return;
+
+    const int vertices = mesh->getVertexCount();
+    const int polygons = mesh->getPolygonCount();
+    const float* x = mesh->rotatedX->buffer;
+    const float* y = mesh->rotatedY->buffer;
+    const float* z = mesh->rotatedZ->buffer;
+    const int* corner1 = mesh->polygonVertex1->buffer;
+    const int* corner2 = mesh->polygonVertex2->buffer;
+    const int* corner3 = mesh->polygonVertex3->buffer;
+    const int* polygonTexture = mesh->polygonTexture->buffer;
+    const float* u1 = mesh->cornerU1->buffer;
+    const float* v1 = mesh->cornerV1->buffer;
+    const float* u2 = mesh->cornerU2->buffer;
+    const float* v2 = mesh->cornerV2->buffer;
+    const float* u3 = mesh->cornerU3->buffer;
+    const float* v3 = mesh->cornerV3->buffer;
+    const int textureCount = static_cast<int>(textureLookup.size());
+
+    clipper->vertexX = x;
+    clipper->vertexY = y;
+    clipper->vertexZ = z;
+    clipper->corner1 = corner1;
+    clipper->corner2 = corner2;
+    clipper->corner3 = corner3;
+    clipper->texU1 = u1;
+    clipper->texV1 = v1;
+    clipper->texU2 = u2;
+    clipper->texV2 = v2;
+    clipper->texU3 = u3;
+    clipper->texV3 = v3;
+
+    for (int i = 0; i < polygons; i++) {
+        const int a = corner1[i], b = corner2[i], c = corner3[i];
+        if (!cornerInRange(a, vertices) || !cornerInRange(b, vertices) || !cornerInRange(c, vertices))
+            continue;
+        const float za = z[a], zb = z[b], zc = z[c];
+        // Depth range against the view volume: some corner beyond the near plane
+        // and the nearest corner nearer than anything the depth test lets through.
+        if (!(za > nearZ || zb > nearZ || zc > nearZ))
+            continue;
+        if (!(za < farZ || zb < farZ || zc < farZ))
+            continue;
+        const int t = polygonTexture[i];
+        if (t < 0 || t >= textureCount)
+            continue;
+        const SGI* texture = textureLookup[static_cast<size_t>(t)];
+        if (texture == nullptr || texture->getBuffer() == nullptr || texture->getWidth() <= 0 ||
+            texture->getHeight() <= 0)
+            continue;
+        if (!finite3(za, zb, zc) || !finite3(x[a], x[b], x[c]) || !finite3(y[a], y[b], y[c]) ||
+            !finite3(u1[i], u2[i], u3[i]) || !finite3(v1[i], v2[i], v3[i]))
+            continue;
+
+        const int width = texture->getWidth();
+        const float textureWidth = static_cast<float>(width);
+        const float textureHeight = static_cast<float>(texture->getHeight());
+        triangle->setTexture(texture->getBuffer(), width, texture->getHeight());
+
+        clipper->clipPolygonAgainst6Planes(i);
+        for (int slot = 0; slot < clipper->usedCount; slot++) {
+            if (!clipper->getClippedData(triangle, textureWidth, textureHeight, slot, i))
+                continue;
+            if (transparent) {
+                blending->textureWidth = width;
+                blending->drawtpolyperspsubtri(triangle);
+            } else {
+                opaque->textureWidth = width;
+                opaque->drawtpolyperspsubtri(triangle);
+            }
+        }
+    }
+}
+
+// View test against the sight records. Without a record list the candidates stay
+// as they are (n); with an empty list, 0 tells the scene to draw every node. With
+// records, the sight instance itself is hidden and the node of every target whose
+// world position lies inside the box of the sight mesh (in world space) is listed
+// after the candidates.
 int EngineObject3d::checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
                                        ObjectArrayList<Object3d>* visibleNodes) {
     (void)nodes;
-    (void)visibleNodes;
     if (sightObjects == nullptr)
         return n;
-    return 0;
+    if (sightObjects->getSize() == 0 || visibleNodes == nullptr)
+        return 0;
+    visible = false;
+    if (mesh == nullptr || !holds(mesh->vertexX, mesh->getVertexCount()) ||
+        !holds(mesh->vertexY, mesh->getVertexCount()) || !holds(mesh->vertexZ, mesh->getVertexCount()) ||
+        mesh->getVertexCount() <= 0)
+        return n;
+    float low[3] = {INFINITY, INFINITY, INFINITY};
+    float high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int v = 0; v < mesh->getVertexCount(); v++) {
+        const float p[3] = {mesh->vertexX->buffer[v], mesh->vertexY->buffer[v], mesh->vertexZ->buffer[v]};
+        for (int k = 0; k < 3; k++) {
+            const float w = p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] +
+                            worldMatrix[3][k];
+            low[k] = w < low[k] ? w : low[k];
+            high[k] = w > high[k] ? w : high[k];
+        }
+    }
+    int count = n;
+    for (int r = 0; r < sightObjects->getSize(); r++) {
+        CollisionObject* record = sightObjects->getObject(r);
+        if (record == nullptr || record->item == nullptr || record->item->owner == nullptr)
+            continue;
+        const float p[3] = {record->item->getCalculatedPositionX(), record->item->getCalculatedPositionY(),
+                            record->item->getCalculatedPositionZ()};
+        bool inside = true;
+        for (int k = 0; k < 3; k++)
+            inside = inside && p[k] >= low[k] && p[k] <= high[k];
+        if (!inside || count >= visibleNodes->getSize())
+            continue;
+        // The visible list borrows nodes: empty the slot before filling it.
+        if (visibleNodes->elements[count] != nullptr)
+            visibleNodes->elements[count]->object = nullptr;
+        visibleNodes->setObject(record->item->owner, count);
+        count++;
+    }
+    return count;
 }
