@@ -67,7 +67,7 @@ bool MpegFileDecoder::writeWavHeader(FILE* out, int rate, int channels, long dat
     return std::fwrite(h, 1, sizeof(h), out) == sizeof(h);
 }
 
-int MpegFileDecoder::decodeToFile(const char* inPath, const char* outPath, bool raw, int maxFrames)
+int MpegFileDecoder::decodeToFile(const char* inPath, const char* outPath, bool raw)
 {
     MpegDecoder& decoder = MpegDecoder::getInstance();
     if (!decoder.openFile(inPath)) {
@@ -86,9 +86,9 @@ int MpegFileDecoder::decodeToFile(const char* inPath, const char* outPath, bool 
     decoder.setSink(&MpegFileDecoder::writeGranule, &out);
 
     int rate = decoder.decodeMPEG();
-    for (int headers = 1; rate > 0 && (maxFrames <= 0 || headers < maxFrames); headers++)
-        if (decoder.decodeMPEGLoop() != 0)
-            break;
+    if (rate > 0)
+        while (decoder.decodeMPEGLoop() == 0) {
+        }
     int frames = decoder.getFramesDecoded();
     rate = decoder.getSampleRate();
     decoder.setSink(nullptr, nullptr);

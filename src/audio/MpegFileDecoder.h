@@ -9,8 +9,7 @@ public:
     // Exit status: 0 when at least one frame was decoded, 1 (with a message) otherwise.
     // raw: interleaved signed 16-bit little-endian samples, each frame with its own channel count.
     // wav: the first frame's rate and channel count; later frames are converted to that count.
-    // maxFrames > 0 stops after that many frame headers (a prefix of a long stream).
-    static int decodeToFile(const char* inPath, const char* outPath, bool raw, int maxFrames = 0);
+    static int decodeToFile(const char* inPath, const char* outPath, bool raw);
 
 private:
     static void writeGranule(const short* samples, int nch, void* user); // the decoder's sink

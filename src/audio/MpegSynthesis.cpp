@@ -30,27 +30,31 @@ const SynthesisTables& tables()
     return t;
 }
 
-// out[j] = sum over k of in[k] cos(pi j (2k + 1) / 2n), n a power of two up to 32, by the
-// even/odd split of Lee's fast DCT: log2(n) levels instead of n * n products.
-void fastDct(const float* in, float* out, int n, const float* scale)
+// out[j] = sum over k of in[k] cos(pi j (2k + 1) / 2N), N a power of two up to 32, by the
+// even/odd split of Lee's fast DCT: log2(N) levels instead of N * N products. `scale` holds
+// 0.5 / cos(pi (2k + 1) / 2N) for this level, followed by the levels below.
+template <int N>
+void fastDct(const float* in, float* out, const float* scale)
 {
-    if (n == 1) {
-        out[0] = in[0];
-        return;
-    }
-    int half = n / 2;
-    float sums[16], diffs[16], even[16], odd[17];
+    const int half = N / 2;
+    float sums[half], diffs[half], even[half], odd[half + 1];
     for (int k = 0; k < half; k++) {
-        sums[k] = in[k] + in[n - 1 - k];
-        diffs[k] = (in[k] - in[n - 1 - k]) * scale[k];
+        sums[k] = in[k] + in[N - 1 - k];
+        diffs[k] = (in[k] - in[N - 1 - k]) * scale[k];
     }
-    fastDct(sums, even, half, scale + half);
-    fastDct(diffs, odd, half, scale + half);
+    fastDct<half>(sums, even, scale + half);
+    fastDct<half>(diffs, odd, scale + half);
     odd[half] = 0.0f;
     for (int k = 0; k < half; k++) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
     }
+}
+
+template <>
+void fastDct<1>(const float* in, float* out, const float*)
+{
+    out[0] = in[0];
 }
 
 inline short roundAndClip(float x)
@@ -86,7 +90,7 @@ void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, in
 {
     const SynthesisTables& t = tables();
     float y[32];
-    fastDct(subbands, y, 32, t.dctScale);
+    fastDct<32>(subbands, y, t.dctScale);
 
     int off = (vOffset[ch] - 64) & 1023;
     vOffset[ch] = off;

@@ -17,12 +17,6 @@ namespace {
 const double FULL_RMS = 0.2887;
 const int FULL_MAX = 2;
 
-#if defined(__SANITIZE_ADDRESS__)
-const int FRAME_LIMIT = 24;                         // sanitizer builds decode a prefix of each stream
-#else
-const int FRAME_LIMIT = 0;
-#endif
-
 std::string fixtureDir()
 {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures";
@@ -127,7 +121,7 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
         if (row.expect != "decode" || row.file.compare(0, 6, "extra/") == 0)
             continue;
         SCOPED_TRACE(row.file);
-        Decoded d = decodeFile(dir + "/" + row.file, tmp, FRAME_LIMIT);
+        Decoded d = decodeFile(dir + "/" + row.file, tmp);
         std::vector<short> ref = readPcm(dir + "/" + row.reference);
         // The l1-/l2-fl references run on past their shortened streams: compare the stream's frames.
         size_t limit = 0;
@@ -137,9 +131,7 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
         std::printf("  %-28s rms %.4f LSB, max %d LSB over %zu samples\n", row.file.c_str(), diff.rms, diff.max,
                     diff.compared);
         EXPECT_EQ(0, d.exitStatus);
-        if (FRAME_LIMIT == 0) {
-            EXPECT_GE(d.samples.size(), limit > 0 ? limit : ref.size());
-        }
+        EXPECT_GE(d.samples.size(), limit > 0 ? limit : ref.size());
         EXPECT_GT(diff.compared, 0u);
         EXPECT_LT(diff.rms, FULL_RMS);
         EXPECT_LE(diff.max, FULL_MAX);
@@ -182,7 +174,7 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
         if (row.file.compare(0, 6, "extra/") != 0)
             continue;
         SCOPED_TRACE(row.file);
-        Decoded d = decodeFile(dir + "/" + row.file, tmp, FRAME_LIMIT);
+        Decoded d = decodeFile(dir + "/" + row.file, tmp);
         EXPECT_TRUE(d.exitStatus == 0 || d.exitStatus == 1);
         for (const char* intact : kIntact) {
             if (row.file != intact)

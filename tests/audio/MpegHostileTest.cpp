@@ -189,7 +189,8 @@ static std::vector<unsigned char> groupedFrame(unsigned code)
     w.put(0x44, 8);
     w.put(0xC0, 8);
     w.put(1, 4);                                    // subband 0: allocation code 1 = 3 steps
-    w.put(0, 10 * 4 + 12 * 3 + 4 * 2);              // the other 26 subbands: none
+    for (int sb = 1; sb < 27; sb++)                 // the other 26 subbands: none
+        w.put(0, sb < 11 ? 4 : sb < 23 ? 3 : 2);
     w.put(2, 2);                                    // scfsi 2: one scale factor
     w.put(3, 6);                                    // index 3 = 1.0
     for (int gr = 0; gr < 12; gr++)

@@ -87,12 +87,12 @@ struct Decoded {
 };
 
 // Decodes a file as demoplay-decode --raw does.
-inline Decoded decodeFile(const std::string& in, const std::string& dir, int maxFrames = 0)
+inline Decoded decodeFile(const std::string& in, const std::string& dir)
 {
     std::string out = dir + "/out.raw";
     std::remove(out.c_str());
     Decoded d;
-    d.exitStatus = MpegFileDecoder::decodeToFile(in.c_str(), out.c_str(), true, maxFrames);
+    d.exitStatus = MpegFileDecoder::decodeToFile(in.c_str(), out.c_str(), true);
     d.samples = readPcm(out);
     return d;
 }
