@@ -42,8 +42,12 @@ struct WordReader {
     const char* next()
     {
         const char* word = input.scanWord();
-        if (word)
-            consumed += static_cast<int64_t>(std::strlen(word)) + 1;
+        if (word) {
+            const char* end = word;
+            while (*end != '\0')                                 // words are short: no library call
+                end++;
+            consumed += (end - word) + 1;
+        }
         return word;
     }
     void skip(int words)
@@ -277,20 +281,21 @@ void LwoLoader::allocateSurfaces(int polygonCount)
     polygonColours->addLast(new IntArrayList(polygonCount), String("0"));
 }
 
-// Header and the polygon and vertex records, shared by both text formats:
-// allocates and fills the positions and the corner indices.
-static void readGeometry(WordReader& words, LwoLoader* mesh)
+// The header shared by both text formats: P before V, each capped by what the
+// rest of the file could hold.
+static void readHeader(WordReader& words, int* polygonCount, int* vertexCount)
 {
     words.skip(2);                                                // "VertexList" "NumberOfPolygons:"
-    const int polygonCount = words.cappedCount(words.nextInt(), kPolygonRecordWords);
+    *polygonCount = words.cappedCount(words.nextInt(), kPolygonRecordWords);
     words.skip(1);                                                // "NumberOfVertices:"
-    const int vertexCount = words.cappedCount(words.nextInt(), kVertexRecordWords);
-    mesh->vertexX = new FloatArrayList(vertexCount);
-    mesh->vertexY = new FloatArrayList(vertexCount);
-    mesh->vertexZ = new FloatArrayList(vertexCount);
-    mesh->polygonVertex1 = new IntArrayList(polygonCount);
-    mesh->polygonVertex2 = new IntArrayList(polygonCount);
-    mesh->polygonVertex3 = new IntArrayList(polygonCount);
+    *vertexCount = words.cappedCount(words.nextInt(), kVertexRecordWords);
+}
+
+// The polygon records, then the vertex records, into the allocated arrays.
+static void readGeometryRecords(WordReader& words, LwoLoader* mesh)
+{
+    const int polygonCount = mesh->getPolygonCount();
+    const int vertexCount = mesh->getVertexCount();
     for (int i = 0; i < polygonCount; i++) {
         words.skip(2);
         mesh->polygonVertex1->setInt(words.nextInt(), i);
@@ -317,9 +322,11 @@ int LwoLoader::readCollisionMesh(String path)
     if (status != 1)
         return status;
     remove(0);
-    readGeometry(words, this);
-    const int vertexCount = getVertexCount();
-    const int polygonCount = getPolygonCount();
+    int polygonCount = 0;
+    int vertexCount = 0;
+    readHeader(words, &polygonCount, &vertexCount);
+    allocateGeometry(vertexCount, polygonCount);
+    readGeometryRecords(words, this);
     allocateCollisionArrays(vertexCount, polygonCount);
     markValidPolygons();
     makeNormalsWithDistanceCollision(polygonCount);
@@ -337,9 +344,11 @@ int LwoLoader::readRenderMesh(String path)
     if (status != 1)
         return status;
     remove(0);
-    readGeometry(words, this);
-    const int vertexCount = getVertexCount();
-    const int polygonCount = getPolygonCount();
+    int polygonCount = 0;
+    int vertexCount = 0;
+    readHeader(words, &polygonCount, &vertexCount);
+    allocateGeometry(vertexCount, polygonCount);
+    readGeometryRecords(words, this);
     markValidPolygons();
     makeNormalsWithDistanceCollision(polygonCount);
     allocateSurfaces(polygonCount);
