@@ -22,6 +22,7 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Screen
       restVertexX(nullptr), restVertexY(nullptr), restVertexZ(nullptr),
       rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
       boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
+      skinSums(nullptr), skinVertexCount(0),
       collisionObjects(nullptr), sightObjects(nullptr), collisionTargets(nullptr),
       chainBuffer(nullptr), chainCapacity(0), missingChainNode(false) {
     // f1..f3 are not used by any kind; f4..f6 would seed the line feature, which the player never shows

@@ -203,6 +203,8 @@ public:
     EngineObject3d** skinBones;                                                  // new[]: bones in bones order
     Bone3dMatrix** skinMatrices;                                                 // new[]: boneMatrices, flat
     const float** skinWeights;                                                   // new[]: each bone's weights or null
+    float* skinSums;                                                             // new[]: 4 x V blend accumulators
+    int skinVertexCount;                                                         // V the accumulators hold
 
     ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
     EngineObject3d* fixedCamera;                                                 // set: addCamera keeps camera

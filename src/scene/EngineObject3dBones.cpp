@@ -37,10 +37,13 @@ void EngineObject3d::deleteBoneData() {
     delete[] skinBones;
     delete[] skinMatrices;
     delete[] skinWeights;
+    delete[] skinSums;
     skinBones = nullptr;
     skinMatrices = nullptr;
     skinWeights = nullptr;
+    skinSums = nullptr;
     skinBoneCount = 0;
+    skinVertexCount = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,10 +344,13 @@ void EngineObject3d::initBones() {
     delete[] skinBones;
     delete[] skinMatrices;
     delete[] skinWeights;
+    delete[] skinSums;
     skinBones = nullptr;
     skinMatrices = nullptr;
     skinWeights = nullptr;
+    skinSums = nullptr;
     skinBoneCount = 0;
+    skinVertexCount = 0;
     int boneCount = bones != nullptr ? bones->getSize() : 0;
     if (boneCount == 0)
         return;
@@ -367,6 +373,8 @@ void EngineObject3d::initBones() {
                                                                                          : nullptr;
     }
     skinBoneCount = boneCount;
+    skinVertexCount = vertexCount;
+    skinSums = new float[4 * (vertexCount > 0 ? vertexCount : 1)];
 }
 
 // ---------------------------------------------------------------------------
@@ -382,62 +390,76 @@ void EngineObject3d::updateBoneMatrix() {
     }
 }
 
+// One bone's share of the blend: sum += w * (p * M), total += w, for every vertex.
+// The arrays never overlap (restrict). The main loop runs to a multiple of four so that
+// the compiler's cheap vectoriser at -O2 takes it; the tail does the same per vertex.
+static void accumulateBone(int count, const float* __restrict w, const float (*matrix)[4],
+                           const float* __restrict vx, const float* __restrict vy, const float* __restrict vz,
+                           float* __restrict sumX, float* __restrict sumY, float* __restrict sumZ,
+                           float* __restrict total) {
+    const float m00 = matrix[0][0], m10 = matrix[1][0], m20 = matrix[2][0], m30 = matrix[3][0];
+    const float m01 = matrix[0][1], m11 = matrix[1][1], m21 = matrix[2][1], m31 = matrix[3][1];
+    const float m02 = matrix[0][2], m12 = matrix[1][2], m22 = matrix[2][2], m32 = matrix[3][2];
+    const int blocked = count & ~3;
+    for (int i = 0; i < blocked; i++) {
+        sumX[i] += w[i] * (vx[i] * m00 + vy[i] * m10 + vz[i] * m20 + m30);
+        sumY[i] += w[i] * (vx[i] * m01 + vy[i] * m11 + vz[i] * m21 + m31);
+        sumZ[i] += w[i] * (vx[i] * m02 + vy[i] * m12 + vz[i] * m22 + m32);
+        total[i] += w[i];
+    }
+    for (int i = blocked; i < count; i++) {
+        sumX[i] += w[i] * (vx[i] * m00 + vy[i] * m10 + vz[i] * m20 + m30);
+        sumY[i] += w[i] * (vx[i] * m01 + vy[i] * m11 + vz[i] * m21 + m31);
+        sumZ[i] += w[i] * (vx[i] * m02 + vy[i] * m12 + vz[i] * m22 + m32);
+        total[i] += w[i];
+    }
+}
+
 // boneX/Y/Z = the rest vertices blended over the bones: sum of weight_j * (p * M_j).
 // A vertex with weight-map value 0 stays at rest. Mended: a vertex whose bone weights
 // are all 0 used to collapse to the origin, and a mesh without a weight map left the
 // bone arrays unwritten while the drawing read them; both now give the rest position.
-// Per vertex the bones are read from flat arrays (skinMatrices, skinWeights); nothing
-// is allocated. BM_EngineObject3d_handleBones measures it.
+//
+// The blend runs bone by bone over flat arrays into the accumulators made by initBones,
+// so the inner loop is a straight pass over contiguous floats that the compiler can
+// vectorise; nothing is allocated. Each vertex still sums its bones in bone order, and
+// a zero weight adds +0 to a sum that starts at +0, so the result is the same as
+// skipping it. BM_EngineObject3d_handleBones measures it.
 void EngineObject3d::handleBones() {
-    if (mesh == nullptr || skinBoneCount == 0)
+    if (mesh == nullptr || skinBoneCount == 0 || skinSums == nullptr)
         return;
     LwoLoader* m = mesh;
     if (m->vertexX == nullptr || m->vertexY == nullptr || m->vertexZ == nullptr || m->boneX == nullptr ||
         m->boneY == nullptr || m->boneZ == nullptr)
         return;
-    int count = m->vertexX->size;
-    const int sizes[5] = {m->vertexY->size, m->vertexZ->size, m->boneX->size, m->boneY->size, m->boneZ->size};
-    for (int s = 0; s < 5; s++)
+    int count = skinVertexCount;
+    const int sizes[6] = {m->vertexX->size, m->vertexY->size, m->vertexZ->size,
+                          m->boneX->size, m->boneY->size, m->boneZ->size};
+    for (int s = 0; s < 6; s++)
         count = sizes[s] < count ? sizes[s] : count;
     const float* vx = m->vertexX->buffer;
     const float* vy = m->vertexY->buffer;
     const float* vz = m->vertexZ->buffer;
-    float* bx = m->boneX->buffer;
-    float* by = m->boneY->buffer;
-    float* bz = m->boneZ->buffer;
+    float* sumX = skinSums;
+    float* sumY = skinSums + skinVertexCount;
+    float* sumZ = skinSums + 2 * skinVertexCount;
+    float* total = skinSums + 3 * skinVertexCount;
+    for (int i = 0; i < count; i++)
+        sumX[i] = sumY[i] = sumZ[i] = total[i] = 0.0f;
+    for (int j = 0; j < skinBoneCount; j++) {
+        if (skinWeights[j] != nullptr)                                           // a bone without weights adds nothing
+            accumulateBone(count, skinWeights[j], skinMatrices[j]->matrix, vx, vy, vz, sumX, sumY, sumZ, total);
+    }
     FloatArrayList* weightMap = m->boneWeights != nullptr ? m->boneWeights->getObject(0) : nullptr;
     const float* map = weightMap != nullptr ? weightMap->buffer : nullptr;
     int mapSize = weightMap != nullptr ? weightMap->size : 0;
+    float* bx = m->boneX->buffer;
+    float* by = m->boneY->buffer;
+    float* bz = m->boneZ->buffer;
     for (int i = 0; i < count; i++) {
-        float px = vx[i];
-        float py = vy[i];
-        float pz = vz[i];
-        float w = i < mapSize ? map[i] : 0.0f;
-        float sx = 0.0f;
-        float sy = 0.0f;
-        float sz = 0.0f;
-        float total = 0.0f;
-        if (w != 0.0f) {
-            for (int j = 0; j < skinBoneCount; j++) {
-                const float* weightsOfBone = skinWeights[j];
-                float weight = weightsOfBone != nullptr ? weightsOfBone[i] : 0.0f;
-                if (weight == 0.0f)
-                    continue;
-                const float(*mj)[4] = skinMatrices[j]->matrix;
-                sx += weight * (px * mj[0][0] + py * mj[1][0] + pz * mj[2][0] + mj[3][0]);
-                sy += weight * (px * mj[0][1] + py * mj[1][1] + pz * mj[2][1] + mj[3][1]);
-                sz += weight * (px * mj[0][2] + py * mj[1][2] + pz * mj[2][2] + mj[3][2]);
-                total += weight;
-            }
-        }
-        if (total == 0.0f) {
-            bx[i] = px;
-            by[i] = py;
-            bz[i] = pz;
-        } else {
-            bx[i] = sx;
-            by[i] = sy;
-            bz[i] = sz;
-        }
+        bool atRest = i >= mapSize || map[i] == 0.0f || total[i] == 0.0f;
+        bx[i] = atRest ? vx[i] : sumX[i];
+        by[i] = atRest ? vy[i] : sumY[i];
+        bz[i] = atRest ? vz[i] : sumZ[i];
     }
 }

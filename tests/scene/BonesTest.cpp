@@ -273,3 +273,35 @@ TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
     f.skin();
     EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]);
 }
+
+// The blend runs bone by bone in blocks of four plus a tail; every vertex must get
+// exactly the per-vertex sum over its bones in bone order.
+TEST(Bones, blendEqualsThePerVertexSumInBoneOrder) {
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 7; i++)
+        vertices.push_back({0.3f * i, 1.0f - 0.2f * i, 0.25f + 0.1f * i, i == 3 ? 0.0f : 1.0f});
+    SkinFixture f(vertices);
+    const float restA[3] = {0, 0, 0}, movedA[3] = {1, 2, 3};
+    const float restB[3] = {1, 0, 0}, movedB[3] = {1, -1, 0.5f};
+    const float restC[3] = {0, 1, 0}, movedC[3] = {-2, 1, 0};
+    f.addBone("a", restA, movedA);
+    f.addBone("b", restB, movedB);
+    f.addBone("c", restC, movedC);
+    f.prepare();
+    f.skin();
+    for (int i = 0; i < 7; i++) {
+        SCOPED_TRACE(i);
+        float p[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
+        float sum[3] = {0, 0, 0};
+        for (int j = 0; j < 3; j++) {
+            float w = f.bones[j]->weights->getObject(0)->getFloat(i);
+            const float (*m)[4] = f.object->boneMatrices->getObject(j)->matrix;
+            for (int k = 0; k < 3; k++)
+                sum[k] += w * (p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k]);
+        }
+        const float* expected = vertices[i].weightMap == 0.0f ? p : sum;
+        EXPECT_EQ(expected[0], f.mesh->boneX->getFloat(i));
+        EXPECT_EQ(expected[1], f.mesh->boneY->getFloat(i));
+        EXPECT_EQ(expected[2], f.mesh->boneZ->getFloat(i));
+    }
+}
