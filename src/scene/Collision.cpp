@@ -101,6 +101,7 @@ bool Collision::tri_tri_intersect(const float v0[3], const float v1[3], const fl
     float a0, a1, b0, b1;
     // Mended: coplanar triangles have no interval; they used to be compared with
     // interval ends that were never set. They count as not intersecting.
+    // Pinned by CollisionTest triTriIntersectMatchesHandWorkedCases.
     if (!COMPUTE_INTERVALS(v0[axis], v1[axis], v2[axis], dv[0], dv[1], dv[2], a0, a1))
         return false;
     if (!COMPUTE_INTERVALS(u0[axis], u1[axis], u2[axis], du[0], du[1], du[2], b0, b1))

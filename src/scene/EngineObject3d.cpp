@@ -185,6 +185,7 @@ SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion
     }
     // Mended: a second motion under a name already present used to be dropped
     // without an owner. It is deleted here; the caller gets null back.
+    // Pinned by EngineObject3dTest motionUnderAnExistingNameIsDeletedNotOrphaned.
     if (motions->getObject(name) != nullptr) {
         delete motion;
         return nullptr;
@@ -229,6 +230,7 @@ void EngineObject3d::setMotion3d(String name, float t) {
 
 // Mended: lights and cameras have no motion list, only their one motion; restarting
 // a scene used to walk the missing list. Their motion is restarted directly.
+// Pinned by EngineObject3dTest restartOfLightAndCameraRestartsTheirOneMotion.
 void EngineObject3d::resetAllMotion3d(float t) {
     if (motions == nullptr) {
         if (motion != nullptr)
@@ -302,6 +304,7 @@ void EngineObject3d::startSplineOrLinearHandler() {
 static float parentScaleFactor(float scale, float ownScale) {
     // Mended: an own scale keyed to 0 made this 0/0 = NaN, which spread into the
     // matrices of the object, its children and its bones. It gives 0 now.
+    // Pinned by EngineObject3dTest scaleKeyedToZeroGivesFiniteMatrices.
     if (ownScale == 0.0f)
         return 0.0f;
     return scale / ownScale;
@@ -389,6 +392,7 @@ bool EngineObject3d::chainContains(EngineObject3d* element, int count) {
 // Mended: a chain of scene parents that loops back (a hostile file) used to be
 // walked forever; the walk now ends at the first root already in the chain.
 // The buffer only grows, so a steady chain allocates nothing per frame.
+// Pinned by EngineObject3dTest chainsStopAtMissingNodesAndCycles.
 int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
     growChainBuffer(1);
     chainBuffer[0] = this;
@@ -468,7 +472,7 @@ void EngineObject3d::setLightPosition(ObjectArrayList<Object3d>* nodes, EngineOb
 bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes) {
     if (camera == nullptr)
         return false;
-    // at most one step per node, so a looping chain ends
+    // Mended: a looping chain of scene parents never ended. At most one step per node.
     int steps = nodes != nullptr ? nodes->getSize() : 0;
     EngineObject3d* element = this;
     for (int step = 0; element != nullptr; step++) {

@@ -55,6 +55,7 @@ void EngineObject3d::deleteBoneData() {
 // over. Returns the count; missingNode is set when an index names nothing.
 // Mended: a looping parent chain used to be walked forever. Every step visits a
 // node (or instance), so the walk is capped at their number.
+// Pinned by BonesTest cyclicBoneParentsEndTheWalk.
 int EngineObject3d::collectBoneChain(EngineObject3d** out, int capacity) {
     int count = 0;
     if (capacity <= 0)
@@ -228,6 +229,7 @@ void EngineObject3d::createBoneInverseMatrisForPreCalc() {
 // overflowed float (d^16 beyond about 255, 1/d^16 below about 1/255), leaving
 // infinities that normalised to NaN. Values beyond float clamp to its largest,
 // NaN gives 0; every value float can hold is stored unchanged.
+// Pinned by BonesTest extremeDistancesGiveFiniteWeights.
 static float storeWeight(double value) {
     if (std::isnan(value))
         return 0.0f;
@@ -419,6 +421,8 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 // A vertex with weight-map value 0 stays at rest. Mended: a vertex whose bone weights
 // are all 0 used to collapse to the origin, and a mesh without a weight map left the
 // bone arrays unwritten while the drawing read them; both now give the rest position.
+// Pinned by BonesTest oneBoneMovesWeightedVerticesExactlyWithIt and
+// meshWithoutWeightMapDrawsItsRestPositions.
 //
 // The blend runs bone by bone over flat arrays into the accumulators made by initBones,
 // so the inner loop is a straight pass over contiguous floats that the compiler can

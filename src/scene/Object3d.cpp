@@ -305,8 +305,10 @@ void Object3d::replayPairs(int mode) {
 
 // Breadth-first from every root (parent index -1), in instance order: each child is
 // applied right after its parent's level, and the pair is cached for the replay.
-// An instance whose parent index names no instance, or that sits on a parent cycle,
-// is never reached from a root and keeps its own matrix. Each instance has one parent,
+// Mended: parent indexes naming no instance, or forming a cycle, must not be followed
+// out of the list or forever. Such an instance is never reached from a root and keeps
+// its own matrix (pinned by Object3dTest brokenParentIndexesLeaveInstancesUnparented).
+// Each instance has one parent,
 // so it joins at most one level: a level holds at most count entries and the pair list
 // at most 2 * (count - 1).
 void Object3d::buildPairs(int mode) {
