@@ -41,6 +41,8 @@ int classOfSteps(int steps)
 
 Layer2Decoder::Layer2Decoder() : owner(nullptr)
 {
+    for (int c = 0; c < 17; c++)
+        stepInverse[c] = (float)(1.0 / MpegTables::l2_classes[c].steps);
     std::memset(allocation, 0, sizeof(allocation));
     std::memset(scfsi, 0, sizeof(scfsi));
     std::memset(scaleIndex, 0, sizeof(scaleIndex));
@@ -141,14 +143,15 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
             int values[3];
             readTriple(bs, cls, values);
             // C * (v / 2^(nb-1) - 1 + D) is exactly (2v - steps + 1) / steps
+            float fraction[3];
+            for (int j = 0; j < 3; j++)
+                fraction[j] = (float)(2 * values[j] - cls.steps + 1) * stepInverse[c];
             int outChannels = sb < bound ? 1 : channels;
             for (int k = 0; k < outChannels; k++) {
                 int dest = sb < bound ? ch : k;
-                double scale = MpegTables::l2_scalefactor[scaleIndex[dest][sb][third] & 63];
-                for (int j = 0; j < 3; j++) {
-                    double fraction = (double)(2 * values[j] - cls.steps + 1) / cls.steps;
-                    samples[dest][sb][3 * granule + j] = (float)(fraction * scale);
-                }
+                float scale = (float)MpegTables::l2_scalefactor[scaleIndex[dest][sb][third] & 63];
+                for (int j = 0; j < 3; j++)
+                    samples[dest][sb][3 * granule + j] = fraction[j] * scale;
             }
         }
     }

@@ -22,4 +22,5 @@ private:
     int   scfsi[2][32];                             // scale-factor selection per subband
     int   scaleIndex[2][32][3];                     // 6-bit scale-factor index per third of the frame
     float samples[2][32][36];                       // requantised samples of the whole frame
+    float stepInverse[17];                          // 1 / steps per quantisation class
 };

@@ -19,7 +19,8 @@ struct Layer3Tables {
     // 15 + 8191 + 1 entries: a value of 15 plus the largest 13-bit linbits escape
     float t_43[8207];
     float pow2frac[4];                              // 2^(k/4)
-    float imdctLong[18][18];                        // cos(pi/18 (n + 1/2)(k + 1/2))
+    // cos(pi/18 (n + 1/2)(k + 1/2)) as [k][n], rows padded to 20 so the n loop runs in fours
+    alignas(16) float imdctLong[18][20];
     float imdctShort[12][6];                        // cos(pi/24 (2i + 7)(2k + 1))
     float window[4][36];                            // block types 0, 1, 2 (first 12), 3
     float cs[8], ca[8];                             // alias-reduction butterflies
@@ -32,9 +33,9 @@ struct Layer3Tables {
             t_43[i] = (float)std::pow((double)i, 4.0 / 3.0);
         for (int k = 0; k < 4; k++)
             pow2frac[k] = (float)std::pow(2.0, k / 4.0);
-        for (int n = 0; n < 18; n++)
-            for (int k = 0; k < 18; k++)
-                imdctLong[n][k] = (float)std::cos(M_PI / 18.0 * (n + 0.5) * (k + 0.5));
+        for (int k = 0; k < 18; k++)
+            for (int n = 0; n < 20; n++)
+                imdctLong[k][n] = n < 18 ? (float)std::cos(M_PI / 18.0 * (n + 0.5) * (k + 0.5)) : 0.0f;
         for (int i = 0; i < 12; i++)
             for (int k = 0; k < 6; k++)
                 imdctShort[i][k] = (float)std::cos(M_PI / 24.0 * (2 * i + 7) * (2 * k + 1));
@@ -752,12 +753,16 @@ void Layer3Decoder::imdct(int gr, int ch)
 void Layer3Decoder::imdctLong(const float* in, float* z, const float* window)
 {
     const Layer3Tables& t = tables();
-    float y[18];
-    for (int n = 0; n < 18; n++) {
-        float sum = 0.0f;
-        for (int k = 0; k < 18; k++)
-            sum += in[k] * t.imdctLong[n][k];
-        y[n] = sum;
+    alignas(16) float y[20];
+    for (int n = 0; n < 20; n++)
+        y[n] = 0.0f;
+    for (int k = 0; k < 18; k++) {
+        float x = in[k];
+        if (x == 0.0f)
+            continue;
+        const float* row = t.imdctLong[k];
+        for (int n = 0; n < 20; n++)
+            y[n] += x * row[n];
     }
     for (int i = 0; i < 9; i++)
         z[i] = y[i + 9] * window[i];

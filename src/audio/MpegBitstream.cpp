@@ -97,15 +97,6 @@ int MpegBitstream::fillbfr(unsigned n)
     return rc;
 }
 
-unsigned MpegBitstream::getbits(int n)
-{
-    if (n <= 0)
-        return 0;
-    unsigned word = readWord(buffer + (data >> 3)) << (data & 7);
-    data = (data + n) & 0x7FFF;
-    return word >> (32 - n);
-}
-
 // Reads the 20 header fields after the 12-bit sync word from _buffer.
 static void parseHeader(MpegBitstream* bs, AUDIO_HEADER* h)
 {

@@ -94,3 +94,17 @@ private:
     FILE* file;                                     // input stream, not owned
     bool  atStreamStart;                            // no header searched since reset
 };
+
+// Bits are assembled from a big-endian word built byte by byte: the host is little-endian and
+// the position is rarely aligned, so a plain 32-bit load would give the wrong bits. The byte
+// index stays below 4096, and the mirror behind the ring holds the bytes a read runs into.
+inline unsigned MpegBitstream::getbits(int n)
+{
+    if (n <= 0)
+        return 0;
+    const unsigned char* p = buffer + (data >> 3);
+    unsigned word = ((unsigned)p[0] << 24) | ((unsigned)p[1] << 16) | ((unsigned)p[2] << 8) | (unsigned)p[3];
+    word <<= data & 7;
+    data = (data + n) & 0x7FFF;
+    return word >> (32 - n);
+}

@@ -11,7 +11,7 @@ namespace {
 // The window D of the standard, premultiplied by 32768 so that the filter yields 16-bit
 // sample values directly. The matrixing below has the standard's gain (no factor 2).
 struct SynthesisTables {
-    float window[512];
+    alignas(16) float window[512];
     float dctScale[31];                             // 0.5 / cos(pi (2k+1) / 2n) for n = 32, 16, 8, 4, 2
     SynthesisTables()
     {
@@ -30,21 +30,26 @@ const SynthesisTables& tables()
     return t;
 }
 
+// Four time slots side by side: the DCT below runs on them as on single values.
+typedef float Slots4 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+
 // out[j] = sum over k of in[k] cos(pi j (2k + 1) / 2N), N a power of two up to 32, by the
 // even/odd split of Lee's fast DCT: log2(N) levels instead of N * N products. `scale` holds
-// 0.5 / cos(pi (2k + 1) / 2N) for this level, followed by the levels below.
-template <int N>
-void fastDct(const float* in, float* out, const float* scale)
+// 0.5 / cos(pi (2k + 1) / 2N) for this level, followed by the levels below. T is float or
+// Slots4 (four independent transforms at once).
+template <int N, typename T>
+__attribute__((always_inline)) inline void fastDct(const T* in, T* out, const float* scale)
 {
     const int half = N / 2;
-    float sums[half], diffs[half], even[half], odd[half + 1];
+    T sums[half], diffs[half], even[half], odd[half + 1];
     for (int k = 0; k < half; k++) {
         sums[k] = in[k] + in[N - 1 - k];
         diffs[k] = (in[k] - in[N - 1 - k]) * scale[k];
     }
-    fastDct<half>(sums, even, scale + half);
-    fastDct<half>(diffs, odd, scale + half);
-    odd[half] = 0.0f;
+    fastDct<half, T>(sums, even, scale + half);
+    fastDct<half, T>(diffs, odd, scale + half);
+    odd[half] = odd[0] - odd[0];                    // zero of type T
     for (int k = 0; k < half; k++) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
@@ -52,22 +57,33 @@ void fastDct(const float* in, float* out, const float* scale)
 }
 
 template <>
-void fastDct<1>(const float* in, float* out, const float*)
+__attribute__((always_inline)) inline void fastDct<1, float>(const float* in, float* out, const float*)
 {
     out[0] = in[0];
 }
 
-inline short roundAndClip(float x)
+template <>
+__attribute__((always_inline)) inline void fastDct<1, Slots4>(const Slots4* in, Slots4* out, const float*)
 {
-    // Clipping happens in float, before the conversion, so loud or corrupt input saturates
-    // instead of wrapping; NaN (from a hostile stream) becomes silence.
-    if (!(x == x))
-        return 0;
-    if (x >= 32767.0f)
-        return 32767;
-    if (x <= -32768.0f)
-        return -32768;
-    return (short)std::floor(x + 0.5f);
+    out[0] = in[0];
+}
+
+// Rounds half up, floor(x + 0.5), which the conformance streams confirm (ties to even is
+// measurably further off), and clips to 16 bits. Clipping happens in float, before the
+// conversion, so loud or corrupt input saturates instead of wrapping; NaN (from a hostile
+// stream) becomes silence. x + 0.5 is exact in float for |x| < 2^22; the truncation is
+// corrected downwards where it rounded a negative value up.
+inline Ints4 roundAndClip4(Slots4 x)
+{
+    const Slots4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    const Slots4 high = { 32767.0f, 32767.0f, 32767.0f, 32767.0f };
+    const Slots4 low = { -32768.0f, -32768.0f, -32768.0f, -32768.0f };
+    x = x == x ? x : zero;
+    x = x < high ? x : high;
+    x = x > low ? x : low;
+    Slots4 up = x + 0.5f;
+    Ints4 truncated = __builtin_convertvector(up, Ints4);
+    return truncated + (__builtin_convertvector(truncated, Slots4) > up);
 }
 
 } // namespace
@@ -84,18 +100,15 @@ void MpegSynthesis::reset()
 }
 
 // The new V block is the 32-band matrixing N[i][k] = cos((16 + i)(2k + 1) pi / 64), taken
-// from one 32-point DCT: V[i] = Y[i + 16], V[16] = 0, V[i] = -Y[48 - i] and V[i] = -Y[i - 48].
+// from one 32-point DCT y: V[i] = y[i + 16], V[16] = 0, V[i] = -y[48 - i] and V[i] = -y[i - 48].
 // The V history is a 1024-entry ring stored twice, so the window loop reads it without wrapping.
-void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, int stride)
+void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
 {
     const SynthesisTables& t = tables();
-    float y[32];
-    fastDct<32>(subbands, y, t.dctScale);
-
     int off = (vOffset[ch] - 64) & 1023;
     vOffset[ch] = off;
     float* ring = v[ch];
-    float block[64];
+    alignas(16) float block[64];
     for (int i = 0; i < 16; i++)
         block[i] = y[i + 16];
     block[16] = 0.0f;
@@ -106,27 +119,48 @@ void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, in
     std::memcpy(ring + off, block, sizeof(block));
     std::memcpy(ring + off + 1024, block, sizeof(block));
 
-    // S[j] = sum over i < 16 of D[32i + j] * V[64i + j + 32 (i odd)]
+    // S[j] = sum over i < 16 of D[32i + j] * V[64i + j + 32 (i odd)], four j at a time with
+    // the sum held in a register across the 16 rows; then rounding and clipping (see roundAndClip4)
     const float* base = ring + off;
-    float acc[32];
-    for (int j = 0; j < 32; j++)
-        acc[j] = 0.0f;
-    for (int i = 0; i < 16; i++) {
-        const float* d = t.window + 32 * i;
-        const float* vv = base + 64 * i + ((i & 1) ? 32 : 0);
-        for (int j = 0; j < 32; j++)
-            acc[j] += d[j] * vv[j];
+    for (int j = 0; j < 32; j += 4) {
+        Slots4 acc = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int i = 0; i < 16; i++) {
+            Slots4 d, vv;
+            std::memcpy(&d, t.window + 32 * i + j, sizeof(d));
+            std::memcpy(&vv, base + 64 * i + ((i & 1) ? 32 : 0) + j, sizeof(vv));
+            acc += d * vv;
+        }
+        Ints4 rounded = roundAndClip4(acc);
+        for (int k = 0; k < 4; k++)
+            pcm[(j + k) * stride] = (short)rounded[k];
     }
-    for (int j = 0; j < 32; j++)
-        pcm[j * stride] = roundAndClip(acc[j]);
 }
 
+void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, int stride)
+{
+    alignas(16) float y[32];
+    fastDct<32, float>(subbands, y, tables().dctScale);
+    windowSlot(ch, y, pcm, stride);
+}
+
+// The DCTs of a granule's 18 slots run four at a time (Slots4 lanes); the windowing then takes
+// the slots in order, since each one shifts the V history. Measured by bench_audio_mpeg.
 void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pcm, int stride)
 {
-    float slot[32];
-    for (int t = 0; t < 18; t++) {
-        for (int sb = 0; sb < 32; sb++)
-            slot[sb] = res[sb][t];
-        synthesizeSlot(ch, slot, pcm + 32 * t * stride, stride);
+    const float* scale = tables().dctScale;
+    alignas(16) float y[20][32];
+    for (int first = 0; first < 18; first += 4) {
+        Slots4 in[32], out[32];
+        for (int sb = 0; sb < 32; sb++) {
+            const float* r = res[sb] + first;
+            // the last group holds slots 16 and 17 and two unused lanes
+            in[sb] = first + 4 <= 18 ? Slots4{ r[0], r[1], r[2], r[3] } : Slots4{ r[0], r[1], 0.0f, 0.0f };
+        }
+        fastDct<32, Slots4>(in, out, scale);
+        for (int lane = 0; lane < 4; lane++)
+            for (int k = 0; k < 32; k++)
+                y[first + lane][k] = out[k][lane];
     }
+    for (int slot = 0; slot < 18; slot++)
+        windowSlot(ch, y[slot], pcm + 32 * slot * stride, stride);
 }

@@ -1,0 +1,163 @@
+// Decoding speed of the MPEG audio decoder against Debian's mpg123 on the same files:
+// 60 s of a synthetic stereo 44.1 kHz signal, Layer III at 128 kbit/s (lame) and Layer II
+// at 192 kbit/s (twolame). mpg123 runs as `mpg123 [--cpu generic] -s -q FILE > /dev/null`,
+// timed around the whole process. Counter "realtime" = seconds of audio per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "audio/MpegDecoder.h"
+
+namespace {
+
+const int RATE = 44100;
+const int SECONDS = 60;
+
+struct BenchFiles {
+    std::string dir, layer3, layer2;
+    bool ok = false;
+};
+
+void writeLe(FILE* f, unsigned v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        std::fputc((int)((v >> (8 * i)) & 0xFF), f);
+}
+
+// A chirp per channel with noise and a click every 0.1 s (short blocks in Layer III).
+bool writeSignal(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    unsigned frames = (unsigned)(RATE * SECONDS);
+    std::fwrite("RIFF", 1, 4, f);
+    writeLe(f, 36 + frames * 4, 4);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    writeLe(f, 16, 4);
+    writeLe(f, 1, 2);
+    writeLe(f, 2, 2);
+    writeLe(f, RATE, 4);
+    writeLe(f, RATE * 4, 4);
+    writeLe(f, 4, 2);
+    writeLe(f, 16, 2);
+    std::fwrite("data", 1, 4, f);
+    writeLe(f, frames * 4, 4);
+    unsigned seed = 12345;
+    for (unsigned i = 0; i < frames; i++) {
+        double t = (double)(i % (RATE * 5)) / RATE;  // the chirp restarts every 5 s
+        for (int ch = 0; ch < 2; ch++) {
+            double chirp = 0.45 * std::sin(2 * M_PI * (200.0 * (1 + ch) * t + 800.0 * t * t));
+            double click = 0.4 * std::exp(-(double)(i % (RATE / 10)) / (RATE * 0.002)) * (ch ? -1 : 1);
+            seed = seed * 1103515245u + 12345u;
+            double noise = 0.05 * ((double)(seed >> 8) / (double)(1u << 24) - 0.5);
+            double v = chirp + click + noise;
+            v = v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v);
+            writeLe(f, (unsigned)(short)(v * 32000), 2);
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
+const BenchFiles& files()
+{
+    static BenchFiles files = [] {
+        BenchFiles b;
+        char pattern[] = "/tmp/bench_audio_mpeg-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return b;
+        b.dir = pattern;
+        std::string wav = b.dir + "/signal.wav";
+        b.layer3 = b.dir + "/l3_128k.mp3";
+        b.layer2 = b.dir + "/l2_192k.mp2";
+        if (!writeSignal(wav))
+            return b;
+        std::string l3 = "lame --quiet -t -b 128 -m j " + wav + " " + b.layer3;
+        std::string l2 = "twolame --quiet -b 192 -m j " + wav + " " + b.layer2;
+        b.ok = std::system(l3.c_str()) == 0 && std::system(l2.c_str()) == 0;
+        std::remove(wav.c_str());
+        return b;
+    }();
+    return files;
+}
+
+void sumSamples(const short* samples, int nch, void* user)
+{
+    long* sum = static_cast<long*>(user);
+    for (int i = 0; i < 576 * nch; i++)
+        *sum += samples[i];
+}
+
+void decodeWithDemoplay(benchmark::State& state, const std::string& path)
+{
+    if (!files().ok) {
+        state.SkipWithError("lame or twolame missing: no stream to decode");
+        return;
+    }
+    MpegDecoder& decoder = MpegDecoder::getInstance();
+    decoder.setOutput(0);
+    long sum = 0;
+    for (auto _ : state) {
+        decoder.openFile(path.c_str());
+        decoder.setSink(&sumSamples, &sum);
+        decoder.decodeMPEG();
+        while (decoder.decodeMPEGLoop() == 0) {
+        }
+        decoder.closeInput();
+    }
+    benchmark::DoNotOptimize(sum);
+    decoder.setSink(nullptr, nullptr);
+    state.counters["realtime"] = benchmark::Counter((double)SECONDS * (double)state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void decodeWithMpg123(benchmark::State& state, const std::string& path, const char* options)
+{
+    if (!files().ok || std::system("command -v mpg123 > /dev/null") != 0) {
+        state.SkipWithError("mpg123, lame or twolame missing");
+        return;
+    }
+    std::string command = std::string("mpg123 ") + options + " -s -q " + path + " > /dev/null";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int rc = std::system(command.c_str());
+        auto end = std::chrono::steady_clock::now();
+        if (rc != 0) {
+            state.SkipWithError("mpg123 failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["realtime"] = benchmark::Counter((double)SECONDS * (double)state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_MpegDecoder_decode_l3_128k(benchmark::State& state) { decodeWithDemoplay(state, files().layer3); }
+void BM_MpegDecoder_decode_l2_192k(benchmark::State& state) { decodeWithDemoplay(state, files().layer2); }
+void BM_Mpg123_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, ""); }
+void BM_Mpg123_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, ""); }
+void BM_Mpg123Generic_decode_l3_128k(benchmark::State& state)
+{
+    decodeWithMpg123(state, files().layer3, "--cpu generic");
+}
+void BM_Mpg123Generic_decode_l2_192k(benchmark::State& state)
+{
+    decodeWithMpg123(state, files().layer2, "--cpu generic");
+}
+
+} // namespace
+
+BENCHMARK(BM_MpegDecoder_decode_l3_128k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123_decode_l3_128k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123Generic_decode_l3_128k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpegDecoder_decode_l2_192k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123_decode_l2_192k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123Generic_decode_l2_192k)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
