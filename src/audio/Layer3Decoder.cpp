@@ -19,8 +19,11 @@ struct Layer3Tables {
     // 15 + 8191 + 1 entries: a value of 15 plus the largest 13-bit linbits escape
     float t_43[8207];
     float pow2frac[4];                              // 2^(k/4)
-    // cos(pi/18 (n + 1/2)(k + 1/2)) as [k][n], rows padded to 20 so the n loop runs in fours
-    alignas(16) float imdctLong[18][20];
+    // The 18-point DCT-IV of the long IMDCT as two 9-point transforms (see imdctLong):
+    // rows [p][n], n padded to 12 so the n loops run in fours
+    alignas(16) float dctEven[9][12];               // cos(pi p (2n + 1) / 18)
+    alignas(16) float dctOdd[9][12];                // cos(pi (2p + 1)(2n + 1) / 36)
+    float dctPost[18];                              // 1 / (2 cos(pi (2n + 1) / 72))
     float imdctShort[12][6];                        // cos(pi/24 (2i + 7)(2k + 1))
     float window[4][36];                            // block types 0, 1, 2 (first 12), 3
     float cs[8], ca[8];                             // alias-reduction butterflies
@@ -33,9 +36,13 @@ struct Layer3Tables {
             t_43[i] = (float)std::pow((double)i, 4.0 / 3.0);
         for (int k = 0; k < 4; k++)
             pow2frac[k] = (float)std::pow(2.0, k / 4.0);
-        for (int k = 0; k < 18; k++)
-            for (int n = 0; n < 20; n++)
-                imdctLong[k][n] = n < 18 ? (float)std::cos(M_PI / 18.0 * (n + 0.5) * (k + 0.5)) : 0.0f;
+        for (int p = 0; p < 9; p++)
+            for (int n = 0; n < 12; n++) {
+                dctEven[p][n] = n < 9 ? (float)std::cos(M_PI * p * (2 * n + 1) / 18.0) : 0.0f;
+                dctOdd[p][n] = n < 9 ? (float)std::cos(M_PI * (2 * p + 1) * (2 * n + 1) / 36.0) : 0.0f;
+            }
+        for (int n = 0; n < 18; n++)
+            dctPost[n] = (float)(0.5 / std::cos(M_PI * (2 * n + 1) / 72.0));
         for (int i = 0; i < 12; i++)
             for (int k = 0; k < 6; k++)
                 imdctShort[i][k] = (float)std::cos(M_PI / 24.0 * (2 * i + 7) * (2 * k + 1));
@@ -750,19 +757,32 @@ void Layer3Decoder::imdct(int gr, int ch)
 
 // 36-point IMDCT as an 18-point DCT-IV y, unfolded: x[i] = y[i+9] (i < 9),
 // -y[26-i] (9 <= i < 27), -y[i-27] (i >= 27); then windowed.
+// The DCT-IV: with w[m] = in[m] + in[m-1], 2 cos(pi (2n+1)/72) y[n] is the 18-point DCT-III of
+// w, whose even inputs give a 9-point DCT-III E (E[17-n] = E[n]) and odd inputs a 9-point
+// DCT-IV O (O[17-n] = -O[n]): y[n] = (E[n] + O[n]) post[n], y[17-n] = (E[n] - O[n]) post[17-n].
+// 162 products instead of 324 (bench_audio_mpeg).
 void Layer3Decoder::imdctLong(const float* in, float* z, const float* window)
 {
     const Layer3Tables& t = tables();
-    alignas(16) float y[20];
-    for (int n = 0; n < 20; n++)
-        y[n] = 0.0f;
-    for (int k = 0; k < 18; k++) {
-        float x = in[k];
-        if (x == 0.0f)
-            continue;
-        const float* row = t.imdctLong[k];
-        for (int n = 0; n < 20; n++)
-            y[n] += x * row[n];
+    alignas(16) float even[12], odd[12];
+    for (int n = 0; n < 12; n++)
+        even[n] = odd[n] = 0.0f;
+    float previous = 0.0f;
+    for (int p = 0; p < 9; p++) {
+        float we = in[2 * p] + previous;
+        float wo = in[2 * p + 1] + in[2 * p];
+        previous = in[2 * p + 1];
+        const float* ce = t.dctEven[p];
+        const float* co = t.dctOdd[p];
+        for (int n = 0; n < 12; n++) {
+            even[n] += we * ce[n];
+            odd[n] += wo * co[n];
+        }
+    }
+    float y[18];
+    for (int n = 0; n < 9; n++) {
+        y[n] = (even[n] + odd[n]) * t.dctPost[n];
+        y[17 - n] = (even[n] - odd[n]) * t.dctPost[17 - n];
     }
     for (int i = 0; i < 9; i++)
         z[i] = y[i + 9] * window[i];

@@ -102,7 +102,7 @@ void MpegSynthesis::reset()
 // The new V block is the 32-band matrixing N[i][k] = cos((16 + i)(2k + 1) pi / 64), taken
 // from one 32-point DCT y: V[i] = y[i + 16], V[16] = 0, V[i] = -y[48 - i] and V[i] = -y[i - 48].
 // The V history is a 1024-entry ring stored twice, so the window loop reads it without wrapping.
-void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
+void MpegSynthesis::windowSlot(int ch, const float* y, int yStride, short* pcm, int stride)
 {
     const SynthesisTables& t = tables();
     int off = (vOffset[ch] - 64) & 1023;
@@ -110,12 +110,12 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
     float* ring = v[ch];
     alignas(16) float block[64];
     for (int i = 0; i < 16; i++)
-        block[i] = y[i + 16];
+        block[i] = y[(i + 16) * yStride];
     block[16] = 0.0f;
     for (int i = 17; i < 48; i++)
-        block[i] = -y[48 - i];
+        block[i] = -y[(48 - i) * yStride];
     for (int i = 48; i < 64; i++)
-        block[i] = -y[i - 48];
+        block[i] = -y[(i - 48) * yStride];
     std::memcpy(ring + off, block, sizeof(block));
     std::memcpy(ring + off + 1024, block, sizeof(block));
 
@@ -140,7 +140,7 @@ void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, in
 {
     alignas(16) float y[32];
     fastDct<32, float>(subbands, y, tables().dctScale);
-    windowSlot(ch, y, pcm, stride);
+    windowSlot(ch, y, 1, pcm, stride);
 }
 
 // The DCTs of a granule's 18 slots run four at a time (Slots4 lanes); the windowing then takes
@@ -148,19 +148,18 @@ void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, in
 void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pcm, int stride)
 {
     const float* scale = tables().dctScale;
-    alignas(16) float y[20][32];
-    for (int first = 0; first < 18; first += 4) {
-        Slots4 in[32], out[32];
+    alignas(16) Slots4 y[5][32];                    // DCT outputs [slot / 4][k], lane = slot % 4
+    for (int group = 0; group < 5; group++) {
+        int first = 4 * group;
+        Slots4 in[32];
         for (int sb = 0; sb < 32; sb++) {
             const float* r = res[sb] + first;
             // the last group holds slots 16 and 17 and two unused lanes
-            in[sb] = first + 4 <= 18 ? Slots4{ r[0], r[1], r[2], r[3] } : Slots4{ r[0], r[1], 0.0f, 0.0f };
+            in[sb] = group < 4 ? Slots4{ r[0], r[1], r[2], r[3] } : Slots4{ r[0], r[1], 0.0f, 0.0f };
         }
-        fastDct<32, Slots4>(in, out, scale);
-        for (int lane = 0; lane < 4; lane++)
-            for (int k = 0; k < 32; k++)
-                y[first + lane][k] = out[k][lane];
+        fastDct<32, Slots4>(in, y[group], scale);
     }
+    const float* lanes = reinterpret_cast<const float*>(y);
     for (int slot = 0; slot < 18; slot++)
-        windowSlot(ch, y[slot], pcm + 32 * slot * stride, stride);
+        windowSlot(ch, lanes + (slot / 4) * 128 + (slot % 4), 4, pcm + 32 * slot * stride, stride);
 }
