@@ -1,0 +1,135 @@
+#ifndef DEMOPLAY_ASSETS_LWSLOADER_H
+#define DEMOPLAY_ASSETS_LWSLOADER_H
+
+#include <string>
+#include <unordered_map>
+
+#include "assets/Loader.h"
+#include "core/String.h"
+
+template <class T> class ObjectLinkedList;
+template <class T> class ObjectArrayList;
+class EngineObject3d;
+class LwoLoader;
+class Object3d;
+class SGI;
+class Scene3d;
+class ScreenHandler;
+class SplineOrLinearHandler;
+class StringInput;
+class StringLinkedList;
+
+// LwsLoader: reads one LightWave scene text file and builds the scene from it:
+// a node per object name, light, camera and bone, their instances and motions,
+// pivots and parent links, bone rest poses, light settings, the ambient light
+// and the preview range. Two dialects, chosen by the word after "LWSC": "3" is
+// the newer one (envelopes per channel, seconds, radians, "/" paths, hexadecimal
+// item numbers); any other version word keeps the older one (frames, degrees,
+// "\" paths). The file is read as words; unknown words are skipped, so the
+// constructs are read in file order: objects with their bones, then ambient and
+// lights, then the camera. The first load writes a scrambled ".ch" companion
+// beside the scene file, which later loads prefer.
+// Registries and the node list are borrowed; nodes appended to sceneNodes are
+// owned by that list.
+class LwsLoader {
+public:
+    LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+              ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
+              ObjectLinkedList<LwoLoader>* meshes);                          // scene may be null
+    ~LwsLoader();                                                            // scanner and own texts
+
+    void read(char* path);                                                   // load and parse one scene file
+    void read(const char* path);                                             // the same
+    void read(String& path);                                                 // the same
+    void readText(const char* text);                                         // parse a scene text held in memory
+    void setCompanionWriting(bool enabled);                                  // false: never write the ".ch" file
+
+    // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
+    SplineOrLinearHandler* makeMotion();                                     // by dialect
+    SplineOrLinearHandler* makeMotion56();                                   // older dialect: one key list
+    SplineOrLinearHandler* makeMotion60();                                   // newer dialect: envelopes
+
+    // Item number of a newer-dialect parent or exclusion word (hexadecimal digits):
+    // bonePart true: the bone's number for a "4..." item, else the last four digits;
+    // bonePart false: the last four digits. 0-based.
+    static int convertHexaToNumber(const String& item, bool bonePart);
+    static String companionPath(const String& path);                         // everything from the last "." -> ".ch"
+
+    // Read by the scene after read()
+    int previewFirstFrame;                                                   // preview range, frames
+    int previewLastFrame;
+    bool sceneVersion3;                                                      // newer dialect
+    int layerNumber;                                                         // layer word of the last object line
+    float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
+    float ambientIntensity;                                                  // ambient intensity as read
+    String cameraNodeName;                                                   // node of the last camera
+    StringLinkedList* objectFiles;                                           // every object file a load line named
+
+    // Parser state, carried from one construct to the next
+    StringInput* scanner;                                                    // owned during read
+    ObjectLinkedList<SGI>* textures;                                         // borrowed registries
+    ObjectLinkedList<SGI>* textures2;
+    ObjectArrayList<Object3d>* sceneNodes;                                   // the scene's node list (borrowed)
+    ScreenHandler* screenHandler;                                            // borrowed
+    ObjectLinkedList<LwoLoader>* meshes;                                     // borrowed mesh registry
+    Scene3d* scene;                                                          // receives the ambient light
+    Object3d* currentNode;                                                   // node of the last construct
+    EngineObject3d* currentInstance;                                         // instance of the last construct
+    SplineOrLinearHandler* currentMotion;                                    // last object or bone motion
+    EngineObject3d* currentLight;                                            // set: no more object constructs
+    EngineObject3d* currentCamera;                                           // set: no more light constructs
+    EngineObject3d* currentBone;                                             // last bone
+    int boneFalloffType;                                                     // copied into every new bone
+    bool boneNodePending;                                                    // next parent line makes the node
+    String lightRedText, lightGreenText, lightBlueText;                      // last "LightColor" words
+    String objectMotionName;                                                 // name of attached object motions
+    String boneMotionName;                                                   // name of attached bone motions
+    Loader loader;                                                           // stateless helper
+
+private:
+    LwsLoader(const LwsLoader&) = delete;
+    LwsLoader& operator=(const LwsLoader&) = delete;
+
+    bool loadText(String& path);                                             // companion first, else scene file
+    void parseLoadedText();                                                  // header, version word, body
+    void read();                                                             // the body, word by word
+
+    // Words
+    String nextWord();                                                       // the next word; no text at the end
+    bool skipWords(int count);                                               // false once the text has ended
+    float nextFloat();                                                       // missing or odd word: 0
+    bool nextInt(int* target);                                               // unchanged unless an integer
+    int nextIntOrZero();                                                     // 0 unless an integer
+    bool hasWords() const;                                                   // more words may follow
+
+    // Constructs (each true when the word was its keyword)
+    bool readPreview(const char* word);
+    bool readObject(const char* word);
+    bool readObjectMotion(const char* word);
+    bool readPivot(const char* word);
+    bool readBone(const char* word);
+    bool readBoneSetting(const char* word);
+    bool readBoneMotion(const char* word);
+    bool readExcludeLight(const char* word);
+    bool readAmbient(const char* word);
+    bool readLightSetting(const char* word);
+    bool readLight(const char* word);
+    bool readCamera(const char* word);
+    bool readEndBehavior(const char* word, SplineOrLinearHandler* motion);
+    bool readParent(const char* word, SplineOrLinearHandler* motion);
+
+    void setParent(SplineOrLinearHandler* motion, const String& item);       // one parent word
+    void makeBoneNode();                                                     // node of the pending bone
+    void applyLightColours(float intensity);                                 // diffuse and ambient of the light
+    Object3d* newNode(const String& name);                                   // appended to sceneNodes, or null
+    Object3d* findNode(const String& name);                                  // first node of that name
+    void indexExistingNodes();                                               // names already in sceneNodes
+    SplineOrLinearHandler* motionOf(EngineObject3d* instance);               // its current motion, or null
+    int channelCountLimit() const;                                           // most envelopes the text can hold
+
+    bool companionWriting;                                                   // write the ".ch" on first load
+    std::unordered_map<std::string, Object3d*> nodesByName;                  // first node of each name
+    String boneName;                                                         // name of the pending bone
+};
+
+#endif
