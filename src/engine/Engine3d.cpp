@@ -1,0 +1,146 @@
+// The engine facade: shared registries, the scene registry and the shown list.
+
+#include "engine/Engine3d.h"
+
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/ObjectLinkedList.h"
+#include "core/StringTools.h"
+#include "core/System.h"
+#include "engine/Scene3d.h"
+#include "render/ScreenHandler.h"
+#include "scene/Object3d.h"
+
+namespace {
+
+const char* const kFontImage = "data/backGroundPictures/tahoma3.rgb";
+
+}  // namespace
+
+Engine3d::Engine3d(int width, int height, bool flag)
+    : lwoList(new ObjectLinkedList<LwoLoader>()),
+      textureList(new ObjectLinkedList<SGI>()),
+      textureList2(new ObjectLinkedList<SGI>()),
+      textureList3(new ObjectLinkedList<SGI>()),
+      fontList(new ObjectLinkedList<SGI>()),
+      screenHandler(new ScreenHandler()),
+      numberOfLights(0),
+      object3dList(new ObjectLinkedList<Object3d>()),
+      sceneList(new ObjectLinkedList<Scene3d>()) {
+    (void)width;
+    (void)height;
+    (void)flag;
+    textureList->addLast(new SGI(), String("NULL"));
+    loadFontImages();
+}
+
+Engine3d::Engine3d()
+    : lwoList(nullptr),
+      textureList(nullptr),
+      textureList2(nullptr),
+      textureList3(nullptr),
+      fontList(nullptr),
+      screenHandler(nullptr),
+      numberOfLights(0),
+      object3dList(nullptr),
+      sceneList(nullptr) {
+}
+
+// Scenes borrow the meshes, textures and screen handle, and their nodes hold
+// pointers into them: the scenes go first.
+Engine3d::~Engine3d() {
+    delete sceneList;
+    delete object3dList;
+    delete lwoList;
+    delete screenHandler;
+    delete textureList;
+    delete textureList2;
+    delete textureList3;
+    delete fontList;
+}
+
+Engine3d* Engine3d::getInstance() {
+    static Engine3d* instance = new Engine3d();
+    return instance;
+}
+
+void Engine3d::loadFontImages() {
+    if (fontList != nullptr)
+        fontList->addLast(new SGI(String(kFontImage), screenHandler, -1), String(kFontImage));
+}
+
+// A file argument with a '/' followed by more text is a path as it stands;
+// anything else is a scene name below data/Scene.
+String Engine3d::scenePath(const String& file) {
+    String tail = StringTools::cutTheBack(file, '/');
+    if (tail.getLength() > 0)
+        return file;
+    return String("data/Scene/") + file + ".lws";
+}
+
+void Engine3d::addSceneSoftware(String name, String file) {
+    if (sceneList == nullptr)
+        return;
+    String path = scenePath(file);
+    if (sceneList->getObject(name) != nullptr)
+        return;
+    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, fontList, screenHandler, lwoList, true);
+    scene->lwsLoad(path);
+    sceneList->addLast(scene, name);
+    System::println(name);
+}
+
+Scene3d* Engine3d::getScene(String name) {
+    return sceneList != nullptr ? sceneList->getObject(name) : nullptr;
+}
+
+void Engine3d::setScene(String name) {
+    sceneShowList.removeAllStrings();
+    showScene(name);
+}
+
+void Engine3d::showScene(String name) {
+    Scene3d* scene = getScene(name);
+    if (scene != nullptr) {
+        scene->forceResetScene();
+        scene->disableLights();
+    }
+    sceneShowList.addLast(name);
+}
+
+void Engine3d::run(float step) {
+    for (StringElement* element = sceneShowList.first; element != nullptr; element = element->next) {
+        Scene3d* scene = getScene(*element->text);
+        if (scene != nullptr)
+            scene->run(step);
+    }
+}
+
+void Engine3d::setViewPort(String name, int x, int y, int width, int height) {
+    Scene3d* scene = getScene(name);
+    if (scene != nullptr)
+        scene->setViewPort(x, y, width, height);
+}
+
+void Engine3d::setBackGroundColour(String name, unsigned char r, unsigned char g, unsigned char b) {
+    Scene3d* scene = getScene(name);
+    if (scene != nullptr)
+        scene->setBackGroundColour(r, g, b);
+}
+
+void Engine3d::setClearBackBufferWithColour(String name, bool clear) {
+    Scene3d* scene = getScene(name);
+    if (scene != nullptr)
+        scene->setClearBackBufferWithColour(clear);
+}
+
+void Engine3d::setTransparent(String name, String node, String instance, bool transparent) {
+    Scene3d* scene = getScene(name);
+    if (scene != nullptr)
+        scene->setTransparent(node, instance, transparent);
+}
+
+int Engine3d::getSceneTurnCounter(String name) {
+    Scene3d* scene = getScene(name);
+    return scene != nullptr ? scene->getSceneTurnCounter() : -1;
+}

@@ -1,0 +1,657 @@
+// One scene: assembly after the scene file is parsed (camera, preview range,
+// parent links to node positions, bones) and the per-frame update and draw.
+
+#include "engine/Scene3d.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "assets/LwsLoader.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "math/Matris.h"
+#include "render/Clipping3d.h"
+#include "render/TMapare.h"
+#include "render/TPolytri.h"
+#include "render/TTransparentMapare.h"
+#include "scene/EngineObject3d.h"
+#include "scene/LightObject.h"
+#include "scene/Object3d.h"
+#include "scene/Object3dChildObject.h"
+#include "scene/Object3dObject.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace {
+
+const float kClipNear = 0.0f;
+const float kClipFar = 1060.0f;
+// A viewport larger than this on either side is taken as a mistake: no buffer
+// of that size is allocated and nothing is drawn.
+const int kMaxViewportSide = 16384;
+// Index of a node that has no root: it is neither a tree root nor anyone's child.
+const int kNoRoot = -2;
+
+}  // namespace
+
+Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+                 ObjectLinkedList<SGI>* textures3, ObjectLinkedList<SGI>* fonts, ScreenHandler* screenHandler,
+                 ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
+    : numberOfSceneFrames(0.0f),
+      firstFrame(0.0f),
+      lastFrame(0.0f),
+      textures(textures),
+      textures2(textures2),
+      textures3(textures3),
+      fonts(fonts),
+      sceneNodes(new ObjectArrayList<Object3d>()),
+      lights(new ObjectLinkedList<LightObject>()),
+      visibleNodes(new ObjectArrayList<Object3d>()),
+      candidateNodes(new ObjectArrayList<Object3dObject>()),
+      lwsLoader(nullptr),
+      camera(nullptr),
+      treeLevel(nullptr),
+      treeQueue(nullptr),
+      treeNodeCount(0),
+      screenHandler(screenHandler),
+      viewportSet(false),
+      time(0.0f),
+      clearBackBuffer(false),
+      meshes(meshes),
+      cameraName("(unnamed)"),
+      viewportWidth(0),
+      viewportHeight(0),
+      viewportX(0),
+      viewportY(0),
+      backgroundRed(0),
+      backgroundGreen(0),
+      backgroundBlue(0),
+      ambientRed(1.0f),
+      ambientGreen(1.0f),
+      ambientBlue(1.0f),
+      turnCounter(0),
+      softwareRendering(softwareRendering),
+      frameBuffer(nullptr),
+      depthBuffer(nullptr),
+      candidateCount(0),
+      transformPairs(nullptr),
+      scalePairs(nullptr),
+      transformPairEntries(0),
+      scalePairEntries(0),
+      bufferWidth(0),
+      bufferHeight(0),
+      selectionScratch(nullptr),
+      selectionCapacity(0) {
+    lwsLoader = new LwsLoader(this, textures, textures2, screenHandler, sceneNodes, meshes);
+}
+
+Scene3d::~Scene3d() {
+    deletePairs();
+    delete lwsLoader;
+    freeTreeArrays();
+    delete sceneNodes;
+    emptyVisibleNodes();
+    delete visibleNodes;
+    delete candidateNodes;
+    delete lights;
+    free(frameBuffer);
+    free(depthBuffer);
+    free(selectionScratch);
+}
+
+// ---------------------------------------------------------------- node access
+
+int Scene3d::nodeCount() {
+    return sceneNodes != nullptr ? sceneNodes->getSize() : 0;
+}
+
+Object3d* Scene3d::nodeAt(int index) {
+    return sceneNodes != nullptr ? sceneNodes->getObject(index) : nullptr;
+}
+
+EngineObject3d* Scene3d::rootAt(int index) {
+    Object3d* node = nodeAt(index);
+    return node != nullptr ? node->root : nullptr;
+}
+
+// An item without a motion block has no parent link: it counts as a root.
+int Scene3d::rootParentIndex(int index) {
+    EngineObject3d* root = rootAt(index);
+    if (root == nullptr)
+        return kNoRoot;
+    if (root->motion == nullptr)
+        return -1;
+    return root->motion->sceneParentIndex;
+}
+
+Object3d* Scene3d::getObject3d(String& name) {
+    for (int i = 0; i < nodeCount(); i++) {
+        String* nodeName = sceneNodes->getName(i);
+        if (nodeName != nullptr && *nodeName == name)
+            return sceneNodes->getObject(i);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- assembly
+
+void Scene3d::lwsLoad(const char* path) {
+    String text(path);
+    lwsLoad(text);
+}
+
+void Scene3d::lwsLoad(String& path) {
+    lwsLoader->read(path);
+    camera = getFirstCamera();
+    firstFrame = static_cast<float>(lwsLoader->previewFirstFrame);
+    lastFrame = static_cast<float>(lwsLoader->previewLastFrame);
+    numberOfSceneFrames = std::fabs(firstFrame) + std::fabs(lastFrame);
+    resizeTreeSort();
+    correctParentName();
+    fixBones();
+}
+
+EngineObject3d* Scene3d::getFirstCamera() {
+    Object3d* named = getObject3d(cameraName);
+    if (named != nullptr && named->root != nullptr)
+        return named->root;
+    for (int i = 0; i < nodeCount(); i++) {
+        EngineObject3d* root = rootAt(i);
+        if (root != nullptr && root->kind == EngineObject3d::KIND_CAMERA)
+            return root;
+    }
+    return nullptr;
+}
+
+void Scene3d::resizeTreeSort() {
+    freeTreeArrays();
+    treeNodeCount = nodeCount();
+    treeLevel = static_cast<int*>(calloc(static_cast<size_t>(treeNodeCount) + 1, sizeof(int)));
+    treeQueue = static_cast<int*>(calloc(static_cast<size_t>(treeNodeCount) + 1, sizeof(int)));
+
+    emptyVisibleNodes();
+    delete visibleNodes;
+    visibleNodes = new ObjectArrayList<Object3d>(treeNodeCount);
+    delete candidateNodes;
+    candidateNodes = new ObjectArrayList<Object3dObject>(treeNodeCount);
+
+    candidateCount = 0;
+    for (int i = 0; i < treeNodeCount; i++) {
+        Object3d* node = nodeAt(i);
+        if (node == nullptr || node->getObject3dChildByName("insidebox") != nullptr)
+            continue;
+        Object3dObject* wrapper = new Object3dObject(node);
+        if (candidateNodes->setObject(wrapper, candidateCount))
+            candidateCount++;
+        else
+            delete wrapper;
+    }
+    deletePairs();
+}
+
+void Scene3d::correctParentName() {
+    for (int i = 0; i < nodeCount(); i++) {
+        EngineObject3d* root = rootAt(i);
+        if (root == nullptr || root->motion == nullptr)
+            continue;
+        SplineOrLinearHandler* motion = root->motion;
+        if (motion->parentByName) {
+            int position = 0;
+            for (int j = 0; j < nodeCount(); j++) {
+                String* name = sceneNodes->getName(j);
+                if (name == nullptr)
+                    continue;
+                position++;
+                if (*name == motion->parentName) {
+                    motion->sceneParentIndex = position;
+                    break;
+                }
+            }
+        } else if (motion->sceneParentIndex != -1) {
+            // An older-dialect file gives the parent as a plain object number without a
+            // kind: it is the number-th object, as the newer dialect's kind 1 would say.
+            if (motion->sceneParentKind == 0)
+                motion->sceneParentIndex =
+                    findParentObject(motion->sceneBoneOwnerNumber, EngineObject3d::KIND_OBJECT,
+                                     motion->sceneParentIndex);
+            else
+                motion->sceneParentIndex = findParentObject(motion->sceneBoneOwnerNumber, motion->sceneParentKind,
+                                                            motion->sceneParentNumber);
+        }
+    }
+    for (int i = 0; i < nodeCount(); i++) {
+        EngineObject3d* root = rootAt(i);
+        if (root == nullptr || root->kind != EngineObject3d::KIND_BONE)
+            continue;
+        root->sceneNodes = sceneNodes;
+        root->preCalcBoneRestPostion();
+    }
+}
+
+int Scene3d::findParentObject(int owner, int kind, int number) {
+    EngineObject3d* ownerRoot = nullptr;
+    if (kind == EngineObject3d::KIND_BONE) {
+        int objects = 0;
+        for (int i = 0; i < nodeCount() && ownerRoot == nullptr; i++) {
+            EngineObject3d* root = rootAt(i);
+            if (root != nullptr && root->kind == EngineObject3d::KIND_OBJECT && ++objects == owner)
+                ownerRoot = root;
+        }
+        if (ownerRoot == nullptr)
+            return -1;
+    }
+    int counted = 0;
+    for (int i = 0; i < nodeCount(); i++) {
+        EngineObject3d* root = rootAt(i);
+        if (root == nullptr || root->motion == nullptr || root->kind != kind)
+            continue;
+        if (kind == EngineObject3d::KIND_BONE && root->boneOwner != ownerRoot)
+            continue;
+        if (++counted == number)
+            return i + 1;
+    }
+    return -1;
+}
+
+void Scene3d::fixBones() {
+    for (int i = 0; i < nodeCount(); i++) {
+        Object3d* node = nodeAt(i);
+        if (node != nullptr)
+            node->createBones();
+    }
+}
+
+// A light that hangs below the camera (a headlight) switches off every other light.
+int Scene3d::getNumberOfLights() {
+    lights->removeAll();
+    if (camera == nullptr)
+        return 0;
+    for (int i = 0; i < nodeCount(); i++) {
+        EngineObject3d* root = rootAt(i);
+        if (root == nullptr || root->kind != EngineObject3d::KIND_LIGHT)
+            continue;
+        if (root->setVisiblyParentCameraLight(camera, sceneNodes)) {
+            root->visible = true;
+            lights->removeAll();
+            lights->addLast(new LightObject(root), String(i));
+            break;
+        }
+        root->visible = true;
+        lights->addLast(new LightObject(root), String(i));
+    }
+    return lights->getSize();
+}
+
+void Scene3d::disableLights() {
+    if (camera != nullptr)
+        getNumberOfLights();
+}
+
+void Scene3d::forceResetScene() {
+    if (camera == nullptr)
+        return;
+    time = 0.0f;
+    if (camera->motion == nullptr)
+        return;
+    camera->motion->forceResetTime(0.0f);
+    for (int i = 0; i < nodeCount(); i++) {
+        Object3d* node = nodeAt(i);
+        if (node != nullptr)
+            node->forceResetTimeForSplineOrLinearHandler(0.0f);
+    }
+}
+
+void Scene3d::setTransparent(String& node, String& instance, bool flag) {
+    Object3d* found = getObject3d(node);
+    if (found != nullptr)
+        found->setTransparent(instance, flag);
+}
+
+void Scene3d::setBackGroundColour(unsigned char r, unsigned char g, unsigned char b) {
+    backgroundRed = r;
+    backgroundGreen = g;
+    backgroundBlue = b;
+}
+
+void Scene3d::setClearBackBufferWithColour(bool clear) {
+    clearBackBuffer = clear;
+}
+
+void Scene3d::setViewPort(int x, int y, int width, int height) {
+    viewportSet = true;
+    viewportX = x;
+    viewportY = y;
+    viewportWidth = width;
+    viewportHeight = height;
+}
+
+int Scene3d::getSceneTurnCounter() {
+    return turnCounter;
+}
+
+// ---------------------------------------------------------------- frame
+
+// Buffers sized by the viewport, and the shared clipper and mappers bound to
+// them. False when there is nothing to draw into: no software rendering, no
+// (sensible) viewport, or no memory. A viewport that changed size since the
+// buffers were made gets new buffers, so the mappers never write past them.
+bool Scene3d::prepareRenderTargets() {
+    if (!softwareRendering || !viewportSet)
+        return false;
+    if (viewportWidth <= 0 || viewportHeight <= 0 || viewportWidth > kMaxViewportSide ||
+        viewportHeight > kMaxViewportSide)
+        return false;
+    if (frameBuffer != nullptr && (bufferWidth != viewportWidth || bufferHeight != viewportHeight)) {
+        free(frameBuffer);
+        free(depthBuffer);
+        frameBuffer = nullptr;
+        depthBuffer = nullptr;
+    }
+    if (frameBuffer == nullptr || depthBuffer == nullptr) {
+        free(frameBuffer);
+        free(depthBuffer);
+        // Two spare rows below the picture, as the mappers expect.
+        const size_t elements = static_cast<size_t>(viewportWidth) * (static_cast<size_t>(viewportHeight) + 2);
+        frameBuffer = static_cast<unsigned int*>(calloc(elements, sizeof(unsigned int)));
+        depthBuffer = static_cast<float*>(malloc(elements * sizeof(float)));
+        if (frameBuffer == nullptr || depthBuffer == nullptr) {
+            free(frameBuffer);
+            free(depthBuffer);
+            frameBuffer = nullptr;
+            depthBuffer = nullptr;
+            bufferWidth = bufferHeight = 0;
+            return false;
+        }
+        for (size_t i = 0; i < elements; i++)
+            depthBuffer[i] = CLEAR_DEPTH;
+        bufferWidth = viewportWidth;
+        bufferHeight = viewportHeight;
+    }
+    Clipping3d::getInstance()->init(bufferWidth, bufferHeight, kClipNear, kClipFar);
+    TMapare::getInstance()->bindTarget(frameBuffer, depthBuffer, bufferWidth, bufferHeight);
+    TTransparentMapare::getInstance()->bindTarget(frameBuffer, depthBuffer, bufferWidth, bufferHeight);
+    TPolytri::getInstance();
+    return true;
+}
+
+void Scene3d::clearScreenBuffer() {
+    if (!softwareRendering)
+        return;
+    const size_t picture = static_cast<size_t>(bufferWidth) * static_cast<size_t>(bufferHeight);
+    if (clearBackBuffer && frameBuffer != nullptr) {
+        const unsigned int colour = (static_cast<unsigned int>(backgroundRed) << 16) |
+                                    (static_cast<unsigned int>(backgroundGreen) << 8) | backgroundBlue;
+        for (size_t i = 0; i < picture; i++)
+            frameBuffer[i] = colour;
+    }
+    if (depthBuffer != nullptr) {
+        for (size_t i = 0; i < picture; i++)
+            depthBuffer[i] = CLEAR_DEPTH;
+    }
+}
+
+void Scene3d::emptyVisibleNodes() {
+    if (visibleNodes == nullptr)
+        return;
+    for (int i = 0; i < visibleNodes->getSize(); i++) {
+        if (visibleNodes->elements[i] != nullptr)
+            visibleNodes->elements[i]->object = nullptr;
+    }
+}
+
+// The nodes handled this frame, into selectionScratch; returns their number.
+// A node named "pyramid" is a visibility volume: the candidates plus whatever
+// its view test finds; when the test gives nothing, every node.
+int Scene3d::selectNodes(Object3d*** selection) {
+    const int capacity = nodeCount() > visibleNodes->getSize() ? nodeCount() : visibleNodes->getSize();
+    if (capacity > selectionCapacity) {
+        Object3d** grown = static_cast<Object3d**>(realloc(selectionScratch, sizeof(Object3d*) * capacity));
+        if (grown == nullptr) {
+            *selection = selectionScratch;
+            return 0;
+        }
+        selectionScratch = grown;
+        selectionCapacity = capacity;
+    }
+    *selection = selectionScratch;
+
+    String pyramidName("pyramid");
+    Object3d* pyramid = getObject3d(pyramidName);
+    if (pyramid != nullptr && pyramid->root != nullptr) {
+        emptyVisibleNodes();
+        for (int i = 0; i < candidateCount; i++) {
+            Object3dObject* candidate = candidateNodes->getObject(i);
+            visibleNodes->setObject(candidate != nullptr ? candidate->object : nullptr, i);
+        }
+        int n = pyramid->root->checkObjectVisible(candidateCount, sceneNodes, visibleNodes);
+        if (n > visibleNodes->getSize())
+            n = visibleNodes->getSize();
+        if (n > 0) {
+            int count = 0;
+            for (int i = 0; i < n; i++) {
+                Object3d* node = visibleNodes->getObject(i);
+                if (node != nullptr)
+                    selectionScratch[count++] = node;
+            }
+            return count;
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < nodeCount(); i++) {
+        Object3d* node = nodeAt(i);
+        if (node != nullptr)
+            selectionScratch[count++] = node;
+    }
+    return count;
+}
+
+void Scene3d::run(float step) {
+    if (!std::isfinite(step))
+        step = 0.0f;
+    const bool canDraw = prepareRenderTargets();
+    clearScreenBuffer();
+    if (camera == nullptr)
+        return;
+
+    getNumberOfLights();
+
+    Object3d** selection = nullptr;
+    const int selected = selectNodes(&selection);
+
+    for (int i = 0; i < selected; i++)
+        selection[i]->startSplineOrLinearHandler();
+    treeSortParentObject(1);
+    for (int i = 0; i < selected; i++)
+        selection[i]->mulTheMatrisTogether();
+    treeSortParentObject(0);
+    for (int i = 0; i < selected; i++)
+        selection[i]->treeSortParentObject(0);
+    camera->setCameraPosition(sceneNodes);
+    for (int i = 0; i < selected; i++) {
+        ObjectArrayList<EngineObject3d>* instances = selection[i]->instances;
+        for (int k = 0; instances != nullptr && k < instances->getSize(); k++) {
+            EngineObject3d* instance = instances->getObject(k);
+            if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT)
+                continue;
+            instance->calcStartToEndObjectPosition(step, time);
+            instance->calcCollision(step, camera, viewportWidth, viewportHeight);
+        }
+    }
+
+    camera->setCameraPosition(sceneNodes);
+    for (ObjectLinkedListElement<LightObject>* light = lights->first; light != nullptr; light = light->next)
+        light->object->light->setLightPosition(sceneNodes, camera);
+
+    const float cx = camera->getCalculatedPositionXPreCalc();
+    const float cy = camera->getCalculatedPositionYPreCalc();
+    const float cz = camera->getCalculatedPositionZPreCalc();
+
+    for (int i = 0; i < selected; i++) {
+        Object3d* node = selection[i];
+        if (node->root == nullptr)
+            continue;
+        if (node->root->kind != EngineObject3d::KIND_CAMERA && node->root->kind != EngineObject3d::KIND_BONE)
+            node->addCamera(camera);
+        // Without buffers the shared mappers may still point at another scene's.
+        if (canDraw)
+            node->draw3dAcc(lights, ambientRed, ambientGreen, ambientBlue);
+        node->checkUpdateOneTime(cx, cy, cz, true);
+    }
+
+    for (int i = 0; i < nodeCount(); i++) {
+        Object3d* node = nodeAt(i);
+        if (node != nullptr)
+            node->increaseTime(step, firstFrame, numberOfSceneFrames);
+    }
+
+    time += step;
+    if (time >= numberOfSceneFrames - 1.0f) {
+        time -= numberOfSceneFrames - 1.0f;
+        turnCounter++;
+    }
+}
+
+// ---------------------------------------------------------------- tree pass
+
+void Scene3d::calculateParent(Object3d* parent, Object3d* child) {
+    if (parent != nullptr && child != nullptr)
+        calculateParent(parent->root, child->root);
+}
+
+void Scene3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
+    if (parent != nullptr && child != nullptr)
+        Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
+}
+
+void Scene3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child) {
+    if (mode == 0) {
+        calculateParent(parent, child);
+        return;
+    }
+    child->scaleX *= parent->scaleX;
+    child->scaleY *= parent->scaleY;
+    child->scaleZ *= parent->scaleZ;
+}
+
+bool Scene3d::parentMulListInit(int mode) {
+    if (transformPairs == nullptr || scalePairs == nullptr)
+        return false;
+    ObjectArrayList<Object3dChildObject>* pairs = mode == 0 ? transformPairs : scalePairs;
+    const int entries = mode == 0 ? transformPairEntries : scalePairEntries;
+    for (int e = 0; e + 1 < entries; e += 2) {
+        Object3dChildObject* parent = pairs->getObject(e);
+        Object3dChildObject* child = pairs->getObject(e + 1);
+        if (parent != nullptr && child != nullptr)
+            applyPair(mode, parent->object, child->object);
+    }
+    return true;
+}
+
+void Scene3d::treeSortParentObject(int mode) {
+    if (nodeCount() == 1)
+        return;
+    if (parentMulListInit(mode))
+        return;
+    buildPairs(mode);
+}
+
+// Breadth-first from every tree root, applying each (parent, child) pair as it is
+// found and caching it. Every node has at most one parent and is reached at most
+// once, so there are at most N - 1 pairs: 2 (N - 1) entries.
+void Scene3d::buildPairs(int mode) {
+    const int count = nodeCount();
+    if (treeLevel == nullptr || treeQueue == nullptr || treeNodeCount < count) {
+        freeTreeArrays();
+        treeNodeCount = count;
+        treeLevel = static_cast<int*>(calloc(static_cast<size_t>(count) + 1, sizeof(int)));
+        treeQueue = static_cast<int*>(calloc(static_cast<size_t>(count) + 1, sizeof(int)));
+        if (treeLevel == nullptr || treeQueue == nullptr)
+            return;
+    }
+    ObjectArrayList<Object3dChildObject>* pairs =
+        new ObjectArrayList<Object3dChildObject>(count > 1 ? 2 * (count - 1) : 0);
+    int entries = 0;
+    for (int start = 0; start < count; start++) {
+        if (rootParentIndex(start) != -1)
+            continue;
+        int* level = treeLevel;
+        int* next = treeQueue;
+        int levelSize = 1;
+        level[0] = start;
+        while (levelSize > 0) {
+            int nextSize = 0;
+            for (int l = 0; l < levelSize; l++) {
+                const int p = level[l];
+                EngineObject3d* parentRoot = rootAt(p);
+                for (int j = 0; j < count; j++) {
+                    if (rootParentIndex(j) - 1 != p || j == p || nextSize >= count)
+                        continue;
+                    EngineObject3d* childRoot = rootAt(j);
+                    applyPair(mode, parentRoot, childRoot);
+                    if (entries + 1 < pairs->getSize()) {
+                        pairs->setObject(new Object3dChildObject(parentRoot), entries);
+                        pairs->setObject(new Object3dChildObject(childRoot), entries + 1);
+                        entries += 2;
+                    }
+                    next[nextSize++] = j;
+                }
+            }
+            int* swap = level;
+            level = next;
+            next = swap;
+            levelSize = nextSize;
+        }
+    }
+    if (mode == 0) {
+        delete transformPairs;
+        transformPairs = pairs;
+        transformPairEntries = entries;
+    } else {
+        delete scalePairs;
+        scalePairs = pairs;
+        scalePairEntries = entries;
+    }
+    if (transformPairs != nullptr && scalePairs != nullptr)
+        freeTreeArrays();
+}
+
+void Scene3d::deletePairs() {
+    delete transformPairs;
+    delete scalePairs;
+    transformPairs = nullptr;
+    scalePairs = nullptr;
+    transformPairEntries = 0;
+    scalePairEntries = 0;
+}
+
+void Scene3d::freeTreeArrays() {
+    free(treeLevel);
+    free(treeQueue);
+    treeLevel = nullptr;
+    treeQueue = nullptr;
+}
+
+// ---------------------------------------------------------------- read-outs
+
+unsigned int* Scene3d::getFrameBuffer() {
+    return frameBuffer;
+}
+
+int Scene3d::getViewportWidth() {
+    return viewportWidth;
+}
+
+int Scene3d::getViewportHeight() {
+    return viewportHeight;
+}
+
+bool Scene3d::hasCamera() {
+    return camera != nullptr;
+}
+
+float Scene3d::getTime() {
+    return time;
+}
+
+float Scene3d::getNumberOfSceneFrames() {
+    return numberOfSceneFrames;
+}
