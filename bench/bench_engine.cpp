@@ -1,0 +1,242 @@
+// Whole frames of a scene: 20 textured objects of 2,000 triangles each, tiled
+// over a 640 x 480 picture (with some overlap), turning a little every frame.
+// Frame/Whole runs Scene3d::run and reports frames per second; the other two
+// repeat only the vertex transform, and the transform plus clipping and
+// projection, over the same meshes and matrices, so that
+//   filling ~ Whole - TransformAndClip,  clipping ~ TransformAndClip - Transform.
+// One thread, one core.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/FloatArrayList.h"
+#include "core/FloatLinkedList.h"
+#include "core/IntArrayList.h"
+#include "core/IntLinkedList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "engine/Scene3d.h"
+#include "render/Clipping3d.h"
+#include "render/ScreenHandler.h"
+#include "render/TPolytri.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace {
+
+const int kWidth = 640, kHeight = 480;
+const int kObjects = 20;
+const int kColumns = 40, kRows = 25;  // quads per mesh: 40 x 25 x 2 = 2,000 triangles
+const int kTextureSize = 256;
+
+// A gently curved sheet of kColumns x kRows quads over [-1, 1]^2, texture once across it.
+std::string sheetMesh() {
+    std::ostringstream vertices, polygons, surfaces;
+    const int across = kColumns + 1;
+    for (int r = 0; r <= kRows; r++)
+        for (int c = 0; c <= kColumns; c++) {
+            const float x = -1.0f + 2.0f * c / kColumns, y = -1.0f + 2.0f * r / kRows;
+            vertices << "Vertex X: " << x << " Y: " << y << " Z: " << 0.15f * std::sin(3.0f * x) * std::cos(2.0f * y)
+                     << "\n";
+        }
+    for (int r = 0; r < kRows; r++)
+        for (int c = 0; c < kColumns; c++) {
+            const int a = r * across + c, b = a + 1, d = a + across, e = d + 1;
+            const float u0 = (float)c / kColumns, u1 = (float)(c + 1) / kColumns;
+            const float v0 = (float)r / kRows, v1 = (float)(r + 1) / kRows;
+            polygons << "Points Point1: " << a << " Point2: " << b << " Point3: " << e << "\n";
+            polygons << "Points Point1: " << a << " Point2: " << e << " Point3: " << d << "\n";
+            surfaces << "Polygon U1: " << u0 << " V1: " << v0 << " U2: " << u1 << " V2: " << v0 << " U3: " << u1
+                     << " V3: " << v1 << " Colour: 0 Texture: 0\n";
+            surfaces << "Polygon U1: " << u0 << " V1: " << v0 << " U2: " << u1 << " V2: " << v1 << " U3: " << u0
+                     << " V3: " << v1 << " Colour: 0 Texture: 0\n";
+        }
+    std::ostringstream text;
+    text << "VertexList NumberOfPolygons: " << kColumns * kRows * 2 << " NumberOfVertices: " << across * (kRows + 1)
+         << "\n"
+         << polygons.str() << vertices.str() << "TextureSize 1\nTextureName benchtexture\n"
+         << surfaces.str();
+    return text.str();
+}
+
+// A motion standing at (x, y, z) whose heading turns 0 ... 20 degrees over 100 frames.
+SplineOrLinearHandler* turningMotion(float x, float y, float z) {
+    SplineOrLinearHandler* motion = new SplineOrLinearHandler(9);
+    const float values[9] = {x, y, z, 0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 9; i++)
+        motion->empty(i, values[i]);
+    FloatLinkedList v, t, tension, continuity, bias;
+    IntLinkedList linear;
+    v.addLast(-10.0f);
+    v.addLast(10.0f);
+    t.addLast(0.0f);
+    t.addLast(100.0f);
+    for (int k = 0; k < 2; k++) {
+        linear.addLast(1);
+        tension.addLast(0.0f);
+        continuity.addLast(0.0f);
+        bias.addLast(0.0f);
+    }
+    motion->addChannel(SplineOrLinearHandler::CHANNEL_HEADING, &v, &t, &linear, &tension, &continuity, &bias);
+    motion->init();
+    return motion;
+}
+
+// The scene and its registries, built once in a scratch folder for all benchmarks.
+struct BenchScene {
+    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<LwoLoader> meshes;
+    ScreenHandler screen;
+    Scene3d* scene = nullptr;
+    EngineObject3d* objects[kObjects] = {};
+
+    BenchScene() {
+        char folder[] = "/tmp/bench_engine-XXXXXX";
+        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+            return;
+        mkdir("data", 0755);
+        mkdir("data/object", 0755);
+        mkdir("data/object/vertexe", 0755);
+        std::ofstream("data/object/vertexe/sheet.vertexe") << sheetMesh();
+
+        textures.addLast(new SGI(), String("NULL"));
+        SGI* texture = new SGI();
+        texture->buffer = static_cast<unsigned int*>(calloc((size_t)kTextureSize * (kTextureSize + 1), 4));
+        texture->width = texture->height = kTextureSize;
+        for (int i = 0; i < kTextureSize * kTextureSize; i++)
+            texture->buffer[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
+        textures.addLast(texture, String("benchtexture"));
+
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+        Object3d* cameraNode = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+        scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &screen, &meshes,
+                                                    scene->sceneNodes, cameraNode->instances, false, 0, 0, 0, 0,
+                                                    0, 0, cameraNode);
+        camera->setMotion(turningMotion(0, 0, 0));
+        cameraNode->addCameraObject(String("(unnamed)"), String(""), camera);
+
+        // 5 x 4 tiles at depth 6 to 9: at depth 6 the picture is 6 wide and 4.5 high.
+        for (int i = 0; i < kObjects; i++) {
+            const int column = i % 5, row = i / 5;
+            const float depth = 6.0f + (float)(i % 4);
+            const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
+            Object3d* node = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+            scene->sceneNodes->addLast(node, String(i));
+            objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, String(""), node);
+            objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
+            const float size = 0.14f * depth;
+            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_X, size);
+            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_Y, size);
+            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_Z, size);
+        }
+        scene->firstFrame = 0.0f;
+        scene->lastFrame = 100.0f;
+        scene->numberOfSceneFrames = 100.0f;
+        scene->camera = scene->getFirstCamera();
+        scene->resizeTreeSort();
+        scene->correctParentName();
+        scene->fixBones();
+        scene->setViewPort(0, 0, kWidth, kHeight);
+        scene->run(0.0f);
+        std::system((std::string("rm -rf ") + folder).c_str());
+    }
+    ~BenchScene() { delete scene; }
+
+    int coveredPixels() const {
+        int covered = 0;
+        for (int i = 0; i < kWidth * kHeight; i++)
+            covered += scene->depthBuffer[i] < Scene3d::CLEAR_DEPTH;
+        return covered;
+    }
+};
+
+BenchScene& benchScene() {
+    static BenchScene* scene = new BenchScene();
+    return *scene;
+}
+
+void frameWhole(benchmark::State& state) {
+    BenchScene& bench = benchScene();
+    if (bench.scene == nullptr || bench.objects[0] == nullptr || bench.objects[0]->mesh == nullptr) {
+        state.SkipWithError("the bench scene could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        bench.scene->run(0.25f);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed((int64_t)state.iterations());
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["coverage%"] = 100.0 * bench.coveredPixels() / (kWidth * kHeight);
+    state.counters["triangles"] = kObjects * kColumns * kRows * 2;
+}
+
+void frameTransform(benchmark::State& state) {
+    BenchScene& bench = benchScene();
+    for (auto _ : state) {
+        for (EngineObject3d* object : bench.objects)
+            object->mesh->calculateRotation(object->viewMatrix, 1, 1, 1);
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The drawing loop without the mappers: transform, depth pre-test, clip, project.
+void frameTransformAndClip(benchmark::State& state) {
+    BenchScene& bench = benchScene();
+    Clipping3d* clipper = Clipping3d::getInstance();
+    TPolytri* triangle = TPolytri::getInstance();
+    long long projected = 0;
+    for (auto _ : state) {
+        clipper->init(kWidth, kHeight, 0.0f, 1060.0f);
+        for (EngineObject3d* object : bench.objects) {
+            LwoLoader* mesh = object->mesh;
+            mesh->calculateRotation(object->viewMatrix, 1, 1, 1);
+            clipper->vertexX = mesh->rotatedX->buffer;
+            clipper->vertexY = mesh->rotatedY->buffer;
+            clipper->vertexZ = mesh->rotatedZ->buffer;
+            clipper->corner1 = mesh->polygonVertex1->buffer;
+            clipper->corner2 = mesh->polygonVertex2->buffer;
+            clipper->corner3 = mesh->polygonVertex3->buffer;
+            clipper->texU1 = mesh->cornerU1->buffer;
+            clipper->texV1 = mesh->cornerV1->buffer;
+            clipper->texU2 = mesh->cornerU2->buffer;
+            clipper->texV2 = mesh->cornerV2->buffer;
+            clipper->texU3 = mesh->cornerU3->buffer;
+            clipper->texV3 = mesh->cornerV3->buffer;
+            const float* z = mesh->rotatedZ->buffer;
+            for (int i = 0; i < mesh->getPolygonCount(); i++) {
+                const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
+                            zc = z[mesh->polygonVertex3->buffer[i]];
+                if (!(za > 0.0f || zb > 0.0f || zc > 0.0f) || !(za < 40.0f || zb < 40.0f || zc < 40.0f))
+                    continue;
+                clipper->clipPolygonAgainst6Planes(i);
+                for (int slot = 0; slot < clipper->usedCount; slot++)
+                    projected += clipper->getClippedData(triangle, 256.0f, 256.0f, slot, i);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["projected/frame"] = state.iterations() > 0 ? (double)projected / state.iterations() : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(frameWhole)->Name("Frame/Whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(frameTransform)->Name("Frame/Transform")->Unit(benchmark::kMillisecond);
+BENCHMARK(frameTransformAndClip)->Name("Frame/TransformAndClip")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,134 @@
+// A small world for the engine tests: the shared registries an engine would own,
+// one scene over them, textures made in memory and meshes written as text files
+// into a scratch folder, and builders for nodes, cameras and bones.
+#ifndef DEMOPLAY_TESTS_ENGINE_ENGINETESTSUPPORT_H
+#define DEMOPLAY_TESTS_ENGINE_ENGINETESTSUPPORT_H
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../assets/AssetFixtures.h"
+#include "../scene/SceneTestSupport.h"
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "engine/Scene3d.h"
+#include "render/ScreenHandler.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace enginetest {
+
+// A square of half-size `half` in the object's x-y plane, facing -z, with
+// texture coordinates (0, 0) at the bottom left and (1, 1) at the top right.
+// Polygon texture numbers index the texture table `textureName`.
+inline std::string squareMesh(const std::string& textureName, float half = 1.0f) {
+    using namespace fixtures;
+    const std::vector<Vertex> vertices = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+    const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 2, 3}};
+    const std::vector<Surface> surfaces = {{0, 0, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 0, 0}};
+    return renderMeshText(vertices, triangles, {textureName}, surfaces);
+}
+
+class World {
+public:
+    static const int kWidth = 64;
+    static const int kHeight = 48;
+
+    World() {
+        textures.addLast(new SGI(), String("NULL"));
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+    }
+    ~World() { delete scene; }  // before the registries it borrows
+
+    // A texture of w x h texels, texel(u, v) with v = 0 the first row.
+    SGI* addTexture(const char* name, int w, int h, const std::function<unsigned int(int, int)>& texel) {
+        SGI* texture = new SGI();
+        texture->buffer = static_cast<unsigned int*>(calloc(static_cast<size_t>(w) * (h + 1), sizeof(unsigned int)));
+        texture->width = w;
+        texture->height = h;
+        for (int v = 0; v < h; v++)
+            for (int u = 0; u < w; u++)
+                texture->buffer[v * w + u] = texel(u, v);
+        textures.addLast(texture, String(name));
+        return texture;
+    }
+
+    // Writes data/object/vertexe/<base>.vertexe below the current folder.
+    void writeMesh(const std::string& base, const std::string& text) {
+        fixtures::writeFile("data/object/vertexe/" + base + ".vertexe", text);
+    }
+
+    Object3d* addNode(const char* name) {
+        Object3d* node = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+        scene->sceneNodes->addLast(node, String(name));
+        return node;
+    }
+
+    // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
+    EngineObject3d* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
+        Object3d* node = addNode(nodeName);
+        EngineObject3d* object = node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false,
+                                                    String(""), node);
+        object->addMotion3d(motion, String("(unnamed)"));
+        return object;
+    }
+
+    EngineObject3d* addNull(const char* nodeName, SplineOrLinearHandler* motion) {
+        Object3d* node = addNode(nodeName);
+        EngineObject3d* object = node->addLwoObject(String(nodeName), true, String(""), node);
+        object->addMotion3d(motion, String("(unnamed)"));
+        return object;
+    }
+
+    EngineObject3d* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
+        Object3d* node = addNode(nodeName);
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &screen, &meshes,
+                                                    scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
+                                                    node);
+        camera->setMotion(motion);
+        node->addCameraObject(String(nodeName), String(""), camera);
+        return camera;
+    }
+
+    EngineObject3d* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
+        Object3d* node = addNode(nodeName);
+        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &screen, &meshes,
+                                                   scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
+                                                   node);
+        light->setMotion(motion);
+        node->addLightObject(String(nodeName), String(""), light);
+        return light;
+    }
+
+    // What the scene does after parsing, then the viewport.
+    void assemble(int width = kWidth, int height = kHeight) {
+        scene->camera = scene->getFirstCamera();
+        scene->resizeTreeSort();
+        scene->correctParentName();
+        scene->fixBones();
+        scene->setViewPort(0, 0, width, height);
+    }
+
+    // Pixel and depth at screen column x and screen row y counted from the bottom.
+    unsigned int pixel(int x, int y) const { return scene->frameBuffer[(kHeight - 1 - y) * kWidth + x]; }
+    float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
+
+    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<LwoLoader> meshes;
+    ScreenHandler screen;
+    Scene3d* scene;
+};
+
+// A motion standing still at (x, y, z) with angles h, p, b.
+inline SplineOrLinearHandler* at(float x, float y, float z, float h = 0, float p = 0, float b = 0) {
+    return scenetest::stillMotion(x, y, z, h, p, b);
+}
+
+}  // namespace enginetest
+
+#endif

@@ -1,0 +1,263 @@
+// The scene's bookkeeping around the pixels: clock wrap and turns, frames
+// without camera or viewport, the node selection with a visibility volume, the
+// cached parent pairs, the camera and light rules and parent resolution.
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "scene/LightObject.h"
+#include "scene/Object3dChildObject.h"
+#include "scene/Object3dObject.h"
+
+using enginetest::at;
+using enginetest::World;
+
+namespace {
+
+class SceneFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.ok()); }
+    fixtures::ScratchFolder folder;
+    World world;
+};
+
+TEST_F(SceneFrameTest, sceneWithoutCameraOnlyClearsAndItsClockStands) {
+    world.addNull("thing", at(0, 0, 4));
+    world.assemble();
+    world.scene->numberOfSceneFrames = 10.0f;
+    world.scene->setBackGroundColour(1, 2, 3);
+    world.scene->setClearBackBufferWithColour(true);
+    for (int frame = 0; frame < 20; frame++)
+        world.scene->run(1.0f);
+    EXPECT_FALSE(world.scene->hasCamera());
+    EXPECT_EQ(0.0f, world.scene->getTime());
+    EXPECT_EQ(0, world.scene->getSceneTurnCounter());
+    ASSERT_NE(nullptr, world.scene->getFrameBuffer());
+    EXPECT_EQ(0x00010203u, world.pixel(5, 5));
+    EXPECT_EQ(Scene3d::CLEAR_DEPTH, world.depth(5, 5));
+}
+
+TEST_F(SceneFrameTest, runBeforeSetViewPortAllocatesNothingAndStillAnimates) {
+    world.addCamera(at(0, 0, 0));
+    world.scene->camera = world.scene->getFirstCamera();
+    world.scene->resizeTreeSort();
+    world.scene->numberOfSceneFrames = 61.0f;
+    world.scene->run(2.0f);
+    EXPECT_EQ(nullptr, world.scene->getFrameBuffer());
+    EXPECT_EQ(0, world.scene->getViewportWidth());
+    EXPECT_EQ(2.0f, world.scene->getTime());
+    world.scene->setViewPort(0, 0, 8, 4);
+    world.scene->run(1.0f);
+    EXPECT_NE(nullptr, world.scene->getFrameBuffer());
+}
+
+// A later, larger viewport gets buffers of its size: the mappers never write past them.
+TEST_F(SceneFrameTest, viewportGrowingAfterTheFirstFrameGetsBuffersOfItsSize) {
+    world.addTexture("grid", 4, 4, [](int, int) { return 0x00ABCDEFu; });
+    world.writeMesh("grid", enginetest::squareMesh("grid", 3.0f));
+    world.addCamera(at(0, 0, 0));
+    world.addObject("grid", "grid", at(0, 0, 4));
+    world.assemble(8, 6);
+    world.scene->run(0.0f);
+    world.scene->setViewPort(0, 0, World::kWidth, World::kHeight);
+    world.scene->run(0.0f);
+    EXPECT_EQ(0x00ABCDEFu, world.pixel(World::kWidth - 1, World::kHeight - 1));
+}
+
+// 61 scene frames wrap at 60: after the 60th step of 1 the counter is 1 and the clock is back at 0.
+TEST_F(SceneFrameTest, clockWrapsAtTheLastFrameAndCountsOneTurn) {
+    world.addCamera(at(0, 0, 0));
+    world.assemble();
+    world.scene->firstFrame = 1.0f;
+    world.scene->numberOfSceneFrames = 61.0f;
+    for (int frame = 1; frame <= 59; frame++)
+        world.scene->run(1.0f);
+    EXPECT_EQ(0, world.scene->getSceneTurnCounter());
+    EXPECT_FLOAT_EQ(59.0f, world.scene->getTime());
+    world.scene->run(1.0f);
+    EXPECT_EQ(1, world.scene->getSceneTurnCounter());
+    EXPECT_FLOAT_EQ(0.0f, world.scene->getTime());
+    world.scene->run(1.0f);
+    EXPECT_EQ(1, world.scene->getSceneTurnCounter());
+}
+
+// A step past the wrap point wraps once per frame; the counter catches up on the next frame.
+TEST_F(SceneFrameTest, hugeStepWrapsOncePerFrame) {
+    world.addCamera(at(0, 0, 0));
+    world.assemble();
+    world.scene->numberOfSceneFrames = 11.0f;
+    world.scene->run(25.0f);
+    EXPECT_EQ(1, world.scene->getSceneTurnCounter());
+    EXPECT_FLOAT_EQ(15.0f, world.scene->getTime());
+    world.scene->run(0.0f);
+    EXPECT_EQ(2, world.scene->getSceneTurnCounter());
+    EXPECT_FLOAT_EQ(5.0f, world.scene->getTime());
+}
+
+// A "pyramid" node makes the scene refill its visible list every frame; the list
+// borrows the nodes, so every later frame still finds them alive (the sanitizer
+// build reports any use of a freed node).
+TEST_F(SceneFrameTest, visibilityVolumeSelectionNeverFreesNodes) {
+    world.addTexture("grid", 4, 4, [](int, int) { return 0x00123456u; });
+    world.writeMesh("grid", enginetest::squareMesh("grid"));
+    world.addCamera(at(0, 0, 0));
+    world.addObject("grid", "grid", at(0, 0, 4));
+    world.addNull("pyramid", at(0, 0, 0));
+    world.assemble();
+    for (int frame = 0; frame < 4; frame++)
+        world.scene->run(1.0f);
+    EXPECT_EQ(3, world.scene->candidateCount);
+    EXPECT_EQ(0x00123456u, world.pixel(32, 24));
+}
+
+TEST_F(SceneFrameTest, nodeOwningAnInsideboxIsNoCandidate) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* box = world.addNull("box", at(0, 0, 0));
+    box->name = String("insidebox");
+    world.addNull("other", at(0, 0, 0));
+    world.assemble();
+    ASSERT_EQ(2, world.scene->candidateCount);
+    EXPECT_EQ(world.scene->sceneNodes->getObject(2), world.scene->candidateNodes->getObject(1)->object);
+}
+
+// A chain of five nodes listed children first, plus two roots: the pair lists hold exactly
+// two entries per parent link (at most 2 (N - 1)), parents always before their children.
+TEST_F(SceneFrameTest, pairListsHoldTwoEntriesPerLinkInBreadthFirstOrder) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* chain[5];
+    const char* names[5] = {"n4", "n3", "n2", "n1", "n0"};
+    for (int i = 0; i < 5; i++)
+        chain[i] = world.addNull(names[i], at(1, 0, 0));
+    for (int i = 0; i < 4; i++) {
+        chain[i]->motion->parentByName = true;
+        chain[i]->motion->parentName = String(names[i + 1]);
+    }
+    world.assemble();
+    world.scene->run(0.0f);
+    ASSERT_NE(nullptr, world.scene->transformPairs);
+    EXPECT_EQ(8, world.scene->transformPairEntries);
+    EXPECT_EQ(8, world.scene->scalePairEntries);
+    EXPECT_EQ(2 * (6 - 1), world.scene->transformPairs->getSize());
+    EXPECT_EQ(chain[4], world.scene->transformPairs->getObject(0)->object);
+    EXPECT_EQ(chain[3], world.scene->transformPairs->getObject(1)->object);
+    // n4 hangs four links below n0, each one unit along x: five units in all.
+    EXPECT_FLOAT_EQ(5.0f, chain[0]->worldMatrix[3][0]);
+    world.scene->run(0.0f);
+    EXPECT_FLOAT_EQ(5.0f, chain[0]->worldMatrix[3][0]);
+}
+
+TEST_F(SceneFrameTest, parentScaleMultipliesTheChildScale) {
+    world.addCamera(at(0, 0, 0));
+    world.addNull("parent", scenetest::stillMotion(0, 0, 0, 0, 0, 0, 2, 3, 4));
+    EngineObject3d* child = world.addNull("child", at(1, 0, 0));
+    child->motion->sceneParentIndex = 2;
+    child->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
+    child->motion->sceneParentNumber = 1;
+    world.assemble();
+    world.scene->run(0.0f);
+    EXPECT_FLOAT_EQ(2.0f, child->scaleX);
+    EXPECT_FLOAT_EQ(4.0f, child->scaleZ);
+    EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]);  // the offset is scaled by the parent
+}
+
+// A parent item that names no node, a missing motion and a self-parent leave roots.
+TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* lost = world.addNull("lost", at(1, 0, 0));
+    lost->motion->sceneParentIndex = 77;
+    lost->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
+    lost->motion->sceneParentNumber = 77;
+    Object3d* bare = world.addNode("bare");
+    bare->addLwoObject(String("bare"), true, String(""), bare);  // no motion block at all
+    world.assemble();
+    EXPECT_EQ(-1, lost->motion->sceneParentIndex);
+    world.scene->run(1.0f);
+    EXPECT_FLOAT_EQ(1.0f, lost->worldMatrix[3][0]);
+}
+
+TEST_F(SceneFrameTest, olderDialectParentNumberCountsObjects) {
+    world.addCamera(at(0, 0, 0));
+    world.addLight("light", at(0, 0, 0));
+    world.addNull("first", at(0, 0, 0));
+    world.addNull("second", at(0, 3, 0));
+    EngineObject3d* child = world.addNull("child", at(1, 0, 0));
+    child->motion->sceneParentIndex = 2;  // "ParentObject 2": the second object
+    world.assemble();
+    EXPECT_EQ(4, child->motion->sceneParentIndex);
+    world.scene->run(0.0f);
+    EXPECT_FLOAT_EQ(3.0f, child->worldMatrix[3][1]);
+}
+
+TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* first = world.addNull("first", at(0, 0, 0));
+    EngineObject3d* second = world.addNull("second", at(0, 0, 0));
+    EngineObject3d* owners[3] = {second, first, second};
+    for (int i = 0; i < 3; i++) {
+        Object3d* node = world.addNode("bone");
+        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.screen,
+                                                  &world.meshes, nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, node);
+        bone->boneOwner = owners[i];
+        bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
+        node->addBoneObject(String("bone"), String(""), bone);
+    }
+    struct Case { int owner, kind, number, expected; };
+    const Case cases[] = {
+        {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},
+        {2, 4, 1, 4}, {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, world.scene->findParentObject(c.owner, c.kind, c.number))
+            << c.owner << " " << c.kind << " " << c.number;
+}
+
+TEST_F(SceneFrameTest, unnamedNodeIsTheCameraWhateverItHoldsElseTheFirstCamera) {
+    EngineObject3d* first = world.addCamera(at(0, 0, 0), "cam1");
+    world.addCamera(at(0, 0, 0), "cam2");
+    EXPECT_EQ(first, world.scene->getFirstCamera());
+    EngineObject3d* light = world.addLight("(unnamed)", at(0, 0, 0));
+    EXPECT_EQ(light, world.scene->getFirstCamera());
+}
+
+// A light parented to the camera is a headlight: it switches every other light off.
+TEST_F(SceneFrameTest, headlightIsTheOnlyLight) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* plain = world.addLight("plain", at(0, 0, 0));
+    EngineObject3d* head = world.addLight("head", at(0, 0, 0));
+    world.assemble();
+    EXPECT_EQ(2, world.scene->getNumberOfLights());
+    head->motion->sceneParentIndex = 1;
+    EXPECT_EQ(1, world.scene->getNumberOfLights());
+    EXPECT_EQ(head, world.scene->lights->getObject(0)->light);
+    plain->motion->sceneParentIndex = 1;
+    EXPECT_EQ(1, world.scene->getNumberOfLights());
+    EXPECT_EQ(plain, world.scene->lights->getObject(0)->light);
+}
+
+TEST_F(SceneFrameTest, forceResetRestartsEveryMotionOnlyWhenTheCameraHasOne) {
+    world.addCamera(at(0, 0, 0));
+    EngineObject3d* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
+    world.assemble();
+    world.scene->numberOfSceneFrames = 100.0f;
+    for (int i = 0; i < 5; i++)
+        world.scene->run(1.0f);
+    EXPECT_FLOAT_EQ(5.0f, thing->motion->getChannelValue(0));
+    world.scene->forceResetScene();
+    EXPECT_EQ(0.0f, world.scene->getTime());
+    EXPECT_FLOAT_EQ(0.0f, thing->motion->getChannelValue(0));
+
+}
+
+TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
+    world.addCamera(nullptr);
+    EngineObject3d* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
+    world.assemble();
+    world.scene->numberOfSceneFrames = 100.0f;
+    for (int i = 0; i < 3; i++)
+        world.scene->run(1.0f);
+    ASSERT_FLOAT_EQ(3.0f, thing->motion->getChannelValue(0));
+    world.scene->forceResetScene();
+    EXPECT_EQ(0.0f, world.scene->getTime());
+    EXPECT_FLOAT_EQ(3.0f, thing->motion->getChannelValue(0));
+}
+
+}  // namespace
