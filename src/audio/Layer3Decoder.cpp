@@ -3,6 +3,7 @@
 #include "audio/Layer3Decoder.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -361,7 +362,21 @@ void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch)
     }
 }
 
-// One big-values region: pairs of lines [from, to) with one table.
+// 64 bits from bit position pos, left-aligned; 57 of them are valid. The main data copy has
+// 16 zero bytes behind it, and positions are held at the limit, so the read stays inside.
+static inline uint64_t peek64(const unsigned char* bytes, int pos)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes + (pos >> 3), sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);                 // the stream is big-endian
+#endif
+    return word << (pos & 7);
+}
+
+// One big-values region: pairs of lines [from, to) with one table. A pair takes at most
+// 19 + 2 * (13 + 1) = 47 bits: code, then x linbits, x sign, y linbits, y sign, all from
+// one 64-bit window.
 void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
 {
     int* out = is[ch];
@@ -376,35 +391,47 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
     const Layer3Huffman::Entry* rootTable = huff.root(table);
     int linbits = huff.linbits(table);
     for (int i = from; i < to; i += 2) {
+        int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
+        uint64_t window = peek64(reader.bytes, pos);
         const Layer3Huffman::Entry* level = rootTable;
         int bits = width;
+        int used = 0;
         Layer3Huffman::Entry e;
         for (;;) {
-            int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-            unsigned peek = (readWord(reader.bytes + (pos >> 3)) << (pos & 7)) >> (32 - bits);
-            e = level[peek];
+            e = level[(window << used) >> (64 - bits)];
             if (e.kind != Layer3Huffman::LINK)
                 break;
-            reader.pos += bits;
+            used += bits;
             level = pool + e.payload;
             bits = e.bits;
         }
         int x = 0, y = 0;
         if (e.kind == Layer3Huffman::LEAF) {
-            reader.pos += e.bits;
+            used += e.bits;
             x = e.payload >> 4;
             y = e.payload & 15;
         } else {
             reportBadCode();
         }
-        if (linbits && x == 15)
-            x += (int)readBits(linbits);
-        if (x && readBits(1))
-            x = -x;
-        if (linbits && y == 15)
-            y += (int)readBits(linbits);
-        if (y && readBits(1))
-            y = -y;
+        if (linbits && x == 15) {
+            x += (int)((window << used) >> (64 - linbits));
+            used += linbits;
+        }
+        if (x) {
+            if ((window << used) >> 63)
+                x = -x;
+            used++;
+        }
+        if (linbits && y == 15) {
+            y += (int)((window << used) >> (64 - linbits));
+            used += linbits;
+        }
+        if (y) {
+            if ((window << used) >> 63)
+                y = -y;
+            used++;
+        }
+        reader.pos += used;
         out[i] = x;
         out[i + 1] = y;
     }
@@ -454,11 +481,12 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
     int i = bigEnd;
     while (i < 576 && reader.pos < endBit) {
         int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-        unsigned peek = (readWord(reader.bytes + (pos >> 3)) << (pos & 7)) >> (32 - width);
-        Layer3Huffman::Entry e = rootTable[peek];
+        uint64_t window = peek64(reader.bytes, pos);
+        Layer3Huffman::Entry e = rootTable[window >> (64 - width)];
         int vwxy = 0;
+        int used = 0;
         if (e.kind == Layer3Huffman::LEAF) {
-            reader.pos += e.bits;
+            used = e.bits;
             vwxy = e.payload >> 4;
         } else {
             reportBadCode();
@@ -466,10 +494,14 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
         int values[4];
         for (int k = 0; k < 4; k++) {
             int v = (vwxy >> (3 - k)) & 1;
-            if (v && readBits(1))
-                v = -v;
+            if (v) {
+                if ((window << used) >> 63)
+                    v = -v;
+                used++;
+            }
             values[k] = v;
         }
+        reader.pos += used;
         if (reader.pos > endBit)
             break;
         out[i] = values[0];
@@ -501,11 +533,12 @@ void Layer3Decoder::requantize(int gr, int ch)
     int longEnd = 576;                              // lines requantised with long-block factors
     if (g.window_switching_flag && g.block_type == 2)
         longEnd = g.mixed_block_flag ? 36 : 0;
-    for (int sfb = 0; sfb < 22 && line < longEnd && line < count; sfb++) {
-        int bandEnd = longBands[sfb + 1] < longEnd ? longBands[sfb + 1] : longEnd;
+    int longStop = longEnd < count ? longEnd : count;
+    for (int sfb = 0; sfb < 22 && line < longStop; sfb++) {
+        int bandEnd = longBands[sfb + 1] < longStop ? longBands[sfb + 1] : longStop;
         int sf = scalefac_l[ch][sfb] + (g.preflag ? MpegTables::pretab[sfb] : 0);
         float gain = gainPower(base - (sf << shift));
-        for (; line < bandEnd && line < count; line++) {
+        for (; line < bandEnd; line++) {
             int v = values[line];
             float m = t.t_43[v < 0 ? -v : v] * gain;
             out[line] = v < 0 ? -m : m;
@@ -517,8 +550,8 @@ void Layer3Decoder::requantize(int gr, int ch)
             for (int w = 0; w < 3 && line < count; w++) {
                 int x = base - 8 * g.subblock_gain[w] - (scalefac_s[ch][sfb][w] << shift);
                 float gain = gainPower(x);
-                int bandEnd = line + width;
-                for (; line < bandEnd && line < count; line++) {
+                int bandEnd = line + width < count ? line + width : count;
+                for (; line < bandEnd; line++) {
                     int v = values[line];
                     float m = t.t_43[v < 0 ? -v : v] * gain;
                     out[line] = v < 0 ? -m : m;

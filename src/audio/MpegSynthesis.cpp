@@ -124,6 +124,7 @@ void MpegSynthesis::windowSlot(int ch, const float* y, int yStride, short* pcm, 
     const float* base = ring + off;
     for (int j = 0; j < 32; j += 4) {
         Slots4 acc = { 0.0f, 0.0f, 0.0f, 0.0f };
+#pragma GCC unroll 16
         for (int i = 0; i < 16; i++) {
             Slots4 d, vv;
             std::memcpy(&d, t.window + 32 * i + j, sizeof(d));
