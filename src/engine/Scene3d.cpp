@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "assets/LwsLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "engine/SceneParentTable.h"
 #include "math/Matris.h"
 #include "render/Clipping3d.h"
 #include "render/TMapare.h"
@@ -189,33 +191,25 @@ void Scene3d::resizeTreeSort() {
 }
 
 void Scene3d::correctParentName() {
+    const SceneParentTable table(sceneNodes);
     for (int i = 0; i < nodeCount(); i++) {
         EngineObject3d* root = rootAt(i);
         if (root == nullptr || root->motion == nullptr)
             continue;
         SplineOrLinearHandler* motion = root->motion;
         if (motion->parentByName) {
-            int position = 0;
-            for (int j = 0; j < nodeCount(); j++) {
-                String* name = sceneNodes->getName(j);
-                if (name == nullptr)
-                    continue;
-                position++;
-                if (*name == motion->parentName) {
-                    motion->sceneParentIndex = position;
-                    break;
-                }
-            }
+            const int position = table.position(motion->parentName);
+            if (position > 0)
+                motion->sceneParentIndex = position;
         } else if (motion->sceneParentIndex != -1) {
             // An older-dialect file gives the parent as a plain object number without a
             // kind: it is the number-th object, as the newer dialect's kind 1 would say.
             if (motion->sceneParentKind == 0)
                 motion->sceneParentIndex =
-                    findParentObject(motion->sceneBoneOwnerNumber, EngineObject3d::KIND_OBJECT,
-                                     motion->sceneParentIndex);
+                    table.find(motion->sceneBoneOwnerNumber, EngineObject3d::KIND_OBJECT, motion->sceneParentIndex);
             else
-                motion->sceneParentIndex = findParentObject(motion->sceneBoneOwnerNumber, motion->sceneParentKind,
-                                                            motion->sceneParentNumber);
+                motion->sceneParentIndex =
+                    table.find(motion->sceneBoneOwnerNumber, motion->sceneParentKind, motion->sceneParentNumber);
         }
     }
     for (int i = 0; i < nodeCount(); i++) {
@@ -556,7 +550,8 @@ void Scene3d::treeSortParentObject(int mode) {
 
 // Breadth-first from every tree root, applying each (parent, child) pair as it is
 // found and caching it. Every node has at most one parent and is reached at most
-// once, so there are at most N - 1 pairs: 2 (N - 1) entries.
+// once, so there are at most N - 1 pairs: 2 (N - 1) entries. The children of each
+// node are gathered first, in node order, so the walk is linear in the node count.
 void Scene3d::buildPairs(int mode) {
     const int count = nodeCount();
     if (treeLevel == nullptr || treeQueue == nullptr || treeNodeCount < count) {
@@ -567,6 +562,17 @@ void Scene3d::buildPairs(int mode) {
         if (treeLevel == nullptr || treeQueue == nullptr)
             return;
     }
+    // firstChild[p], nextSibling[j]: the children of p in node order (-1 ends a list).
+    std::vector<int> firstChild(static_cast<size_t>(count), -1);
+    std::vector<int> nextSibling(static_cast<size_t>(count), -1);
+    for (int j = count - 1; j >= 0; j--) {
+        const int p = rootParentIndex(j) - 1;
+        if (p < 0 || p >= count || p == j)
+            continue;
+        nextSibling[static_cast<size_t>(j)] = firstChild[static_cast<size_t>(p)];
+        firstChild[static_cast<size_t>(p)] = j;
+    }
+
     ObjectArrayList<Object3dChildObject>* pairs =
         new ObjectArrayList<Object3dChildObject>(count > 1 ? 2 * (count - 1) : 0);
     int entries = 0;
@@ -582,9 +588,8 @@ void Scene3d::buildPairs(int mode) {
             for (int l = 0; l < levelSize; l++) {
                 const int p = level[l];
                 EngineObject3d* parentRoot = rootAt(p);
-                for (int j = 0; j < count; j++) {
-                    if (rootParentIndex(j) - 1 != p || j == p || nextSize >= count)
-                        continue;
+                for (int j = firstChild[static_cast<size_t>(p)]; j != -1 && nextSize < count;
+                     j = nextSibling[static_cast<size_t>(j)]) {
                     EngineObject3d* childRoot = rootAt(j);
                     applyPair(mode, parentRoot, childRoot);
                     if (entries + 1 < pairs->getSize()) {

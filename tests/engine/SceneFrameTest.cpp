@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "engine/SceneParentTable.h"
 #include "scene/LightObject.h"
 #include "scene/Object3dChildObject.h"
 #include "scene/Object3dObject.h"
@@ -205,9 +206,12 @@ TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
         {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},
         {2, 4, 1, 4}, {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
     };
-    for (const Case& c : cases)
+    const SceneParentTable table(world.scene->sceneNodes);
+    for (const Case& c : cases) {
         EXPECT_EQ(c.expected, world.scene->findParentObject(c.owner, c.kind, c.number))
             << c.owner << " " << c.kind << " " << c.number;
+        EXPECT_EQ(c.expected, table.find(c.owner, c.kind, c.number)) << c.owner << " " << c.kind << " " << c.number;
+    }
 }
 
 TEST_F(SceneFrameTest, unnamedNodeIsTheCameraWhateverItHoldsElseTheFirstCamera) {
