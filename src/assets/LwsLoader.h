@@ -41,7 +41,6 @@ public:
     void read(char* path);                                                   // load and parse one scene file
     void read(const char* path);                                             // the same
     void read(String& path);                                                 // the same
-    void readText(const char* text);                                         // parse a scene text held in memory
     void setCompanionWriting(bool enabled);                                  // false: never write the ".ch" file
 
     // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
@@ -100,7 +99,7 @@ private:
     float nextFloat();                                                       // missing or odd word: 0
     bool nextInt(int* target);                                               // unchanged unless an integer
     int nextIntOrZero();                                                     // 0 unless an integer
-    bool hasWords() const;                                                   // more words may follow
+    bool hasWords() const;                                                   // false once a scan found nothing
 
     // Constructs (each true when the word was its keyword)
     bool readPreview(const char* word);
@@ -120,6 +119,7 @@ private:
 
     void setParent(SplineOrLinearHandler* motion, const String& item);       // one parent word
     void makeBoneNode();                                                     // node of the pending bone
+    void dropPendingBone();                                                  // a bone that never got a node
     void applyLightColours(float intensity);                                 // diffuse and ambient of the light
     Object3d* newNode(const String& name);                                   // appended to sceneNodes, or null
     Object3d* findNode(const String& name);                                  // first node of that name
@@ -128,7 +128,10 @@ private:
     int channelCountLimit() const;                                           // most envelopes the text can hold
 
     bool companionWriting;                                                   // write the ".ch" on first load
+    bool wordsEnded;                                                         // the scanner found no more words
+    EngineObject3d* pendingBone;                                             // bone waiting for its node (owned)
     std::unordered_map<std::string, Object3d*> nodesByName;                  // first node of each name
+    std::unordered_map<std::string, Object3d*> cameraNodesByName;            // first camera node of each name
     String boneName;                                                         // name of the pending bone
 };
 

@@ -1,0 +1,849 @@
+// Scene file parser: LightWave scene text in two dialects, read word by word.
+
+#include "assets/LwsLoader.h"
+
+#include <climits>
+#include <cstring>
+
+#include "core/FloatLinkedList.h"
+#include "core/IntLinkedList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "core/Parse.h"
+#include "core/StringInput.h"
+#include "core/StringLinkedList.h"
+#include "engine/Scene3d.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace {
+
+const char* const kUnnamed = "(unnamed)";
+const char* const kObjectFolder = "data/object/";
+
+bool is(const char* word, const char* keyword) {
+    return std::strcmp(word, keyword) == 0;
+}
+
+std::string keyOf(const String& name) {
+    return name.getBuffer() != nullptr ? std::string(name.getBuffer()) : std::string();
+}
+
+// The text after the last separator; the whole text when there is none.
+String afterLast(const String& text, char separator) {
+    const char* buffer = text.getBuffer();
+    if (buffer == nullptr)
+        return String("");
+    const char* cut = std::strrchr(buffer, separator);
+    return String(cut != nullptr ? cut + 1 : buffer);
+}
+
+// The text up to (not including) its last '.'; the whole text without one.
+String withoutExtension(const String& text) {
+    const char* buffer = text.getBuffer();
+    if (buffer == nullptr)
+        return String("");
+    const char* dot = std::strrchr(buffer, '.');
+    String result;
+    result.setString(buffer, dot != nullptr ? static_cast<int>(dot - buffer) : text.getLength());
+    return result;
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;                                // upper case and anything else count as 0
+}
+
+int kindOfItem(const String& item) {
+    const char* text = item.getBuffer();
+    if (text == nullptr || text[0] < '1' || text[0] > '4')
+        return 0;
+    return text[0] - '0';
+}
+
+// Seconds to frames at 30 frames per second, radians to degrees (180 / 3.14).
+const float kSecondsPerFrame = 0.0333333f;
+const float kDegreesPerRadian = 57.3248405f;
+const int kWordsPerEnvelope = 6;             // Channel n { Envelope k ... Behaviors a b } without keys
+
+}  // namespace
+
+LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+                     ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
+                     ObjectLinkedList<LwoLoader>* meshes)
+    : previewFirstFrame(0),
+      previewLastFrame(0),
+      sceneVersion3(false),
+      layerNumber(0),
+      ambientRed(255.0f),
+      ambientGreen(255.0f),
+      ambientBlue(255.0f),
+      ambientIntensity(1.0f),
+      cameraNodeName(""),
+      objectFiles(new StringLinkedList()),
+      scanner(nullptr),
+      textures(textures),
+      textures2(textures2),
+      sceneNodes(sceneNodes),
+      screenHandler(screenHandler),
+      meshes(meshes),
+      scene(scene),
+      currentNode(nullptr),
+      currentInstance(nullptr),
+      currentMotion(nullptr),
+      currentLight(nullptr),
+      currentCamera(nullptr),
+      currentBone(nullptr),
+      boneFalloffType(0),
+      boneNodePending(false),
+      lightRedText(""),
+      lightGreenText(""),
+      lightBlueText(""),
+      objectMotionName(""),
+      boneMotionName(""),
+      companionWriting(true),
+      wordsEnded(false),
+      pendingBone(nullptr) {
+}
+
+LwsLoader::~LwsLoader() {
+    delete scanner;
+    dropPendingBone();
+    delete objectFiles;
+}
+
+void LwsLoader::setCompanionWriting(bool enabled) {
+    companionWriting = enabled;
+}
+
+// ---------------------------------------------------------------- loading
+
+void LwsLoader::read(char* path) {
+    String text(path);
+    read(text);
+}
+
+void LwsLoader::read(const char* path) {
+    String text(path);
+    read(text);
+}
+
+void LwsLoader::read(String& path) {
+    objectMotionName = String(kUnnamed);
+    boneMotionName = String(kUnnamed);
+    delete scanner;
+    scanner = new StringInput();
+    scanner->dontDefragMemory(2000);
+    wordsEnded = false;
+    indexExistingNodes();
+    if (loadText(path))
+        parseLoadedText();
+    // A bone that no parent line followed never got a node: nobody else owns it.
+    dropPendingBone();
+    delete scanner;
+    scanner = nullptr;
+}
+
+// Only a '.' in the last path component starts the extension, so a dot in a
+// folder name never sends the companion somewhere else.
+String LwsLoader::companionPath(const String& path) {
+    const char* text = path.getBuffer();
+    if (text == nullptr)
+        return String();
+    const char* slash = std::strrchr(text, '/');
+    const char* nameStart = slash != nullptr ? slash + 1 : text;
+    const char* dot = std::strrchr(nameStart, '.');
+    String stem;
+    stem.setString(text, dot != nullptr ? static_cast<int>(dot - text) : path.getLength());
+    return stem + ".ch";
+}
+
+bool LwsLoader::loadText(String& path) {
+    if (path.getBuffer() == nullptr)
+        return false;
+    const String companion = companionPath(path);
+    if (scanner->readFile(Loader::findFile(companion)) == 1) {
+        scanner->deCrypt();
+        return true;
+    }
+    if (scanner->readFile(Loader::findFile(path)) != 1)
+        return false;
+    if (companionWriting && Loader::findFile(companion) != path) {
+        scanner->crypt();
+        scanner->writeToFile(Loader::findFileForWriting(companion));
+        scanner->deCrypt();
+    }
+    return true;
+}
+
+void LwsLoader::parseLoadedText() {
+    for (;;) {
+        String word = nextWord();
+        if (word.getBuffer() == nullptr)
+            return;                          // no header: nothing is built
+        if (is(word.getBuffer(), "LWSC"))
+            break;
+    }
+    String version = nextWord();
+    if (version.getBuffer() != nullptr) {
+        if (is(version.getBuffer(), "1"))
+            sceneVersion3 = false;
+        else if (is(version.getBuffer(), "3"))
+            sceneVersion3 = true;
+    }
+    read();
+}
+
+// ---------------------------------------------------------------- words
+
+String LwsLoader::nextWord() {
+    if (scanner == nullptr || wordsEnded)
+        return String();
+    const char* word = scanner->scanWord();
+    if (word == nullptr) {
+        wordsEnded = true;
+        return String();
+    }
+    return String(word);
+}
+
+bool LwsLoader::skipWords(int count) {
+    for (int i = 0; i < count && !wordsEnded; i++)
+        nextWord();
+    return !wordsEnded;
+}
+
+float LwsLoader::nextFloat() {
+    String word = nextWord();
+    return Parse::stringToFloat(word.getBuffer());
+}
+
+bool LwsLoader::nextInt(int* target) {
+    String word = nextWord();
+    if (word.getBuffer() == nullptr || !Parse::isItAInt(word.getBuffer()))
+        return false;
+    *target = Parse::stringToInt(word.getBuffer());
+    return true;
+}
+
+int LwsLoader::nextIntOrZero() {
+    int value = 0;
+    nextInt(&value);
+    return value;
+}
+
+bool LwsLoader::hasWords() const {
+    return scanner != nullptr && !wordsEnded;
+}
+
+// ---------------------------------------------------------------- the body
+
+// Every word is offered to the constructs in their order of precedence; the
+// first one that takes it reads its arguments, and the next word starts over.
+// Object constructs stop at the first light or camera, light constructs at the
+// first camera; once a camera exists, parent and end lines are the camera's.
+void LwsLoader::read() {
+    for (;;) {
+        String text = nextWord();
+        const char* word = text.getBuffer();
+        if (word == nullptr)
+            return;
+        if (readPreview(word) || readLight(word))
+            continue;
+        if (currentCamera != nullptr) {
+            SplineOrLinearHandler* cameraMotion = motionOf(currentCamera);
+            if (readEndBehavior(word, cameraMotion) || readParent(word, cameraMotion))
+                continue;
+        }
+        if (currentLight == nullptr && currentCamera == nullptr) {
+            if (readObject(word) || readObjectMotion(word) || readPivot(word) ||
+                readEndBehavior(word, currentMotion) || readBone(word) || readBoneSetting(word) ||
+                readBoneMotion(word) || readParent(word, currentNode != nullptr ? currentMotion : nullptr) ||
+                readExcludeLight(word))
+                continue;
+        }
+        if (currentCamera == nullptr) {
+            if (readAmbient(word))
+                continue;
+            if (currentLight != nullptr) {
+                SplineOrLinearHandler* lightMotion = motionOf(currentLight);
+                if (readLightSetting(word) || readParent(word, lightMotion) || readEndBehavior(word, lightMotion))
+                    continue;
+            }
+        }
+        readCamera(word);
+    }
+}
+
+bool LwsLoader::readPreview(const char* word) {
+    if (is(word, "PreviewFirstFrame")) {
+        nextInt(&previewFirstFrame);
+        return true;
+    }
+    if (is(word, "PreviewLastFrame")) {
+        nextInt(&previewLastFrame);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- objects
+
+bool LwsLoader::readObject(const char* word) {
+    const bool load = is(word, "LoadObject") || is(word, "LoadObjectLayer");
+    const bool null = is(word, "AddNullObject");
+    if (!load && !null)
+        return false;
+    if (load && sceneVersion3)
+        layerNumber = nextIntOrZero();
+    String path = nextWord();
+    if (path.getBuffer() == nullptr)
+        return true;
+
+    String fileName = path;
+    String nodeName = path;
+    if (load) {
+        // A path without the dialect's separator is a bare file name.
+        const String file = afterLast(path, sceneVersion3 ? '/' : '\\');
+        fileName = String(kObjectFolder) + file;
+        nodeName = withoutExtension(afterLast(afterLast(file, '/'), '\\'));
+        objectFiles->addLast(fileName);
+    }
+
+    Object3d* node = findNode(nodeName);
+    if (node == nullptr)
+        node = newNode(nodeName);
+    if (node == nullptr)
+        return true;
+    currentNode = node;
+    currentInstance = node->addLwoObject(fileName, null, String(""), node);
+    return true;
+}
+
+bool LwsLoader::readObjectMotion(const char* word) {
+    if (!is(word, "ObjectMotion"))
+        return false;
+    if (!sceneVersion3)
+        skipWords(2);                        // motion name and channel count
+    if (currentNode == nullptr)
+        return true;
+    SplineOrLinearHandler* motion = makeMotion();
+    if (currentInstance == nullptr) {
+        delete motion;
+        currentMotion = nullptr;
+        return true;
+    }
+    // null when the instance already had a motion of that name (then deleted)
+    currentMotion = currentInstance->addMotion3d(motion, objectMotionName);
+    return true;
+}
+
+bool LwsLoader::readPivot(const char* word) {
+    const bool position = is(word, "PivotPoint") || is(word, "PivotPosition");
+    if (!position && !is(word, "PivotRotation"))
+        return false;
+    const float a = nextFloat();
+    const float b = nextFloat();
+    const float c = nextFloat();
+    if (currentNode == nullptr || currentMotion == nullptr)
+        return true;
+    if (position) {
+        currentMotion->pivotX = a;
+        currentMotion->pivotY = b;
+        currentMotion->pivotZ = c;
+    } else {
+        currentMotion->pivotHeading = a;
+        currentMotion->pivotPitch = b;
+        currentMotion->pivotBank = c;
+    }
+    return true;
+}
+
+bool LwsLoader::readEndBehavior(const char* word, SplineOrLinearHandler* motion) {
+    if (sceneVersion3 || !is(word, "EndBehavior"))
+        return false;
+    int code = 0;
+    if (nextInt(&code) && motion != nullptr)
+        motion->setEndBehavior(code);
+    return true;
+}
+
+bool LwsLoader::readExcludeLight(const char* word) {
+    if (!is(word, "ExcludeLight"))
+        return false;
+    String item = nextWord();
+    if (currentNode == nullptr || item.getBuffer() == nullptr)
+        return true;
+    const int kind = kindOfItem(item);
+    currentNode->addExludeLight(kind, kind != 0 ? convertHexaToNumber(item, true) : 0);
+    return true;
+}
+
+// ---------------------------------------------------------------- bones
+
+bool LwsLoader::readBone(const char* word) {
+    if (is(word, "BoneFalloffType")) {
+        nextInt(&boneFalloffType);
+        return true;
+    }
+    if (!is(word, "AddBone"))
+        return false;
+    String keyword = nextWord();
+    if (keyword.getBuffer() == nullptr || !is(keyword.getBuffer(), "BoneName"))
+        return true;
+    String name = nextWord();
+    dropPendingBone();                       // the previous bone got no parent line
+    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, screenHandler, meshes, nullptr,
+                                              nullptr, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr);
+    bone->boneOwner = currentInstance;
+    bone->falloffType = boneFalloffType;
+    bone->name = name.getBuffer() != nullptr ? name : String("");
+    bone->groupName = String("");
+    boneName = bone->name;
+    pendingBone = bone;
+    currentBone = bone;
+    boneNodePending = true;
+    return true;
+}
+
+// Settings of the current bone; without one the arguments are read and dropped.
+bool LwsLoader::readBoneSetting(const char* word) {
+    EngineObject3d* bone = currentBone;
+    if (is(word, "ShowBone")) {
+        const int a = nextIntOrZero();
+        const int b = nextIntOrZero();
+        if (bone != nullptr) {
+            bone->showBone[0] = a;
+            bone->showBone[1] = b;
+        }
+        return true;
+    }
+    if (is(word, "BoneActive")) {
+        String flag = nextWord();
+        if (bone != nullptr)
+            bone->boneActive = !(flag.getBuffer() != nullptr && is(flag.getBuffer(), "0"));
+        return true;
+    }
+    if (is(word, "BoneRestPosition") || is(word, "BoneRestDirection")) {
+        const bool position = is(word, "BoneRestPosition");
+        const float a = nextFloat();
+        const float b = nextFloat();
+        const float c = nextFloat();
+        if (bone == nullptr)
+            return true;
+        if (position) {
+            bone->restX = a;
+            bone->restY = b;
+            bone->restZ = c;
+        } else {
+            bone->restHeading = a;
+            bone->restPitch = b;
+            bone->restBank = c;
+        }
+        return true;
+    }
+    if (is(word, "BoneRestLength") || is(word, "BoneStrength") || is(word, "ScaleBoneStrength")) {
+        const float value = nextFloat();
+        if (bone == nullptr)
+            return true;
+        if (is(word, "BoneRestLength"))
+            bone->restLength = value;
+        else if (is(word, "BoneStrength"))
+            bone->boneStrength = value;
+        else
+            bone->scaleBoneStrength = value;
+        return true;
+    }
+    return false;
+}
+
+bool LwsLoader::readBoneMotion(const char* word) {
+    if (!is(word, "BoneMotion"))
+        return false;
+    if (!sceneVersion3)
+        skipWords(2);
+    SplineOrLinearHandler* motion = makeMotion();
+    if (currentBone == nullptr) {
+        delete motion;
+        return true;
+    }
+    currentMotion = currentBone->addMotion3d(motion, boneMotionName);
+    return true;
+}
+
+void LwsLoader::makeBoneNode() {
+    EngineObject3d* bone = pendingBone;
+    pendingBone = nullptr;
+    boneNodePending = false;
+    Object3d* node = newNode(boneName);
+    if (node == nullptr) {
+        if (currentBone == bone)
+            currentBone = nullptr;
+        if (currentMotion != nullptr && bone->motions != nullptr && bone->motion == currentMotion)
+            currentMotion = nullptr;
+        delete bone;
+        return;
+    }
+    node->addBoneObject(boneName, String(""), bone);
+}
+
+void LwsLoader::dropPendingBone() {
+    if (pendingBone == nullptr)
+        return;
+    if (currentBone == pendingBone)
+        currentBone = nullptr;
+    if (currentMotion != nullptr && pendingBone->motion == currentMotion)
+        currentMotion = nullptr;
+    delete pendingBone;
+    pendingBone = nullptr;
+    boneNodePending = false;
+}
+
+// ---------------------------------------------------------------- parents
+
+bool LwsLoader::readParent(const char* word, SplineOrLinearHandler* motion) {
+    if (!is(word, "ParentObject") && !is(word, "ParentItem"))
+        return false;
+    String item = nextWord();
+    if (motion != nullptr && item.getBuffer() != nullptr)
+        setParent(motion, item);
+    if (boneNodePending && pendingBone != nullptr)
+        makeBoneNode();
+    return true;
+}
+
+// Only the scene-level fields are written; the scene turns them into node
+// positions once every node exists.
+void LwsLoader::setParent(SplineOrLinearHandler* motion, const String& item) {
+    const char* text = item.getBuffer();
+    const int kind = kindOfItem(item);
+    if (!sceneVersion3 && (kind != 0 || Parse::isItAInt(text))) {
+        // an older-dialect parent is the decimal number of an object
+        motion->sceneParentIndex = Parse::stringToInt(text);
+        return;
+    }
+    if (sceneVersion3 && kind != 0) {
+        const int index = convertHexaToNumber(item, true) + 1;
+        motion->sceneParentIndex = index;
+        motion->sceneParentKind = kind;
+        motion->sceneParentNumber = index;
+        motion->sceneBoneOwnerNumber = convertHexaToNumber(item, false) + 1;
+        return;
+    }
+    motion->parentName = item;
+    motion->parentByName = true;
+}
+
+int LwsLoader::convertHexaToNumber(const String& item, bool bonePart) {
+    const char* text = item.getBuffer();
+    if (text == nullptr)
+        return 0;
+    const int length = item.getLength();
+    // a bone item keeps its bone number in the three digits before the last four
+    const bool bone = bonePart && text[0] == '4';
+    const int end = bone ? length - 4 : length;
+    const int digits = bone ? 3 : 4;
+    int value = 0;
+    for (int position = end - digits; position < end; position++) {
+        const int digit = position >= 0 ? hexDigitValue(text[position]) : 0;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------- lights
+
+bool LwsLoader::readAmbient(const char* word) {
+    if (is(word, "AmbientColor")) {
+        ambientRed = nextFloat();
+        ambientGreen = nextFloat();
+        ambientBlue = nextFloat();
+        return true;
+    }
+    if (is(word, "AmbIntensity") || is(word, "AmbientIntensity")) {
+        ambientIntensity = nextFloat();
+        if (scene != nullptr) {
+            scene->ambientRed = ambientRed * ambientIntensity;
+            scene->ambientGreen = ambientGreen * ambientIntensity;
+            scene->ambientBlue = ambientBlue * ambientIntensity;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool LwsLoader::readLightSetting(const char* word) {
+    if (is(word, "LightColor")) {
+        lightRedText = nextWord();
+        lightGreenText = nextWord();
+        lightBlueText = nextWord();
+        return true;
+    }
+    if (is(word, "LgtIntensity") || is(word, "LightIntensity")) {
+        applyLightColours(nextFloat());
+        return true;
+    }
+    if (is(word, "LightType")) {
+        int type = 0;
+        if (nextInt(&type))
+            currentLight->setLightType(type);
+        return true;
+    }
+    if (is(word, "LightConeAngle")) {
+        currentLight->setConeAngle(nextFloat());
+        return true;
+    }
+    if (is(word, "LightEdgeAngle")) {
+        currentLight->setEdgeAngle(nextFloat());
+        return true;
+    }
+    if (is(word, "LightRange")) {
+        currentLight->setLightRange(nextFloat());
+        return true;
+    }
+    if (is(word, "LightFalloff")) {
+        currentLight->setLightFalloff(nextFloat());
+        return true;
+    }
+    return false;
+}
+
+// The older dialect gives colours from 0 to 255, the newer from 0 to 1.
+void LwsLoader::applyLightColours(float intensity) {
+    const float k = intensity + 1.0f;
+    const float red = Parse::stringToFloat(lightRedText.getBuffer());
+    const float green = Parse::stringToFloat(lightGreenText.getBuffer());
+    const float blue = Parse::stringToFloat(lightBlueText.getBuffer());
+    if (sceneVersion3) {
+        currentLight->setDiffuseColour(red * k, green * k, blue * k);
+        currentLight->setAmbientColour(ambientRed * ambientIntensity, ambientGreen * ambientIntensity,
+                                       ambientBlue * ambientIntensity);
+    } else {
+        currentLight->setDiffuseColour(red / 255.0f * k, green / 255.0f * k, blue / 255.0f * k);
+        currentLight->setAmbientColour(ambientRed / 255.0f * ambientIntensity,
+                                       ambientGreen / 255.0f * ambientIntensity,
+                                       ambientBlue / 255.0f * ambientIntensity);
+    }
+}
+
+bool LwsLoader::readLight(const char* word) {
+    if (!is(word, "AddLight"))
+        return false;
+    String header[6];
+    for (int i = 0; i < 6; i++)
+        header[i] = nextWord();
+    String motionKeyword = header[5];
+    if (motionKeyword.getBuffer() != nullptr && is(motionKeyword.getBuffer(), "SchematicPosition")) {
+        skipWords(2);
+        motionKeyword = nextWord();
+    }
+    if (motionKeyword.getBuffer() == nullptr || !is(motionKeyword.getBuffer(), "LightMotion"))
+        return true;
+    String nodeName = header[1];
+    if (!sceneVersion3) {
+        nodeName = nextWord();               // the motion's name names the node
+        skipWords(1);
+    }
+    if (nodeName.getBuffer() == nullptr)
+        nodeName = String("");
+    SplineOrLinearHandler* motion = makeMotion();
+    if (motion == nullptr)
+        return true;
+    Object3d* node = newNode(nodeName);      // every light gets its own node
+    if (node == nullptr) {
+        delete motion;
+        return true;
+    }
+    currentNode = node;
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, screenHandler, meshes,
+                                               sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                               0.0f, node);
+    light->setMotion(motion);
+    currentLight = light;
+    currentInstance = node->addLightObject(nodeName, String(""), light);
+    return true;
+}
+
+// ---------------------------------------------------------------- camera
+
+bool LwsLoader::readCamera(const char* word) {
+    if (is(word, "CameraName")) {
+        String name = nextWord();
+        if (name.getBuffer() == nullptr)
+            return true;
+        cameraNodeName = is(name.getBuffer(), "Camera") ? String(kUnnamed) : name;
+        return true;
+    }
+    if (!is(word, "CameraMotion"))
+        return false;
+    if (!sceneVersion3) {
+        String name = nextWord();
+        if (name.getBuffer() != nullptr)
+            cameraNodeName = name;
+        skipWords(1);
+    }
+    if (!hasWords())
+        return true;
+    SplineOrLinearHandler* motion = makeMotion();
+    if (motion == nullptr)
+        return true;
+    // The camera joins a camera node of that name, never a light or object
+    // node that happens to share it (older-dialect lights are named after their
+    // motion, "(unnamed)" as well). It takes its lists from the node it joins,
+    // which also works in a scene that has no other node yet.
+    auto known = cameraNodesByName.find(keyOf(cameraNodeName));
+    Object3d* node = known != cameraNodesByName.end() ? known->second : newNode(cameraNodeName);
+    if (node == nullptr) {
+        delete motion;
+        return true;
+    }
+    cameraNodesByName.emplace(keyOf(cameraNodeName), node);
+    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, screenHandler, meshes,
+                                                sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                0.0f, node);
+    camera->setMotion(motion);
+    currentCamera = camera;
+    currentNode = node;
+    currentInstance = node->addCameraObject(cameraNodeName, String(""), camera);
+    return true;
+}
+
+// ---------------------------------------------------------------- nodes
+
+Object3d* LwsLoader::newNode(const String& name) {
+    if (sceneNodes == nullptr)
+        return nullptr;
+    Object3d* node = new Object3d(textures, textures2, screenHandler, meshes, sceneNodes);
+    const String nodeName = name.getBuffer() != nullptr ? name : String("");
+    if (sceneNodes->addLast(node, nodeName) == nullptr) {
+        delete node;
+        return nullptr;
+    }
+    nodesByName.emplace(keyOf(nodeName), node);   // keeps the first node of a name
+    return node;
+}
+
+Object3d* LwsLoader::findNode(const String& name) {
+    auto found = nodesByName.find(keyOf(name));
+    return found != nodesByName.end() ? found->second : nullptr;
+}
+
+void LwsLoader::indexExistingNodes() {
+    nodesByName.clear();
+    cameraNodesByName.clear();
+    if (sceneNodes == nullptr)
+        return;
+    for (int i = 0; i < sceneNodes->getSize(); i++) {
+        Object3d* node = sceneNodes->getObject(i);
+        String* name = sceneNodes->getName(i);
+        if (node == nullptr || name == nullptr)
+            continue;
+        nodesByName.emplace(keyOf(*name), node);
+        if (node->root != nullptr && node->root->kind == EngineObject3d::KIND_CAMERA)
+            cameraNodesByName.emplace(keyOf(*name), node);
+    }
+}
+
+SplineOrLinearHandler* LwsLoader::motionOf(EngineObject3d* instance) {
+    return instance != nullptr ? instance->motion : nullptr;
+}
+
+// ---------------------------------------------------------------- motions
+
+SplineOrLinearHandler* LwsLoader::makeMotion() {
+    return sceneVersion3 ? makeMotion60() : makeMotion56();
+}
+
+// One key list for all nine channels: nine values, then frame, linear flag,
+// tension, continuity and bias per key. Times in frames, angles in degrees.
+SplineOrLinearHandler* LwsLoader::makeMotion56() {
+    const int channelCount = SplineOrLinearHandler::ITEM_CHANNEL_COUNT;
+    FloatLinkedList values[SplineOrLinearHandler::ITEM_CHANNEL_COUNT];
+    FloatLinkedList frames, tension, continuity, bias;
+    IntLinkedList linearFlags;
+
+    const int keyCount = nextIntOrZero();
+    // a count larger than the text ends with the words
+    for (int key = 0; key < keyCount && hasWords(); key++) {
+        for (int channel = 0; channel < channelCount; channel++)
+            values[channel].addLast(nextFloat());
+        frames.addLast(nextFloat());
+        linearFlags.addLast(nextIntOrZero());
+        tension.addLast(nextFloat());
+        continuity.addLast(nextFloat());
+        bias.addLast(nextFloat());
+    }
+
+    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
+    for (int channel = 0; channel < channelCount; channel++)
+        motion->addChannel(channel, &values[channel], &frames, &linearFlags, &tension, &continuity, &bias);
+    motion->init();
+    return motion;
+}
+
+// One envelope per channel: keys in seconds (radians for the angles), a span
+// type per key (3 is linear), pre and end behaviours per channel.
+SplineOrLinearHandler* LwsLoader::makeMotion60() {
+    skipWords(1);                            // NumChannels
+    int channelCount = nextIntOrZero();
+    if (channelCount < 0)
+        channelCount = 0;
+    // every envelope takes words of the text: a larger count cannot be filled
+    if (channelCount > channelCountLimit())
+        channelCount = channelCountLimit();
+    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
+
+    FloatLinkedList values, frames, tension, continuity, bias;
+    IntLinkedList linearFlags;
+    for (int envelope = 0; envelope < channelCount && hasWords(); envelope++) {
+        skipWords(1);                        // Channel
+        const int channel = nextIntOrZero();
+        skipWords(2);                        // { Envelope
+        int keyCount = 0;
+        if (!nextInt(&keyCount) || keyCount == 0)
+            keyCount = 1;
+        const bool angle = channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
+                           channel <= SplineOrLinearHandler::CHANNEL_BANK;
+        for (int key = 0; key < keyCount && hasWords(); key++) {
+            skipWords(1);                    // Key
+            float value = nextFloat();
+            const float time = nextFloat();
+            const int spanType = nextIntOrZero();
+            skipWords(6);
+            if (angle)
+                value *= kDegreesPerRadian;
+            values.addLast(value);
+            frames.addLast(time / kSecondsPerFrame);
+            linearFlags.addLast(spanType == 3 ? 1 : 0);
+            tension.addLast(0.0f);
+            continuity.addLast(0.0f);
+            bias.addLast(0.0f);
+        }
+        skipWords(1);                        // Behaviors
+        const int pre = nextIntOrZero();
+        const int end = nextIntOrZero();
+        motion->setPreBehavior(channel, pre);
+        motion->setEndBehavior(channel, end);
+        skipWords(1);                        // }
+        motion->addChannel(channel, &values, &frames, &linearFlags, &tension, &continuity, &bias);
+        values.removeAllFloats();
+        frames.removeAllFloats();
+        linearFlags.removeAllInts();
+        tension.removeAllFloats();
+        continuity.removeAllFloats();
+        bias.removeAllFloats();
+    }
+    motion->init();
+    return motion;
+}
+
+// A word takes at least two characters of the text (itself and a separator),
+// and an envelope at least kWordsPerEnvelope words.
+int LwsLoader::channelCountLimit() const {
+    const int size = scanner != nullptr ? scanner->getSize() : 0;
+    return size / (2 * kWordsPerEnvelope) + 1;
+}
