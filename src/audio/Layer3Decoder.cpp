@@ -234,13 +234,14 @@ void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels)
     }
     for (int ch = 0; ch < channels; ch++)
         requantize(gr, ch);
-    if (channels == 2 && h->mode == 1 && h->mode_extension != 0)
+    bool joint = channels == 2 && h->mode == 1 && h->mode_extension != 0;
+    if (joint)
         stereo(h, gr);
     short* pcm = owner->sample_buffer;
     for (int ch = 0; ch < channels; ch++) {
         reorderShort(gr, ch);
         antialias(gr, ch);
-        imdct(gr, ch);
+        imdct(gr, ch, joint);
         owner->synthesis.synthesizeGranule(ch, res, pcm + ch, channels);
     }
     owner->nch = channels;
@@ -472,42 +473,20 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
     decodePairs(ch, region2, bigEnd, g.table_select[2]);
 
     // count1 quadruples until the granule's bits are used; a quadruple that runs past them
-    // is taken back, and decoding never passes line 576
-    const Layer3Huffman& huff = Layer3Huffman::getInstance();
-    int table = 32 + g.count1table_select;
-    const Layer3Huffman::Entry* rootTable = huff.root(table);
-    int width = huff.rootBits(table);
+    // is taken back, and decoding never passes line 576. One lookup gives code and signs.
+    const Layer3Huffman::Quad* quads = Layer3Huffman::getInstance().quads(g.count1table_select);
     int* out = is[ch];
     int i = bigEnd;
     while (i < 576 && reader.pos < endBit) {
         int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-        uint64_t window = peek64(reader.bytes, pos);
-        Layer3Huffman::Entry e = rootTable[window >> (64 - width)];
-        int vwxy = 0;
-        int used = 0;
-        if (e.kind == Layer3Huffman::LEAF) {
-            used = e.bits;
-            vwxy = e.payload >> 4;
-        } else {
-            reportBadCode();
-        }
-        int values[4];
-        for (int k = 0; k < 4; k++) {
-            int v = (vwxy >> (3 - k)) & 1;
-            if (v) {
-                if ((window << used) >> 63)
-                    v = -v;
-                used++;
-            }
-            values[k] = v;
-        }
-        reader.pos += used;
+        const Layer3Huffman::Quad& q = quads[peek64(reader.bytes, pos) >> (64 - Layer3Huffman::QUAD_BITS)];
+        reader.pos += q.bits;
         if (reader.pos > endBit)
             break;
-        out[i] = values[0];
-        out[i + 1] = values[1];
-        out[i + 2] = values[2];
-        out[i + 3] = values[3];
+        out[i] = q.v[0];
+        out[i + 1] = q.v[1];
+        out[i + 2] = q.v[2];
+        out[i + 3] = q.v[3];
         i += 4;
     }
     if (i > 576)
@@ -747,13 +726,20 @@ void Layer3Decoder::antialias(int gr, int ch)
     }
 }
 
-void Layer3Decoder::imdct(int gr, int ch)
+void Layer3Decoder::imdct(int gr, int ch, bool joint)
 {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const Layer3Tables& t = tables();
     const float* x = xr[ch];
-    // subbands above the last non-zero line (after stereo and alias reduction) transform to 0
-    int last = 575;
+    // subbands above the last non-zero line (after stereo and alias reduction) transform to 0;
+    // for long blocks the search starts at the subband after the decoded lines, the farthest an
+    // alias butterfly can carry a value (short-block reordering can move lines further)
+    int decoded = non_zero[ch];
+    if (joint && non_zero[1 - ch] > decoded)
+        decoded = non_zero[1 - ch];                 // stereo processing mixes both channels' lines
+    int last = (decoded + 17) / 18 * 18 + 17;
+    if (last > 575 || (g.window_switching_flag && g.block_type == 2))
+        last = 575;
     while (last >= 0 && x[last] == 0.0f)
         last--;
     no_of_imdcts[ch] = last < 0 ? 0 : last / 18 + 1;

@@ -35,7 +35,7 @@ private:
     void intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos); // per line, -1 = none
     void reorderShort(int gr, int ch);              // short windows into frequency order
     void antialias(int gr, int ch);                 // butterflies between long subbands
-    void imdct(int gr, int ch);                     // xr[ch] + overlap -> res
+    void imdct(int gr, int ch, bool joint);         // xr[ch] + overlap -> res; joint: stereo-processed granule
     static void imdctLong(const float* in, float* z, const float* window);
     static void imdctShort(const float* in, float* z);
 

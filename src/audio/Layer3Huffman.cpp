@@ -33,6 +33,42 @@ Layer3Huffman::Layer3Huffman() : used(0)
         rootWidth[t] = maxLen < ROOT_BITS ? maxLen : ROOT_BITS;
         rootStart[t] = build(table.first, table.count, 0, 0, rootWidth[t]);
     }
+    buildQuads();
+}
+
+// For every 10-bit window: the quadruple whose code starts it, with the sign bits that follow
+// applied. Every window starts with some count1 code (the codes are complete and at most 6 bits).
+void Layer3Huffman::buildQuads()
+{
+    for (int select = 0; select < 2; select++) {
+        const MpegTables::HuffTable& table = MpegTables::huff_tables[32 + select];
+        for (unsigned window = 0; window < (1u << QUAD_BITS); window++) {
+            Quad q = { { 0, 0, 0, 0 }, 0 };
+            for (int i = 0; i < table.count; i++) {
+                const MpegTables::HuffCode& c = MpegTables::huff_codes[table.first + i];
+                if ((window >> (QUAD_BITS - c.len)) != c.code)
+                    continue;
+                int used = c.len;
+                for (int k = 0; k < 4; k++) {
+                    int v = (c.x >> (3 - k)) & 1;
+                    if (v) {
+                        if ((window >> (QUAD_BITS - 1 - used)) & 1)
+                            v = -v;
+                        used++;
+                    }
+                    q.v[k] = (signed char)v;
+                }
+                q.bits = (unsigned char)used;
+                break;
+            }
+            quadTable[select][window] = q;
+        }
+    }
+}
+
+const Layer3Huffman::Quad* Layer3Huffman::quads(int select) const
+{
+    return quadTable[select & 1];
 }
 
 // Fills a table of 2^width entries for the codes that begin with `prefix` (prefixBits long):

@@ -17,13 +17,22 @@ public:
     const Entry* entries() const;                   // all levels; links index into this array
     int  linbits(int table) const;                  // escape bits of a big-values table
 
+    struct Quad {                                   // a count1 quadruple with its sign bits
+        signed char v[4];                           // values v, w, x, y: -1, 0 or 1
+        unsigned char bits;                         // code + sign bits used
+    };
+    static const int QUAD_BITS = 10;                // longest count1 code (6) + 4 sign bits
+    const Quad* quads(int select) const;            // 1024 entries indexed by the next 10 bits; select 0 = A, 1 = B
+
 private:
     Layer3Huffman();
     int build(int first, int count, int prefixBits, unsigned prefix, int maxBits); // returns subtable start
+    void buildQuads();                              // the count1 tables with sign bits
 
     static const int POOL_SIZE = 16384;             // entries of all tables and subtables
     Entry pool[POOL_SIZE];
     int   used;                                     // entries in pool
     int   rootStart[34];
     int   rootWidth[34];
+    Quad  quadTable[2][1 << QUAD_BITS];
 };
