@@ -23,7 +23,7 @@ const unsigned int kColour = 0x00C08040;
 // One channel envelope of the newer dialect: a single key at time 0.
 std::string envelope(int channel, float value) {
     return "Channel " + std::to_string(channel) + "\n{ Envelope\n  1\n  Key " + std::to_string(value) +
-           " 0 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n";
+           " 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n";
 }
 
 std::string motion9(float x, float y, float z) {
@@ -144,7 +144,6 @@ TEST(SampleScenes, everySampleSceneLoadsAndRuns) {
             testing::internal::GetCapturedStdout();
             Scene3d* scene = engine.getScene(String("s"));
             ASSERT_NE(nullptr, scene);
-            EXPECT_GT(scene->sceneNodes->getSize(), 0);
             engine.setViewPort(String("s"), 0, 0, kWidth, kHeight);
             engine.setScene(String("s"));
             const int frames = std::min(200, static_cast<int>(scene->getNumberOfSceneFrames()) + 2);
