@@ -211,6 +211,8 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h, int)
     reader.bytes = mainData;
     reader.pos = 0;
     reader.limit = total * 8;
+    if (owner->A_DUMP_BINARY)
+        bs.dump(mainData + si.main_data_begin, mainBytes);
 
     sfreq = (h->ID == 1 ? 0 : 3) + h->sampling_frequency;
     for (int gr = 0; gr < granules; gr++)

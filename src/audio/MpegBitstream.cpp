@@ -279,6 +279,15 @@ void MpegBitstream::report_header_error(int code) const
     }
 }
 
+void MpegBitstream::dump(const unsigned char* bytes, int count) const
+{
+    for (int i = 0; i < count; i++) {
+        for (int bit = 7; bit >= 0; bit--)
+            std::fputc((bytes[i] >> bit) & 1 ? '1' : '0', stdout);
+        std::fputc((i % 8 == 7 || i == count - 1) ? '\n' : ' ', stdout);
+    }
+}
+
 int MpegBitstream::sampleRate(const AUDIO_HEADER* h)
 {
     return MpegTables::t_sampling_frequency[(h->ID & 1) * 3 + (h->sampling_frequency % 3)];

@@ -71,6 +71,7 @@ public:
     int  getcrc();                                  // reads (does not check) the 16-bit CRC word
     int  getinfo(const AUDIO_HEADER* h, SIDE_INFO* si); // Layer III side info: granules (2 or 1), or -1 on a short read
     void report_header_error(int code) const;       // message of a gethdr code on stderr (when output is set)
+    void dump(const unsigned char* bytes, int count) const; // main-data bits on stdout, groups of 8, 8 per line
 
     static int sampleRate(const AUDIO_HEADER* h);   // Hz
     static int bitrate(const AUDIO_HEADER* h);      // kbit/s, 0 for free format

@@ -196,3 +196,60 @@ TEST(MpegDecoder, missingFileExitsWithStatusOne)
     EXPECT_EQ(1, d.exitStatus);
     EXPECT_NE(std::string::npos, err.find("Could not open file"));
 }
+
+namespace {
+
+struct Collected {
+    std::vector<short> samples;
+    int channels = 0;
+};
+
+void collectGranule(const short* samples, int nch, void* user)
+{
+    Collected* c = static_cast<Collected*>(user);
+    c->channels = nch;
+    c->samples.insert(c->samples.end(), samples, samples + 576 * nch);
+}
+
+Collected decodeWithOptions(const std::string& path, int downmix, int dumpBinary)
+{
+    MpegDecoder& decoder = MpegDecoder::getInstance();
+    Collected out;
+    decoder.A_DOWNMIX = downmix;
+    decoder.A_DUMP_BINARY = dumpBinary;
+    decoder.openFile(path.c_str());
+    decoder.setSink(&collectGranule, &out);
+    decoder.decodeMPEG();
+    while (decoder.decodeMPEGLoop() == 0) {
+    }
+    decoder.setSink(nullptr, nullptr);
+    decoder.closeInput();
+    decoder.A_DOWNMIX = 0;
+    decoder.A_DUMP_BINARY = 0;
+    return out;
+}
+
+} // namespace
+
+TEST(MpegDecoder, downmixOptionAveragesTheChannels)
+{
+    std::string path = fixtureDir() + "/l3_44k_joint_128.mp3";
+    Collected stereo = decodeWithOptions(path, 0, 0);
+    Collected mono = decodeWithOptions(path, 1, 0);
+    ASSERT_EQ(2, stereo.channels);
+    EXPECT_EQ(1, mono.channels);
+    ASSERT_EQ(stereo.samples.size(), 2 * mono.samples.size());
+    for (size_t i = 0; i < mono.samples.size(); i++)
+        ASSERT_EQ((stereo.samples[2 * i] + stereo.samples[2 * i + 1]) >> 1, mono.samples[i]);
+}
+
+TEST(MpegDecoder, dumpOptionPrintsMainDataBits)
+{
+    testing::internal::CaptureStdout();
+    Collected out = decodeWithOptions(fixtureDir() + "/l3_22k_mono_32.mp3", 0, 1);
+    std::string dumped = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(out.samples.empty());
+    ASSERT_GE(dumped.size(), 72u);
+    EXPECT_EQ(std::string::npos, dumped.substr(0, 71).find_first_not_of("01 "));
+    EXPECT_EQ('\n', dumped[71]);                    // eight groups of eight bits per line
+}
