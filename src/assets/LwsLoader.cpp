@@ -83,6 +83,9 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       ambientGreen(255.0f),
       ambientBlue(255.0f),
       ambientIntensity(1.0f),
+      sceneAmbient{255.0f, 255.0f, 255.0f},
+      lightDiffuse{0.0f, 0.0f, 0.0f},
+      lightAmbient{0.0f, 0.0f, 0.0f},
       cameraNodeName(""),
       objectFiles(new StringLinkedList()),
       scanner(nullptr),
@@ -204,11 +207,12 @@ String LwsLoader::nextWord() {
     if (scanner == nullptr || wordsEnded)
         return String();
     const char* word = scanner->scanWord();
-    if (word == nullptr) {
-        wordsEnded = true;
-        return String();
-    }
-    return String(word);
+    if (word != nullptr)
+        return String(word);
+    if (scanner->getScanWordStatus())
+        return String("");                   // an empty quoted word ("")
+    wordsEnded = true;
+    return String();
 }
 
 bool LwsLoader::skipWords(int count) {
@@ -566,10 +570,13 @@ bool LwsLoader::readAmbient(const char* word) {
     }
     if (is(word, "AmbIntensity") || is(word, "AmbientIntensity")) {
         ambientIntensity = nextFloat();
+        sceneAmbient[0] = ambientRed * ambientIntensity;
+        sceneAmbient[1] = ambientGreen * ambientIntensity;
+        sceneAmbient[2] = ambientBlue * ambientIntensity;
         if (scene != nullptr) {
-            scene->ambientRed = ambientRed * ambientIntensity;
-            scene->ambientGreen = ambientGreen * ambientIntensity;
-            scene->ambientBlue = ambientBlue * ambientIntensity;
+            scene->ambientRed = sceneAmbient[0];
+            scene->ambientGreen = sceneAmbient[1];
+            scene->ambientBlue = sceneAmbient[2];
         }
         return true;
     }
@@ -619,15 +626,22 @@ void LwsLoader::applyLightColours(float intensity) {
     const float green = Parse::stringToFloat(lightGreenText.getBuffer());
     const float blue = Parse::stringToFloat(lightBlueText.getBuffer());
     if (sceneVersion3) {
-        currentLight->setDiffuseColour(red * k, green * k, blue * k);
-        currentLight->setAmbientColour(ambientRed * ambientIntensity, ambientGreen * ambientIntensity,
-                                       ambientBlue * ambientIntensity);
+        lightDiffuse[0] = red * k;
+        lightDiffuse[1] = green * k;
+        lightDiffuse[2] = blue * k;
+        lightAmbient[0] = ambientRed * ambientIntensity;
+        lightAmbient[1] = ambientGreen * ambientIntensity;
+        lightAmbient[2] = ambientBlue * ambientIntensity;
     } else {
-        currentLight->setDiffuseColour(red / 255.0f * k, green / 255.0f * k, blue / 255.0f * k);
-        currentLight->setAmbientColour(ambientRed / 255.0f * ambientIntensity,
-                                       ambientGreen / 255.0f * ambientIntensity,
-                                       ambientBlue / 255.0f * ambientIntensity);
+        lightDiffuse[0] = red / 255.0f * k;
+        lightDiffuse[1] = green / 255.0f * k;
+        lightDiffuse[2] = blue / 255.0f * k;
+        lightAmbient[0] = ambientRed / 255.0f * ambientIntensity;
+        lightAmbient[1] = ambientGreen / 255.0f * ambientIntensity;
+        lightAmbient[2] = ambientBlue / 255.0f * ambientIntensity;
     }
+    currentLight->setDiffuseColour(lightDiffuse[0], lightDiffuse[1], lightDiffuse[2]);
+    currentLight->setAmbientColour(lightAmbient[0], lightAmbient[1], lightAmbient[2]);
 }
 
 bool LwsLoader::readLight(const char* word) {

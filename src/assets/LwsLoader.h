@@ -61,6 +61,9 @@ public:
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
     float ambientIntensity;                                                  // ambient intensity as read
+    float sceneAmbient[3];                                                   // colour x intensity, given to the scene
+    float lightDiffuse[3];                                                   // colours last given to a light
+    float lightAmbient[3];
     String cameraNodeName;                                                   // node of the last camera
     StringLinkedList* objectFiles;                                           // every object file a load line named
 
