@@ -497,9 +497,17 @@ void Scene3d::run(float step) {
             node->increaseTime(step, firstFrame, numberOfSceneFrames);
     }
 
+    advanceClock(step);
+}
+
+// The clock wraps once per frame at the last scene frame, keeping the excess. A
+// scene of less than two frames has no positive period (subtracting it would push
+// the clock forward): it restarts at 0, a turn every frame, as its channels do.
+void Scene3d::advanceClock(float step) {
+    const float wrapPoint = numberOfSceneFrames - 1.0f;
     time += step;
-    if (time >= numberOfSceneFrames - 1.0f) {
-        time -= numberOfSceneFrames - 1.0f;
+    if (time >= wrapPoint) {
+        time = wrapPoint > 0.0f ? time - wrapPoint : 0.0f;
         turnCounter++;
     }
 }

@@ -120,6 +120,7 @@ private:
     void deletePairs();                                                          // wrappers only
     void freeTreeArrays();
     void emptyVisibleNodes();                                                    // slots emptied, nodes kept
+    void advanceClock(float step);                                               // time, wrap, turnCounter
 
     Object3d** selectionScratch;                                                 // malloc'd, reused every frame
     int selectionCapacity;

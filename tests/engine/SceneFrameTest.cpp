@@ -94,6 +94,21 @@ TEST_F(SceneFrameTest, hugeStepWrapsOncePerFrame) {
     EXPECT_FLOAT_EQ(5.0f, world.scene->getTime());
 }
 
+// Less than two scene frames leave no period to wrap by: the clock restarts each frame.
+TEST_F(SceneFrameTest, sceneWithoutLengthRestartsItsClockEveryFrame) {
+    world.addCamera(at(0, 0, 0));
+    world.assemble();
+    const float lengths[] = {0.0f, 1.0f};
+    for (float length : lengths) {
+        world.scene->numberOfSceneFrames = length;
+        const int turns = world.scene->getSceneTurnCounter();
+        world.scene->run(0.5f);
+        world.scene->run(0.5f);
+        EXPECT_EQ(0.0f, world.scene->getTime()) << length;
+        EXPECT_EQ(turns + 2, world.scene->getSceneTurnCounter()) << length;
+    }
+}
+
 // A "pyramid" node makes the scene refill its visible list every frame; the list
 // borrows the nodes, so every later frame still finds them alive (the sanitizer
 // build reports any use of a freed node).
