@@ -2,22 +2,42 @@
 // player's own loaders, for people preparing a demo. It never writes a cache
 // next to the files it reads.
 //
-//   demoplay-inspect FILE                  mesh (.vertex, .vertexe, .vertbin) or
-//                                          texture (SGI image, .bin or .comp cache)
+//   demoplay-inspect FILE                  mesh (.vertex, .vertexe, .vertbin),
+//                                          texture (SGI image, .bin or .comp cache) or
+//                                          scene (.lws, its scrambled .ch companion,
+//                                          or any file starting with "LWSC")
 //   demoplay-inspect --png OUT.png TEXTURE texels as an 8-bit RGB PNG, top row first
 //
-// Exit status 0 when the file was read, 1 (with a message naming the file) when not.
+// A scene is read with the player's own parser and assembly; its meshes and
+// textures are looked up below the demo folder (the folder holding data/Scene/,
+// else the working directory) and every referenced file that is missing is
+// listed. Exit status 0 when the file was read, 1 (with a message naming the
+// file) when not.
 #include "assets/LwoLoader.h"
+#include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
+#include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "core/StringLinkedList.h"
+#include "engine/Scene3d.h"
+#include "render/ScreenHandler.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinear.h"
+#include "scene/SplineOrLinearHandler.h"
 
 #include <png.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +50,8 @@ void printUsage(FILE* out)
     std::fprintf(out,
                  "usage: %s FILE\n"
                  "       %s --png OUT.png TEXTURE\n"
-                 "FILE: a mesh (.vertex, .vertexe, .vertbin) or a texture (SGI image, .bin or .comp cache)\n",
+                 "FILE: a mesh (.vertex, .vertexe, .vertbin), a texture (SGI image, .bin or .comp cache)\n"
+                 "      or a scene (.lws, .ch)\n",
                  kProgram, kProgram);
 }
 
@@ -281,6 +302,276 @@ int inspectMesh(const std::string& path, MeshKind kind)
     return 0;
 }
 
+
+// ---------------------------------------------------------------- scenes
+
+bool startsWithSceneHeader(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char head[4] = { 0, 0, 0, 0 };
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    return got == sizeof(head) && std::memcmp(head, "LWSC", 4) == 0;
+}
+
+bool isScenePath(const std::string& path)
+{
+    return endsWith(path, ".lws") || endsWith(path, ".LWS") || endsWith(path, ".ch") || startsWithSceneHeader(path);
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The folder holding data/Scene/ above the scene file; empty when the scene
+// lies elsewhere (then the working directory is the demo folder).
+std::string demoFolderOf(const std::string& absolutePath)
+{
+    const std::string lower = lowerCase(absolutePath);
+    const size_t at = lower.rfind("/data/scene/");
+    return at != std::string::npos ? absolutePath.substr(0, at) : std::string();
+}
+
+const char* kindName(int kind)
+{
+    switch (kind) {
+    case EngineObject3d::KIND_OBJECT: return "object";
+    case EngineObject3d::KIND_LIGHT: return "light";
+    case EngineObject3d::KIND_CAMERA: return "camera";
+    case EngineObject3d::KIND_BONE: return "bone";
+    default: return "unknown";
+    }
+}
+
+const char* text(const String& value)
+{
+    return value.getBuffer() ? value.getBuffer() : "";
+}
+
+void printMotion(const SplineOrLinearHandler* motion, const char* indent)
+{
+    if (!motion) {
+        std::printf("%smotion: none\n", indent);
+        return;
+    }
+    SplineOrLinearHandler* handler = const_cast<SplineOrLinearHandler*>(motion);
+    std::printf("%smotion: %d channels, keys", indent, handler->getChannelCount());
+    for (int c = 0; c < handler->getChannelCount() && c < 16; c++) {
+        const SplineOrLinear* channel = handler->getChannel(c);
+        std::printf(" %d", channel ? channel->getKeyCount() : 0);
+    }
+    if (handler->getChannelCount() > 16)
+        std::printf(" ...");
+    std::printf("\n");
+}
+
+void printParent(const SplineOrLinearHandler* motion, Scene3d& scene, const char* indent)
+{
+    if (!motion)
+        return;
+    if (motion->parentByName) {
+        std::printf("%sparent: \"%s\"", indent, text(motion->parentName));
+        if (motion->sceneParentIndex < 1)
+            std::printf(" (no node of that name)");
+    } else if (motion->sceneParentIndex == -1) {
+        return;
+    } else {
+        std::printf("%sparent:", indent);
+    }
+    if (motion->sceneParentIndex >= 1) {
+        const String* name = scene.sceneNodes->getName(motion->sceneParentIndex - 1);
+        std::printf(" node %d %s", motion->sceneParentIndex, name ? text(*name) : "");
+    } else if (!motion->parentByName) {
+        std::printf(" not found (kind %d, number %d)", motion->sceneParentKind, motion->sceneParentNumber);
+    }
+    std::printf("\n");
+}
+
+std::string meshSource(const LwoLoader& mesh)
+{
+    switch (mesh.format) {
+    case LwoLoader::FORMAT_COLLISION:
+        return std::string("collision mesh ") + text(mesh.vertexPath) + " (not drawn)";
+    case LwoLoader::FORMAT_RENDER:
+        if (fileReadable(text(mesh.vertbinPath)))
+            return std::string("render mesh, binary cache ") + text(mesh.vertbinPath);
+        return std::string("render mesh, text ") + text(mesh.vertexePath);
+    default:
+        return "missing";
+    }
+}
+
+// Loads every mesh the scene names into the registry without writing a
+// cache, so that the scene's own loading finds them there and loads nothing.
+void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures,
+                   ObjectLinkedList<SGI>& textures2, ScreenHandler* screen)
+{
+    for (int i = 0; i < files.getSize(); i++) {
+        LwoLoader* mesh = new LwoLoader(&textures, &textures2, screen);
+        mesh->setCacheWriting(false);
+        mesh->scanLwoFile(files.getString(i));
+        if (meshes.getObject(mesh->baseName) != nullptr) {
+            delete mesh;
+            continue;
+        }
+        meshes.addLast(mesh, mesh->baseName);
+    }
+}
+
+// The scene's object files, read by a first pass that loads no mesh.
+bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header)
+{
+    ObjectLinkedList<SGI> textures;
+    ObjectLinkedList<SGI> textures2;
+    ObjectArrayList<Object3d> nodes;
+    LwsLoader* loader = new LwsLoader(nullptr, &textures, &textures2, nullptr, &nodes, nullptr);
+    loader->setCompanionWriting(false);
+    loader->read(path.c_str());
+    for (int i = 0; i < loader->objectFiles->getSize(); i++)
+        files.addLast(loader->objectFiles->getString(i));
+    nodes.removeAll();
+    *header = loader;
+    return loader->textRead;
+}
+
+void printNodes(Scene3d& scene)
+{
+    const int count = scene.sceneNodes->getSize();
+    std::printf("nodes: %d\n", count);
+    for (int i = 0; i < count; i++) {
+        Object3d* node = scene.sceneNodes->getObject(i);
+        const String* name = scene.sceneNodes->getName(i);
+        if (!node)
+            continue;
+        const int instances = node->instances->getSize();
+        std::printf("  %d %s: %d instance%s\n", i + 1, name ? text(*name) : "", instances, instances == 1 ? "" : "s");
+        for (int k = 0; k < instances; k++) {
+            EngineObject3d* instance = node->instances->getObject(k);
+            if (!instance)
+                continue;
+            std::printf("    %s \"%s\"%s", kindName(instance->kind), text(instance->name),
+                        instance == node->root ? " (root)" : "");
+            if (instance->kind == EngineObject3d::KIND_OBJECT && !instance->mesh)
+                std::printf(", null object");
+            else if (instance->kind == EngineObject3d::KIND_OBJECT)
+                std::printf(", mesh %s%s", text(instance->mesh->baseName),
+                            instance->mesh->format == LwoLoader::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
+            if (instance->kind == EngineObject3d::KIND_BONE)
+                std::printf(", owner \"%s\", rest length %g", instance->boneOwner ? text(instance->boneOwner->name) : "",
+                            instance->restLength);
+            if (instance == scene.camera)
+                std::printf(", the scene's camera");
+            std::printf("\n");
+            printMotion(instance->motion, "      ");
+            if (instance == node->root)
+                printParent(instance->motion, scene, "      ");
+        }
+    }
+}
+
+void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& missing)
+{
+    std::printf("meshes: %d\n", meshes.getSize());
+    for (int i = 0; i < meshes.getSize(); i++) {
+        LwoLoader* mesh = meshes.getObject(i);
+        if (!mesh)
+            continue;
+        std::printf("  %s: %s", text(mesh->baseName), meshSource(*mesh).c_str());
+        if (mesh->format == LwoLoader::FORMAT_NONE) {
+            std::printf("\n");
+            missing.push_back(std::string(text(mesh->fileName)) + " (none of " + text(mesh->vertexPath) + ", " +
+                              text(mesh->vertbinPath) + ", " + text(mesh->vertexePath) + ")");
+            continue;
+        }
+        std::printf(", %d vertices, %d polygons\n", mesh->getVertexCount(), mesh->getPolygonCount());
+    }
+}
+
+void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& missing)
+{
+    std::printf("textures: %d\n", textures.getSize() - 1);
+    for (int i = 1; i < textures.getSize(); i++) {     // 0 is the default texture "NULL"
+        const SGI* texture = textures.getObject(i);
+        const String* name = textures.getName(i);
+        const char* label = name ? text(*name) : "";
+        if (texture && texture->getBuffer()) {
+            std::printf("  %s: %d x %d texels\n", label, texture->getWidth(), texture->getHeight());
+        } else {
+            std::printf("  %s: missing\n", label);
+            missing.push_back(std::string("texture ") + label);
+        }
+    }
+}
+
+int inspectScene(const std::string& given)
+{
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(given, error).string();
+    // the scrambled companion alone is enough: the player reads it first
+    if (error || (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str())))))) {
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
+        return 1;
+    }
+    const std::string folder = demoFolderOf(path);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot enter the demo folder %s\n", kProgram, folder.c_str());
+        return 1;
+    }
+
+    StringLinkedList objectFiles;
+    LwsLoader* header = nullptr;
+    const bool read = listObjectFiles(path, objectFiles, &header);
+    const bool companion = header->companionRead;
+    const bool found = header->headerFound;
+    const bool newer = header->sceneVersion3;
+    delete header;
+    if (!read) {
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
+        return 1;
+    }
+    if (!found) {
+        std::fprintf(stderr, "%s: %s is not a scene file (no LWSC header)\n", kProgram, given.c_str());
+        return 1;
+    }
+
+    ScreenHandler screen;
+    ObjectLinkedList<SGI> textures;
+    ObjectLinkedList<SGI> textures2;
+    ObjectLinkedList<SGI> textures3;
+    ObjectLinkedList<SGI> fonts;
+    ObjectLinkedList<LwoLoader> meshes;
+    textures.addLast(new SGI(), String("NULL"));
+    preloadMeshes(objectFiles, meshes, textures, textures2, &screen);
+
+    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+    scene->lwsLoader->setCompanionWriting(false);
+    scene->lwsLoad(path.c_str());
+
+    std::printf("%s: scene, %s dialect%s\n", given.c_str(), newer ? "newer (envelopes)" : "older (key lists)",
+                companion ? ", read from its scrambled .ch companion" : "");
+    std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
+    std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
+    std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);
+    printNodes(*scene);
+    if (!scene->camera)
+        std::printf("no camera: the scene's clock never moves\n");
+
+    std::vector<std::string> missing;
+    printMeshes(meshes, missing);
+    printTextures(textures, missing);
+    std::printf("missing files: %d\n", static_cast<int>(missing.size()));
+    for (const std::string& line : missing)
+        std::printf("  %s\n", line.c_str());
+
+    delete scene;                  // before the meshes and textures it borrows
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -296,6 +587,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string path = argv[1];
+    if (isScenePath(path))
+        return inspectScene(path);
     const MeshKind meshKind = meshKindOf(path);
     if (meshKind != NOT_A_MESH)
         return inspectMesh(path, meshKind);

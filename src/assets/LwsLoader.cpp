@@ -75,7 +75,10 @@ const int kWordsPerEnvelope = 6;             // Channel n { Envelope k ... Behav
 LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                      ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
                      ObjectLinkedList<LwoLoader>* meshes)
-    : previewFirstFrame(0),
+    : textRead(false),
+      companionRead(false),
+      headerFound(false),
+      previewFirstFrame(0),
       previewLastFrame(0),
       sceneVersion3(false),
       layerNumber(0),
@@ -171,10 +174,12 @@ bool LwsLoader::loadText(String& path) {
     const String companion = companionPath(path);
     if (scanner->readFile(Loader::findFile(companion)) == 1) {
         scanner->deCrypt();
+        textRead = companionRead = true;
         return true;
     }
     if (scanner->readFile(Loader::findFile(path)) != 1)
         return false;
+    textRead = true;
     if (companionWriting && Loader::findFile(companion) != path) {
         scanner->crypt();
         scanner->writeToFile(Loader::findFileForWriting(companion));
@@ -191,6 +196,7 @@ void LwsLoader::parseLoadedText() {
         if (is(word.getBuffer(), "LWSC"))
             break;
     }
+    headerFound = true;
     String version = nextWord();
     if (version.getBuffer() != nullptr) {
         if (is(version.getBuffer(), "1"))

@@ -55,6 +55,9 @@ public:
     static String companionPath(const String& path);                         // everything from the last "." -> ".ch"
 
     // Read by the scene after read()
+    bool textRead;                                                           // the scene or its companion was read
+    bool companionRead;                                                      // the text came from the ".ch" file
+    bool headerFound;                                                        // the text held "LWSC"
     int previewFirstFrame;                                                   // preview range, frames
     int previewLastFrame;
     bool sceneVersion3;                                                      // newer dialect
