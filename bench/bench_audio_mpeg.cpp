@@ -1,7 +1,9 @@
 // Decoding speed of the MPEG audio decoder against Debian's mpg123 on the same files:
 // 60 s of a synthetic stereo 44.1 kHz signal, Layer III at 128 kbit/s (lame) and Layer II
-// at 192 kbit/s (twolame). mpg123 runs as `mpg123 [--cpu generic] -s -q FILE > /dev/null`,
-// timed around the whole process. Counter "realtime" = seconds of audio per second.
+// at 192 kbit/s (twolame). mpg123 runs as `mpg123 [--cpu generic] -s -q FILE > /dev/null`
+// (spawned directly, no shell); its time is the CPU time of the whole process (user + system,
+// from getrusage), so compare it with the CPU column of the BM_MpegDecoder rows, which holds
+// up when other work shares the machine. Counter "realtime" = seconds of audio per second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "audio/MpegDecoder.h"
@@ -117,22 +124,52 @@ void decodeWithDemoplay(benchmark::State& state, const std::string& path)
                                                     benchmark::Counter::kIsRate);
 }
 
-void decodeWithMpg123(benchmark::State& state, const std::string& path, const char* options)
+double childCpuSeconds()
 {
-    if (!files().ok || std::system("command -v mpg123 > /dev/null") != 0) {
-        state.SkipWithError("mpg123, lame or twolame missing");
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double)usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
+// Runs mpg123 with its output on /dev/null; false when it cannot be run or fails.
+bool runMpg123(const std::string& path, bool generic)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = { "mpg123" };
+    if (generic) {
+        args.push_back("--cpu");
+        args.push_back("generic");
+    }
+    args.push_back("-s");
+    args.push_back("-q");
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "mpg123", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void decodeWithMpg123(benchmark::State& state, const std::string& path, bool generic)
+{
+    if (!files().ok) {
+        state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
     }
-    std::string command = std::string("mpg123 ") + options + " -s -q " + path + " > /dev/null";
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        int rc = std::system(command.c_str());
-        auto end = std::chrono::steady_clock::now();
-        if (rc != 0) {
-            state.SkipWithError("mpg123 failed");
+        double before = childCpuSeconds();
+        if (!runMpg123(path, generic)) {
+            state.SkipWithError("mpg123 missing or failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(childCpuSeconds() - before);
     }
     state.counters["realtime"] = benchmark::Counter((double)SECONDS * (double)state.iterations(),
                                                     benchmark::Counter::kIsRate);
@@ -140,16 +177,10 @@ void decodeWithMpg123(benchmark::State& state, const std::string& path, const ch
 
 void BM_MpegDecoder_decode_l3_128k(benchmark::State& state) { decodeWithDemoplay(state, files().layer3); }
 void BM_MpegDecoder_decode_l2_192k(benchmark::State& state) { decodeWithDemoplay(state, files().layer2); }
-void BM_Mpg123_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, ""); }
-void BM_Mpg123_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, ""); }
-void BM_Mpg123Generic_decode_l3_128k(benchmark::State& state)
-{
-    decodeWithMpg123(state, files().layer3, "--cpu generic");
-}
-void BM_Mpg123Generic_decode_l2_192k(benchmark::State& state)
-{
-    decodeWithMpg123(state, files().layer2, "--cpu generic");
-}
+void BM_Mpg123_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, false); }
+void BM_Mpg123_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, false); }
+void BM_Mpg123Generic_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, true); }
+void BM_Mpg123Generic_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, true); }
 
 } // namespace
 

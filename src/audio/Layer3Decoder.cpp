@@ -136,6 +136,7 @@ void Layer3Decoder::reset()
     std::memset(s, 0, sizeof(s));
     std::memset(res, 0, sizeof(res));
     non_zero[0] = non_zero[1] = 0;
+    big_lines[0] = big_lines[1] = 0;
     no_of_imdcts[0] = no_of_imdcts[1] = 32;
     std::memset(mainData, 0, sizeof(mainData));
     reader.bytes = mainData;
@@ -494,8 +495,25 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
     if (i > 576)
         i = 576;
     non_zero[ch] = i;
+    big_lines[ch] = bigEnd;
     for (int k = i; k < 578; k++)
         out[k] = 0;
+}
+
+// Lines [from, to) of one band: sign * |v|^(4/3) * gain. The count1 lines (from bigEnd on)
+// hold only -1, 0 and 1, whose power is the value itself: that loop has no table reads and
+// runs four lines per step.
+static void requantizeLines(const int* values, float* out, int from, int to, int bigEnd, float gain,
+                            const float* t43)
+{
+    int split = bigEnd < from ? from : (bigEnd > to ? to : bigEnd);
+    for (int line = from; line < split; line++) {
+        int v = values[line];
+        float m = t43[v < 0 ? -v : v] * gain;
+        out[line] = v < 0 ? -m : m;
+    }
+    for (int line = split; line < to; line++)
+        out[line] = (float)values[line] * gain;
 }
 
 void Layer3Decoder::requantize(int gr, int ch)
@@ -505,6 +523,7 @@ void Layer3Decoder::requantize(int gr, int ch)
     const int* values = is[ch];
     float* out = xr[ch];
     int count = non_zero[ch];
+    int bigEnd = big_lines[ch];
     int shift = 1 + g.scalefac_scale;
     int base = g.global_gain - 210;
     const short* longBands = MpegTables::sfb_long[sfreq];
@@ -518,25 +537,17 @@ void Layer3Decoder::requantize(int gr, int ch)
     for (int sfb = 0; sfb < 22 && line < longStop; sfb++) {
         int bandEnd = longBands[sfb + 1] < longStop ? longBands[sfb + 1] : longStop;
         int sf = scalefac_l[ch][sfb] + (g.preflag ? MpegTables::pretab[sfb] : 0);
-        float gain = gainPower(base - (sf << shift));
-        for (; line < bandEnd; line++) {
-            int v = values[line];
-            float m = t.t_43[v < 0 ? -v : v] * gain;
-            out[line] = v < 0 ? -m : m;
-        }
+        requantizeLines(values, out, line, bandEnd, bigEnd, gainPower(base - (sf << shift)), t.t_43);
+        line = bandEnd;
     }
     if (longEnd < 576) {
         for (int sfb = longEnd == 0 ? 0 : 3; sfb < 13 && line < count; sfb++) {
             int width = shortBands[sfb + 1] - shortBands[sfb];
             for (int w = 0; w < 3 && line < count; w++) {
                 int x = base - 8 * g.subblock_gain[w] - (scalefac_s[ch][sfb][w] << shift);
-                float gain = gainPower(x);
                 int bandEnd = line + width < count ? line + width : count;
-                for (; line < bandEnd; line++) {
-                    int v = values[line];
-                    float m = t.t_43[v < 0 ? -v : v] * gain;
-                    out[line] = v < 0 ? -m : m;
-                }
+                requantizeLines(values, out, line, bandEnd, bigEnd, gainPower(x), t.t_43);
+                line = bandEnd;
             }
         }
     }

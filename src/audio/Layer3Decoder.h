@@ -52,6 +52,7 @@ private:
     float xr[2][576];                               // requantised spectrum, then IMDCT input
     int   isPos[576];                               // intensity position per line, -1 = none
     int   non_zero[2];                              // lines decoded per channel (the rest are 0)
+    int   big_lines[2];                             // lines of the big-values regions; count1 lines follow
     int   no_of_imdcts[2];                          // subbands transformed per channel
     float s[2][32][18];                             // IMDCT overlap per channel
     float res[32][18];                              // subband samples of one channel, synthesis input
