@@ -8,11 +8,15 @@
 #include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/String.h"
+#include "engine/Engine3d.h"
+#include "engine/Scene3d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -622,6 +626,86 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
             EXPECT_EQ(expected.weights > 0, mesh.boneWeights != nullptr) << base;
         }
     EXPECT_GT(textures.getSize(), 1);
+}
+
+// The engine writes its caches (scrambled scenes, mesh and texture caches) next to what it reads, so a
+// whole-scene run works on a fresh copy of the shipped files, in a folder of its own below the test's
+// working folder, and leaves any cache of the source folder out of the copy.
+class InFreshCopy {
+public:
+    InFreshCopy()
+    {
+        namespace fs = std::filesystem;
+        saved = fs::current_path();
+        char name[] = "sampledemo-XXXXXX";
+        EXPECT_NE(nullptr, mkdtemp(name));
+        folder = saved / name;
+        for (const char* sub : {"Scene", "object/vertexe", "texturer", "backGroundPictures"}) {
+            fs::create_directories(folder / "data" / sub);
+            for (const auto& entry : fs::directory_iterator(fs::path(kData) / sub))
+                if (entry.is_regular_file() && entry.path().extension() != ".ch")
+                    fs::copy_file(entry.path(), folder / "data" / sub / entry.path().filename());
+        }
+        fs::create_directories(folder / "data/object/vertbin");
+        fs::create_directories(folder / "data/texturerbin");
+        fs::current_path(folder);
+    }
+    ~InFreshCopy()
+    {
+        std::filesystem::current_path(saved);
+        std::filesystem::remove_all(folder);
+    }
+
+private:
+    std::filesystem::path saved, folder;
+};
+
+// Plays every scene through the engine, as the player does but with a fixed step, and checks that it
+// ends after the number of frames its preview range promises and never shows a frame of mostly background
+// (a camera looking away, or things beyond the depth the renderer draws).
+TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething)
+{
+    InFreshCopy copy;
+    Engine3d engine(640, 480, false);
+    std::vector<std::string> scenes = sceneNames();
+    for (const std::string& s : scenes)
+        engine.addSceneSoftware(String(s.c_str()), String(s.c_str()));
+    for (const auto& r : playlist("scenetransparent.txt", 2))
+        engine.setTransparent(String(r[0].c_str()), String(r[1].c_str()), String(r[1].c_str()), true);
+    std::map<std::string, unsigned> background;
+    for (const auto& r : playlist("scenebackground.txt", 4)) {
+        int red = std::atoi(r[1].c_str()), green = std::atoi(r[2].c_str()), blue = std::atoi(r[3].c_str());
+        engine.setBackGroundColour(String(r[0].c_str()), (unsigned char)red, (unsigned char)green, (unsigned char)blue);
+        engine.setClearBackBufferWithColour(String(r[0].c_str()), true);
+        background[r[0]] = unsigned(red << 16 | green << 8 | blue);
+    }
+
+    const float step = 4.0f;
+    for (const std::string& s : scenes) {
+        String name(s.c_str());
+        Scene3d* scene = engine.getScene(name);
+        ASSERT_NE(nullptr, scene) << s;
+        ASSERT_TRUE(scene->hasCamera()) << s;
+        engine.setViewPort(name, 0, 0, 640, 480);
+        engine.setScene(name);
+        int frames = 0;
+        double leastCovered = 1.0;
+        while (engine.getSceneTurnCounter(name) == 0 && frames < 10000) {
+            engine.run(step);
+            frames++;
+            const unsigned* pixels = scene->getFrameBuffer();
+            ASSERT_NE(nullptr, pixels);
+            int covered = 0;
+            for (int i = 0; i < 640 * 480; i++)
+                covered += (pixels[i] & 0xFFFFFF) != background[s] ? 1 : 0;
+            leastCovered = std::fmin(leastCovered, covered / (640.0 * 480.0));
+        }
+        // the clock wraps at (first + last frame) - 1
+        const SceneInfo& info = readScene(s);
+        int expected = int(std::ceil((std::abs(info.firstFrame) + std::abs(info.lastFrame) - 1) / step));
+        EXPECT_EQ(expected, frames) << s;
+        EXPECT_GT(leastCovered, 0.2) << s << ": a frame shows mostly background";
+    }
 }
 
 }  // namespace
