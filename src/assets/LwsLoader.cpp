@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
@@ -68,7 +69,6 @@ int kindOfItem(const String& item) {
 // Seconds to frames at 30 frames per second, radians to degrees (180 / 3.14).
 const float kSecondsPerFrame = 0.0333333f;
 const float kDegreesPerRadian = 57.3248405f;
-const int kWordsPerEnvelope = 6;             // Channel n { Envelope k ... Behaviors a b } without keys
 
 }  // namespace
 
@@ -809,47 +809,33 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
 // type per key (3 is linear), pre and end behaviours per channel.
 SplineOrLinearHandler* LwsLoader::makeMotion60() {
     skipWords(1);                            // NumChannels
-    int channelCount = nextIntOrZero();
-    if (channelCount < 0)
-        channelCount = 0;
-    // every envelope takes words of the text: a larger count cannot be filled
-    if (channelCount > channelCountLimit())
-        channelCount = channelCountLimit();
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
+    const int channelCount = nextIntOrZero();
+    std::vector<Envelope> envelopes;
+    for (int envelope = 0; envelope < channelCount && hasWords(); envelope++) {
+        envelopes.emplace_back();
+        readEnvelope(envelopes.back());
+    }
+    // A count larger than the envelopes the text holds gets no more than an
+    // item's nine slots beyond them: memory follows the file, not its counts.
+    int slots = static_cast<int>(envelopes.size());
+    if (slots < SplineOrLinearHandler::ITEM_CHANNEL_COUNT)
+        slots = SplineOrLinearHandler::ITEM_CHANNEL_COUNT;
+    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount < slots ? channelCount : slots);
 
     FloatLinkedList values, frames, tension, continuity, bias;
     IntLinkedList linearFlags;
-    for (int envelope = 0; envelope < channelCount && hasWords(); envelope++) {
-        skipWords(1);                        // Channel
-        const int channel = nextIntOrZero();
-        skipWords(2);                        // { Envelope
-        int keyCount = 0;
-        if (!nextInt(&keyCount) || keyCount == 0)
-            keyCount = 1;
-        const bool angle = channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
-                           channel <= SplineOrLinearHandler::CHANNEL_BANK;
-        for (int key = 0; key < keyCount && hasWords(); key++) {
-            skipWords(1);                    // Key
-            float value = nextFloat();
-            const float time = nextFloat();
-            const int spanType = nextIntOrZero();
-            skipWords(6);
-            if (angle)
-                value *= kDegreesPerRadian;
-            values.addLast(value);
-            frames.addLast(time / kSecondsPerFrame);
-            linearFlags.addLast(spanType == 3 ? 1 : 0);
+    for (const Envelope& envelope : envelopes) {
+        for (size_t key = 0; key < envelope.values.size(); key++) {
+            values.addLast(envelope.values[key]);
+            frames.addLast(envelope.frames[key]);
+            linearFlags.addLast(envelope.linearFlags[key]);
             tension.addLast(0.0f);
             continuity.addLast(0.0f);
             bias.addLast(0.0f);
         }
-        skipWords(1);                        // Behaviors
-        const int pre = nextIntOrZero();
-        const int end = nextIntOrZero();
-        motion->setPreBehavior(channel, pre);
-        motion->setEndBehavior(channel, end);
-        skipWords(1);                        // }
-        motion->addChannel(channel, &values, &frames, &linearFlags, &tension, &continuity, &bias);
+        motion->setPreBehavior(envelope.channel, envelope.preBehavior);
+        motion->setEndBehavior(envelope.channel, envelope.endBehavior);
+        motion->addChannel(envelope.channel, &values, &frames, &linearFlags, &tension, &continuity, &bias);
         values.removeAllFloats();
         frames.removeAllFloats();
         linearFlags.removeAllInts();
@@ -861,9 +847,28 @@ SplineOrLinearHandler* LwsLoader::makeMotion60() {
     return motion;
 }
 
-// A word takes at least two characters of the text (itself and a separator),
-// and an envelope at least kWordsPerEnvelope words.
-int LwsLoader::channelCountLimit() const {
-    const int size = scanner != nullptr ? scanner->getSize() : 0;
-    return size / (2 * kWordsPerEnvelope) + 1;
+// Channel n { Envelope k, k keys of ten words, Behaviors pre end }
+void LwsLoader::readEnvelope(Envelope& envelope) {
+    skipWords(1);                            // Channel
+    envelope.channel = nextIntOrZero();
+    skipWords(2);                            // { Envelope
+    int keyCount = 0;
+    if (!nextInt(&keyCount) || keyCount == 0)
+        keyCount = 1;
+    const bool angle = envelope.channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
+                       envelope.channel <= SplineOrLinearHandler::CHANNEL_BANK;
+    for (int key = 0; key < keyCount && hasWords(); key++) {
+        skipWords(1);                        // Key
+        float value = nextFloat();
+        const float time = nextFloat();
+        const int spanType = nextIntOrZero();
+        skipWords(6);
+        envelope.values.push_back(angle ? value * kDegreesPerRadian : value);
+        envelope.frames.push_back(time / kSecondsPerFrame);
+        envelope.linearFlags.push_back(spanType == 3 ? 1 : 0);
+    }
+    skipWords(1);                            // Behaviors
+    envelope.preBehavior = nextIntOrZero();
+    envelope.endBehavior = nextIntOrZero();
+    skipWords(1);                            // }
 }

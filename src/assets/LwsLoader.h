@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "assets/Loader.h"
 #include "core/String.h"
@@ -92,6 +93,16 @@ public:
     Loader loader;                                                           // stateless helper
 
 private:
+    // One newer-dialect channel as read, before the handler exists.
+    struct Envelope {
+        int channel = 0;
+        int preBehavior = 0;
+        int endBehavior = 0;
+        std::vector<float> values;                                           // degrees for the angle channels
+        std::vector<float> frames;
+        std::vector<int> linearFlags;
+    };
+
     LwsLoader(const LwsLoader&) = delete;
     LwsLoader& operator=(const LwsLoader&) = delete;
 
@@ -131,7 +142,7 @@ private:
     Object3d* findNode(const String& name);                                  // first node of that name
     void indexExistingNodes();                                               // names already in sceneNodes
     SplineOrLinearHandler* motionOf(EngineObject3d* instance);               // its current motion, or null
-    int channelCountLimit() const;                                           // most envelopes the text can hold
+    void readEnvelope(Envelope& envelope);                                   // one channel of the newer dialect
 
     bool companionWriting;                                                   // write the ".ch" on first load
     bool wordsEnded;                                                         // the scanner found no more words

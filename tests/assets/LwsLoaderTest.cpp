@@ -458,16 +458,24 @@ TEST(LwsLoaderHostile, countsLargerThanTheFileStopWithTheWords) {
         "LWSC\n1\nCameraMotion",
         "LWSC\n",
         "LWSC",
+        [] {
+            std::string many = "LWSC\n3\n";
+            for (int i = 0; i < 300; i++)
+                many += "AddNullObject n" + std::to_string(i) + " ObjectMotion NumChannels 2000000000 ";
+            return many;
+        }(),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         ParsedScene scene;
         scene.parse(text);
+        int channels = 0;
         for (int i = 0; i < scene.nodeCount(); i++) {
             SplineOrLinearHandler* motion = scene.motion(i);
             if (motion == nullptr)
                 continue;
-            EXPECT_LE(motion->getChannelCount(), static_cast<int>(text.size()));
+            channels += motion->getChannelCount();
+            EXPECT_LE(channels, static_cast<int>(text.size()));
             for (int c = 0; c < motion->getChannelCount(); c++)
                 EXPECT_LE(motion->getChannel(c)->getKeyCount(), static_cast<int>(text.size()));
         }
