@@ -243,7 +243,7 @@ void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels)
     short* pcm = owner->sample_buffer;
     for (int ch = 0; ch < channels; ch++) {
         reorderShort(gr, ch);
-        antialias(gr, ch);
+        antialias(gr, ch, joint);
         imdct(gr, ch, joint);
         owner->synthesis.synthesizeGranule(ch, res, pcm + ch, channels);
     }
@@ -721,11 +721,24 @@ void Layer3Decoder::reorderShort(int gr, int ch)
     }
 }
 
-void Layer3Decoder::antialias(int gr, int ch)
+// Lines from here on are 0 in xr[ch] before reordering and alias reduction.
+int Layer3Decoder::decodedLines(int ch, bool joint) const
+{
+    int decoded = non_zero[ch];
+    if (joint && non_zero[1 - ch] > decoded)
+        decoded = non_zero[1 - ch];                 // stereo processing mixes both channels' lines
+    return decoded;
+}
+
+void Layer3Decoder::antialias(int gr, int ch, bool joint)
 {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const Layer3Tables& t = tables();
-    int boundaries = 32;                            // butterflies between subbands 0|1 ... 30|31
+    // butterflies between subbands 0|1 ... 30|31, but none wholly among zero lines: boundary sb
+    // reads lines 18 sb - 8 ... 18 sb + 7
+    int boundaries = decodedLines(ch, joint) / 18 + 2;
+    if (boundaries > 32)
+        boundaries = 32;
     if (g.window_switching_flag && g.block_type == 2)
         boundaries = g.mixed_block_flag ? 2 : 0;    // mixed: only between the two long subbands
     float* x = xr[ch];
@@ -747,9 +760,7 @@ void Layer3Decoder::imdct(int gr, int ch, bool joint)
     // subbands above the last non-zero line (after stereo and alias reduction) transform to 0;
     // for long blocks the search starts at the subband after the decoded lines, the farthest an
     // alias butterfly can carry a value (short-block reordering can move lines further)
-    int decoded = non_zero[ch];
-    if (joint && non_zero[1 - ch] > decoded)
-        decoded = non_zero[1 - ch];                 // stereo processing mixes both channels' lines
+    int decoded = decodedLines(ch, joint);
     int last = (decoded + 17) / 18 * 18 + 17;
     if (last > 575 || (g.window_switching_flag && g.block_type == 2))
         last = 575;

@@ -34,7 +34,8 @@ private:
     void stereo(const AUDIO_HEADER* h, int gr);     // mid/side and intensity on xr
     void intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos); // per line, -1 = none
     void reorderShort(int gr, int ch);              // short windows into frequency order
-    void antialias(int gr, int ch);                 // butterflies between long subbands
+    void antialias(int gr, int ch, bool joint);     // butterflies between long subbands
+    int  decodedLines(int ch, bool joint) const;    // lines of xr[ch] that may be non-zero
     void imdct(int gr, int ch, bool joint);         // xr[ch] + overlap -> res; joint: stereo-processed granule
     static void imdctLong(const float* in, float* z, const float* window);
     static void imdctShort(const float* in, float* z);
