@@ -143,15 +143,17 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
             int values[3];
             readTriple(bs, cls, values);
             // C * (v / 2^(nb-1) - 1 + D) is exactly (2v - steps + 1) / steps
-            float fraction[3];
-            for (int j = 0; j < 3; j++)
-                fraction[j] = (float)(2 * values[j] - cls.steps + 1) * stepInverse[c];
+            float f0 = (float)(2 * values[0] - cls.steps + 1) * stepInverse[c];
+            float f1 = (float)(2 * values[1] - cls.steps + 1) * stepInverse[c];
+            float f2 = (float)(2 * values[2] - cls.steps + 1) * stepInverse[c];
             int outChannels = sb < bound ? 1 : channels;
             for (int k = 0; k < outChannels; k++) {
                 int dest = sb < bound ? ch : k;
                 float scale = (float)MpegTables::l2_scalefactor[scaleIndex[dest][sb][third] & 63];
-                for (int j = 0; j < 3; j++)
-                    samples[dest][sb][3 * granule + j] = fraction[j] * scale;
+                float* out = &samples[dest][sb][3 * granule];
+                out[0] = f0 * scale;
+                out[1] = f1 * scale;
+                out[2] = f2 * scale;
             }
         }
     }
