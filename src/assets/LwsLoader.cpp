@@ -2,7 +2,6 @@
 
 #include "assets/LwsLoader.h"
 
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -180,7 +179,7 @@ bool LwsLoader::loadText(String& path) {
     if (scanner->readFile(Loader::findFile(path)) != 1)
         return false;
     textRead = true;
-    if (companionWriting && Loader::findFile(companion) != path) {
+    if (companionWriting && companion != path) {
         scanner->crypt();
         scanner->writeToFile(Loader::findFileForWriting(companion));
         scanner->deCrypt();
