@@ -480,17 +480,25 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
     const Layer3Huffman::Quad* quads = Layer3Huffman::getInstance().quads(g.count1table_select);
     int* out = is[ch];
     int i = bigEnd;
-    while (i < 576 && reader.pos < endBit) {
+    // Up to five quadruples (10 bits at most each) come from one 64-bit window of 57 valid bits.
+    bool ended = false;
+    while (!ended && i < 576 && reader.pos < endBit) {
         int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-        const Layer3Huffman::Quad& q = quads[peek64(reader.bytes, pos) >> (64 - Layer3Huffman::QUAD_BITS)];
-        reader.pos += q.bits;
-        if (reader.pos > endBit)
-            break;
-        out[i] = q.v[0];
-        out[i + 1] = q.v[1];
-        out[i + 2] = q.v[2];
-        out[i + 3] = q.v[3];
-        i += 4;
+        uint64_t window = peek64(reader.bytes, pos);
+        for (int n = 0; n < 5 && i < 576 && reader.pos < endBit; n++) {
+            const Layer3Huffman::Quad& q = quads[window >> (64 - Layer3Huffman::QUAD_BITS)];
+            window <<= q.bits;
+            reader.pos += q.bits;
+            if (reader.pos > endBit) {
+                ended = true;
+                break;
+            }
+            out[i] = q.v[0];
+            out[i + 1] = q.v[1];
+            out[i + 2] = q.v[2];
+            out[i + 3] = q.v[3];
+            i += 4;
+        }
     }
     if (i > 576)
         i = 576;
