@@ -293,7 +293,8 @@ int Driver::captureLoop()
             capture.countSceneFrame(textOf(sequencer.getCurrentSceneName()), position);
             if (!bench)
                 capture.progress(textOf(sequencer.getCurrentSceneName()), position, sequencer.getSceneCount(),
-                                 scene->getTime(), scene->getNumberOfSceneFrames());
+                                 scene->getTime(), scene->getNumberOfSceneFrames(),
+                                 scene->getSceneTurnCounter() > 0);
         }
         framesInScene++;
         loopFrames++;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 #include "audio/MpegDecoder.h"
 #include "audio/WavWriter.h"
@@ -52,7 +53,7 @@ void writeGranule(const short* samples, int nch, void* user)
 
 }  // namespace
 
-FrameCapture::FrameCapture() : writeFrames(true), frameCount(0), progressShown(false) {}
+FrameCapture::FrameCapture() : writeFrames(true), frameCount(0), progressShown(false), lastReportedPosition(-1) {}
 
 bool FrameCapture::open(const std::string& folder, bool frames)
 {
@@ -77,14 +78,21 @@ bool FrameCapture::writeFrame(const unsigned int* pixels, int width, int height)
     return PngWriter::write((dir + name).c_str(), pixels, width, height);
 }
 
-void FrameCapture::progress(const char* scene, int position, int scenes, float time, float length)
+void FrameCapture::progress(const char* scene, int position, int scenes, float time, float length, bool wrapped)
 {
-    float percent = length > 1.0f ? 100.0f * time / (length - 1.0f) : 0.0f;
+    float percent = wrapped ? 100.0f : (length > 1.0f ? 100.0f * time / (length - 1.0f) : 0.0f);
     if (percent > 100.0f)
         percent = 100.0f;
-    std::fprintf(stderr, "\rscene %d/%d %-20s frame %6ld  %5.1f%% ", position + 1, scenes,
-                 scene != nullptr ? scene : "", frameCount, percent);
-    progressShown = true;
+    // On a terminal the line is redrawn in place; in a log one line per scene is enough.
+    if (isatty(fileno(stderr))) {
+        std::fprintf(stderr, "\rscene %d/%d %-20s frame %6ld  %5.1f%% ", position + 1, scenes,
+                     scene != nullptr ? scene : "", frameCount, percent);
+        progressShown = true;
+    } else if (position != lastReportedPosition) {
+        std::fprintf(stderr, "scene %d/%d %s from frame %ld\n", position + 1, scenes, scene != nullptr ? scene : "",
+                     frameCount - 1);
+    }
+    lastReportedPosition = position;
 }
 
 void FrameCapture::finishProgress()

@@ -12,7 +12,7 @@ public:
 
     bool open(const std::string& dir, bool writeFrames);   // makes DIR; false when it cannot
     bool writeFrame(const unsigned int* pixels, int width, int height);  // next numbered PNG
-    void progress(const char* scene, int position, int scenes, float time, float length);  // one status line
+    void progress(const char* scene, int position, int scenes, float time, float length, bool wrapped);  // status line
     void finishProgress();                                   // ends the status line
     void countSceneFrame(const char* scene, int position);   // the frame just written belongs to that position
     bool writeSceneIndex() const;                            // DIR/scenes.txt: name, first frame, frames
@@ -27,6 +27,7 @@ private:
     bool writeFrames;                                        // false in benchmark mode
     long frameCount;
     bool progressShown;
+    int lastReportedPosition;                                // playlist position of the last status
     struct SceneFrames {
         std::string name;
         int position;

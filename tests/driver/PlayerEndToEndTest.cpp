@@ -29,7 +29,7 @@ struct RunResult {
 RunResult run(const std::string& dir, const std::string& command)
 {
     RunResult result;
-    std::string full = "cd '" + dir + "' && " + command + " 2>&1";
+    std::string full = "cd '" + dir + "' && { " + command + "; } 2>&1";
     FILE* pipe = popen(full.c_str(), "r");
     if (pipe == nullptr)
         return result;
