@@ -11,12 +11,15 @@ namespace {
 
 enum AllocTable { TABLE_A = 0, TABLE_B = 1, TABLE_C = 2, TABLE_D = 3, TABLE_LSF = 4, TABLE_NONE = -1 };
 
+} // namespace
+
 // The allocation table of an ID 1 frame by sampling rate and bit rate per channel; -1 where
 // the standard allows no such combination.
-int selectTable(const AUDIO_HEADER* h, int channels)
+int Layer2Decoder::selectTable(const AUDIO_HEADER* h)
 {
     if (h->ID == 0)
         return TABLE_LSF;
+    int channels = h->mode == 3 ? 1 : 2;
     int perChannel = MpegBitstream::bitrate(h) / channels;
     int rate = MpegBitstream::sampleRate(h);
     if (perChannel == 32 || perChannel == 48)
@@ -27,6 +30,8 @@ int selectTable(const AUDIO_HEADER* h, int channels)
         return rate == 48000 ? TABLE_A : TABLE_B;
     return TABLE_NONE;
 }
+
+namespace {
 
 // Index into l2_classes of a step count, -1 when none matches.
 int classOfSteps(int steps)
@@ -188,7 +193,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h, int)
         return rc;
 
     int channels = h->mode == 3 ? 1 : 2;
-    int table = selectTable(h, channels);
+    int table = selectTable(h);
     std::memset(samples, 0, sizeof(samples));
     if (table == TABLE_NONE) {
         if (bs.output) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/Layer2Decoder.h"
 #include "audio/Layer3Huffman.h"
+#include "audio/MpegBitstream.h"
 #include "audio/MpegTables.h"
 
 namespace {
@@ -150,4 +152,40 @@ TEST(MpegTables, generatedTablesMatchDataFiles)
             EXPECT_EQ(std::stoul(rs[i][3], nullptr, 2), c.code);
         }
     }
+}
+
+// The Layer II table choice against l2_alloc_select.txt for every combination the decoder
+// accepts; the rest (e.g. two channels at 16 kbit/s each) have no table.
+TEST(MpegTables, layer2TableChoiceMatchesSelectionFile)
+{
+    auto rs = rows("l2_alloc_select.txt");
+    if (rs.empty())
+        GTEST_SKIP() << "no table files in " << tablesDir();
+    int checked = 0;
+    for (const auto& r : rs) {
+        SCOPED_TRACE(r[1] + " Hz, " + r[2] + " channels, " + r[4] + " kbit/s");
+        AUDIO_HEADER h = {};
+        h.ID = r[0] == "1" ? 1 : 0;
+        h.layer = 2;
+        int hz = std::stoi(r[1]);
+        static const int rates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
+        for (int i = 0; i < 3; i++)
+            if (rates[h.ID][i] == hz)
+                h.sampling_frequency = i;
+        h.mode = r[2] == "1" ? 3 : 0;
+        h.bitrate_index = std::stoi(r[3]);
+        int perChannel = std::stoi(r[5]);
+        bool allowed = h.ID == 0 || perChannel == 32 || perChannel == 48 || (perChannel >= 56 && perChannel <= 192);
+        int table = Layer2Decoder::selectTable(&h);
+        if (!allowed) {
+            EXPECT_EQ(-1, table);
+            continue;
+        }
+        static const char* const names[5] = { "A", "B", "C", "D", "LSF" };
+        ASSERT_GE(table, 0);
+        EXPECT_EQ(r[6], names[table]);
+        EXPECT_EQ(std::stoi(r[7]), MpegTables::l2_sblimit[table]);
+        checked++;
+    }
+    EXPECT_GT(checked, 100);
 }
