@@ -411,10 +411,14 @@ std::string meshSource(const LwoLoader& mesh)
 void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures,
                    ObjectLinkedList<SGI>& textures2, ScreenHandler* screen)
 {
+    std::set<std::string> seen;
     for (int i = 0; i < files.getSize(); i++) {
+        const String file = files.getString(i);
+        if (!seen.insert(text(file)).second)
+            continue;
         LwoLoader* mesh = new LwoLoader(&textures, &textures2, screen);
         mesh->setCacheWriting(false);
-        mesh->scanLwoFile(files.getString(i));
+        mesh->scanLwoFile(file);
         if (meshes.getObject(mesh->baseName) != nullptr) {
             delete mesh;
             continue;
@@ -529,6 +533,7 @@ int inspectScene(const std::string& given)
     const bool companion = header->companionRead;
     const bool found = header->headerFound;
     const bool newer = header->sceneVersion3;
+    const std::string version = text(header->versionWord);
     delete header;
     if (!read) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
@@ -552,8 +557,11 @@ int inspectScene(const std::string& given)
     scene->lwsLoader->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 
-    std::printf("%s: scene, %s dialect%s\n", given.c_str(), newer ? "newer (envelopes)" : "older (key lists)",
+    std::printf("%s: scene, version word \"%s\", %s dialect%s\n", given.c_str(), version.c_str(),
+                newer ? "newer (envelopes)" : "older (key lists)",
                 companion ? ", read from its scrambled .ch companion" : "");
+    if (version != "1" && version != "3")
+        std::printf("note: only the version words 1 and 3 are known; this one is read as the older dialect\n");
     std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
     std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
     std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);
@@ -564,8 +572,14 @@ int inspectScene(const std::string& given)
     std::vector<std::string> missing;
     printMeshes(meshes, missing);
     printTextures(textures, missing);
-    std::printf("missing files: %d\n", static_cast<int>(missing.size()));
+    // objects whose names the registry cannot key load a mesh per line: list each file once
+    std::vector<std::string> listed;
+    std::set<std::string> seen;
     for (const std::string& line : missing)
+        if (seen.insert(line).second)
+            listed.push_back(line);
+    std::printf("missing files: %d\n", static_cast<int>(listed.size()));
+    for (const std::string& line : listed)
         std::printf("  %s\n", line.c_str());
 
     delete scene;                  // before the meshes and textures it borrows

@@ -80,6 +80,7 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       previewFirstFrame(0),
       previewLastFrame(0),
       sceneVersion3(false),
+      versionWord(""),
       layerNumber(0),
       ambientRed(255.0f),
       ambientGreen(255.0f),
@@ -197,6 +198,7 @@ void LwsLoader::parseLoadedText() {
     }
     headerFound = true;
     String version = nextWord();
+    versionWord = version;
     if (version.getBuffer() != nullptr) {
         if (is(version.getBuffer(), "1"))
             sceneVersion3 = false;

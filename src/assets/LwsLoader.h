@@ -62,6 +62,7 @@ public:
     int previewFirstFrame;                                                   // preview range, frames
     int previewLastFrame;
     bool sceneVersion3;                                                      // newer dialect
+    String versionWord;                                                      // the word after "LWSC" as written
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
     float ambientIntensity;                                                  // ambient intensity as read
