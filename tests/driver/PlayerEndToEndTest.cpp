@@ -207,7 +207,7 @@ TEST(PlayerEndToEnd, PlaysToTheEndWithDummyVideoAndDiskAudio)
 
 TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
 {
-    if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import"))
+    if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import") || !haveProgram("xdpyinfo"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
     struct Case {
         const char* colour;
@@ -218,27 +218,30 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
     std::string xvfb = "Xvfb " + display + " -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & echo $!";
     RunResult server = run(dir, xvfb);
     ASSERT_FALSE(server.output.empty());
-    sleep(1);
+    RunResult ready = run(dir, "for i in $(seq 1 100); do xdpyinfo -display " + display +
+                                   " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done");
+    ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb did not start";
     for (const Case& c : cases) {
         // A scene without a file has no camera: it clears to its background and never ends.
         writeFile(dir + "/data/scene.txt", "flat\n");
         writeFile(dir + "/data/scenebackground.txt", std::string("flat ") + c.colour + "\n");
         std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ";
+        std::string pixel = "convert shot.png -crop 1x1+200+200 -depth 8 txt:- | tail -1";
+        // Screenshots are taken until the frame shows (a busy machine may take a while to draw it).
         std::string script =
             env + kPlayer + " & pid=$!; "
             "for i in $(seq 1 100); do " + env + "xdotool search --name demoplay >/dev/null 2>&1 && break; sleep 0.1; done; "
-            "sleep 1; " + env + "import -window root shot.png; "
+            "for i in $(seq 1 50); do " + env + "import -window root shot.png; " + pixel +
+            " | grep -q '(" + c.expected + ")' && break; sleep 0.2; done; " + pixel + "; "
             "size=$(" + env + "xdotool search --name demoplay getwindowgeometry 2>/dev/null | grep Geometry); "
             "echo \"$size\"; "
             + env + "xdotool search --name demoplay windowfocus --sync key Escape >/dev/null 2>&1; "
-            "for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
+            "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
             "kill $pid 2>/dev/null; wait $pid; echo exit=$?";
         RunResult r = run(dir, script);
         EXPECT_NE(r.output.find("Geometry: 640x480"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
-        RunResult pixel = run(dir, "convert shot.png -crop 1x1+200+200 -depth 8 txt:- | tail -1");
-        EXPECT_NE(pixel.output.find(std::string("(") + c.expected + ")"), std::string::npos)
-            << c.colour << ": " << pixel.output;
+        EXPECT_NE(r.output.find(std::string("(") + c.expected + ")"), std::string::npos) << c.colour << ": " << r.output;
     }
     run(dir, "kill " + server.output);
 }
