@@ -15,8 +15,7 @@ namespace {
 struct FileStream {
     explicit FileStream(const std::vector<unsigned char>& bytes)
     {
-        std::string dir = makeTempDir();
-        path = dir + "/stream.bit";
+        path = scratch.path + "/stream.bit";
         writeFile(path, bytes);
         file = std::fopen(path.c_str(), "rb");
         bs.setFile(file);
@@ -27,6 +26,7 @@ struct FileStream {
         if (file)
             std::fclose(file);
     }
+    TempDir scratch;
     std::string path;
     FILE* file = nullptr;
     MpegBitstream bs;
@@ -226,7 +226,8 @@ TEST(MpegBitstream, id3v2TagIsSkippedBySize)
     for (int i = 0; i < 40; i++)
         tagged.push_back(i < 8 ? stream[(size_t)i] : 0xAA); // a header and junk inside the tag
     tagged.insert(tagged.end(), stream.begin(), stream.end());
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     Decoded plain = decodeBytes(stream, dir);
     Decoded withTag = decodeBytes(tagged, dir);
     EXPECT_EQ(0, withTag.exitStatus);
@@ -238,7 +239,8 @@ TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped)
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     std::vector<unsigned char> padded(64, 0xFF);
     padded.insert(padded.end(), stream.begin(), stream.end());
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     EXPECT_EQ(decodeBytes(stream, dir).samples, decodeBytes(padded, dir).samples);
 }
 
@@ -247,7 +249,8 @@ TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage)
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     // 192 kbit/s at 48 kHz: 576-byte frames; cut in the middle of the third
     stream.resize(2 * 576 + 300);
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeBytes(stream, dir);
     EXPECT_EQ("", testing::internal::GetCapturedStderr());

@@ -78,7 +78,8 @@ static const FixtureCase kFixtures[] = {
 
 TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference)
 {
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     for (const FixtureCase& c : kFixtures) {
         SCOPED_TRACE(c.why);
         Decoded d = decodeFile(fixtureDir() + "/" + c.stream, dir);
@@ -115,7 +116,8 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
     std::string dir = vectorDir();
     if (!fileExists(dir + "/MANIFEST.tsv"))
         GTEST_SKIP() << "no conformance streams in " << dir;
-    std::string tmp = makeTempDir();
+    TempDir scratch;
+    std::string tmp = scratch.path;
     int decoded = 0;
     for (const ManifestRow& row : readManifest(dir)) {
         if (row.expect != "decode" || row.file.compare(0, 6, "extra/") == 0)
@@ -145,7 +147,8 @@ TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
     std::string dir = vectorDir();
     if (!fileExists(dir + "/MANIFEST.tsv"))
         GTEST_SKIP() << "no conformance streams in " << dir;
-    std::string tmp = makeTempDir();
+    TempDir scratch;
+    std::string tmp = scratch.path;
     for (const ManifestRow& row : readManifest(dir)) {
         if (row.expect != "refuse")
             continue;
@@ -169,7 +172,8 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
         "extra/ILL2_samples.bit", "extra/ILL2_overalloc1.bit", "extra/ILL2_wrongcrc.bit", "extra/ILL4_sync.bit",
         "extra/ILL2_layer3.bit", "extra/l3-nonstandard-id3v2.bit", "extra/l3-nonstandard-id3v1-apetag.bit",
     };
-    std::string tmp = makeTempDir();
+    TempDir scratch;
+    std::string tmp = scratch.path;
     for (const ManifestRow& row : readManifest(dir)) {
         if (row.file.compare(0, 6, "extra/") != 0)
             continue;
@@ -189,7 +193,8 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
 
 TEST(MpegDecoder, missingFileExitsWithStatusOne)
 {
-    std::string tmp = makeTempDir();
+    TempDir scratch;
+    std::string tmp = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeFile(tmp + "/no-such-file.mp3", tmp);
     std::string err = testing::internal::GetCapturedStderr();

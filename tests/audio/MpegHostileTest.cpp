@@ -104,7 +104,8 @@ static const Layer3Case kLayer3Cases[] = {
 
 TEST(MpegHostile, layer3CorruptSideInfoDecodesSafely)
 {
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     for (const Layer3Case& c : kLayer3Cases) {
         SCOPED_TRACE(c.why);
         std::vector<unsigned char> stream = repeatFrames(8, c.mode, c.ext, c.mainDataBegin, c.g, 777);
@@ -118,7 +119,8 @@ TEST(MpegHostile, layer3CorruptSideInfoDecodesSafely)
 TEST(MpegHostile, layer3TablesFourAndFourteenDecodeAsZeros)
 {
     GranuleSpec g = { 0, 288, 250, 0, 0, 0, 0, 4, 14, 4, 5, 3, 0, 0, 0 };
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     Decoded d = decodeBytes(repeatFrames(4, 0, 0, 0, g, 99), dir);
     EXPECT_EQ(4u * 1152 * 2, d.samples.size());
     EXPECT_TRUE(allZero(d.samples));
@@ -159,7 +161,8 @@ TEST(MpegHostile, randomFramesNeverCrash)
             w.bytes.push_back((unsigned char)rng.next());
         stream.insert(stream.end(), w.bytes.begin(), w.bytes.end());
     }
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeBytes(stream, dir);
     testing::internal::GetCapturedStderr();
@@ -173,7 +176,8 @@ TEST(MpegHostile, layer2ScaleFactorIndex63ReadsZero)
 {
     std::vector<unsigned char> frame = { 0xFF, 0xFD, 0xE4, 0x00 };
     frame.resize(1152, 0xFF);
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     Decoded d = decodeBytes(frame, dir);
     EXPECT_EQ(0, d.exitStatus);
     EXPECT_EQ(1152u * 2, d.samples.size());
@@ -201,7 +205,8 @@ static std::vector<unsigned char> groupedFrame(unsigned code)
 
 TEST(MpegHostile, layer2GroupedCodeBeyondLevelsIsClamped)
 {
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     Decoded beyond = decodeBytes(groupedFrame(31), dir);
     Decoded last = decodeBytes(groupedFrame(26), dir);
     EXPECT_EQ(0, beyond.exitStatus);
@@ -218,7 +223,8 @@ static const NoTableCase kNoTable[] = {
 
 TEST(MpegHostile, layer2BitRateWithoutTablePlaysSilence)
 {
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     for (const NoTableCase& c : kNoTable) {
         SCOPED_TRACE(c.why);
         std::vector<unsigned char> frame = { 0xFF, 0xFD, c.b2, 0x00 };
@@ -243,7 +249,8 @@ TEST(MpegHostile, layer2JointStereoBoundHeldToTableLimit)
             frame.push_back((unsigned char)rng.next());
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
-    std::string dir = makeTempDir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     Decoded d = decodeBytes(stream, dir);
     EXPECT_EQ(0, d.exitStatus);
     EXPECT_EQ(4u * 1152 * 2, d.samples.size());

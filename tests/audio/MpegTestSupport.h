@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,24 @@ inline std::vector<short> readPcm(const std::string& path)
     return samples;
 }
 
-// A fresh folder below the test's working directory.
-inline std::string makeTempDir()
-{
-    char pattern[] = "mpegtest-XXXXXX";
-    char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string(".");
-}
+// A fresh folder below the test's working directory, removed with everything in it at the
+// end of the scope.
+struct TempDir {
+    TempDir()
+    {
+        char pattern[] = "mpegtest-XXXXXX";
+        char* dir = mkdtemp(pattern);
+        path = dir ? std::string(dir) : std::string();
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;                               // empty when it could not be made
+};
 
 struct Difference {
     double rms;                                     // LSB
