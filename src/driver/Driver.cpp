@@ -253,10 +253,9 @@ bool Driver::captureLimitReached(double demoSeconds)
     return true;
 }
 
-void Driver::printBenchScene(int position, long frames, double seconds)
+void Driver::printBenchScene(int position, const String& name, long frames, double seconds)
 {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
-    String name = sequencer.getCurrentSceneName();
     std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s\n", position + 1, textOf(name), frames,
                 seconds, fps);
 }
@@ -280,6 +279,7 @@ int Driver::captureLoop()
     int result = EXIT_OK;
     while (exitflag == 0) {
         int position = sequencer.getSceneIndex();
+        String sceneName = sequencer.getCurrentSceneName();
         float timeSync = runFrame();
         Scene3d* scene = sequencer.getCurrentScene();
         const unsigned int* pixels = sequencer.getFrameBuffer();
@@ -290,9 +290,9 @@ int Driver::captureLoop()
                 result = EXIT_CAPTURE_FAILED;
                 break;
             }
-            capture.countSceneFrame(textOf(sequencer.getCurrentSceneName()), position);
+            capture.countSceneFrame(textOf(sceneName), position);
             if (!bench)
-                capture.progress(textOf(sequencer.getCurrentSceneName()), position, sequencer.getSceneCount(),
+                capture.progress(textOf(sceneName), position, sequencer.getSceneCount(),
                                  scene->getTime(), scene->getNumberOfSceneFrames(),
                                  scene->getSceneTurnCounter() > 0);
         }
@@ -301,7 +301,7 @@ int Driver::captureLoop()
         step = frameMilliseconds / timeSync;
         bool ended = sequencer.moveOn() || sequencer.getSceneCount() == 0;
         if (bench && (ended || sequencer.getSceneIndex() != position)) {
-            printBenchScene(position, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0);
+            printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0);
             framesInScene = 0;
             sceneBegin = nowMilliseconds();
         }

@@ -39,7 +39,7 @@ private:
     void copyFrame(const unsigned int* pixels);  // into the locked surface, pitch and format aware
     int captureLoop();                      // headless frame loop (capture and benchmark)
     bool captureLimitReached(double demoSeconds);
-    void printBenchScene(int position, long frames, double seconds);
+    void printBenchScene(int position, const String& name, long frames, double seconds);
     void stopSoundtrack();                  // stop request, wake-up, join, device closed
 
     DemoOptions options;
