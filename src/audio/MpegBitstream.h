@@ -68,8 +68,8 @@ public:
     int  fillbfr(unsigned n);                       // appends n (<= 2048) bytes to the ring
     unsigned getbits(int n);                        // next n (0..25) bits of the ring; getbits(0) = 0
     int  gethdr(AUDIO_HEADER* h);                   // next valid header into h: 0 or an error code
-    int  getcrc();                                  // reads (does not check) the 16-bit CRC word
-    int  getinfo(const AUDIO_HEADER* h, SIDE_INFO* si); // Layer III side info: granules (2 or 1), or -1 on a short read
+    int  getcrc();                                  // reads (does not check) the 16-bit CRC word; -1 on a short read
+    int  getinfo(const AUDIO_HEADER* h, SIDE_INFO* si); // Layer III side info: granules (2 or 1), or minus the read code
     void report_header_error(int code) const;       // message of a gethdr code on stderr (when output is set)
     void dump(const unsigned char* bytes, int count) const; // main-data bits on stdout, groups of 8, 8 per line
 

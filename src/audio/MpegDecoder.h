@@ -31,7 +31,7 @@ public:
     int  getFramesDecoded() const;                  // frames that produced output since decodeMPEG
     void countFrame();                              // called by the layers for each frame with output
 
-    // Decoder option flags as the player sets them; only dumpBinary and downmix change decoding.
+    // The two player option flags that change decoding; the player sets both to 0.
     int A_DUMP_BINARY;                              // 1: print the main-data bits of each frame
     int A_DOWNMIX;                                  // 1: mix two channels into one (nch becomes 1)
 
