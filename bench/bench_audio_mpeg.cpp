@@ -28,7 +28,8 @@ const int SECONDS = 60;
 
 struct BenchFiles {
     std::string dir, layer3, layer2;
-    bool ok = false;
+    bool layer3Ok = false;                          // lame made the Layer III stream
+    bool layer2Ok = false;                          // twolame made the Layer II stream
 };
 
 void writeLe(FILE* f, unsigned v, int bytes)
@@ -87,7 +88,8 @@ const BenchFiles& files()
             return b;
         std::string l3 = "lame --quiet -t -b 128 -m j " + wav + " " + b.layer3;
         std::string l2 = "twolame --quiet -b 192 -m j " + wav + " " + b.layer2;
-        b.ok = std::system(l3.c_str()) == 0 && std::system(l2.c_str()) == 0;
+        b.layer3Ok = std::system(l3.c_str()) == 0;
+        b.layer2Ok = std::system(l2.c_str()) == 0;
         std::remove(wav.c_str());
         return b;
     }();
@@ -101,9 +103,15 @@ void sumSamples(const short* samples, int nch, void* user)
         *sum += samples[i];
 }
 
+bool streamMade(const std::string& path)
+{
+    const BenchFiles& f = files();
+    return path == f.layer3 ? f.layer3Ok : f.layer2Ok;
+}
+
 void decodeWithDemoplay(benchmark::State& state, const std::string& path)
 {
-    if (!files().ok) {
+    if (!streamMade(path)) {
         state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
     }
@@ -159,7 +167,7 @@ bool runMpg123(const std::string& path, bool generic)
 
 void decodeWithMpg123(benchmark::State& state, const std::string& path, bool generic)
 {
-    if (!files().ok) {
+    if (!streamMade(path)) {
         state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
     }
