@@ -153,8 +153,11 @@ void Scene3d::lwsLoad(String& path) {
 }
 
 EngineObject3d* Scene3d::getFirstCamera() {
+    // The node named after the camera is taken only when its root is a camera: in
+    // the older dialect a light's node is named after its motion, "(unnamed)" as a
+    // rule, and viewing the scene from that light would show the wrong picture.
     Object3d* named = getObject3d(cameraName);
-    if (named != nullptr && named->root != nullptr)
+    if (named != nullptr && named->root != nullptr && named->root->kind == EngineObject3d::KIND_CAMERA)
         return named->root;
     for (int i = 0; i < nodeCount(); i++) {
         EngineObject3d* root = rootAt(i);

@@ -49,6 +49,18 @@ std::string olderDialectScene() {
            "CameraMotion (unnamed)\n  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n";
 }
 
+// The same with a light ahead of the camera whose motion, as usual in this dialect, is
+// named "(unnamed)" like the camera's: the light's node carries that name, and the
+// scene must still be seen through the camera, not from the light 5 units above.
+std::string olderDialectSceneWithLight() {
+    const std::string scene = olderDialectScene();
+    const size_t camera = scene.find("CameraMotion");
+    return scene.substr(0, camera) +
+           "AddLight\nLightName Light\nShowLight 1 7\nLightMotion (unnamed)\n  9\n  1\n"
+           "  0 5 0 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\nLightColor 255 255 255\nLgtIntensity 1.0\n\n" +
+           scene.substr(camera);
+}
+
 class SceneFileTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -70,7 +82,10 @@ protected:
 // The whole road: file, assembly, frames. The square covers columns 16 ... 47 and rows
 // 12 ... 35 (see ScenePixelTest); 61 scene frames wrap after the 60th step of 1.
 TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
-    const std::string text = std::string(GetParam()) == "newer" ? newerDialectScene() : olderDialectScene();
+    const std::string kind = GetParam();
+    const std::string text = kind == "newer" ? newerDialectScene()
+                             : kind == "older" ? olderDialectScene()
+                                               : olderDialectSceneWithLight();
     fixtures::writeFile("data/Scene/square.lws", text);
     Engine3d engine(640, 480, false);
     testing::internal::CaptureStdout();
@@ -79,6 +94,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     Scene3d* scene = engine.getScene(String("square"));
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(scene->hasCamera());
+    EXPECT_EQ(EngineObject3d::KIND_CAMERA, scene->camera->kind);
     EXPECT_FLOAT_EQ(61.0f, scene->getNumberOfSceneFrames());
     engine.setViewPort(String("square"), 0, 0, kWidth, kHeight);
     engine.setScene(String("square"));
@@ -106,7 +122,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     EXPECT_EQ(32 * 24, drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDialects, SceneFileTest, ::testing::Values("newer", "older"));
+INSTANTIATE_TEST_SUITE_P(BothDialects, SceneFileTest, ::testing::Values("newer", "older", "olderWithLight"));
 
 std::vector<std::string> sampleScenes() {
     std::vector<std::string> names;
