@@ -229,12 +229,14 @@ TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
     }
 }
 
-TEST_F(SceneFrameTest, unnamedNodeIsTheCameraWhateverItHoldsElseTheFirstCamera) {
+// The node named "(unnamed)" wins when it holds a camera; a light under that name (the
+// older dialect names a light's node after its motion) is never taken for the camera.
+TEST_F(SceneFrameTest, unnamedCameraNodeIsTheCameraElseTheFirstCamera) {
     EngineObject3d* first = world.addCamera(at(0, 0, 0), "cam1");
     world.addCamera(at(0, 0, 0), "cam2");
     EXPECT_EQ(first, world.scene->getFirstCamera());
-    EngineObject3d* light = world.addLight("(unnamed)", at(0, 0, 0));
-    EXPECT_EQ(light, world.scene->getFirstCamera());
+    world.addLight("(unnamed)", at(0, 0, 0));
+    EXPECT_EQ(first, world.scene->getFirstCamera());
 }
 
 // A light parented to the camera is a headlight: it switches every other light off.
