@@ -136,14 +136,8 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
         int readChannels = sb < bound ? channels : 1;
         for (int ch = 0; ch < readChannels; ch++) {
             int c = allocation[ch][sb];
-            if (c < 0) {
-                for (int j = 0; j < 3; j++)
-                    samples[ch][sb][3 * granule + j] = 0.0f;
-                if (sb >= bound)
-                    for (int j = 0; j < 3; j++)
-                        samples[1][sb][3 * granule + j] = 0.0f;
-                continue;
-            }
+            if (c < 0)
+                continue;                           // no allocation: the samples stay 0
             const MpegTables::L2Class& cls = MpegTables::l2_classes[c];
             int values[3];
             readTriple(bs, cls, values);
