@@ -318,6 +318,10 @@ int Driver::captureLoop()
         return result;
 
     capture.writeSceneIndex();
+    if (capture.getFrameCount() == 0) {
+        std::printf("demoplay: no frames to capture\n");
+        return result;
+    }
     std::string wavPath = options.captureDir + "/soundtrack.wav";
     bool sound = FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath);
     std::printf("demoplay: %ld frames at %d fps written to %s/frame_000000.png ...\n", capture.getFrameCount(),

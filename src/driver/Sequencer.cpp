@@ -1,12 +1,17 @@
 #include "driver/Sequencer.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "core/IntLinkedList.h"
 #include "core/FloatLinkedList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/Parse.h"
 #include "core/StringLinkedList.h"
+#include "assets/Loader.h"
+#include "assets/LwsLoader.h"
 #include "driver/Playlist.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
@@ -31,6 +36,23 @@ void transparentRecord(void* user, const String* words)
 void backgroundRecord(void* user, const String* words)
 {
     static_cast<Sequencer*>(user)->setBackground(words[0], words[1], words[2], words[3]);
+}
+
+bool fileExists(const String& path)
+{
+    String found = Loader::findFile(path);  // the loaders forgive letter case
+    struct stat info;
+    return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A missing scene file still gives a registered scene (empty, without camera, so
+// it never ends); the author hears about it once at start-up.
+void warnIfSceneFileMissing(const String& name)
+{
+    String path = Engine3d::scenePath(name);
+    if (fileExists(path) || fileExists(LwsLoader::companionPath(path)))
+        return;
+    std::fprintf(stderr, "demoplay: scene \"%s\": %s not found\n", name.getBuffer(), path.getBuffer());
 }
 
 // A colour word is read as an integer and cut to its low 8 bits, so a word that
@@ -109,9 +131,14 @@ void Sequencer::registerScenes()
 {
     if (sceneNameList == nullptr || engine3d == nullptr)
         return;
+    if (sceneNameList->getSize() == 0)
+        std::fprintf(stderr, "demoplay: data/scene.txt lists no scenes (the player reads data/ in the folder it "
+                             "is started from)\n");
     for (int i = 0; i < sceneNameList->getSize(); i++) {
         sceneIndexList->addLast(0);
         String name = sceneNameList->getString(i);
+        if (engine3d->getScene(name) == nullptr)
+            warnIfSceneFileMissing(name);
         engine3d->addSceneSoftware(name, name);
     }
 }
