@@ -119,19 +119,24 @@ void MpegSynthesis::windowSlot(int ch, const float* y, int yStride, short* pcm, 
     std::memcpy(ring + off, block, sizeof(block));
     std::memcpy(ring + off + 1024, block, sizeof(block));
 
-    // S[j] = sum over i < 16 of D[32i + j] * V[64i + j + 32 (i odd)], four j at a time with
-    // the sum held in a register across the 16 rows; then rounding and clipping (see roundAndClip4)
+    // S[j] = sum over i < 16 of D[32i + j] * V[64i + j + 32 (i odd)], four j at a time, the
+    // even and odd rows in two registers so that the additions form two short chains instead of
+    // one long one; then rounding and clipping (see roundAndClip4)
     const float* base = ring + off;
     for (int j = 0; j < 32; j += 4) {
-        Slots4 acc = { 0.0f, 0.0f, 0.0f, 0.0f };
-#pragma GCC unroll 16
-        for (int i = 0; i < 16; i++) {
-            Slots4 d, vv;
-            std::memcpy(&d, t.window + 32 * i + j, sizeof(d));
-            std::memcpy(&vv, base + 64 * i + ((i & 1) ? 32 : 0) + j, sizeof(vv));
-            acc += d * vv;
+        Slots4 evenRows = { 0.0f, 0.0f, 0.0f, 0.0f };
+        Slots4 oddRows = evenRows;
+#pragma GCC unroll 8
+        for (int i = 0; i < 16; i += 2) {
+            Slots4 d0, v0, d1, v1;
+            std::memcpy(&d0, t.window + 32 * i + j, sizeof(d0));
+            std::memcpy(&v0, base + 64 * i + j, sizeof(v0));
+            std::memcpy(&d1, t.window + 32 * (i + 1) + j, sizeof(d1));
+            std::memcpy(&v1, base + 64 * (i + 1) + 32 + j, sizeof(v1));
+            evenRows += d0 * v0;
+            oddRows += d1 * v1;
         }
-        Ints4 rounded = roundAndClip4(acc);
+        Ints4 rounded = roundAndClip4(evenRows + oddRows);
         for (int k = 0; k < 4; k++)
             pcm[(j + k) * stride] = (short)rounded[k];
     }
