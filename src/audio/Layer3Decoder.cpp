@@ -394,9 +394,11 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
     const Layer3Huffman::Entry* pool = huff.entries();
     const Layer3Huffman::Entry* rootTable = huff.root(table);
     int linbits = huff.linbits(table);
+    const unsigned char* bytes = reader.bytes;
+    int limit = reader.limit;
+    int position = reader.pos;                      // kept in a register for the whole region
     for (int i = from; i < to; i += 2) {
-        int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-        uint64_t window = peek64(reader.bytes, pos);
+        uint64_t window = peek64(bytes, position < limit ? position : limit);
         const Layer3Huffman::Entry* level = rootTable;
         int bits = width;
         int used = 0;
@@ -435,10 +437,11 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
                 y = -y;
             used++;
         }
-        reader.pos += used;
+        position += used;
         out[i] = x;
         out[i + 1] = y;
     }
+    reader.pos = position;
 }
 
 void Layer3Decoder::reportBadCode()
@@ -482,14 +485,14 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
     int i = bigEnd;
     // Up to five quadruples (10 bits at most each) come from one 64-bit window of 57 valid bits.
     bool ended = false;
-    while (!ended && i < 576 && reader.pos < endBit) {
-        int pos = reader.pos < reader.limit ? reader.pos : reader.limit;
-        uint64_t window = peek64(reader.bytes, pos);
-        for (int n = 0; n < 5 && i < 576 && reader.pos < endBit; n++) {
+    int position = reader.pos;
+    while (!ended && i < 576 && position < endBit) {
+        uint64_t window = peek64(reader.bytes, position < reader.limit ? position : reader.limit);
+        for (int n = 0; n < 5 && i < 576 && position < endBit; n++) {
             const Layer3Huffman::Quad& q = quads[window >> (64 - Layer3Huffman::QUAD_BITS)];
             window <<= q.bits;
-            reader.pos += q.bits;
-            if (reader.pos > endBit) {
+            position += q.bits;
+            if (position > endBit) {
                 ended = true;
                 break;
             }
@@ -500,6 +503,7 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
             i += 4;
         }
     }
+    reader.pos = position;
     if (i > 576)
         i = 576;
     non_zero[ch] = i;

@@ -31,7 +31,9 @@ Layer3Huffman::Layer3Huffman() : used(0)
             maxLen = len > maxLen ? len : maxLen;
         }
         rootWidth[t] = maxLen < ROOT_BITS ? maxLen : ROOT_BITS;
-        rootStart[t] = build(table.first, table.count, 0, 0, rootWidth[t]);
+        // tables 16..23 and 24..31 share their codes (only linbits differ): one lookup each
+        int same = sameCodesAs(t);
+        rootStart[t] = same >= 0 ? rootStart[same] : build(table.first, table.count, 0, 0, rootWidth[t]);
     }
     buildQuads();
 }
@@ -69,6 +71,26 @@ void Layer3Huffman::buildQuads()
 const Layer3Huffman::Quad* Layer3Huffman::quads(int select) const
 {
     return quadTable[select & 1];
+}
+
+// An earlier table with exactly the same codes, or -1.
+int Layer3Huffman::sameCodesAs(int table) const
+{
+    const MpegTables::HuffTable& t = MpegTables::huff_tables[table];
+    for (int other = 0; other < table; other++) {
+        const MpegTables::HuffTable& o = MpegTables::huff_tables[other];
+        if (o.count != t.count || o.count == 0)
+            continue;
+        bool equal = true;
+        for (int i = 0; i < t.count && equal; i++) {
+            const MpegTables::HuffCode& a = MpegTables::huff_codes[t.first + i];
+            const MpegTables::HuffCode& b = MpegTables::huff_codes[o.first + i];
+            equal = a.code == b.code && a.len == b.len && a.x == b.x && a.y == b.y;
+        }
+        if (equal)
+            return other;
+    }
+    return -1;
 }
 
 // Fills a table of 2^width entries for the codes that begin with `prefix` (prefixBits long):

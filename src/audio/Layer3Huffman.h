@@ -28,6 +28,7 @@ private:
     Layer3Huffman();
     int build(int first, int count, int prefixBits, unsigned prefix, int maxBits); // returns subtable start
     void buildQuads();                              // the count1 tables with sign bits
+    int  sameCodesAs(int table) const;              // an earlier table with the same codes, or -1
 
     static const int POOL_SIZE = 16384;             // entries of all tables and subtables
     Entry pool[POOL_SIZE];

@@ -29,6 +29,15 @@ void MpegFileDecoder::writeGranule(const short* samples, int nch, void* user)
     if (out->channels == 0)
         out->channels = nch;
     int channels = out->raw ? nch : out->channels;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (channels == nch) {                          // the samples are already in file order
+        size_t count = (size_t)(576 * nch);
+        if (std::fwrite(samples, sizeof(short), count, out->file) != count)
+            out->failed = true;
+        out->dataBytes += (long)(count * sizeof(short));
+        return;
+    }
+#endif
     unsigned char bytes[576 * 2 * 2];
     for (int i = 0; i < 576; i++) {
         for (int ch = 0; ch < channels; ch++) {
