@@ -781,7 +781,14 @@ void Layer3Decoder::imdct(int gr, int ch, bool joint)
     no_of_imdcts[ch] = last < 0 ? 0 : last / 18 + 1;
 
     int blockType = g.window_switching_flag ? g.block_type : 0;
+    bool mixed = g.window_switching_flag && g.mixed_block_flag;
     for (int sb = 0; sb < 32; sb++) {
+        // four long subbands with one window go through the transform side by side
+        if (sb % 4 == 0 && sb < no_of_imdcts[ch] && blockType != 2 && !(mixed && sb == 0)) {
+            imdctLong4(x + 18 * sb, t.window[blockType], s[ch] + sb, res + sb);
+            sb += 3;
+            continue;
+        }
         float* overlap = s[ch][sb];
         float* out = res[sb];
         if (sb >= no_of_imdcts[ch]) {
@@ -845,6 +852,50 @@ void Layer3Decoder::imdctLong(const float* in, float* z, const float* window)
         z[i] = -y[26 - i] * window[i];
     for (int i = 27; i < 36; i++)
         z[i] = -y[i - 27] * window[i];
+}
+
+// imdctLong for the four subbands from `in` on (all with the same window), one per vector
+// lane, followed by the overlap-add and the frequency inversion of the odd subbands (lanes
+// 1 and 3). Subbands beyond the last non-zero one in the group transform zeros, which is exact.
+void Layer3Decoder::imdctLong4(const float* in, const float* window, float (*overlap)[18], float (*out)[18])
+{
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Layer3Tables& t = tables();
+    Lanes x[18];
+    for (int k = 0; k < 18; k++)
+        x[k] = Lanes{ in[k], in[18 + k], in[36 + k], in[54 + k] };
+    const Lanes zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    Lanes even[9], odd[9];
+    for (int n = 0; n < 9; n++)
+        even[n] = odd[n] = zero;
+    Lanes previous = zero;
+    for (int p = 0; p < 9; p++) {
+        Lanes we = x[2 * p] + previous;
+        Lanes wo = x[2 * p + 1] + x[2 * p];
+        previous = x[2 * p + 1];
+        for (int n = 0; n < 9; n++) {
+            even[n] += we * t.dctEven[p][n];
+            odd[n] += wo * t.dctOdd[p][n];
+        }
+    }
+    Lanes y[18];
+    for (int n = 0; n < 9; n++) {
+        y[n] = (even[n] + odd[n]) * t.dctPost[n];
+        y[17 - n] = (even[n] - odd[n]) * t.dctPost[17 - n];
+    }
+    const Lanes inversion = { 1.0f, -1.0f, 1.0f, -1.0f };
+    for (int i = 0; i < 18; i++) {
+        // unfolded as in imdctLong: first half from y[i + 9] and -y[26 - i]
+        Lanes first = (i < 9 ? y[i + 9] : -y[26 - i]) * window[i];
+        Lanes second = (i + 18 < 27 ? -y[8 - i] : -y[i - 9]) * window[i + 18];
+        Lanes sum = first + Lanes{ overlap[0][i], overlap[1][i], overlap[2][i], overlap[3][i] };
+        if (i & 1)
+            sum *= inversion;
+        for (int lane = 0; lane < 4; lane++) {
+            out[lane][i] = sum[lane];
+            overlap[lane][i] = second[lane];
+        }
+    }
 }
 
 // Three 12-point IMDCTs of the interleaved windows, windowed and overlapped at 6, 12 and 18.

@@ -39,6 +39,7 @@ private:
     void imdct(int gr, int ch, bool joint);         // xr[ch] + overlap -> res; joint: stereo-processed granule
     static void imdctLong(const float* in, float* z, const float* window);
     static void imdctShort(const float* in, float* z);
+    static void imdctLong4(const float* in, const float* window, float (*overlap)[18], float (*out)[18]);
 
     unsigned readBits(int n);                       // from the frame's main data; zeros past its end
 
