@@ -419,24 +419,24 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
         } else {
             reportBadCode();
         }
+        // escape, then sign (a sign bit only follows a non-zero value), for x and then y;
+        // the signs are applied without branches: v = (v ^ -s) + s negates when s is 1
         if (linbits && x == 15) {
             x += (int)((window << used) >> (64 - linbits));
             used += linbits;
         }
-        if (x) {
-            if ((window << used) >> 63)
-                x = -x;
-            used++;
-        }
+        int hasSign = x != 0;
+        int sign = (int)((window << used) >> 63) & hasSign;
+        used += hasSign;
+        x = (x ^ -sign) + sign;
         if (linbits && y == 15) {
             y += (int)((window << used) >> (64 - linbits));
             used += linbits;
         }
-        if (y) {
-            if ((window << used) >> 63)
-                y = -y;
-            used++;
-        }
+        hasSign = y != 0;
+        sign = (int)((window << used) >> 63) & hasSign;
+        used += hasSign;
+        y = (y ^ -sign) + sign;
         position += used;
         out[i] = x;
         out[i + 1] = y;
