@@ -102,20 +102,28 @@ void MpegSynthesis::reset()
 // The new V block is the 32-band matrixing N[i][k] = cos((16 + i)(2k + 1) pi / 64), taken
 // from one 32-point DCT y: V[i] = y[i + 16], V[16] = 0, V[i] = -y[48 - i] and V[i] = -y[i - 48].
 // The V history is a 1024-entry ring stored twice, so the window loop reads it without wrapping.
-void MpegSynthesis::windowSlot(int ch, const float* y, int yStride, short* pcm, int stride)
+// y holds the slot's 32 DCT values and a 0 at y[32]. The block is built four values at a
+// time: the reversed runs load four values ending one further on and turn them around, which
+// is why y[32] must be 0 (block[16] is that 0, negated).
+void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
 {
     const SynthesisTables& t = tables();
     int off = (vOffset[ch] - 64) & 1023;
     vOffset[ch] = off;
     float* ring = v[ch];
-    alignas(16) float block[64];
-    for (int i = 0; i < 16; i++)
-        block[i] = y[(i + 16) * yStride];
-    block[16] = 0.0f;
-    for (int i = 17; i < 48; i++)
-        block[i] = -y[(48 - i) * yStride];
-    for (int i = 48; i < 64; i++)
-        block[i] = -y[(i - 48) * yStride];
+    const Ints4 reverse = { 3, 2, 1, 0 };
+    alignas(16) Slots4 block[16];
+    for (int q = 0; q < 4; q++) {
+        Slots4 a, b, c, d;
+        std::memcpy(&a, y + 16 + 4 * q, sizeof(a));         // block[4q ...] = y[16 + 4q ...]
+        std::memcpy(&b, y + 29 - 4 * q, sizeof(b));         // block[16 + 4q ...] = -y[32 - 4q ...]
+        std::memcpy(&c, y + 13 - 4 * q, sizeof(c));         // block[32 + 4q ...] = -y[16 - 4q ...]
+        std::memcpy(&d, y + 4 * q, sizeof(d));              // block[48 + 4q ...] = -y[4q ...]
+        block[q] = a;
+        block[4 + q] = -__builtin_shuffle(b, reverse);
+        block[8 + q] = -__builtin_shuffle(c, reverse);
+        block[12 + q] = -d;
+    }
     std::memcpy(ring + off, block, sizeof(block));
     std::memcpy(ring + off + 1024, block, sizeof(block));
 
@@ -144,9 +152,9 @@ void MpegSynthesis::windowSlot(int ch, const float* y, int yStride, short* pcm, 
 
 void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, int stride)
 {
-    alignas(16) float y[32];
+    alignas(16) float y[36] = {};
     fastDct<32, float>(subbands, y, tables().dctScale);
-    windowSlot(ch, y, 1, pcm, stride);
+    windowSlot(ch, y, pcm, stride);
 }
 
 // The DCTs of a granule's 18 slots run four at a time (Slots4 lanes); the windowing then takes
@@ -165,7 +173,27 @@ void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pc
         }
         fastDct<32, Slots4>(in, y[group], scale);
     }
-    const float* lanes = reinterpret_cast<const float*>(y);
+    // slot-major copy for the windowing, four slots and four values per 4 x 4 transpose;
+    // each row ends in the 0 that windowSlot expects
+    alignas(16) float slots[20][36];
+    const Ints4 lowPairs = { 0, 4, 1, 5 }, highPairs = { 2, 6, 3, 7 };
+    const Ints4 lowHalves = { 0, 1, 4, 5 }, highHalves = { 2, 3, 6, 7 };
+    for (int group = 0; group < 5; group++) {
+        for (int k = 0; k < 32; k += 4) {
+            const Slots4* c = y[group] + k;             // c[m][lane]: value k + m of slot 4 group + lane
+            Slots4 t0 = __builtin_shuffle(c[0], c[1], lowPairs);
+            Slots4 t1 = __builtin_shuffle(c[0], c[1], highPairs);
+            Slots4 t2 = __builtin_shuffle(c[2], c[3], lowPairs);
+            Slots4 t3 = __builtin_shuffle(c[2], c[3], highPairs);
+            Slots4 rows[4] = { __builtin_shuffle(t0, t2, lowHalves), __builtin_shuffle(t0, t2, highHalves),
+                               __builtin_shuffle(t1, t3, lowHalves), __builtin_shuffle(t1, t3, highHalves) };
+            for (int lane = 0; lane < 4; lane++)
+                std::memcpy(&slots[4 * group + lane][k], &rows[lane], sizeof(rows[lane]));
+        }
+        for (int lane = 0; lane < 4; lane++)
+            for (int k = 32; k < 36; k++)
+                slots[4 * group + lane][k] = 0.0f;
+    }
     for (int slot = 0; slot < 18; slot++)
-        windowSlot(ch, lanes + (slot / 4) * 128 + (slot % 4), 4, pcm + 32 * slot * stride, stride);
+        windowSlot(ch, slots[slot], pcm + 32 * slot * stride, stride);
 }

@@ -11,7 +11,7 @@ public:
     void synthesizeSlot(int ch, const float* subbands, short* pcm, int stride); // one slot, 32 samples
 
 private:
-    void windowSlot(int ch, const float* y, int yStride, short* pcm, int stride); // V shift + window; y = DCT of the slot
+    void windowSlot(int ch, const float* y, short* pcm, int stride); // V shift + window; y = DCT of the slot + a 0
 
     alignas(16) float v[2][2048];                               // per channel: 1024-entry V ring stored twice
     int   vOffset[2];                               // start of the newest V block, 0..960 step 64
