@@ -243,5 +243,6 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
         EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::string("(") + c.expected + ")"), std::string::npos) << c.colour << ": " << r.output;
     }
-    run(dir, "kill " + server.output);
+    std::string serverPid = server.output.substr(0, server.output.find_first_of("\r\n"));
+    run(dir, "kill " + serverPid);
 }
