@@ -6,52 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "audio/MpegDecoder.h"
-#include "audio/WavWriter.h"
+#include "audio/MpegFileDecoder.h"
 #include "driver/PngWriter.h"
-
-namespace {
-
-// Granule sink: the WAV's channel count is fixed by the first granule; later
-// granules with another count are mixed down or duplicated to fit.
-struct WavSink {
-    WavWriter wav;
-    int sampleRate = 0;
-    std::string path;
-    bool failed = false;
-};
-
-void writeGranule(const short* samples, int nch, void* user)
-{
-    WavSink* sink = static_cast<WavSink*>(user);
-    if (sink->failed)
-        return;
-    if (!sink->wav.isOpen()) {
-        int rate = MpegDecoder::getInstance().getSampleRate();
-        if (!sink->wav.open(sink->path.c_str(), rate, nch)) {
-            sink->failed = true;
-            return;
-        }
-    }
-    const int frames = 576;
-    int channels = sink->wav.getChannels();
-    if (nch == channels) {
-        sink->wav.write(samples, frames);
-        return;
-    }
-    short converted[2 * 576];
-    for (int i = 0; i < frames; i++) {
-        if (channels == 1) {
-            converted[i] = (short)(((int)samples[2 * i] + (int)samples[2 * i + 1]) / 2);
-        } else {
-            converted[2 * i] = samples[i];
-            converted[2 * i + 1] = samples[i];
-        }
-    }
-    sink->wav.write(converted, frames);
-}
-
-}  // namespace
 
 FrameCapture::FrameCapture() : writeFrames(true), frameCount(0), progressShown(false), lastReportedPosition(-1) {}
 
@@ -133,18 +89,8 @@ const std::string& FrameCapture::getDir() const
 
 bool FrameCapture::decodeSoundtrack(const char* mpegPath, const std::string& wavPath)
 {
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    if (!decoder.openFile(mpegPath))
+    struct stat info;
+    if (::stat(mpegPath, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    WavSink sink;
-    sink.path = wavPath;
-    decoder.setSink(writeGranule, &sink);
-    if (decoder.decodeMPEG() > 0) {
-        while (decoder.decodeMPEGLoop() == 0) {
-        }
-    }
-    decoder.setSink(nullptr, nullptr);
-    decoder.closeInput();
-    bool wrote = sink.wav.isOpen() && sink.wav.getFrames() > 0;
-    return sink.wav.close() && wrote && !sink.failed;
+    return MpegFileDecoder::decodeToFile(mpegPath, wavPath.c_str(), false) == 0;
 }
