@@ -5,9 +5,11 @@
 set -e
 cd "$(dirname "$0")/.."
 tools/setup.sh
-tools/build.sh build -DDEMOPLAY_TESTS=OFF -DDEMOPLAY_BENCH=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target demoplay
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
   exec build/demoplay "$@"
 else
+  echo "demo: no display here, so the demo is captured to capture/ instead of shown"
   exec build/demoplay --capture capture "$@"
 fi
