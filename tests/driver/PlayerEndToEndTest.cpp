@@ -215,13 +215,19 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
     } cases[] = {{"255 0 0", "255,0,0"}, {"0 0 255", "0,0,255"}, {"0 255 0", "0,255,0"}};
     std::string dir = demoCopy("window_xvfb");
     std::string display = ":" + std::to_string(90 + getpid() % 50);
-    std::string xvfb = "Xvfb " + display + " -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & echo $!";
+    std::string xvfb = "Xvfb " + display + " -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 & echo $!";
     RunResult server = run(dir, xvfb);
     ASSERT_FALSE(server.output.empty());
-    RunResult ready = run(dir, "for i in $(seq 1 100); do xdpyinfo -display " + display +
-                                   " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done");
-    ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb did not start";
+    // The server is stopped however the test ends.
+    struct ServerGuard {
+        std::string pid;
+        ~ServerGuard() { run(".", "kill " + pid + " 2>/dev/null"); }
+    } guard{server.output.substr(0, server.output.find_first_of("\r\n"))};
+    const std::string waitForServer =
+        "for i in $(seq 1 100); do xdpyinfo -display " + display + " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done";
     for (const Case& c : cases) {
+        RunResult ready = run(dir, waitForServer);
+        ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb is not answering";
         // A scene without a file has no camera: it clears to its background and never ends.
         writeFile(dir + "/data/scene.txt", "flat\n");
         writeFile(dir + "/data/scenebackground.txt", std::string("flat ") + c.colour + "\n");
@@ -243,6 +249,4 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
         EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::string("(") + c.expected + ")"), std::string::npos) << c.colour << ": " << r.output;
     }
-    std::string serverPid = server.output.substr(0, server.output.find_first_of("\r\n"));
-    run(dir, "kill " + serverPid);
 }
