@@ -10,6 +10,6 @@ cmake --build build -j "$(nproc)" --target demoplay
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
   exec build/demoplay "$@"
 else
-  echo "demo: no display here, so the demo is captured to capture/ instead of shown"
-  exec build/demoplay --capture capture "$@"
+  echo "demo: no display here, so the demo is captured to capture/ (30 frames a second) instead of shown"
+  exec build/demoplay --capture capture --fps 30 "$@"
 fi
