@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -96,6 +100,25 @@ void release(T*& pointer)
 bool holdsAtLeast(const FloatArrayList* array, int count)
 {
     return array && array->size >= count && (count == 0 || array->buffer);
+}
+
+// Registry lookups go through a hash of the names: a mesh may list as many
+// texture names as its file has lines, and a search of the list per name (or
+// per polygon) made loading such a file take minutes.
+std::string registryKey(const String& name)
+{
+    // "no text" and "" are different names
+    return name.getBuffer() ? "=" + std::string(name.getBuffer(), static_cast<size_t>(name.getLength())) : "-";
+}
+
+// Table number (as read from a file) -> registry position, from the positions
+// of LwoLoader::textureTablePositions.
+int resolveTexture(const std::vector<int>& positions, int number)
+{
+    if (number == -1 || positions.empty())
+        return -1;
+    const int tableSize = static_cast<int>(positions.size()) - 1;
+    return positions[static_cast<size_t>(number >= 0 && number < tableSize ? number : tableSize)];
 }
 
 }  // namespace
@@ -361,6 +384,7 @@ int LwoLoader::readRenderMesh(String path)
         textureNames->addLast(String(words.next()));
     }
     registerTextureNames();
+    const std::vector<int> tablePositions = textureTablePositions();
 
     // Texture numbers as read (table index, -1 none) go to the cache; the mesh
     // keeps registry positions.
@@ -390,7 +414,7 @@ int LwoLoader::readRenderMesh(String path)
         words.skip(1);
         const int number = words.nextInt();                       // a missing word reads as 0
         readTextures.setInt(number, i);
-        polygonTexture->setInt(resolveTexture(number), i);
+        polygonTexture->setInt(resolveTexture(tablePositions, number), i);
     }
 
     int weightCount = 0;
@@ -540,10 +564,7 @@ bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArra
     for (int i = 0; i < textureCount && name; i++, name = name->next)
         textureNames->addLast(*name->text);
     registerTextureNames();
-    IntArrayList tablePositions(textureCount);
-    for (int i = 0; i < textureCount; i++)
-        tablePositions.buffer[i] = resolveTexture(i);
-    const int outsideTable = resolveTexture(textureCount);
+    const std::vector<int> tablePositions = textureTablePositions();
 
     const float* coordinates = floats + 3 * static_cast<int64_t>(vertexCount);
     float* u1 = firstArray(layerU1)->buffer;
@@ -563,8 +584,7 @@ bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArra
         v3[i] = corner[5];
         colours[i] = surfaceInts[2 * i];
         const int number = surfaceInts[2 * i + 1];
-        polygonTexture->buffer[i] =
-            number == -1 ? -1 : number >= 0 && number < textureCount ? tablePositions.buffer[number] : outsideTable;
+        polygonTexture->buffer[i] = resolveTexture(tablePositions, number);
     }
 
     if (hasBones)
@@ -625,27 +645,40 @@ void LwoLoader::registerTextureNames()
 {
     if (!textures || !textureNames)
         return;
-    for (int i = 0; i < textureNames->getSize(); i++) {
-        const String name = textureNames->getString(i);
-        if (!textures->getObject(name))
+    std::unordered_set<std::string> known;
+    for (ObjectLinkedListElement<SGI>* element = textures->count > 0 ? textures->first : nullptr; element;
+         element = element->next)
+        known.insert(registryKey(*element->name));
+    for (StringElement* element = textureNames->count > 0 ? textureNames->first : nullptr; element;
+         element = element->next) {
+        const String name = *element->text;
+        if (known.insert(registryKey(name)).second)
             textures->addLast(new SGI(name, writeCaches), name);
     }
 }
 
-// Table number -> position of the first registry entry with that name; -1 for
-// none. A number outside the table looks up the name "0".
-int LwoLoader::resolveTexture(int number)
+// Table number -> position of the first registry entry with that name, -1 for
+// none: one entry per table name, then the entry for a number outside the
+// table, which looks up the name "0".
+std::vector<int> LwoLoader::textureTablePositions() const
 {
-    if (number == -1 || !textures)
-        return -1;
-    const String name = textureNames ? textureNames->getString(number) : String("0");
+    std::vector<int> positions;
+    if (!textures)
+        return positions;
+    std::unordered_map<std::string, int> first;
     int position = 0;
     for (ObjectLinkedListElement<SGI>* element = textures->count > 0 ? textures->first : nullptr; element;
-         element = element->next, position++) {
-        if (*element->name == name)
-            return position;
-    }
-    return -1;
+         element = element->next, position++)
+        first.emplace(registryKey(*element->name), position);
+    auto find = [&first](const String& name) {
+        const auto found = first.find(registryKey(name));
+        return found != first.end() ? found->second : -1;
+    };
+    for (StringElement* element = textureNames && textureNames->count > 0 ? textureNames->first : nullptr; element;
+         element = element->next)
+        positions.push_back(find(*element->text));
+    positions.push_back(find(String("0")));
+    return positions;
 }
 
 int LwoLoader::getVertexCount() const

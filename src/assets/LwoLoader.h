@@ -3,6 +3,8 @@
 
 #include "core/String.h"
 
+#include <vector>
+
 class BackFaceCull;
 class Binary;
 class FloatArrayList;
@@ -138,7 +140,7 @@ private:
     void finishRenderMesh();                                      // planes, layer normals, culling, normals
     void markValidPolygons();                                     // fills polygonValid
     void registerTextureNames();                                  // each table name into the registry once
-    int resolveTexture(int number);                               // table number -> registry position or -1
+    std::vector<int> textureTablePositions() const;               // registry position per table number, then of "0"
     void setBoneWeights(int count, const int* indices, const float* weights);
     bool loadFromSequences(const IntArrayList* ints, const FloatArrayList* floats, StringLinkedList* texts);
     void makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,

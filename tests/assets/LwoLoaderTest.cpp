@@ -227,6 +227,48 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions)
     EXPECT_EQ(again.polygonTexture->getInt(4), 3);
 }
 
+// A table as long as the file allows: every number, a repeated name and the
+// numbers outside the table resolve as with a short one, from the text mesh
+// and from the cache it writes. Such a table used to cost a list search per
+// name and per polygon, so that a 1 MB mesh took minutes to load.
+TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const int names = 3000;
+    std::vector<std::string> table;
+    for (int i = 0; i + 1 < names; i++)
+        table.push_back("data/texturer/t" + std::to_string(i) + ".rgb");
+    table.push_back(table[0]);                                    // the last number repeats the first name
+    std::vector<Triangle> triangles(names + 2, Triangle{ 0, 1, 2 });
+    std::vector<Surface> surfaces;
+    for (int i = 0; i < names; i++)
+        surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, i });
+    surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, -1 });             // none
+    surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, names + 5 });      // outside the table: name "0", not registered
+    fixtures::makeFolders("data/object/vertbin");
+    fixtures::writeFile("data/object/vertexe/long.vertexe", fixtures::renderMeshText(kSquare, triangles, table, surfaces));
+
+    Registry registry;
+    LwoLoader text(&registry.textures, &registry.surfaceImages, nullptr);
+    text.scanLwoFile(String("data/object/long.lwo"));
+    ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
+    LwoLoader cached(&registry.textures, &registry.surfaceImages, nullptr);
+    cached.scanLwoFile(String("data/object/long.lwo"));
+
+    EXPECT_EQ(registry.textures.getSize(), names);                // "NULL" and each distinct name once
+    for (const LwoLoader* mesh : { &text, &cached }) {
+        ASSERT_EQ(mesh->format, LwoLoader::FORMAT_RENDER);
+        ASSERT_EQ(mesh->polygonTexture->size, names + 2);
+        for (int i = 0; i + 1 < names; i++)
+            ASSERT_EQ(mesh->polygonTexture->getInt(i), i + 1) << i;
+        EXPECT_EQ(mesh->polygonTexture->getInt(names - 1), 1);
+        EXPECT_EQ(mesh->polygonTexture->getInt(names), -1);
+        EXPECT_EQ(mesh->polygonTexture->getInt(names + 1), -1);
+    }
+    EXPECT_EQ(*registry.textures.getName(names - 1), String(table[names - 2].c_str()));
+}
+
 TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry)
 {
     ScratchFolder folder;
