@@ -78,8 +78,15 @@ int FileTools::readStringFile(const char* path, int* size) {
     if (path == nullptr) {
         return NULL_PATH;
     }
-    FILE* file = fopen(path, "rb");
+    // Opened without blocking: a named pipe in the data folder would otherwise
+    // hold the open until some writer appears. Reads of a regular file are
+    // unaffected, and anything else is refused below.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         return CANNOT_OPEN;
     }
     long length = usableFileSize(file);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,19 @@ TEST(FileTools, readStringFileResultCodes) {
     EXPECT_EQ(0, size);
     // A folder opens with fopen on this system but is no file to read.
     EXPECT_EQ(3, tools.readStringFile(folder.path.c_str(), &size));
+    EXPECT_EQ(0, size);
+    EXPECT_EQ(nullptr, tools.getResult());
+}
+
+// A named pipe without a writer used to block the open for ever (a scene,
+// mesh or texture path of the data folder that is a pipe hung the player).
+TEST(FileTools, readStringFileRefusesANamedPipeWithoutWaiting) {
+    TempFolder folder;
+    const std::string pipe = folder.file("scene.ch");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    FileTools tools;
+    int size = -1;
+    EXPECT_EQ(3, tools.readStringFile(pipe.c_str(), &size));
     EXPECT_EQ(0, size);
     EXPECT_EQ(nullptr, tools.getResult());
 }
