@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "audio/MpegDecoder.h"
 #include "audio/MpegGlobals.h"
@@ -11,6 +12,19 @@
 const char* const SoundPlayer::SOUNDTRACK_PATH = "data/MP3/kaleidon.mp3";
 
 namespace {
+
+// The soundtrack must be a regular file that opens: opening a named pipe would
+// wait for a writer, and the main thread waits for this thread to start.
+bool isRegularFile(const char* path) {
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    FILE* probe = std::fopen(path, "rb");
+    if (probe == nullptr)
+        return false;
+    std::fclose(probe);
+    return true;
+}
 
 // Converts one granule to the output channel count, which is fixed when the device opens.
 // Mended: granules kept their own size, so a stream switching between mono and stereo frames
@@ -237,9 +251,7 @@ int SoundPlayer::main2(int argc, char** argv) {
     PlayChannels = 0;
 
     if (filespec) {
-        FILE* probe = std::fopen(infile.c_str(), "rb");
-        if (probe != nullptr) {
-            std::fclose(probe);
+        if (isRegularFile(infile.c_str())) {
             play(infile.c_str(), nullptr);
         } else {
             std::printf("Could not open file %s!\n", infile.c_str());

@@ -1,6 +1,8 @@
 // The soundtrack thread against SDL's "disk" audio driver, which writes every stream SDL pulls
 // from the device callback into a file: the file holds exactly what reached the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -324,6 +326,28 @@ TEST(SoundPlayer, missingSoundtrackFileLeavesTheCallerRunning) {
     EXPECT_NE(std::string::npos, out.find("Could not open file no/such/kaleidon.mp3!\n"));
     EXPECT_EQ(0, player.PlayCnt);
     EXPECT_EQ(0, player.getGranuleCount());
+}
+
+// A named pipe as the soundtrack used to block the thread in its open for ever,
+// and with it the player, which waits for the thread to start.
+TEST(SoundPlayer, namedPipeSoundtrackIsRefusedWithoutWaiting) {
+    DiskAudio disk;
+    char folder[] = "pipe-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string pipe = std::string(folder) + "/kaleidon.mp3";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    SoundPlayer& player = SoundPlayer::getInstance();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(player.start(pipe.c_str()));
+    EXPECT_TRUE(waitFor(&threadWaitsForRelease, 30));
+    player.release();
+    EXPECT_TRUE(waitFor(&threadFinished, 30));
+    player.stop();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Could not open file " + pipe + "!\n"));
+    EXPECT_EQ(0, player.getGranuleCount());
+    std::remove(pipe.c_str());
+    rmdir(folder);
 }
 
 TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsRead) {
