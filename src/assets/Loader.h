@@ -25,6 +25,7 @@ public:
     static String findFile(const String& path);
     // For a file about to be written: its folders resolved as above, and the
     // file name matched ignoring case only when such a file already exists.
+    // No text (so the write is skipped) for an absolute path or one with "..".
     static String findFileForWriting(const String& path);
 
     // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw) in a chunk

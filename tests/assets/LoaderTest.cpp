@@ -50,6 +50,20 @@ TEST(Loader, findFileForWritingResolvesFoldersOnly)
     EXPECT_EQ(Loader::findFileForWriting(String("plain.bin")), String("plain.bin"));
 }
 
+// Hostile data naming its files outside the working folder never gets a cache
+// written there: the write path has no text, which every writer skips.
+TEST(Loader, findFileForWritingRefusesPathsLeavingTheWorkingFolder)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const char* refused[] = { "/tmp/x.bin", "../x.bin", "data/../../x.bin", "data/..", "a/b/../../../c.ch" };
+    for (const char* path : refused)
+        EXPECT_EQ(Loader::findFileForWriting(String(path)).getBuffer(), nullptr) << path;
+    const char* allowed[] = { "data/..x/y.bin", "data/x..bin", "./data/x.bin" };
+    for (const char* path : allowed)
+        EXPECT_EQ(Loader::findFileForWriting(String(path)), String(path)) << path;
+}
+
 // Chunk headers are never trusted: a length running past the stream, or a
 // negative one, ends the walk; what came before stays readable.
 TEST(Loader, chunkWalkStopsAtBrokenChunk)

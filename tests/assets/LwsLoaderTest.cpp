@@ -34,7 +34,8 @@ public:
     ScratchFolder() {
         char pattern[] = "lwstest.XXXXXX";
         const char* made = mkdtemp(pattern);
-        path = made != nullptr ? fs::absolute(made).string() : std::string();
+        // relative: the player writes its companion files only below its working folder
+        path = made != nullptr ? std::string(made) : std::string();
     }
     ~ScratchFolder() {
         std::error_code ignored;
