@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -231,28 +232,39 @@ void printBounds(const LwoLoader& mesh)
 
 void printTextureTable(const LwoLoader& mesh, const ObjectLinkedList<SGI>& registry)
 {
+    // One walk over the registry and one over the polygons, so that a mesh with
+    // thousands of texture names is reported as fast as a small one.
+    std::vector<const SGI*> atPosition;
+    std::unordered_map<std::string, const SGI*> byName;  // first entry of each name, as lookups find it
+    for (const ObjectLinkedListElement<SGI>* e = registry.first; e != nullptr && (int)atPosition.size() < registry.count;
+         e = e->next) {
+        atPosition.push_back(e->object);
+        if (e->name != nullptr && e->name->getBuffer() != nullptr)
+            byName.emplace(e->name->getBuffer(), e->object);
+    }
+    std::unordered_map<const SGI*, int> uses;
+    int untextured = 0;
+    for (int p = 0; mesh.polygonTexture && p < mesh.polygonTexture->size; p++) {
+        const int position = mesh.polygonTexture->buffer[p];
+        if (position < 0)
+            untextured++;
+        else if (position < (int)atPosition.size())
+            uses[atPosition[position]]++;
+    }
     const int count = mesh.getTextureNameCount();
     std::printf("texture table: %d\n", count);
     for (int i = 0; i < count; i++) {
         const String name = mesh.getTextureName(i);
-        const SGI* texture = registry.getObject(name);
         const char* text = name.getBuffer() ? name.getBuffer() : "";
-        int uses = 0;
-        for (int p = 0; mesh.polygonTexture && p < mesh.polygonTexture->size; p++) {
-            const int position = mesh.polygonTexture->buffer[p];
-            if (position >= 0 && registry.getObject(position) == texture)
-                uses++;
-        }
+        const auto found = name.getBuffer() ? byName.find(text) : byName.end();
+        const SGI* texture = found != byName.end() ? found->second : nullptr;
+        const int polygons = texture != nullptr ? uses[texture] : 0;
         if (texture && texture->getBuffer())
             std::printf("  %d %s: %d x %d texels, %d polygons\n", i, text, texture->getWidth(), texture->getHeight(),
-                        uses);
+                        polygons);
         else
-            std::printf("  %d %s: missing or unreadable, %d polygons\n", i, text, uses);
+            std::printf("  %d %s: missing or unreadable, %d polygons\n", i, text, polygons);
     }
-    int untextured = 0;
-    for (int p = 0; mesh.polygonTexture && p < mesh.polygonTexture->size; p++)
-        if (mesh.polygonTexture->buffer[p] < 0)
-            untextured++;
     std::printf("polygons without texture: %d\n", untextured);
 }
 
