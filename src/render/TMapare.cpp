@@ -1,6 +1,6 @@
 #include "render/TMapare.h"
 
-#include "render/PerspectiveSetup.h"
+#include "render/TriangleWalk.h"
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
@@ -37,7 +37,7 @@ void TMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widt
 
 void TMapare::drawtpolyperspsubtri(TPolytri* t)
 {
-    PerspectiveSetup::draw(this, t, false);
+    TriangleWalk::draw(this, t, false);
 }
 
 void TMapare::swapFloat(float* a, float* b)
@@ -54,7 +54,7 @@ int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;
-    return PerspectiveSetup::fillRows(this, yStart, yEnd,
+    return TriangleWalk::fillRows(this, yStart, yEnd,
         [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
             SpanKernels::drawOpaque({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
         });

@@ -1,6 +1,6 @@
 #include "render/TTransparentMapare.h"
 
-#include "render/PerspectiveSetup.h"
+#include "render/TriangleWalk.h"
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
@@ -20,7 +20,7 @@ void TTransparentMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffe
 
 void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t)
 {
-    PerspectiveSetup::draw(this, t, true);
+    TriangleWalk::draw(this, t, true);
 }
 
 void TTransparentMapare::swapFloat(float* a, float* b)
@@ -42,7 +42,7 @@ int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;
-    return PerspectiveSetup::fillRows(this, yStart, yEnd,
+    return TriangleWalk::fillRows(this, yStart, yEnd,
         [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
             SpanKernels::drawBlended({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
         });

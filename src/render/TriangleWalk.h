@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstddef>
 
-// PerspectiveSetup: the triangle setup and the row walk shared by the two texture mappers (TMapare,
+// TriangleWalk: the triangle setup and the row walk shared by the two texture mappers (TMapare,
 // TTransparentMapare). Both mappers carry the same edge-state fields; only the pixel write differs, so the
 // mapper hands its span routine to fillRows.
 //
 // The rules that fix the picture: corners are shifted by +0.5, so a pixel in column c and row y takes its
 // attributes at X = c + 1, Y = y + 1; rows and columns truncate toward zero; spans and rows are half-open;
 // 1/z, u/z and v/z are linear in screen space with plane gradients from the three corners.
-class PerspectiveSetup {
+class TriangleWalk {
 public:
     // True when x can be truncated to an int without undefined behaviour (false for NaN and infinities).
     static bool fitsInt(float x) { return x > -2147483648.0f && x < 2147483648.0f; }
@@ -39,14 +39,14 @@ private:
 };
 
 template <class Mapper>
-void PerspectiveSetup::swapVertices(Mapper* m, float* a, float* b)
+void TriangleWalk::swapVertices(Mapper* m, float* a, float* b)
 {
     for (int k = 0; k < 5; ++k)
         m->swapFloat(&a[k], &b[k]);
 }
 
 template <class Mapper>
-void PerspectiveSetup::setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep)
+void TriangleWalk::setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep)
 {
     m->dxLeft = slope;
     m->dIzLeft = slope * m->dIzDx + m->dIzDy;
@@ -59,7 +59,7 @@ void PerspectiveSetup::setLeftEdge(Mapper* m, float slope, const float* vertex, 
 }
 
 template <class Mapper>
-void PerspectiveSetup::advanceEdges(Mapper* m, float rows)
+void TriangleWalk::advanceEdges(Mapper* m, float rows)
 {
     m->xLeft += m->dxLeft * rows;
     m->xRight += m->dxRight * rows;
@@ -69,7 +69,7 @@ void PerspectiveSetup::advanceEdges(Mapper* m, float rows)
 }
 
 template <class Mapper>
-void PerspectiveSetup::draw(Mapper* m, const TPolytri* t, bool skipThin)
+void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
 {
     m->texture = t->texture;
     m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
@@ -175,7 +175,7 @@ void PerspectiveSetup::draw(Mapper* m, const TPolytri* t, bool skipThin)
 // below the picture and spans starting left of it (neither happens for a triangle that passed the clipper's
 // screen test) are skipped by stepping the running values with one multiplication, equal up to rounding.
 template <class Mapper, class Span>
-int PerspectiveSetup::fillRows(Mapper* m, int yStart, int yEnd, Span span)
+int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span)
 {
     long long y = yStart;
     if (y < 0) {
