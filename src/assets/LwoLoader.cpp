@@ -813,26 +813,27 @@ void LwoLoader::initBackFaceCull()
 
 void LwoLoader::calculateRotation(float m[4][4], float a, float b, float c)
 {
-    if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
-        return;
-    const int count = rotatedX->size;
-    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(vertexX, count)
-        || !holdsAtLeast(vertexY, count) || !holdsAtLeast(vertexZ, count))
-        return;
-    Matris::copy4x4Matris(m, rotationMatrix);
-    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, vertexX, vertexY, vertexZ, vertexUse, a, b, c);
+    rotateInto(m, vertexX, vertexY, vertexZ, a, b, c);
 }
 
 void LwoLoader::calculateRotationBones(float m[4][4], float a, float b, float c)
 {
+    rotateInto(m, boneX, boneY, boneZ, a, b, c);
+}
+
+// rotated = source * m for every used vertex; nothing when an array is shorter
+// than the rotated arrays.
+void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ,
+                           float a, float b, float c)
+{
     if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
         return;
     const int count = rotatedX->size;
-    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(boneX, count)
-        || !holdsAtLeast(boneY, count) || !holdsAtLeast(boneZ, count))
+    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count)
+        || !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
         return;
     Matris::copy4x4Matris(m, rotationMatrix);
-    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, boneX, boneY, boneZ, vertexUse, a, b, c);
+    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ, vertexUse, a, b, c);
 }
 
 // The scales multiply the first three entries of rows 0, 1 and 2, so the object

@@ -133,6 +133,8 @@ public:
     bool writeCaches;                                             // false: never write a cache file
 
 private:
+    void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ,
+                    float a, float b, float c);                   // rotated = source * m
     void derivePaths(String name);                                // baseName and the four cache paths
     void allocateGeometry(int vertexCount, int polygonCount);     // positions and corner arrays, zero
     void allocateSurfaces(int polygonCount);                      // colour, texture and coordinate lists
