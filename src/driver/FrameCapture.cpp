@@ -82,11 +82,6 @@ long FrameCapture::getFrameCount() const
     return frameCount;
 }
 
-const std::string& FrameCapture::getDir() const
-{
-    return dir;
-}
-
 bool FrameCapture::decodeSoundtrack(const char* mpegPath, const std::string& wavPath)
 {
     struct stat info;

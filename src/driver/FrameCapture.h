@@ -17,7 +17,6 @@ public:
     void countSceneFrame(const char* scene, int position);   // the frame just written belongs to that position
     bool writeSceneIndex() const;                            // DIR/scenes.txt: name, first frame, frames
     long getFrameCount() const;                              // frames captured so far
-    const std::string& getDir() const;
 
     // Decodes an MPEG audio file into a WAV file; false when there was no audio.
     static bool decodeSoundtrack(const char* mpegPath, const std::string& wavPath);

@@ -174,14 +174,6 @@ void Sequencer::runEngine(float step)
         engine3d->run(step);
 }
 
-float Sequencer::nextStep(float elapsedMilliseconds) const
-{
-    FloatElement* element = sceneTimeSyncList != nullptr ? sceneTimeSyncList->getObject(sceneIndex) : nullptr;
-    if (element == nullptr)
-        return elapsedMilliseconds;
-    return elapsedMilliseconds / element->value;
-}
-
 bool Sequencer::moveOn()
 {
     Scene3d* scene = getCurrentScene();
@@ -229,11 +221,6 @@ float Sequencer::getTimeSync(int position) const
 {
     FloatElement* element = sceneTimeSyncList != nullptr ? sceneTimeSyncList->getObject(position) : nullptr;
     return element != nullptr ? element->value : DEFAULT_TIME_SYNC;
-}
-
-Engine3d* Sequencer::getEngine() const
-{
-    return engine3d;
 }
 
 void Sequencer::teardown()

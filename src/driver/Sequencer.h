@@ -33,7 +33,6 @@ public:
 
     bool startCurrentScene();                       // starts the scene at sceneIndex if new; true when it did
     void runEngine(float step);                     // Engine3d::run
-    float nextStep(float elapsedMilliseconds) const;  // elapsed / time-sync of the current position
     bool moveOn();                                  // after a frame: true when the demo has ended
 
     Scene3d* getCurrentScene() const;               // the scene at sceneIndex, or null
@@ -41,8 +40,8 @@ public:
     String getCurrentSceneName() const;             // name at sceneIndex (no text outside the list)
     int getSceneIndex() const;                      // current playlist position
     int getSceneCount() const;                      // playlist length
-    float getTimeSync(int position) const;          // time-sync value at a position (default outside)
-    Engine3d* getEngine() const;                    // the engine, or null
+    float getTimeSync(int position) const;          // ms per animation frame at a position; the next step
+                                                    // is the elapsed ms divided by it (default outside)
     void teardown();                                // engine and tables deleted; safe to repeat
 
 private:
