@@ -30,7 +30,8 @@ const SynthesisTables& tables()
     return t;
 }
 
-// Four time slots side by side: the DCT below runs on them as on single values.
+// Four time slots side by side: the DCT below runs on them as on single values. The vector
+// extensions and __builtin_shufflevector (constant lane indices) are shared by g++ and clang.
 typedef float Slots4 __attribute__((vector_size(16)));
 typedef int Ints4 __attribute__((vector_size(16)));
 
@@ -111,7 +112,6 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
     int off = (vOffset[ch] - 64) & 1023;
     vOffset[ch] = off;
     float* ring = v[ch];
-    const Ints4 reverse = { 3, 2, 1, 0 };
     alignas(16) Slots4 block[16];
     for (int q = 0; q < 4; q++) {
         Slots4 a, b, c, d;
@@ -120,8 +120,8 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
         std::memcpy(&c, y + 13 - 4 * q, sizeof(c));         // block[32 + 4q ...] = -y[16 - 4q ...]
         std::memcpy(&d, y + 4 * q, sizeof(d));              // block[48 + 4q ...] = -y[4q ...]
         block[q] = a;
-        block[4 + q] = -__builtin_shuffle(b, reverse);
-        block[8 + q] = -__builtin_shuffle(c, reverse);
+        block[4 + q] = -__builtin_shufflevector(b, b, 3, 2, 1, 0);
+        block[8 + q] = -__builtin_shufflevector(c, c, 3, 2, 1, 0);
         block[12 + q] = -d;
     }
     std::memcpy(ring + off, block, sizeof(block));
@@ -176,17 +176,15 @@ void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pc
     // slot-major copy for the windowing, four slots and four values per 4 x 4 transpose;
     // each row ends in the 0 that windowSlot expects
     alignas(16) float slots[20][36];
-    const Ints4 lowPairs = { 0, 4, 1, 5 }, highPairs = { 2, 6, 3, 7 };
-    const Ints4 lowHalves = { 0, 1, 4, 5 }, highHalves = { 2, 3, 6, 7 };
     for (int group = 0; group < 5; group++) {
         for (int k = 0; k < 32; k += 4) {
             const Slots4* c = y[group] + k;             // c[m][lane]: value k + m of slot 4 group + lane
-            Slots4 t0 = __builtin_shuffle(c[0], c[1], lowPairs);
-            Slots4 t1 = __builtin_shuffle(c[0], c[1], highPairs);
-            Slots4 t2 = __builtin_shuffle(c[2], c[3], lowPairs);
-            Slots4 t3 = __builtin_shuffle(c[2], c[3], highPairs);
-            Slots4 rows[4] = { __builtin_shuffle(t0, t2, lowHalves), __builtin_shuffle(t0, t2, highHalves),
-                               __builtin_shuffle(t1, t3, lowHalves), __builtin_shuffle(t1, t3, highHalves) };
+            Slots4 t0 = __builtin_shufflevector(c[0], c[1], 0, 4, 1, 5);
+            Slots4 t1 = __builtin_shufflevector(c[0], c[1], 2, 6, 3, 7);
+            Slots4 t2 = __builtin_shufflevector(c[2], c[3], 0, 4, 1, 5);
+            Slots4 t3 = __builtin_shufflevector(c[2], c[3], 2, 6, 3, 7);
+            Slots4 rows[4] = { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                               __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
             for (int lane = 0; lane < 4; lane++)
                 std::memcpy(&slots[4 * group + lane][k], &rows[lane], sizeof(rows[lane]));
         }
