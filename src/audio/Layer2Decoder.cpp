@@ -173,7 +173,7 @@ void Layer2Decoder::synthesizeFrame(int channels)
     }
 }
 
-int Layer2Decoder::layer2_frame(AUDIO_HEADER* h, int)
+int Layer2Decoder::layer2_frame(AUDIO_HEADER* h)
 {
     MpegBitstream& bs = owner->bitstream;
     // Layer II uses no reservoir: the whole frame body goes to the start of the ring.

@@ -9,7 +9,7 @@ class Layer2Decoder {
 public:
     Layer2Decoder();
     void attach(MpegDecoder* owner);                // the decoder whose bitstream, synthesis and output are used
-    int  layer2_frame(AUDIO_HEADER* h, int unused); // 0 handled (or silenced), 0x30 stream cut, 1 read error
+    int  layer2_frame(AUDIO_HEADER* h);            // 0 handled (or silenced), GETHDR_EOF stream cut, GETHDR_ERR read error
     static int selectTable(const AUDIO_HEADER* h);  // allocation table 0..4 = A, B, C, D, lower rates; -1 none
 
 private:

@@ -160,13 +160,14 @@ unsigned Layer3Decoder::readBits(int n)
     return word >> (32 - n);
 }
 
-int Layer3Decoder::layer3_frame(AUDIO_HEADER* h, int)
+int Layer3Decoder::layer3_frame(AUDIO_HEADER* h)
 {
     MpegBitstream& bs = owner->bitstream;
     int channels = h->mode == 3 ? 1 : 2;
-    int granules = bs.getinfo(h, &si);
-    if (granules < 0)
-        return -granules;
+    int readCode = GETHDR_OK;
+    int granules = bs.getinfo(h, &si, &readCode);
+    if (granules == 0)
+        return readCode;
     int sideBytes = 4 + (h->protection_bit == 0 ? 2 : 0) + MpegBitstream::sideInfoLength(h);
     int mainBytes = MpegBitstream::frameLength(h) - sideBytes;
     if (mainBytes < 0)
@@ -212,8 +213,6 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h, int)
     reader.bytes = mainData;
     reader.pos = 0;
     reader.limit = total * 8;
-    if (owner->A_DUMP_BINARY)
-        bs.dump(mainData + si.main_data_begin, mainBytes);
 
     sfreq = (h->ID == 1 ? 0 : 3) + h->sampling_frequency;
     for (int gr = 0; gr < granules; gr++)

@@ -12,7 +12,7 @@ public:
     void attach(MpegDecoder* owner);                // the decoder whose bitstream, synthesis and output are used
     void reset();                                   // new stream: start-up state, overlap cleared
     void dropReservoir();                           // the ring was overwritten (a Layer II frame)
-    int  layer3_frame(AUDIO_HEADER* h, int unused); // 0 handled (or skipped), 0x30 stream cut, 1 read error
+    int  layer3_frame(AUDIO_HEADER* h);            // 0 handled (or skipped), GETHDR_EOF stream cut, GETHDR_ERR read error
 
     int f_bdirty;                                   // 1 until the reservoir holds enough main data
     int bclean_bytes;                               // main data collected during start-up

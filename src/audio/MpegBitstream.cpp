@@ -202,11 +202,11 @@ int MpegBitstream::sideInfoLength(const AUDIO_HEADER* h)
     return mono ? 9 : 17;
 }
 
-int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si)
+int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode)
 {
-    int rc = _fillbfr((unsigned)sideInfoLength(h));
-    if (rc != 0)
-        return -rc;
+    *readCode = _fillbfr((unsigned)sideInfoLength(h));
+    if (*readCode != GETHDR_OK)
+        return 0;
     int channels = h->mode == 3 ? 1 : 2;
     int granules = h->ID == 1 ? 2 : 1;
     if (h->ID == 1) {
@@ -276,15 +276,6 @@ void MpegBitstream::report_header_error(int code) const
         break;
     default:
         break;
-    }
-}
-
-void MpegBitstream::dump(const unsigned char* bytes, int count) const
-{
-    for (int i = 0; i < count; i++) {
-        for (int bit = 7; bit >= 0; bit--)
-            std::fputc((bytes[i] >> bit) & 1 ? '1' : '0', stdout);
-        std::fputc((i % 8 == 7 || i == count - 1) ? '\n' : ' ', stdout);
     }
 }
 

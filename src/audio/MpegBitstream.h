@@ -61,7 +61,7 @@ public:
     void setFile(FILE* file);                       // the stream to read; null reads nothing
     void reset();                                   // empty ring, positions 0, header buffer cleared
 
-    int  get_input(unsigned char* to, unsigned n);  // 0 all read, 0x30 end of file, 1 read error
+    int  get_input(unsigned char* to, unsigned n);  // GETHDR_OK all read, GETHDR_EOF end of file, GETHDR_ERR read error
     int  _fillbfr(unsigned n);                      // n (<= 32) bytes into the header buffer, _bptr = 0
     unsigned _getbits(int n);                       // next n (0..25) bits of the header buffer
     int  readsync();                                // slides the 4-byte header window by one byte
@@ -69,9 +69,8 @@ public:
     unsigned getbits(int n);                        // next n (0..25) bits of the ring; getbits(0) = 0
     int  gethdr(AUDIO_HEADER* h);                   // next valid header into h: 0 or an error code
     int  getcrc();                                  // reads (does not check) the 16-bit CRC word; -1 on a short read
-    int  getinfo(const AUDIO_HEADER* h, SIDE_INFO* si); // Layer III side info: granules (2 or 1), or minus the read code
+    int  getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode); // Layer III side info: granules (2 or 1); 0 and *readCode set when the read fails
     void report_header_error(int code) const;       // message of a gethdr code on stderr (when output is set)
-    void dump(const unsigned char* bytes, int count) const; // main-data bits on stdout, groups of 8, 8 per line
 
     static int sampleRate(const AUDIO_HEADER* h);   // Hz
     static int bitrate(const AUDIO_HEADER* h);      // kbit/s, 0 for free format

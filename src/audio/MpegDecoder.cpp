@@ -10,7 +10,7 @@ MpegDecoder& MpegDecoder::getInstance()
 }
 
 MpegDecoder::MpegDecoder()
-    : A_DUMP_BINARY(0), A_DOWNMIX(0), nch(0), sink(nullptr), sinkUser(nullptr),
+    : nch(0), sink(nullptr), sinkUser(nullptr),
       sampleRate(0), framesDecoded(0), inputFile(nullptr), ownsInput(false)
 {
     std::memset(sample_buffer, 0, sizeof(sample_buffer));
@@ -77,10 +77,10 @@ int MpegDecoder::decodeFrame(AUDIO_HEADER* header)
     }
     int rc = 0;
     if (header->layer == 1)
-        rc = layer3.layer3_frame(header, 0);
+        rc = layer3.layer3_frame(header);
     else if (header->layer == 2) {
         layer3.dropReservoir();                     // Layer II frames overwrite the ring
-        rc = layer2.layer2_frame(header, 0);
+        rc = layer2.layer2_frame(header);
     }
     else
         return 0;
@@ -128,11 +128,6 @@ int MpegDecoder::decodeMPEGLoop()
 
 int MpegDecoder::printout()
 {
-    if (A_DOWNMIX && nch == 2) {
-        for (int i = 0; i < 576; i++)
-            sample_buffer[i] = (short)(((int)sample_buffer[2 * i] + (int)sample_buffer[2 * i + 1]) >> 1);
-        nch = 1;
-    }
     if (sink != nullptr)
         sink(sample_buffer, nch, sinkUser);
     return 0;

@@ -31,10 +31,6 @@ public:
     int  getFramesDecoded() const;                  // frames that produced output since decodeMPEG
     void countFrame();                              // called by the layers for each frame with output
 
-    // The two player option flags that change decoding; the player sets both to 0.
-    int A_DUMP_BINARY;                              // 1: print the main-data bits of each frame
-    int A_DOWNMIX;                                  // 1: mix two channels into one (nch becomes 1)
-
     short sample_buffer[2 * 576];                   // one granule, 576 samples per channel, interleaved
     int   nch;                                      // channels in sample_buffer: 1 or 2
 

@@ -238,8 +238,6 @@ int SoundPlayer::main2(int argc, char** argv) {
     }
 
     MpegDecoder& decoder = MpegDecoder::getInstance();
-    decoder.A_DUMP_BINARY = 0;
-    decoder.A_DOWNMIX = 0;
     decoder.setOutput(output);
     decoder.setSink(&SoundPlayer::granuleSink, this);
 

@@ -203,7 +203,9 @@ TEST(MpegBitstream, getinfoReadsSideInformationFields)
     h.layer = 1;
     h.mode = 3;
     SIDE_INFO si;
-    ASSERT_EQ(2, s.bs.getinfo(&h, &si));
+    int readCode = -1;
+    ASSERT_EQ(2, s.bs.getinfo(&h, &si, &readCode));
+    EXPECT_EQ(GETHDR_OK, readCode);
     EXPECT_EQ(300, si.main_data_begin);
     EXPECT_EQ(1, si.scfsi[0][0]);
     EXPECT_EQ(0, si.scfsi[0][3]);

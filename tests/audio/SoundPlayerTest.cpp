@@ -129,7 +129,7 @@ int runCore(const std::string& path, int frames) {
     quit2 = false;
     snd_eof = false;
     int result = player.main2(2, argv);
-    for (int i = 0; i < frames && decodeMPEGLoop() == 0; i++) {
+    for (int i = 0; i < frames && MpegDecoder::getInstance().decodeMPEGLoop() == 0; i++) {
     }
     return result;
 }
@@ -193,7 +193,7 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
         testing::internal::CaptureStdout();
         ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(vector(c.file), 0));
         int frames = 0;
-        while (player.PlayCnt == 0 && decodeMPEGLoop() == 0) {
+        while (player.PlayCnt == 0 && MpegDecoder::getInstance().decodeMPEGLoop() == 0) {
             frames++;
             if (player.PlayCnt == 0) {
                 ASSERT_LT(player.BufferFill, SoundPlayer::PLAY_BUFFER_BYTES);
@@ -217,7 +217,7 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
         EXPECT_EQ(0x8000, first->position);
         EXPECT_EQ(nullptr, first->link);
 
-        while (player.PlayCnt == 1 && decodeMPEGLoop() == 0) {
+        while (player.PlayCnt == 1 && MpegDecoder::getInstance().decodeMPEGLoop() == 0) {
         }
         ASSERT_EQ(2, player.PlayCnt);
         AudioDeviceRequest* second = player.AHIReqs[1];
