@@ -187,7 +187,7 @@ void frameTransform(benchmark::State& state) {
     BenchScene& bench = benchScene();
     for (auto _ : state) {
         for (EngineObject3d* object : bench.objects)
-            object->mesh->calculateRotation(object->viewMatrix, 1, 1, 1);
+            object->mesh->calculateRotation(object->viewMatrix);
         benchmark::ClobberMemory();
     }
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -203,7 +203,7 @@ void frameTransformAndClip(benchmark::State& state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);
         for (EngineObject3d* object : bench.objects) {
             LwoLoader* mesh = object->mesh;
-            mesh->calculateRotation(object->viewMatrix, 1, 1, 1);
+            mesh->calculateRotation(object->viewMatrix);
             clipper->vertexX = mesh->rotatedX->buffer;
             clipper->vertexY = mesh->rotatedY->buffer;
             clipper->vertexZ = mesh->rotatedZ->buffer;

@@ -20,7 +20,7 @@ static void BM_Rotations_calculateRotation(benchmark::State& state)
     Matris::mul4x4Matris(mZ, mX, zx);
     Matris::mul4x4Matris(zx, mY, m);
     for (auto _ : state) {
-        Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ, nullptr, 1.0f, 1.0f, 1.0f);
+        Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
         benchmark::DoNotOptimize(outX.buffer);
         benchmark::ClobberMemory();
     }

@@ -811,20 +811,19 @@ void LwoLoader::initBackFaceCull()
 
 // ---------------------------------------------------------------- per frame
 
-void LwoLoader::calculateRotation(float m[4][4], float a, float b, float c)
+void LwoLoader::calculateRotation(float m[4][4])
 {
-    rotateInto(m, vertexX, vertexY, vertexZ, a, b, c);
+    rotateInto(m, vertexX, vertexY, vertexZ);
 }
 
-void LwoLoader::calculateRotationBones(float m[4][4], float a, float b, float c)
+void LwoLoader::calculateRotationBones(float m[4][4])
 {
-    rotateInto(m, boneX, boneY, boneZ, a, b, c);
+    rotateInto(m, boneX, boneY, boneZ);
 }
 
 // rotated = source * m for every used vertex; nothing when an array is shorter
 // than the rotated arrays.
-void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ,
-                           float a, float b, float c)
+void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ)
 {
     if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
         return;
@@ -833,7 +832,7 @@ void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayLis
         || !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
         return;
     Matris::copy4x4Matris(m, rotationMatrix);
-    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ, vertexUse, a, b, c);
+    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ);
 }
 
 // The scales multiply the first three entries of rows 0, 1 and 2, so the object

@@ -55,8 +55,8 @@ public:
     void makeNormals();                                           // unit vertex normals of every layer
     void initBackFaceCull();                                      // corner arrays, per-frame arrays; once
     // per frame
-    void calculateRotation(float m[4][4], float a, float b, float c);       // rotated = vertex * m; a, b, c unused
-    void calculateRotationBones(float m[4][4], float a, float b, float c);  // rotated = bone * m; a, b, c unused
+    void calculateRotation(float m[4][4]);                                  // rotated = vertex * m
+    void calculateRotationBones(float m[4][4]);                             // rotated = bone * m
     void calcCollisionRotation(float m[4][4], float sx, float sy, float sz);            // collision = vertex * scaled m
     void calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz); // plus transformed planes
     // release
@@ -133,8 +133,8 @@ public:
     bool writeCaches;                                             // false: never write a cache file
 
 private:
-    void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ,
-                    float a, float b, float c);                   // rotated = source * m
+    void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY,
+                    FloatArrayList* sourceZ);                     // rotated = source * m
     void derivePaths(String name);                                // baseName and the four cache paths
     void allocateGeometry(int vertexCount, int polygonCount);     // positions and corner arrays, zero
     void allocateSurfaces(int polygonCount);                      // colour, texture and coordinate lists

@@ -194,7 +194,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h)
             if (MpegBitstream::sampleRate(h) == 32000)
                 std::fprintf(stderr, "bit alloc info not ok\n");
             else
-                std::fprintf(stderr, " bit alloc info no gud ");
+                std::fprintf(stderr, " bit alloc info no gud ");  // the decoder's own words, kept as written
         }
         // No table fits this bit rate: the frame plays as silence so the timing holds.
         synthesizeFrame(channels);

@@ -446,7 +446,7 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
 void Layer3Decoder::reportBadCode()
 {
     if (owner->bitstream.output)
-        std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n");
+        std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n");  // the decoder's own words, kept as written
 }
 
 void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)

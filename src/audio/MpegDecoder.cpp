@@ -90,7 +90,7 @@ int MpegDecoder::decodeFrame(AUDIO_HEADER* header)
     }
     if (rc != 0) {
         if (bitstream.output)
-            std::fprintf(stderr, " error. blip.\n");
+            std::fprintf(stderr, " error. blip.\n");  // the decoder's own words, kept as written
         snd_eof = true;
         return -1;
     }

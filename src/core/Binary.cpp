@@ -29,7 +29,7 @@ uint32_t floatBits(float v) {
 }  // namespace
 
 Binary::Binary()
-    : data(nullptr), size(0), capacity(0), chunkHeaderSize(HEADER_BYTES), fileTools(new FileTools()), floatCursor(0),
+    : data(nullptr), size(0), capacity(0), fileTools(new FileTools()), floatCursor(0),
       intCursor(0), textCursor(0) {
 }
 

@@ -56,7 +56,6 @@ private:
     unsigned char* data;                        // the stream, malloc'd; null when empty
     int size;                                   // bytes in data
     int capacity;                               // bytes allocated for data
-    int chunkHeaderSize;                        // 5: type byte + length word
     FileTools* fileTools;                       // reads and writes the files
     int floatCursor;                            // offset of the current float chunk (size at the end)
     int intCursor;                              // offset of the current int chunk

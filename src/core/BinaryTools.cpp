@@ -32,30 +32,3 @@ int* BinaryTools::addIntValueToArray(const int* a, int n, int v) {
 float* BinaryTools::addFloatValueToArray(const float* a, int n, float v) {
     return static_cast<float*>(joinArrays(a, n, &v, 1, sizeof(float)));
 }
-
-int* BinaryTools::addIntArrayToIntArray(const int* a, const int* b, int n, int m) {
-    return static_cast<int*>(joinArrays(a, n, b, m, sizeof(int)));
-}
-
-char* BinaryTools::copyBufferToBuffer(const char* a, int n, const char* b, int m) {
-    return static_cast<char*>(joinArrays(a, n, b, m, 1));
-}
-
-void BinaryTools::copyIntArray(const char* src, char* dst, int n) {
-    if (src != nullptr && dst != nullptr && n > 0) {
-        memmove(dst, src, static_cast<size_t>(n));
-    }
-}
-
-bool BinaryTools::compareIntArray(const int* a, const int* b, int n, int m) {
-    if (n != m) {
-        return false;
-    }
-    if (n <= 0) {
-        return true;
-    }
-    if (a == nullptr || b == nullptr) {
-        return a == b;
-    }
-    return memcmp(a, b, static_cast<size_t>(n) * sizeof(int)) == 0;
-}

@@ -72,8 +72,7 @@ void Rotations::makeCameraMatris(float heading, float pitch, float bank, float x
 void Rotations::calculateRotation(const float m[4][4],
                                   FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
                                   const FloatArrayList* inX, const FloatArrayList* inY,
-                                  const FloatArrayList* inZ,
-                                  IntArrayList*, float, float, float)
+                                  const FloatArrayList* inZ)
 {
     if (!outX || !outY || !outZ || !inX || !inY || !inZ)
         return;

@@ -27,12 +27,11 @@ public:
     static void makeCameraMatris(float heading, float pitch, float bank, float x, float y, float z,
                                  float mZ[4][4], float mY[4][4], float mX[4][4],
                                  float mPosition[4][4], float mExtra[4][4]);
-    // out[i] = (in[i], 1) * m for every i below outX's size; list, f1, f2, f3 are not used
+    // out[i] = (in[i], 1) * m for every i below outX's size
     static void calculateRotation(const float m[4][4],
                                   FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
                                   const FloatArrayList* inX, const FloatArrayList* inY,
-                                  const FloatArrayList* inZ,
-                                  IntArrayList* list, float f1, float f2, float f3);
+                                  const FloatArrayList* inZ);
 };
 
 #endif

@@ -5,7 +5,9 @@ class FPoint;
 
 // Collision: stateless geometric tests of the collision step: triangle against
 // triangle (Moller's interval overlap, 1997) and segment against triangle.
-// Vectors are three floats (x, y, z).
+// Vectors are three floats (x, y, z). The sample demo never calls these; they stay
+// because the engine's collision step is part of what the player supports, and
+// their tests pin them.
 class Collision {
 public:
     // true when triangle (v0, v1, v2) and triangle (u0, u1, u2) intersect; coplanar pairs give false

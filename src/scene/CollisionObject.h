@@ -7,6 +7,7 @@ class Object3d;
 // CollisionObject: one collision record of an instance: ground contact, a
 // collision event or a sight volume, tying the instance to others. The player
 // never creates one; the per-frame collision step only dispatches on the type.
+// Kept (with its tests) as part of the engine's collision support.
 class CollisionObject {
 public:
     // Record types seen by the collision step; every other value is ground contact.

@@ -98,9 +98,9 @@ void EngineObject3d::draw() {
     updateBoneMatrix();
     handleBones();
     if (boneMatrices == nullptr)
-        mesh->calculateRotation(viewMatrix, scaleX, scaleY, scaleZ);
+        mesh->calculateRotation(viewMatrix);
     else
-        mesh->calculateRotationBones(viewMatrix, scaleX, scaleY, scaleZ);
+        mesh->calculateRotationBones(viewMatrix);
 
     if (!meshIsDrawable(mesh) || !prepareTextureLookup())
         return;

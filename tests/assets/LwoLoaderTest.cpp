@@ -130,7 +130,7 @@ TEST(LwoLoader, collisionMeshWinsOverRenderMesh)
 
     // the per-frame transform has no arrays to fill on a collision mesh
     float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
-    mesh.calculateRotation(identity, 1, 1, 1);
+    mesh.calculateRotation(identity);
     EXPECT_EQ(mesh.rotatedX, nullptr);
 
     // collision transform: identity with scales 2, 1, 1 doubles x only
@@ -355,14 +355,14 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex)
     LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
-    mesh.calculateRotation(identity, 0, 0, 0);
+    mesh.calculateRotation(identity);
     expectSameFloats(mesh.rotatedX, mesh.vertexX, "x");
     expectSameFloats(mesh.rotatedY, mesh.vertexY, "y");
     expectSameFloats(mesh.rotatedZ, mesh.vertexZ, "z");
 
     // swap x and y, then move by (10, 20, 30): row vectors, translation in row 3
     float m[4][4] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 0, 1, 0 }, { 10, 20, 30, 1 } };
-    mesh.calculateRotation(m, 0, 0, 0);
+    mesh.calculateRotation(m);
     EXPECT_FLOAT_EQ(mesh.rotatedX->getFloat(1), 10.0f);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(1), 21.0f);
     EXPECT_FLOAT_EQ(mesh.rotatedZ->getFloat(1), 30.0f);
@@ -370,7 +370,7 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex)
 
     // the bone variant reads boneX ... boneZ
     mesh.boneX->setFloat(7.0f, 2);
-    mesh.calculateRotationBones(identity, 0, 0, 0);
+    mesh.calculateRotationBones(identity);
     EXPECT_FLOAT_EQ(mesh.rotatedX->getFloat(2), 7.0f);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 0.0f);
 }
@@ -413,7 +413,7 @@ TEST(LwoLoader, reloadResizesWorkingArrays)
     EXPECT_EQ(mesh.rotatedX->size, 3);
     EXPECT_EQ(mesh.backFaceCull->vertexCount, 3);
     float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
-    mesh.calculateRotation(identity, 0, 0, 0);
+    mesh.calculateRotation(identity);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 1.0f);
 }
 

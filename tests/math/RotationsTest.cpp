@@ -113,7 +113,7 @@ TEST(Rotations, calculateRotationTransformsEveryVertex)
     }
     float m[4][4];
     Matris::clear4x4Matris(m);
-    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ, nullptr, 1.0f, 2.0f, 3.0f);
+    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(points[i][0], outX.getFloat(i));
         EXPECT_EQ(points[i][1], outY.getFloat(i));
@@ -123,7 +123,7 @@ TEST(Rotations, calculateRotationTransformsEveryVertex)
     // x' = y + 10, y' = -x + 20, z' = 2z + 30 (a quarter turn about z, scale, move)
     const float turn[4][4] = { { 0.0f, -1.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f, 0.0f },
                                { 0.0f, 0.0f, 2.0f, 0.0f }, { 10.0f, 20.0f, 30.0f, 1.0f } };
-    Rotations::calculateRotation(turn, &outX, &outY, &outZ, &inX, &inY, &inZ, nullptr, 0.0f, 0.0f, 0.0f);
+    Rotations::calculateRotation(turn, &outX, &outY, &outZ, &inX, &inY, &inZ);
     for (int i = 0; i < 3; i++) {
         EXPECT_FLOAT_EQ(points[i][1] + 10.0f, outX.getFloat(i));
         EXPECT_FLOAT_EQ(-points[i][0] + 20.0f, outY.getFloat(i));
@@ -137,7 +137,7 @@ TEST(Rotations, calculateRotationStopsAtTheShortestArray)
     outX.clearBuffer(-9.0f);
     float m[4][4];
     Matris::clear4x4Matris(m);
-    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ, nullptr, 0.0f, 0.0f, 0.0f);
+    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
     EXPECT_EQ(0.0f, outX.getFloat(1));
     EXPECT_EQ(-9.0f, outX.getFloat(2));
 }
