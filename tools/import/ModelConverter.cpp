@@ -72,6 +72,13 @@ void ModelConverter::warn(const std::string& text) const {
 bool ModelConverter::readModel(const std::string& modelPath, int layer) {
     mesh = ImportedMesh();
     readerWarnings.clear();
+    std::error_code code;
+    const auto bytes = fs::file_size(modelPath, code);
+    if (!quiet && !code && bytes > 8u * 1024 * 1024) {
+        // a large model takes seconds: say what is going on
+        std::printf("reading %s (%.0f MB)...\n", modelPath.c_str(), double(bytes) / (1024.0 * 1024.0));
+        std::fflush(stdout);
+    }
     if (isLightWaveObject(modelPath)) {
         LightWaveObjectReader reader;
         const bool ok = reader.readFile(modelPath, layer, mesh);
