@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
         return fail("--name must be a plain file name");
     if (!ImportFiles::makeFolders(data))
         return fail("cannot create " + data);
+    if (ImportFiles::lastPart(data) != "data")
+        std::printf("note: the player reads the folder data/ of its working folder; rename %s to data to play it\n",
+                    data.c_str());
 
     int failures = 0;
     std::vector<std::string> missing;

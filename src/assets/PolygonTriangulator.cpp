@@ -3,6 +3,14 @@
 
 #include <cmath>
 
+namespace {
+
+// Ear clipping costs up to n^3 steps; beyond this many corners (LWOB allows
+// 65535) a hostile file could stall the import, so such polygons are fanned.
+const int kMostClippedCorners = 512;
+
+}  // namespace
+
 void PolygonTriangulator::triangulate(const std::vector<float>& x, const std::vector<float>& y,
                                       const std::vector<float>& z, std::vector<int>& triangles) {
     const int n = static_cast<int>(x.size());
@@ -37,7 +45,7 @@ void PolygonTriangulator::triangulate(const std::vector<float>& x, const std::ve
         area += u[i] * v[j] - u[j] * v[i];
     }
     orientation = area < 0.0 ? -1.0 : 1.0;
-    if (isConvex())
+    if (n > kMostClippedCorners || isConvex())
         fan(triangles);
     else
         clipEars(triangles);

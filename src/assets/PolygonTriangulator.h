@@ -5,8 +5,9 @@
 
 // PolygonTriangulator: splits one planar polygon of n corners into n - 2
 // triangles. A convex polygon becomes a fan from its first corner; any other
-// is cut by ear clipping in the plane the polygon mostly faces. Triangles keep
-// the polygon's corner order, so faces keep their front.
+// is cut by ear clipping in the plane the polygon mostly faces (up to 512
+// corners; larger ones are fanned). Triangles keep the polygon's corner order,
+// so faces keep their front.
 class PolygonTriangulator {
 public:
     // x, y, z: the corner positions in polygon order. Appends triples of corner
