@@ -324,6 +324,10 @@ void ModelConverter::report(const std::string& name) const {
         return;
     float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     mesh.bounds(low, high);
+    for (int k = 0; k < 3; k++) {
+        low[k] += 0.0f;                                         // -0 prints as 0
+        high[k] += 0.0f;
+    }
     std::printf("%s: %d vertices, %d triangles, %d textures, bounds x %g..%g y %g..%g z %g..%g\n", name.c_str(),
                 mesh.vertexCount(), mesh.triangleCount(), textureCount, low[0], high[0], low[1], high[1], low[2],
                 high[2]);
