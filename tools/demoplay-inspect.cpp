@@ -35,6 +35,7 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -572,8 +573,11 @@ int inspectScene(const std::string& given)
     std::printf("%s: scene, version word \"%s\", %s dialect%s\n", given.c_str(), version.c_str(),
                 newer ? "newer (envelopes)" : "older (key lists)",
                 companion ? ", read from its scrambled .ch companion" : "");
-    if (version != "1" && version != "3")
-        std::printf("note: only the version words 1 and 3 are known; this one is read as the older dialect\n");
+    // 1 is the older dialect; 3 and every later version the newer one
+    const bool knownVersion = version == "1" || version == "3" || std::atoi(version.c_str()) >= 4;
+    if (!knownVersion)
+        std::printf("note: only the version words 1 and 3 or later are known; this one is read as the older "
+                    "dialect\n");
     std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
     std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
     std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);

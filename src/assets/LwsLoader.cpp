@@ -58,6 +58,20 @@ int hexDigitValue(char c) {
     return 0;                                // upper case and anything else count as 0
 }
 
+// An item id as versions 4 and later write it after the item keywords: eight
+// hexadecimal digits, the first of them the item's kind.
+bool isItemId(const String& word) {
+    const char* text = word.getBuffer();
+    if (text == nullptr || word.getLength() != 8 || text[0] < '1' || text[0] > '4')
+        return false;
+    for (int i = 0; i < 8; i++) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 int kindOfItem(const String& item) {
     const char* text = item.getBuffer();
     if (text == nullptr || text[0] < '1' || text[0] > '4')
@@ -80,6 +94,7 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       previewFirstFrame(0),
       previewLastFrame(0),
       sceneVersion3(false),
+      itemIds(false),
       versionWord(""),
       layerNumber(0),
       ambientRed(255.0f),
@@ -204,6 +219,8 @@ void LwsLoader::parseLoadedText() {
             sceneVersion3 = false;
         else if (is(version.getBuffer(), "3"))
             sceneVersion3 = true;
+        else if (Parse::isItAInt(version.getBuffer()) && Parse::stringToInt(version.getBuffer()) >= 4)
+            sceneVersion3 = itemIds = true;     // the newer dialect with item ids on item lines
     }
     read();
 }
@@ -247,6 +264,34 @@ int LwsLoader::nextIntOrZero() {
     return value;
 }
 
+// Versions 4 and later put an item id between an item keyword and its
+// arguments; a word that is no id is the argument itself.
+String LwsLoader::nextItemWord() {
+    String word = nextWord();
+    if (itemIds && isItemId(word))
+        return nextWord();
+    return word;
+}
+
+// Versions 4 and later write plug-in settings between "Plugin" and
+// "EndPlugin"; what they hold is no scene construct, even where a word
+// looks like one. Blocks may nest.
+bool LwsLoader::skipPlugin(const char* word) {
+    if (!itemIds || !is(word, "Plugin"))
+        return false;
+    int depth = 1;
+    while (depth > 0) {
+        String inner = nextWord();
+        if (inner.getBuffer() == nullptr)
+            break;
+        if (is(inner.getBuffer(), "Plugin"))
+            depth++;
+        else if (is(inner.getBuffer(), "EndPlugin"))
+            depth--;
+    }
+    return true;
+}
+
 bool LwsLoader::hasWords() const {
     return scanner != nullptr && !wordsEnded;
 }
@@ -263,7 +308,7 @@ void LwsLoader::read() {
         const char* word = text.getBuffer();
         if (word == nullptr)
             return;
-        if (readPreview(word) || readLight(word))
+        if (readPreview(word) || readLight(word) || skipPlugin(word))
             continue;
         if (currentCamera != nullptr) {
             SplineOrLinearHandler* cameraMotion = motionOf(currentCamera);
@@ -311,7 +356,7 @@ bool LwsLoader::readObject(const char* word) {
         return false;
     if (load && sceneVersion3)
         layerNumber = nextIntOrZero();
-    String path = nextWord();
+    String path = nextItemWord();
     if (path.getBuffer() == nullptr)
         return true;
 
@@ -403,7 +448,7 @@ bool LwsLoader::readBone(const char* word) {
     }
     if (!is(word, "AddBone"))
         return false;
-    String keyword = nextWord();
+    String keyword = nextItemWord();
     if (keyword.getBuffer() == nullptr || !is(keyword.getBuffer(), "BoneName"))
         return true;
     String name = nextWord();
@@ -656,7 +701,7 @@ bool LwsLoader::readLight(const char* word) {
         return false;
     String header[6];
     for (int i = 0; i < 6; i++)
-        header[i] = nextWord();
+        header[i] = i == 0 ? nextItemWord() : nextWord();
     String motionKeyword = header[5];
     if (motionKeyword.getBuffer() != nullptr && is(motionKeyword.getBuffer(), "SchematicPosition")) {
         skipWords(2);

@@ -25,11 +25,13 @@ class StringLinkedList;
 // pivots and parent links, bone rest poses, light settings, the ambient light
 // and the preview range. Two dialects, chosen by the word after "LWSC": "3" is
 // the newer one (envelopes per channel, seconds, radians, "/" paths, hexadecimal
-// item numbers); any other version word keeps the older one (frames, degrees,
-// "\" paths). The file is read as words; unknown words are skipped, so the
-// constructs are read in file order: objects with their bones, then ambient and
-// lights, then the camera. The first load writes a scrambled ".ch" companion
-// beside the scene file, which later loads prefer.
+// item numbers), and so are "4" and later, which also write an item id after
+// the item keywords and plug-in blocks, both skipped; "1" and any other version
+// word keep the older one (frames, degrees, "\" paths). The file is read as
+// words; unknown words are skipped, so the constructs are read in file order:
+// objects with their bones, then ambient and lights, then the camera. The
+// first load writes a scrambled ".ch" companion beside the scene file, which
+// later loads prefer.
 // Registries and the node list are borrowed; nodes appended to sceneNodes are
 // owned by that list.
 class LwsLoader {
@@ -62,6 +64,7 @@ public:
     int previewFirstFrame;                                                   // preview range, frames
     int previewLastFrame;
     bool sceneVersion3;                                                      // newer dialect
+    bool itemIds;                                                            // version 4 or later: item ids, plug-ins
     String versionWord;                                                      // the word after "LWSC" as written
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
@@ -118,6 +121,8 @@ private:
     bool nextInt(int* target);                                               // unchanged unless an integer
     int nextIntOrZero();                                                     // 0 unless an integer
     bool hasWords() const;                                                   // false once a scan found nothing
+    String nextItemWord();                                                   // the next word after an item id
+    bool skipPlugin(const char* word);                                       // a "Plugin ... EndPlugin" block
 
     // Constructs (each true when the word was its keyword)
     bool readPreview(const char* word);

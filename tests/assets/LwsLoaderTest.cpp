@@ -253,7 +253,7 @@ TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
 }
 
 TEST(LwsLoaderScene, versionWordChoosesTheDialect) {
-    struct { const char* version; bool newer; } cases[] = {{"1", false}, {"2", false}, {"3", true}, {"5", false}};
+    struct { const char* version; bool newer; } cases[] = {{"1", false}, {"2", false}, {"3", true}, {"4", true}, {"5", true}, {"8", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         ParsedScene scene;

@@ -1,0 +1,113 @@
+// Polygons with more than three corners become triangles.
+#include "assets/PolygonTriangulator.h"
+
+#include <cmath>
+
+namespace {
+
+// Ear clipping costs up to n^3 steps; beyond this many corners (LWOB allows
+// 65535) a hostile file could stall the import, so such polygons are fanned.
+const int kMostClippedCorners = 512;
+
+}  // namespace
+
+void PolygonTriangulator::triangulate(const std::vector<float>& x, const std::vector<float>& y,
+                                      const std::vector<float>& z, std::vector<int>& triangles) {
+    const int n = static_cast<int>(x.size());
+    if (n < 3)
+        return;
+    if (n == 3) {
+        triangles.insert(triangles.end(), {0, 1, 2});
+        return;
+    }
+    // Newell's normal: robust for non-planar and concave polygons alike
+    double normal[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < n; i++) {
+        const int j = (i + 1) % n;
+        normal[0] += (double(y[i]) - y[j]) * (double(z[i]) + z[j]);
+        normal[1] += (double(z[i]) - z[j]) * (double(x[i]) + x[j]);
+        normal[2] += (double(x[i]) - x[j]) * (double(y[i]) + y[j]);
+    }
+    // drop the axis the polygon faces most; the other two span its plane
+    int drop = 2;
+    if (std::fabs(normal[0]) >= std::fabs(normal[1]) && std::fabs(normal[0]) >= std::fabs(normal[2]))
+        drop = 0;
+    else if (std::fabs(normal[1]) >= std::fabs(normal[2]))
+        drop = 1;
+    const std::vector<float>* axes[3] = {&x, &y, &z};
+    const std::vector<float>& first = *axes[drop == 0 ? 1 : 0];
+    const std::vector<float>& second = *axes[drop == 2 ? 1 : 2];
+    u.assign(first.begin(), first.end());
+    v.assign(second.begin(), second.end());
+    double area = 0.0;
+    for (int i = 0; i < n; i++) {
+        const int j = (i + 1) % n;
+        area += u[i] * v[j] - u[j] * v[i];
+    }
+    orientation = area < 0.0 ? -1.0 : 1.0;
+    if (n > kMostClippedCorners || isConvex())
+        fan(triangles);
+    else
+        clipEars(triangles);
+}
+
+double PolygonTriangulator::turn(int a, int b, int c) const {
+    return orientation * ((u[b] - u[a]) * (v[c] - v[a]) - (v[b] - v[a]) * (u[c] - u[a]));
+}
+
+bool PolygonTriangulator::isConvex() const {
+    const int n = static_cast<int>(u.size());
+    for (int i = 0; i < n; i++)
+        if (turn(i, (i + 1) % n, (i + 2) % n) < 0.0)
+            return false;
+    return true;
+}
+
+void PolygonTriangulator::fan(std::vector<int>& triangles) const {
+    const int n = static_cast<int>(u.size());
+    for (int i = 1; i + 1 < n; i++)
+        triangles.insert(triangles.end(), {0, i, i + 1});
+}
+
+bool PolygonTriangulator::isEar(int previous, int current, int next) const {
+    if (turn(previous, current, next) <= 0.0)
+        return false;
+    for (int corner : remaining) {
+        if (corner == previous || corner == current || corner == next)
+            continue;
+        // inside or on the edge of the candidate triangle
+        if (turn(previous, current, corner) >= 0.0 && turn(current, next, corner) >= 0.0 &&
+            turn(next, previous, corner) >= 0.0)
+            return false;
+    }
+    return true;
+}
+
+// O(n^2) ear clipping. A polygon that has no ear left (self-intersecting or
+// degenerate) is finished as a fan of what remains, so every corner is used.
+void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
+    const int n = static_cast<int>(u.size());
+    remaining.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        remaining[static_cast<size_t>(i)] = i;
+    int misses = 0;
+    size_t at = 0;
+    while (remaining.size() > 3 && misses < static_cast<int>(remaining.size())) {
+        const size_t count = remaining.size();
+        const int previous = remaining[(at + count - 1) % count];
+        const int current = remaining[at % count];
+        const int next = remaining[(at + 1) % count];
+        if (isEar(previous, current, next)) {
+            triangles.insert(triangles.end(), {previous, current, next});
+            remaining.erase(remaining.begin() + static_cast<long>(at % count));
+            misses = 0;
+            if (at >= remaining.size())
+                at = 0;
+        } else {
+            at = (at + 1) % count;
+            misses++;
+        }
+    }
+    for (size_t i = 1; i + 1 < remaining.size(); i++)
+        triangles.insert(triangles.end(), {remaining[0], remaining[i], remaining[i + 1]});
+}

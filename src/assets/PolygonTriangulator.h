@@ -1,0 +1,30 @@
+#ifndef DEMOPLAY_ASSETS_POLYGONTRIANGULATOR_H
+#define DEMOPLAY_ASSETS_POLYGONTRIANGULATOR_H
+
+#include <vector>
+
+// PolygonTriangulator: splits one planar polygon of n corners into n - 2
+// triangles. A convex polygon becomes a fan from its first corner; any other
+// is cut by ear clipping in the plane the polygon mostly faces (up to 512
+// corners; larger ones are fanned). Triangles keep the polygon's corner order,
+// so faces keep their front.
+class PolygonTriangulator {
+public:
+    // x, y, z: the corner positions in polygon order. Appends triples of corner
+    // positions (0 ... n-1) to triangles; nothing for fewer than three corners.
+    void triangulate(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                     std::vector<int>& triangles);
+
+private:
+    bool isConvex() const;                                        // every turn the same way
+    void fan(std::vector<int>& triangles) const;
+    void clipEars(std::vector<int>& triangles);
+    bool isEar(int previous, int current, int next) const;        // convex and no other corner inside
+    double turn(int a, int b, int c) const;                       // > 0 when a, b, c turn like the polygon
+
+    std::vector<double> u, v;                                     // corners projected onto the polygon's plane
+    std::vector<int> remaining;                                   // corners not yet cut off
+    double orientation = 1.0;                                     // sign of the polygon's area in (u, v)
+};
+
+#endif

@@ -1,0 +1,173 @@
+// Small files the importer's tests write themselves: IFF chunks of LightWave
+// objects, PNG pictures, scratch folders, and runs of the tools.
+#ifndef DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
+#define DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "import/PictureReader.h"
+
+namespace importfixtures {
+
+namespace fs = std::filesystem;
+
+const std::string kImporter = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay-import";
+const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
+const std::string kShared = DEMOPLAY_SHARED_DIR;
+
+// A fresh folder below the working directory (absolute path), removed afterwards.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "import.XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made != nullptr ? fs::absolute(made).string() : std::string();
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;                                            // standard output and error together
+};
+
+inline RunResult run(const std::string& folder, const std::string& command) {
+    RunResult result;
+    const std::string full = "cd '" + folder + "' && { " + command + "; } 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Big-endian IFF pieces of LightWave object files.
+struct Bytes {
+    std::string data;
+    Bytes& u1(unsigned v) { data += static_cast<char>(v & 0xFF); return *this; }
+    Bytes& u2(unsigned v) { return u1(v >> 8).u1(v); }
+    Bytes& u4(uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
+    Bytes& f4(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return u4(v);
+    }
+    Bytes& id(const char* text) { data.append(text, 4); return *this; }
+    Bytes& s0(const std::string& text) {
+        data += text;
+        data += '\0';
+        if ((text.size() + 1) % 2 != 0)
+            data += '\0';
+        return *this;
+    }
+    Bytes& raw(const std::string& bytes) { data += bytes; return *this; }
+    // a chunk with a 4-byte size (file level) or 2-byte size (inside SURF, CLIP, BLOK)
+    Bytes& chunk(const char* name, const Bytes& body) {
+        id(name).u4(static_cast<uint32_t>(body.data.size())).raw(body.data);
+        if (body.data.size() % 2 != 0)
+            u1(0);
+        return *this;
+    }
+    Bytes& sub(const char* name, const Bytes& body) {
+        id(name).u2(static_cast<unsigned>(body.data.size())).raw(body.data);
+        if (body.data.size() % 2 != 0)
+            u1(0);
+        return *this;
+    }
+};
+
+inline std::string form(const char* type, const Bytes& chunks) {
+    Bytes file;
+    file.id("FORM").u4(static_cast<uint32_t>(4 + chunks.data.size())).id(type).raw(chunks.data);
+    return file.data;
+}
+
+// A picture of distinct texels: texel (x, y) = (x * 40 + 10, y * 60 + 20, x * y * 7 + 5, 255).
+inline std::vector<unsigned char> testPicture(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            unsigned char* t = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            t[0] = static_cast<unsigned char>(x * 40 + 10);
+            t[1] = static_cast<unsigned char>(y * 60 + 20);
+            t[2] = static_cast<unsigned char>(x * y * 7 + 5);
+            t[3] = 255;
+        }
+    return rgba;
+}
+
+inline std::string pngBytes(int width, int height, const std::vector<unsigned char>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, &bytes[0], &size, 0, rgba.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+// The frame's pixels whose colour passes keep(r, g, b): their count and mean x.
+template <class Keep>
+inline int pixelsWhere(const PictureReader& frame, Keep keep, double* meanX = nullptr) {
+    int count = 0;
+    double sum = 0.0;
+    for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++) {
+            const unsigned char* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+            if (keep(p[0], p[1], p[2])) {
+                count++;
+                sum += x;
+            }
+        }
+    if (meanX != nullptr)
+        *meanX = count > 0 ? sum / count : -1.0;
+    return count;
+}
+
+inline bool toolsBuilt() {
+    return fs::exists(kImporter) && fs::exists(kPlayer);
+}
+
+}  // namespace importfixtures
+
+#endif

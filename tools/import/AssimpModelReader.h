@@ -1,0 +1,22 @@
+#ifndef DEMOPLAY_TOOLS_IMPORT_ASSIMPMODELREADER_H
+#define DEMOPLAY_TOOLS_IMPORT_ASSIMPMODELREADER_H
+
+#include <string>
+
+class ImportedMesh;
+
+// AssimpModelReader: reads today's exchange formats (OBJ with MTL, glTF 2.0,
+// FBX, 3DS, Collada, PLY, STL) through Debian's assimp into an ImportedMesh:
+// node transforms applied, polygons triangulated, the first UV channel, each
+// material's diffuse colour and diffuse picture (embedded glTF pictures
+// included). These formats are right-handed; the mesh is mirrored along z into
+// the scene's left-handed convention, so a model shows as it did in its tool.
+class AssimpModelReader {
+public:
+    bool readFile(const std::string& path, ImportedMesh& mesh);  // false with error set
+    static bool handles(const std::string& path);                // by extension
+
+    std::string error;
+};
+
+#endif

@@ -1,0 +1,67 @@
+#ifndef DEMOPLAY_TOOLS_IMPORT_SCENEIMPORTER_H
+#define DEMOPLAY_TOOLS_IMPORT_SCENEIMPORTER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/ModelConverter.h"
+
+// SceneImporter: makes a LightWave scene playable. The scene is copied to
+// DATA/Scene/NAME.lws with its object lines pointing at the imported meshes,
+// every object it loads is converted (found beside the scene, in its content
+// folder or in Objects/ there, ignoring letter case), and the scene is added
+// to the playlists: scene.txt, a time-sync record from its frames per second
+// and a background record from its backdrop colour. Optionally the whole scene
+// is scaled so that every object stays within the player's drawing distance.
+// Running it again replaces its own records instead of adding more.
+class SceneImporter {
+public:
+    struct Options {
+        ModelConverter::Options model;                            // flat colours
+        bool fit = false;                                         // scale the scene into reach
+        float sceneScale = 0.0f;                                  // > 0: this factor
+    };
+
+    explicit SceneImporter(const std::string& dataFolder);
+
+    bool importScene(const std::string& scenePath, const Options& options);   // false with error set
+    static std::string sceneNameOf(const std::string& scenePath);             // base name, blanks as '_'
+    // Lines of a scene text with positions, pivots and bone rest positions and
+    // lengths multiplied by factor; newer: the envelope dialect (version 3 up).
+    static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer,
+                                           bool perChannelKeys);
+
+    std::string error;
+    std::vector<std::string> missing;                             // objects and pictures not found
+    float appliedScale = 1.0f;                                    // the factor the scene was written with
+    float farthest = 0.0f;                                        // objects' depth in front of the camera
+
+private:
+    struct ObjectLine {
+        size_t line;                                              // index in the scene's lines
+        std::string keyword;                                      // LoadObject or LoadObjectLayer
+        std::string layerWord;                                    // as written
+        std::string itemId;                                       // versions 4 and later
+        int layer;                                                // 0: every layer
+        std::string named;                                        // the path as the scene gives it
+        std::string meshName;                                     // what the player will load
+    };
+
+    bool readScene(const std::string& scenePath);
+    void findObjects(const std::string& scenePath);
+    bool convertObjects(const Options& options, float scale, bool quiet);
+    bool writeScene(float scale);
+    bool updatePlaylists();
+    std::string valueOf(const std::string& keyword) const;        // words after the keyword's first line
+
+    std::string data;
+    std::string sceneName;
+    std::vector<std::string> lines;
+    int version = 0;
+    std::vector<ObjectLine> objects;
+    std::map<std::string, std::string> sourceOfMesh;              // mesh name -> model file
+    std::map<std::string, int> layerOfMesh;
+};
+
+#endif

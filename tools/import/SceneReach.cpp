@@ -1,0 +1,113 @@
+// A scene's objects' depth in front of its camera, measured with the engine.
+#include "import/SceneReach.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "assets/LwoLoader.h"
+#include "assets/SGI.h"
+#include "core/FloatArrayList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "engine/Scene3d.h"
+#include "import/ImportFiles.h"
+#include "render/ScreenHandler.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bounds of a mesh in object space; false without vertices.
+bool meshBounds(LwoLoader* mesh, float low[3], float high[3]) {
+    const int count = mesh->getVertexCount();
+    if (mesh->format != LwoLoader::FORMAT_RENDER || count <= 0 || mesh->vertexX == nullptr ||
+        mesh->vertexY == nullptr || mesh->vertexZ == nullptr)
+        return false;
+    const FloatArrayList* axes[3] = {mesh->vertexX, mesh->vertexY, mesh->vertexZ};
+    for (int k = 0; k < 3; k++) {
+        low[k] = high[k] = axes[k]->buffer[0];
+        for (int i = 1; i < count; i++) {
+            low[k] = std::min(low[k], axes[k]->buffer[i]);
+            high[k] = std::max(high[k], axes[k]->buffer[i]);
+        }
+    }
+    return true;
+}
+
+float farthestCorner(const float m[4][4], const float low[3], const float high[3]) {
+    float farthest = -INFINITY;
+    for (int corner = 0; corner < 8; corner++) {
+        const float x = (corner & 1) ? high[0] : low[0];
+        const float y = (corner & 2) ? high[1] : low[1];
+        const float z = (corner & 4) ? high[2] : low[2];
+        // points are row vectors: depth is the third column of p * M
+        farthest = std::max(farthest, x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
+    }
+    return farthest;
+}
+
+float measureHere(const std::string& sceneName, bool& found) {
+    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<LwoLoader> meshes;
+    ScreenHandler screen;
+    textures.addLast(new SGI(), String("NULL"));
+    float farthest = 0.0f;
+    found = false;
+    {
+        Scene3d scene(&textures, &textures2, &textures3, &fonts, &screen, &meshes, false);
+        scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
+        if (!scene.hasCamera())
+            return 0.0f;
+        const int frames = std::max(1, static_cast<int>(std::ceil(scene.getNumberOfSceneFrames())));
+        for (int frame = 0; frame <= frames; frame++) {
+            scene.run(1.0f);
+            for (int n = 0; n < scene.sceneNodes->getSize(); n++) {
+                Object3d* node = scene.sceneNodes->getObject(n);
+                if (node == nullptr || node->instances == nullptr)
+                    continue;
+                for (int i = 0; i < node->instances->getSize(); i++) {
+                    EngineObject3d* instance = node->instances->getObject(i);
+                    float low[3], high[3];
+                    if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT ||
+                        instance->mesh == nullptr || !meshBounds(instance->mesh, low, high))
+                        continue;
+                    const float depth = farthestCorner(instance->viewMatrix, low, high);
+                    if (std::isfinite(depth) && (!found || depth > farthest))
+                        farthest = depth;
+                    found = found || std::isfinite(depth);
+                }
+            }
+        }
+    }
+    return farthest;
+}
+
+}  // namespace
+
+bool SceneReach::measure(const std::string& dataFolder, const std::string& sceneName,
+                         const std::vector<std::string>& meshNames, float& farthest) {
+    farthest = 0.0f;
+    const std::string scratch = dataFolder + "/.import-reach";
+    std::error_code code;
+    fs::remove_all(scratch, code);
+    if (!ImportFiles::makeFolders(scratch + "/data/Scene") || !ImportFiles::makeFolders(scratch + "/data/object/vertexe"))
+        return false;
+    bool copied = ImportFiles::copyFile(dataFolder + "/Scene/" + sceneName + ".lws",
+                                        scratch + "/data/Scene/" + sceneName + ".lws");
+    for (const std::string& mesh : meshNames)
+        ImportFiles::copyFile(dataFolder + "/object/vertexe/" + mesh + ".vertexe",
+                              scratch + "/data/object/vertexe/" + mesh + ".vertexe");
+    bool found = false;
+    const fs::path here = fs::current_path(code);
+    if (copied && chdir(scratch.c_str()) == 0) {
+        farthest = measureHere(sceneName, found);
+        if (chdir(here.c_str()) != 0)
+            found = false;
+    }
+    fs::remove_all(scratch, code);
+    return found;
+}
