@@ -33,7 +33,6 @@ namespace {
 const int kVertexRecordWords = 7;                                 // "Vertex" "X:" x "Y:" y "Z:" z
 const int kPolygonRecordWords = 7;                                // "Points" "Point1:" a "Point2:" b "Point3:" c
 const int kTextureRecordWords = 2;                                // "TextureName" name
-const int kSurfaceRecordWords = 17;                               // "Polygon" "U1:" u1 ... "Texture:" t
 const int kWeightRecordWords = 3;                                 // index ":" weight
 
 // Hands out the words of a text mesh and keeps a lower bound of the characters

@@ -23,6 +23,7 @@
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
+#include "TestData.h"
 
 namespace {
 
@@ -507,11 +508,8 @@ TEST(LwsLoaderHostile, manyObjectsStayFast) {
 
 // ---------------------------------------------------------------- sample scenes
 
-// Real scene files of every version word: most of their meshes are absent and
-// simply leave null objects.
-TEST(LwsLoaderSamples, everySampleSceneLoads) {
-    const fs::path folder = fs::path(DEMOPLAY_SHARED_DIR) / "lightwave" / "scenes";
-    ASSERT_TRUE(fs::is_directory(folder));
+// Every .lws file of a folder loads and gives nodes; the number of files read.
+int loadEverySceneIn(const fs::path& folder) {
     int scenes = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".lws")
@@ -522,12 +520,49 @@ TEST(LwsLoaderSamples, everySampleSceneLoads) {
         EXPECT_GT(scene.nodeCount(), 0);
         scenes++;
     }
-    EXPECT_GE(scenes, 15);
+    return scenes;
+}
+
+// The bundled sample demo's scenes, both dialects; their meshes lie elsewhere and leave null objects.
+TEST(LwsLoaderSamples, everyBundledSceneLoads) {
+    EXPECT_EQ(loadEverySceneIn(fs::path(DEMOPLAY_SOURCE_DIR) / "data" / "Scene"), 3);
+}
+
+// Real scene files of every version word: most of their meshes are absent and
+// simply leave null objects.
+TEST(LwsLoaderSamples, everySampleSceneLoads) {
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");
+    EXPECT_GE(loadEverySceneIn(testdata::path("lightwave/scenes")), 15);
+}
+
+// The sample demo's older-dialect scene: two meshes, one of them placed eight times, a named light,
+// the unnamed camera, keyed motions, the preview range and the ambient light.
+TEST(LwsLoaderSamples, olderDialectBundledSceneHasItsObjectsLightAndCamera) {
+    ParsedScene scene;
+    scene.loader.read((std::string(DEMOPLAY_SOURCE_DIR) + "/data/Scene/intro.lws").c_str());
+    ASSERT_EQ(scene.nodeCount(), 5);
+    EXPECT_EQ(scene.nodeName(0), "gridfloor");
+    EXPECT_EQ(scene.nodeName(1), "knot");
+    EXPECT_EQ(scene.nodeName(2), "goldcube");
+    EXPECT_EQ(scene.node(2)->instances->getSize(), 8);
+    EXPECT_EQ(scene.root(3)->kind, EngineObject3d::KIND_LIGHT);
+    EXPECT_EQ(scene.nodeName(3), "KeyLight");
+    EXPECT_EQ(scene.root(4)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.nodeName(4), "(unnamed)");
+    EXPECT_EQ(scene.motion(1)->getChannel(1)->getKeyCount(), 65);
+    EXPECT_FLOAT_EQ(valueAt(scene.motion(1)->getChannel(1), 0.0f), 3.0f);
+    EXPECT_EQ(scene.motion(2)->getChannel(0)->getKeyCount(), 31);
+    EXPECT_FLOAT_EQ(valueAt(scene.motion(2)->getChannel(0), 0.0f), 6.0f);
+    EXPECT_EQ(scene.motion(4)->getChannel(0)->getKeyCount(), 61);
+    EXPECT_EQ(scene.loader.previewFirstFrame, 1);
+    EXPECT_EQ(scene.loader.previewLastFrame, 300);
+    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[0], 255.0f * 0.25f);
 }
 
 TEST(LwsLoaderSamples, olderDialectSampleHasItsObjectsLightAndCamera) {
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");
     ParsedScene scene;
-    scene.loader.read((std::string(DEMOPLAY_SHARED_DIR) + "/lightwave/scenes/ballcone.lws").c_str());
+    scene.loader.read(testdata::path("lightwave/scenes/ballcone.lws").c_str());
     ASSERT_EQ(scene.nodeCount(), 4);
     EXPECT_EQ(scene.nodeName(0), "greenball");
     EXPECT_EQ(scene.nodeName(1), "redcone");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "MpegTestSupport.h"
+#include "TestData.h"
 #include "audio/MpegDecoder.h"
 
 using namespace mpegtest;
@@ -27,7 +28,7 @@ std::string vectorDir()
     const char* env = std::getenv("DEMOPLAY_MPEG_VECTORS");
     if (env != nullptr && *env != 0)
         return env;
-    return std::string(DEMOPLAY_SHARED_DIR) + "/mpeg/vectors";
+    return testdata::path("mpeg/vectors");
 }
 
 struct ManifestRow {
@@ -114,8 +115,7 @@ TEST(MpegDecoder, granulesPerFrameFollowLayerAndId)
 TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
 {
     std::string dir = vectorDir();
-    if (!fileExists(dir + "/MANIFEST.tsv"))
-        GTEST_SKIP() << "no conformance streams in " << dir;
+    SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     TempDir scratch;
     std::string tmp = scratch.path;
     int decoded = 0;
@@ -145,8 +145,7 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
 TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
 {
     std::string dir = vectorDir();
-    if (!fileExists(dir + "/MANIFEST.tsv"))
-        GTEST_SKIP() << "no conformance streams in " << dir;
+    SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     TempDir scratch;
     std::string tmp = scratch.path;
     for (const ManifestRow& row : readManifest(dir)) {
@@ -165,8 +164,7 @@ TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
 TEST(MpegDecoder, damagedStreamsDecodeSafely)
 {
     std::string dir = vectorDir();
-    if (!fileExists(dir + "/MANIFEST.tsv"))
-        GTEST_SKIP() << "no conformance streams in " << dir;
+    SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     static const char* const kIntact[] = {
         "extra/ILL2_center2.bit", "extra/ILL2_dual.bit", "extra/ILL2_mono.bit", "extra/ILL2_scf63.bit",
         "extra/ILL2_samples.bit", "extra/ILL2_overalloc1.bit", "extra/ILL2_wrongcrc.bit", "extra/ILL4_sync.bit",

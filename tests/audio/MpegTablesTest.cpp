@@ -11,12 +11,13 @@
 #include "audio/Layer3Huffman.h"
 #include "audio/MpegBitstream.h"
 #include "audio/MpegTables.h"
+#include "TestData.h"
 
 namespace {
 
 std::string tablesDir()
 {
-    return std::string(DEMOPLAY_SHARED_DIR) + "/mpeg/tables";
+    return testdata::path("mpeg/tables");
 }
 
 // Number rows of a table file (comment lines skipped); empty when the file is missing.
@@ -111,8 +112,8 @@ TEST(MpegTables, huffmanLookupFindsEveryCode)
 
 TEST(MpegTables, generatedTablesMatchDataFiles)
 {
-    if (rows("bitrates_kbps.txt").empty())
-        GTEST_SKIP() << "no table files in " << tablesDir();
+    SKIP_WITHOUT_TESTDATA("mpeg/tables");
+    ASSERT_FALSE(rows("bitrates_kbps.txt").empty());
     for (const auto& r : rows("bitrates_kbps.txt")) {
         int id = r[0] == "1" ? 1 : 0;
         int layer = std::stoi(r[1]);
@@ -158,9 +159,9 @@ TEST(MpegTables, generatedTablesMatchDataFiles)
 // accepts; the rest (e.g. two channels at 16 kbit/s each) have no table.
 TEST(MpegTables, layer2TableChoiceMatchesSelectionFile)
 {
+    SKIP_WITHOUT_TESTDATA("mpeg/tables");
     auto rs = rows("l2_alloc_select.txt");
-    if (rs.empty())
-        GTEST_SKIP() << "no table files in " << tablesDir();
+    ASSERT_FALSE(rs.empty());
     int checked = 0;
     for (const auto& r : rs) {
         SCOPED_TRACE(r[1] + " Hz, " + r[2] + " channels, " + r[4] + " kbit/s");

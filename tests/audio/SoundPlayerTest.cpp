@@ -17,8 +17,9 @@
 
 namespace {
 
-std::string vector(const char* name) {
-    return std::string(DEMOPLAY_SHARED_DIR) + "/mpeg/vectors/" + name;
+// The small streams of tools/gen_mpeg_fixtures.sh.
+std::string fixture(const char* name) {
+    return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
 }
 
 // A fresh folder below the test's working directory with the disk driver writing into it.
@@ -144,8 +145,8 @@ void endCore() {
 
 struct WholeCase { const char* file; int rate, channels, frames; const char* why; };
 const WholeCase kWholeCases[] = {
-    { "M2L3_noise.bit", 22050, 2, 386, "stereo: 6 full buffers and a partial one of 2 granules" },
-    { "M2L3_compl24.bit", 24000, 1, 212, "mono: 1 full buffer and a partial one of 84 granules" },
+    { "sp_22k_stereo_130.mp3", 22050, 2, 130, "stereo: 2 full buffers and a partial one of 2 granules" },
+    { "sp_24k_mono_150.mp3", 24000, 1, 150, "mono: 1 full buffer and a partial one of 22 granules" },
 };
 
 }  // namespace
@@ -153,14 +154,14 @@ const WholeCase kWholeCases[] = {
 TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
     for (const WholeCase& c : kWholeCases) {
         SCOPED_TRACE(c.why);
-        std::vector<short> expected = decodeWhole(vector(c.file));
+        std::vector<short> expected = decodeWhole(fixture(c.file));
         // One granule of 576 samples per frame at these rates: the whole stream, the last frame included.
         ASSERT_EQ((size_t)c.frames * 576 * c.channels, expected.size());
 
         DiskAudio disk;
         SoundPlayer& player = SoundPlayer::getInstance();
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(player.start(vector(c.file).c_str()));
+        ASSERT_TRUE(player.start(fixture(c.file).c_str()));
         ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
         player.release();
         ASSERT_TRUE(waitFor(&threadFinished, 60));
@@ -181,8 +182,8 @@ TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
 
 struct RequestCase { const char* file; int granules, type, frequency, granuleBytes; const char* why; };
 const RequestCase kRequestCases[] = {
-    { "l3-sin1k0db.bit", 64, AudioDeviceRequest::TYPE_STEREO16, 44100, 2304, "stereo 44.1 kHz" },
-    { "l3-he_44khz.bit", 128, AudioDeviceRequest::TYPE_MONO16, 44100, 1152, "mono 44.1 kHz" },
+    { "sp_44k_stereo_100.mp3", 64, AudioDeviceRequest::TYPE_STEREO16, 44100, 2304, "stereo 44.1 kHz" },
+    { "sp_44k_mono_140.mp3", 128, AudioDeviceRequest::TYPE_MONO16, 44100, 1152, "mono 44.1 kHz" },
 };
 
 TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
@@ -191,7 +192,7 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
         DiskAudio disk;
         SoundPlayer& player = SoundPlayer::getInstance();
         testing::internal::CaptureStdout();
-        ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(vector(c.file), 0));
+        ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture(c.file), 0));
         int frames = 0;
         while (player.PlayCnt == 0 && MpegDecoder::getInstance().decodeMPEGLoop() == 0) {
             frames++;
@@ -237,7 +238,7 @@ TEST(SoundPlayer, mixedMonoAndStereoFramesKeepTheFirstFramesFormat) {
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
     // Frames 0-9 mono, 10-109 two channels, 110-127 mono.
-    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(vector("l3-he_mode.bit"), 1000));
+    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture("sp_44k_mixed_128.mp3"), 1000));
     EXPECT_EQ(1, player.PlayChannels);
     EXPECT_EQ(1, player.getDevice().getChannels());
     int granules = player.getGranuleCount();
@@ -251,7 +252,7 @@ TEST(SoundPlayer, stopRequestBetweenFramesEndsDecodingBeforeTheNextFrame) {
     DiskAudio disk;
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
-    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(vector("l3-test45.bit"), 4));
+    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture("l3_44k_joint_128.mp3"), 4));
     MpegDecoder& decoder = MpegDecoder::getInstance();
     int framesBefore = decoder.getFramesDecoded();
     EXPECT_EQ(5, framesBefore);
@@ -266,7 +267,7 @@ TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
     DiskAudio disk;
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(vector("l3-test45.bit").c_str()));
+    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
     ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
     player.stop();
     testing::internal::GetCapturedStdout();
@@ -283,7 +284,7 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     DiskAudio disk(1000);
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(vector("l3-sin1k0db.bit").c_str()));
+    ASSERT_TRUE(player.start(fixture("sp_44k_stereo_100.mp3").c_str()));
     player.release();                               // before the thread waits: must not be lost
     ASSERT_TRUE(waitFor(&bothBuffersQueued, 30));   // the thread now waits for the first one to play
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -300,14 +301,14 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
 TEST(SoundPlayer, earlyReleaseIsNotLostAndTheStreamPlaysToItsEnd) {
     DiskAudio disk;
     SoundPlayer& player = SoundPlayer::getInstance();
-    std::vector<short> expected = decodeWhole(vector("l3-hecommon.bit"));
+    std::vector<short> expected = decodeWhole(fixture("l3_44k_joint_128.mp3"));
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(vector("l3-hecommon.bit").c_str()));
+    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
     player.release();
     EXPECT_TRUE(waitFor(&threadFinished, 60));
     player.stop();
     testing::internal::GetCapturedStdout();
-    // 30 frames = 60 granules: less than one buffer, which plays out at the end.
+    // 13 frames = 26 granules: less than one buffer, which plays out at the end.
     EXPECT_EQ(1, player.PlayCnt);
     EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
 }
@@ -356,7 +357,7 @@ TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsRead) {
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(player.start(vector("l3-hecommon.bit").c_str()));
+    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
     ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
     player.release();
     EXPECT_TRUE(waitFor(&threadFinished, 30));

@@ -11,6 +11,7 @@
 
 #include "../assets/AssetFixtures.h"
 #include "EngineTestSupport.h"
+#include "TestData.h"
 #include "core/ObjectArrayList.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
@@ -124,9 +125,9 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
 
 INSTANTIATE_TEST_SUITE_P(BothDialects, SceneFileTest, ::testing::Values("newer", "older", "olderWithLight"));
 
-std::vector<std::string> sampleScenes() {
+// The .lws files of a folder, sorted.
+std::vector<std::string> scenesIn(const std::string& folder) {
     std::vector<std::string> names;
-    const std::string folder = std::string(DEMOPLAY_SHARED_DIR) + "/lightwave/scenes";
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
@@ -139,18 +140,17 @@ std::vector<std::string> sampleScenes() {
     return names;
 }
 
-// Real scene files, both dialects, most of their meshes missing: each is copied into a
-// scratch folder (the parser writes its companion beside it), loaded twice (from the
-// file, then from the companion) and run through more than a whole turn.
-TEST(SampleScenes, everySampleSceneLoadsAndRuns) {
-    const std::vector<std::string> names = sampleScenes();
-    ASSERT_FALSE(names.empty());
+// Each scene file of the folder is copied into a scratch folder (the parser writes its companion
+// beside it), loaded twice (from the file, then from the companion) and run through more than a
+// whole turn. Its meshes are not copied and leave null objects.
+void loadAndRunEverySceneIn(const std::string& source) {
+    const std::vector<std::string> names = scenesIn(source);
+    ASSERT_FALSE(names.empty()) << source;
     fixtures::ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::string text =
-            fixtures::readFile(std::string(DEMOPLAY_SHARED_DIR) + "/lightwave/scenes/" + name);
+        const std::string text = fixtures::readFile(source + "/" + name);
         fixtures::writeFile("data/Scene/" + name, text);
         const std::string path = "data/Scene/" + name;
         for (int pass = 0; pass < 2; pass++) {
@@ -167,6 +167,17 @@ TEST(SampleScenes, everySampleSceneLoadsAndRuns) {
                 engine.run(1.0f);
         }
     }
+}
+
+// The bundled sample demo's scenes, both dialects.
+TEST(SampleScenes, everyBundledSceneLoadsAndRuns) {
+    loadAndRunEverySceneIn(std::string(DEMOPLAY_SOURCE_DIR) + "/data/Scene");
+}
+
+// Real scene files of other authors, both dialects, most of their meshes missing.
+TEST(SampleScenes, everySampleSceneLoadsAndRuns) {
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");
+    loadAndRunEverySceneIn(testdata::path("lightwave/scenes"));
 }
 
 }  // namespace
