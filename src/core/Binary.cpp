@@ -44,7 +44,7 @@ Binary::~Binary() {
 // bench/bench_core.cpp: the time per chunk stays flat from 1 Ki to 256 Ki
 // chunks). The header is written byte by byte, little-endian, on every host.
 unsigned char* Binary::appendChunk(int type, int length) {
-    int64_t needed = static_cast<int64_t>(size) + chunkHeaderSize + length;
+    int64_t needed = static_cast<int64_t>(size) + HEADER_BYTES + length;
     if (length < 0 || needed > INT32_MAX) {
         return nullptr;
     }
@@ -67,7 +67,7 @@ unsigned char* Binary::appendChunk(int type, int length) {
     chunk[0] = static_cast<unsigned char>(type);
     storeLittleEndian(chunk + 1, static_cast<uint32_t>(length));
     size = static_cast<int>(needed);
-    return chunk + chunkHeaderSize;
+    return chunk + HEADER_BYTES;
 }
 
 void Binary::addInt(int v) {
@@ -136,11 +136,11 @@ int Binary::readFile(const String& path) {
 // header and its whole payload lie inside the stream (64-bit sums); any
 // other chunk ends the stream for every reader.
 bool Binary::chunkAt(int offset, int* type, int* length) const {
-    if (data == nullptr || offset < 0 || static_cast<int64_t>(offset) + chunkHeaderSize > size) {
+    if (data == nullptr || offset < 0 || static_cast<int64_t>(offset) + HEADER_BYTES > size) {
         return false;
     }
     int32_t payload = static_cast<int32_t>(loadLittleEndian(data + offset + 1));
-    if (payload < 0 || static_cast<int64_t>(offset) + chunkHeaderSize + payload > size) {
+    if (payload < 0 || static_cast<int64_t>(offset) + HEADER_BYTES + payload > size) {
         return false;
     }
     *type = data[offset];
@@ -154,7 +154,7 @@ int Binary::skipChunk(int offset) const {
     if (!chunkAt(offset, &type, &length)) {
         return size;
     }
-    return offset + chunkHeaderSize + length;
+    return offset + HEADER_BYTES + length;
 }
 
 int Binary::nextChunk(int type, int offset) const {
@@ -164,7 +164,7 @@ int Binary::nextChunk(int type, int offset) const {
         if (found == type) {
             return offset;
         }
-        offset += chunkHeaderSize + length;
+        offset += HEADER_BYTES + length;
     }
     return size;
 }
@@ -187,7 +187,7 @@ int Binary::readIntAt(int offset) const {
     if (!chunkAt(offset, &type, &length) || length < 4) {
         return 0;
     }
-    return static_cast<int32_t>(loadLittleEndian(data + offset + chunkHeaderSize));
+    return static_cast<int32_t>(loadLittleEndian(data + offset + HEADER_BYTES));
 }
 
 // Mended: a text without its NUL used to be read on past its chunk. It now
@@ -197,7 +197,7 @@ String Binary::readTextAt(int offset) const {
     int type = 0;
     int length = 0;
     if (chunkAt(offset, &type, &length)) {
-        text.setString(reinterpret_cast<const char*>(data + offset + chunkHeaderSize), length);
+        text.setString(reinterpret_cast<const char*>(data + offset + HEADER_BYTES), length);
     }
     return text;
 }
@@ -236,7 +236,7 @@ char* Binary::getCharBuffer(int n, int* length) {
     if (length != nullptr) {
         *length = bytes;
     }
-    return reinterpret_cast<char*>(data + offset + chunkHeaderSize);
+    return reinterpret_cast<char*>(data + offset + HEADER_BYTES);
 }
 
 // Cursor reads check that a chunk of their type is under the cursor, so a
