@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "assets/LwoLoader.h"
 #include "core/FloatArrayList.h"
@@ -20,9 +22,13 @@
 #include "scene/SplineOrLinearHandler.h"
 
 void EngineObject3d::deleteBoneData() {
-    delete[] boneChain;
-    boneChain = nullptr;
+    boneChain.bone = nullptr;
     boneChainLength = 0;
+    boneChainNext = nullptr;
+    boneChainLoops = false;
+    delete[] restChainWorld;
+    restChainWorld = nullptr;
+    restChainLength = 0;
     delete restVertexX;
     delete restVertexY;
     delete restVertexZ;
@@ -48,69 +54,126 @@ void EngineObject3d::deleteBoneData() {
 
 // ---------------------------------------------------------------------------
 // Chains
-
-// Walks up from this bone, through the scene's node roots by scene parent index (or,
-// without a node list, through the node's instances by parent index), and collects
-// the bones that deform the same mesh, nearest first; other ancestors are passed
-// over. Returns the count; missingNode is set when an index names nothing.
+//
+// A bone's chain is the bone and the bones that deform the same mesh above it,
+// nearest first, found by walking up through the scene's node roots by scene parent
+// index (or, without a node list, through the node's instances by parent index);
+// other ancestors are passed over. The walk ends at the top, at an index that names
+// nothing (missingChainNode), and at a bone already in the chain.
 // Mended: a looping parent chain used to be walked forever. Every step visits a
 // node (or instance), so the walk is capped at their number.
 // Pinned by BonesTest cyclicBoneParentsEndTheWalk.
-int EngineObject3d::collectBoneChain(EngineObject3d** out, int capacity) {
-    int count = 0;
-    if (capacity <= 0)
-        return 0;
-    out[count++] = this;
-    bool viaScene = sceneNodes != nullptr;
-    int steps = viaScene ? sceneNodes->getSize() : (siblings != nullptr ? siblings->getSize() : 0);
-    EngineObject3d* element = this;
-    for (int step = 0; step < steps; step++) {
-        SplineOrLinearHandler* m = element->motion;
-        int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
-        if (index == -1)
-            break;
-        EngineObject3d* parent;
-        if (viaScene) {
-            Object3d* node = sceneNodes->getObject(index - 1);
-            if (node == nullptr) {
-                missingChainNode = true;
-                break;
-            }
-            parent = node->root;
-        } else {
-            parent = siblings->getObject(index - 1);
-            if (parent == nullptr) {
-                missingChainNode = true;
-                break;
-            }
-        }
-        if (parent == nullptr || parent == this)
-            break;
-        bool sameMesh = parent->kind == KIND_BONE && boneMesh != nullptr && parent->boneMesh == boneMesh;
-        bool alreadyIn = false;
-        for (int i = 0; i < count; i++)
-            alreadyIn = alreadyIn || out[i] == parent;
-        if (alreadyIn)
-            break;
-        if (sameMesh && count < capacity)
-            out[count++] = parent;
-        element = parent;
-    }
-    return count;
+//
+// Along a walk that ends without a loop the chain of each bone is the rest of the
+// chain of the bone below it. So each bone keeps only its next bone up
+// (boneChainNext) and its length, and a chain's matrices are each bone's own
+// transform times the next bone's result: one product per bone, where every bone
+// multiplying its whole chain made a chain of N bones cost N^2 products per frame
+// (and N^3 comparisons at load). Only chains that meet a loop in the parent links
+// (no scene file means one) are still multiplied bone by bone.
+
+EngineObject3d* EngineObject3d::BoneChain::operator[](int k) const {
+    EngineObject3d* element = bone;
+    for (int i = 0; i < k && element != nullptr; i++)
+        element = element->boneChainNext;
+    return element;
 }
 
-int EngineObject3d::boneWalkCapacity() {
+int EngineObject3d::boneWalkSteps() {
     if (sceneNodes != nullptr)
-        return sceneNodes->getSize() + 1;
-    return (siblings != nullptr ? siblings->getSize() : 0) + 1;
+        return sceneNodes->getSize();
+    return siblings != nullptr ? siblings->getSize() : 0;
+}
+
+// The element above element on this bone's walk; null at the top or (missing set)
+// when the index names nothing.
+EngineObject3d* EngineObject3d::boneWalkParent(EngineObject3d* element, bool* missing) {
+    SplineOrLinearHandler* m = element->motion;
+    const bool viaScene = sceneNodes != nullptr;
+    int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
+    if (index == -1)
+        return nullptr;
+    if (viaScene) {
+        Object3d* node = sceneNodes->getObject(index - 1);
+        if (node == nullptr) {
+            *missing = true;
+            return nullptr;
+        }
+        return node->root;
+    }
+    EngineObject3d* parent = siblings->getObject(index - 1);
+    if (parent == nullptr)
+        *missing = true;
+    return parent;
+}
+
+bool EngineObject3d::sameMeshBone(const EngineObject3d* element) const {
+    return element->kind == KIND_BONE && boneMesh != nullptr && element->boneMesh == boneMesh;
+}
+
+// Fills out with this bone's chain and returns its length; sets missingChainNode
+// when the walk meets an index that names nothing, and loops when it came back to a
+// bone of the chain. A walk that ends without a loop is followed without any test
+// against the chain: it cannot meet a bone twice.
+int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops) {
+    out->clear();
+    out->push_back(this);
+    *loops = false;
+    const int steps = boneWalkSteps();
+    // First the plain walk: does it end by itself?
+    bool missing = false;
+    bool ended = false;
+    EngineObject3d* element = this;
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, &missing);
+        if (parent == nullptr || parent == this) {
+            ended = parent == nullptr;
+            break;
+        }
+        if (sameMeshBone(parent))
+            out->push_back(parent);
+        element = parent;
+    }
+    if (ended) {
+        missingChainNode = missingChainNode || missing;
+        return static_cast<int>(out->size());
+    }
+    // It loops (or came back to this bone): stop at the first bone met twice.
+    out->clear();
+    out->push_back(this);
+    std::unordered_set<EngineObject3d*> inChain{this};
+    missing = false;
+    element = this;
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, &missing);
+        if (parent == nullptr)
+            break;
+        if (inChain.count(parent) != 0)
+            break;
+        if (sameMeshBone(parent)) {
+            out->push_back(parent);
+            inChain.insert(parent);
+        }
+        element = parent;
+    }
+    // a walk capped by a loop of other items met no bone twice, but is no plain chain either
+    *loops = true;
+    missingChainNode = missingChainNode || missing;
+    return static_cast<int>(out->size());
 }
 
 void EngineObject3d::makeReserveTreeListBone() {
-    delete[] boneChain;
-    int capacity = boneWalkCapacity();
-    boneChain = new EngineObject3d*[capacity];
+    std::vector<EngineObject3d*> chain;
     missingChainNode = false;
-    boneChainLength = collectBoneChain(boneChain, capacity);
+    bool loops = false;
+    boneChainLength = collectBoneChain(&chain, &loops);
+    boneChain.bone = this;
+    // every bone of the chain learns its next bone up: the same answer its own walk gives
+    for (int k = 0; k + 1 < boneChainLength; k++)
+        chain[static_cast<size_t>(k)]->boneChainNext = chain[static_cast<size_t>(k) + 1];
+    if (!loops)
+        chain.back()->boneChainNext = nullptr;
+    boneChainLoops = loops;
 }
 
 void EngineObject3d::addBone(EngineObject3d* bone) {
@@ -147,22 +210,43 @@ void EngineObject3d::preCalcBone(bool rest) {
         preCalcBone();
 }
 
+void EngineObject3d::keepRestChainWorld(int length) {
+    if (restChainWorld == nullptr)
+        restChainWorld = new float[4][4];
+    Matris::copy4x4Matris(worldMatrix, restChainWorld);
+    restChainLength = length;
+}
+
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
-// leaves this bone's rest transform (object space) in worldMatrix.
+// leaves this bone's rest transform (object space) in worldMatrix. Bones are prepared
+// one after another and a chain grows as the bones above it are prepared; a chain
+// without loops whose next bone still has the rest transform it made for a chain of
+// the same length (so the same chain) starts from that transform.
 void EngineObject3d::preCalcBoneScene() {
-    int capacity = boneWalkCapacity();
-    EngineObject3d** chain = new EngineObject3d*[capacity];
+    std::vector<EngineObject3d*> chain;
     missingChainNode = false;
-    int count = collectBoneChain(chain, capacity);
-    if (!missingChainNode) {
-        for (int k = count - 1; k >= 0; k--) {
-            chain[k]->initMatrisForPreCalcBones();
-            chain[k]->mulTheMatrisTogetherForObjectAndBones();
-        }
-        for (int k = count - 2; k >= 0; k--)
-            calculateBoneParent(chain[k + 1], chain[k]);
+    bool loops = false;
+    const int count = collectBoneChain(&chain, &loops);
+    if (missingChainNode)
+        return;
+    EngineObject3d* next = count > 1 ? chain[1] : nullptr;
+    if (!loops && next != nullptr && next->restChainWorld != nullptr && next->restChainLength == count - 1) {
+        initMatrisForPreCalcBones();
+        mulTheMatrisTogetherForObjectAndBones();
+        Matris::mul4x4MatrisParent(worldMatrix, next->restChainWorld, worldMatrix);
+        keepRestChainWorld(count);
+        return;
     }
-    delete[] chain;
+    for (int k = count - 1; k >= 0; k--) {
+        chain[static_cast<size_t>(k)]->initMatrisForPreCalcBones();
+        chain[static_cast<size_t>(k)]->mulTheMatrisTogetherForObjectAndBones();
+    }
+    for (int k = count - 2; k >= 0; k--)
+        calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
+    if (!loops) {
+        for (int k = 0; k < count; k++)
+            chain[static_cast<size_t>(k)]->keepRestChainWorld(count - k);
+    }
 }
 
 // The same walk through the node's own instances; the chain walk picks the list.
@@ -172,14 +256,52 @@ void EngineObject3d::preCalcBone() {
 
 // Animated chain: each element's current motion, then the products from the top down.
 void EngineObject3d::reserveTreeBone() {
-    if (boneChain == nullptr)
+    if (boneChain.bone == nullptr)
         return;
-    for (int k = 0; k < boneChainLength; k++) {
-        boneChain[k]->startSplineOrLinearHandler();
-        boneChain[k]->mulTheMatrisTogetherForObjectAndBones();
+    std::vector<EngineObject3d*> chain;
+    chain.reserve(static_cast<size_t>(boneChainLength));
+    for (EngineObject3d* e = this; e != nullptr && static_cast<int>(chain.size()) < boneChainLength;
+         e = e->boneChainNext)
+        chain.push_back(e);
+    for (EngineObject3d* e : chain) {
+        e->startSplineOrLinearHandler();
+        e->mulTheMatrisTogetherForObjectAndBones();
     }
-    for (int k = boneChainLength - 2; k >= 0; k--)
-        calculateBoneParent(boneChain[k + 1], boneChain[k]);
+    for (int k = static_cast<int>(chain.size()) - 2; k >= 0; k--)
+        calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
+}
+
+// This bone's animated chain into worldMatrix, for one updateBoneMatrix call of
+// object (round): bones of the chain that this call has already brought up to date
+// are not done again, so every bone costs one motion and one product per call.
+void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned round) {
+    if (boneChain.bone == nullptr)
+        return;
+    if (boneChainLoops) {
+        reserveTreeBone();
+        return;
+    }
+    // the bones up to the first one already done (or the top), nearest first
+    std::vector<EngineObject3d*> pending;
+    EngineObject3d* done = nullptr;
+    for (EngineObject3d* e = this; e != nullptr; e = e->boneChainNext) {
+        if (e->boneUpdateBy == object && e->boneUpdateRound == round) {
+            done = e;
+            break;
+        }
+        pending.push_back(e);
+    }
+    EngineObject3d* above = done;
+    for (size_t k = pending.size(); k-- > 0;) {
+        EngineObject3d* e = pending[k];
+        e->startSplineOrLinearHandler();
+        e->mulTheMatrisTogetherForObjectAndBones();
+        if (above != nullptr)
+            calculateBoneParent(above, e);
+        e->boneUpdateBy = object;
+        e->boneUpdateRound = round;
+        above = e;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -293,8 +415,9 @@ void EngineObject3d::preCalcBoneProcentPower() {
     const FloatArrayList** raws = new const FloatArrayList*[boneCount];
     FloatArrayList** outs = new FloatArrayList*[boneCount];
     int layers = 0;
-    for (int b = 0; b < boneCount; b++) {
-        Object3dChildObject* entry = bones->getObject(b);
+    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    for (int b = 0; b < boneCount; b++, element = element->next) {
+        Object3dChildObject* entry = element->object;
         boneList[b] = entry != nullptr ? entry->object : nullptr;
         if (boneList[b] == nullptr)
             continue;
@@ -361,10 +484,11 @@ void EngineObject3d::initBones() {
     skinBones = new EngineObject3d*[boneCount];
     skinMatrices = new Bone3dMatrix*[boneCount];
     skinWeights = new const float*[boneCount];
-    for (int j = 0; j < boneCount; j++) {
+    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    for (int j = 0; j < boneCount; j++, element = element->next) {
         Bone3dMatrix* matrix = new Bone3dMatrix();
         boneMatrices->setObject(matrix, j);
-        Object3dChildObject* entry = bones->getObject(j);
+        Object3dChildObject* entry = element->object;
         EngineObject3d* bone = entry != nullptr ? entry->object : nullptr;
         FloatArrayList* boneWeights = bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0)
                                                                                   : nullptr;
@@ -383,11 +507,13 @@ void EngineObject3d::initBones() {
 // Per frame
 
 void EngineObject3d::updateBoneMatrix() {
+    const unsigned round = ++boneUpdateRounds;
     for (int j = 0; j < skinBoneCount; j++) {
         EngineObject3d* bone = skinBones[j];
         if (bone == nullptr)
             continue;
-        bone->preCalcBone(false);
+        if (bone->sceneNodes != nullptr || bone->siblings != nullptr)
+            bone->updateBoneChainWorld(this, round);
         Matris::mul4x4MatrisParent(bone->inverseRest, bone->worldMatrix, skinMatrices[j]->matrix);
     }
 }
