@@ -21,7 +21,8 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Screen
                                float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr),
       boneChain{nullptr}, boneChainLength(0), boneChainNext(nullptr), boneChainLoops(false),
-      restChainWorld(nullptr), restChainLength(0), boneUpdateBy(nullptr), boneUpdateRound(0),
+      restChainWorld(nullptr), restChainLength(0), restChainStamp(0), boneChainStamp(0), boneMeshStamp(0),
+      boneUpdateBy(nullptr), boneUpdateRound(0),
       restVertexX(nullptr), restVertexY(nullptr), restVertexZ(nullptr),
       rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
       boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),

@@ -191,6 +191,9 @@ public:
     bool boneChainLoops;                                                         // the walk up met a loop
     float (*restChainWorld)[4];                                                  // new[]: rest transform as made
     int restChainLength;                                                         // its chain's length; 0: none
+    int restChainStamp;                                                          // boneMesh->bonesPrepared then
+    int boneChainStamp;                                                          // the same for next and length
+    int boneMeshStamp;                                                           // the same when it took boneMesh
     const EngineObject3d* boneUpdateBy;                                          // object whose updateBoneMatrix
     unsigned boneUpdateRound;                                                    // last set worldMatrix, and when
     int showBone[2];                                                             // stored, not evaluated
@@ -247,6 +250,8 @@ private:
     int collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops);        // bone chain walk
     int boneWalkSteps();                                                         // longest possible bone walk
     void keepRestChainWorld(int length);                                         // restChainWorld = worldMatrix
+    bool collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
+                              bool* missing);                                    // bones up to a kept chain
     void updateBoneChainWorld(const EngineObject3d* object, unsigned round);     // boneChain into worldMatrix
     void resetNormalisedWeights();                                               // weights sized like rawWeights
     void deleteBoneData();                                                       // bone and skinning arrays

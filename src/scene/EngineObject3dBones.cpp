@@ -29,6 +29,7 @@ void EngineObject3d::deleteBoneData() {
     delete[] restChainWorld;
     restChainWorld = nullptr;
     restChainLength = 0;
+    restChainStamp = boneChainStamp = boneMeshStamp = 0;
     delete restVertexX;
     delete restVertexY;
     delete restVertexZ;
@@ -162,18 +163,84 @@ int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* lo
     return static_cast<int>(out->size());
 }
 
+// Walks up from this bone through the bones of its mesh until one whose kept chain
+// (rest: rest transform; else: next bone and length) is still valid, or to the end of
+// the walk; pending gets this bone and the bones passed, nearest first, reached the
+// bone with the valid chain (or null). A kept chain is valid while no bone has taken
+// the mesh since it was made (in the rest pass: no bone but this one, which is not
+// above it), as long as the parent links stay as they were. False when the walk did
+// not end within one step per node: it loops, and nothing is known.
+bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending,
+                                          EngineObject3d** reached, bool* missing) {
+    pending->clear();
+    pending->push_back(this);
+    *reached = nullptr;
+    *missing = false;
+    const int now = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
+    const bool onlyThisSince = boneMesh != nullptr && boneMeshStamp == now;
+    EngineObject3d* element = this;
+    const int steps = boneWalkSteps();
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, missing);
+        if (parent == nullptr)
+            return true;
+        if (parent == this)
+            return false;
+        element = parent;
+        if (!sameMeshBone(parent))
+            continue;
+        const bool kept = rest ? parent->restChainWorld != nullptr &&
+                                     (parent->restChainStamp == now ||
+                                      (onlyThisSince && parent->restChainStamp == now - 1))
+                               : parent->boneChainStamp == now && parent->boneChainLength > 0 &&
+                                     !parent->boneChainLoops;
+        if (kept) {
+            *reached = parent;
+            return true;
+        }
+        pending->push_back(parent);
+    }
+    return false;
+}
+
 void EngineObject3d::makeReserveTreeListBone() {
     std::vector<EngineObject3d*> chain;
     missingChainNode = false;
-    bool loops = false;
-    boneChainLength = collectBoneChain(&chain, &loops);
     boneChain.bone = this;
+    if (boneMesh == nullptr) {
+        // no bone shares a mesh it has not taken: the chain is the bone alone
+        boneChainNext = nullptr;
+        boneChainLength = 1;
+        boneChainLoops = false;
+        boneChainStamp = 0;
+        return;
+    }
+    EngineObject3d* reached = nullptr;
+    bool missing = false;
+    if (collectUncachedChain(false, &chain, &reached, &missing)) {
+        // no loop: from the top down, each bone's chain is itself and the chain above it
+        missingChainNode = missing;
+        EngineObject3d* above = reached;
+        for (size_t k = chain.size(); k-- > 0;) {
+            EngineObject3d* e = chain[k];
+            e->boneChainNext = above;
+            e->boneChainLength = above != nullptr ? above->boneChainLength + 1 : 1;
+            e->boneChainLoops = false;
+            e->boneChainStamp = boneMesh->bonesPrepared;
+            above = e;
+        }
+        return;
+    }
+    bool loops = false;
+    missingChainNode = false;
+    boneChainLength = collectBoneChain(&chain, &loops);
     // every bone of the chain learns its next bone up: the same answer its own walk gives
     for (int k = 0; k + 1 < boneChainLength; k++)
         chain[static_cast<size_t>(k)]->boneChainNext = chain[static_cast<size_t>(k) + 1];
     if (!loops)
         chain.back()->boneChainNext = nullptr;
     boneChainLoops = loops;
+    boneChainStamp = 0;
 }
 
 void EngineObject3d::addBone(EngineObject3d* bone) {
@@ -215,38 +282,47 @@ void EngineObject3d::keepRestChainWorld(int length) {
         restChainWorld = new float[4][4];
     Matris::copy4x4Matris(worldMatrix, restChainWorld);
     restChainLength = length;
+    restChainStamp = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
 }
 
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
 // leaves this bone's rest transform (object space) in worldMatrix. Bones are prepared
-// one after another and a chain grows as the bones above it are prepared; a chain
-// without loops whose next bone still has the rest transform it made for a chain of
-// the same length (so the same chain) starts from that transform.
+// one after another and a chain grows as the bones above it are prepared, so each
+// bone keeps the rest transform its chain gave it, with the count of bones prepared
+// then: a chain without loops starts from the first bone above whose transform is
+// still that of its chain, and the bones passed on the way get theirs anew.
 void EngineObject3d::preCalcBoneScene() {
     std::vector<EngineObject3d*> chain;
     missingChainNode = false;
+    EngineObject3d* reached = nullptr;
+    bool missing = false;
+    if (boneMesh != nullptr && collectUncachedChain(true, &chain, &reached, &missing)) {
+        if (missing) {
+            missingChainNode = true;
+            return;
+        }
+        EngineObject3d* above = reached;
+        for (size_t k = chain.size(); k-- > 0;) {
+            EngineObject3d* e = chain[k];
+            e->initMatrisForPreCalcBones();
+            e->mulTheMatrisTogetherForObjectAndBones();
+            if (above != nullptr)
+                Matris::mul4x4MatrisParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
+            e->keepRestChainWorld(above != nullptr ? above->restChainLength + 1 : 1);
+            above = e;
+        }
+        return;
+    }
     bool loops = false;
     const int count = collectBoneChain(&chain, &loops);
     if (missingChainNode)
         return;
-    EngineObject3d* next = count > 1 ? chain[1] : nullptr;
-    if (!loops && next != nullptr && next->restChainWorld != nullptr && next->restChainLength == count - 1) {
-        initMatrisForPreCalcBones();
-        mulTheMatrisTogetherForObjectAndBones();
-        Matris::mul4x4MatrisParent(worldMatrix, next->restChainWorld, worldMatrix);
-        keepRestChainWorld(count);
-        return;
-    }
     for (int k = count - 1; k >= 0; k--) {
         chain[static_cast<size_t>(k)]->initMatrisForPreCalcBones();
         chain[static_cast<size_t>(k)]->mulTheMatrisTogetherForObjectAndBones();
     }
     for (int k = count - 2; k >= 0; k--)
         calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
-    if (!loops) {
-        for (int k = 0; k < count; k++)
-            chain[static_cast<size_t>(k)]->keepRestChainWorld(count - k);
-    }
 }
 
 // The same walk through the node's own instances; the chain walk picks the list.
@@ -315,6 +391,7 @@ void EngineObject3d::preCalcBoneRestPostion() {
         ownerMesh->vertexZ == nullptr)
         return;
     boneMesh = ownerMesh;
+    boneMeshStamp = ++ownerMesh->bonesPrepared;                                  // the mesh's kept chains may grow
     restVertexX = new ObjectLinkedList<FloatArrayList>();
     restVertexY = new ObjectLinkedList<FloatArrayList>();
     restVertexZ = new ObjectLinkedList<FloatArrayList>();
