@@ -425,8 +425,9 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
                    ObjectLinkedList<SGI>& textures2, ScreenHandler* screen)
 {
     std::set<std::string> seen;
-    for (int i = 0; i < files.getSize(); i++) {
-        const String file = files.getString(i);
+    // along the elements: a scene may name tens of thousands of files
+    for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
+        const String file = *element->text;
         if (!seen.insert(text(file)).second)
             continue;
         LwoLoader* mesh = new LwoLoader(&textures, &textures2, screen);
@@ -449,8 +450,9 @@ bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader
     LwsLoader* loader = new LwsLoader(nullptr, &textures, &textures2, nullptr, &nodes, nullptr);
     loader->setCompanionWriting(false);
     loader->read(path.c_str());
-    for (int i = 0; i < loader->objectFiles->getSize(); i++)
-        files.addLast(loader->objectFiles->getString(i));
+    const StringLinkedList* named = loader->objectFiles;
+    for (StringElement* element = named->count > 0 ? named->first : nullptr; element; element = element->next)
+        files.addLast(*element->text);
     nodes.removeAll();
     *header = loader;
     return loader->textRead;
@@ -494,8 +496,9 @@ void printNodes(Scene3d& scene)
 void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& missing)
 {
     std::printf("meshes: %d\n", meshes.getSize());
-    for (int i = 0; i < meshes.getSize(); i++) {
-        LwoLoader* mesh = meshes.getObject(i);
+    for (ObjectLinkedListElement<LwoLoader>* element = meshes.count > 0 ? meshes.first : nullptr; element;
+         element = element->next) {
+        LwoLoader* mesh = element->object;
         if (!mesh)
             continue;
         std::printf("  %s: %s", text(mesh->baseName), meshSource(*mesh).c_str());
@@ -512,9 +515,10 @@ void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& 
 void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& missing)
 {
     std::printf("textures: %d\n", textures.getSize() - 1);
-    for (int i = 1; i < textures.getSize(); i++) {     // 0 is the default texture "NULL"
-        const SGI* texture = textures.getObject(i);
-        const String* name = textures.getName(i);
+    ObjectLinkedListElement<SGI>* element = textures.count > 0 ? textures.first : nullptr;
+    for (element = element ? element->next : nullptr; element; element = element->next) {  // 0 is "NULL"
+        const SGI* texture = element->object;
+        const String* name = element->name;
         const char* label = name ? text(*name) : "";
         if (texture && texture->getBuffer()) {
             std::printf("  %s: %d x %d texels\n", label, texture->getWidth(), texture->getHeight());

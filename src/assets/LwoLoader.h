@@ -97,6 +97,8 @@ public:
     ObjectLinkedList<FloatArrayList>* layerNormalY;
     ObjectLinkedList<FloatArrayList>* layerNormalZ;
     ObjectLinkedList<FloatArrayList>* boneWeights;                // one array "0", at least V weights; null if none
+    int bonesPrepared = 0;                                        // bones that took it as their mesh; their chains
+                                                                  // are kept against this count (never reset)
     StringLinkedList* textureNames;                               // the mesh's own texture table, in file order
 
     String baseName;                                              // file name without folder and extension

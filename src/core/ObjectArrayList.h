@@ -35,6 +35,7 @@ public:
 
     ObjectArrayListElement<T>** elements;        // malloc'd slots, null slot = empty; null when no slots
     int size;                                    // number of slots
+    int capacity;                                // slots allocated: addLast doubles it when full
     String* scratchName;                         // working text for generated names
     int internIndex;                             // cursor of callers that iterate
 
@@ -44,14 +45,17 @@ private:
 };
 
 template <class T>
-ObjectArrayList<T>::ObjectArrayList() : elements(nullptr), size(0), scratchName(new String()), internIndex(0) {
+ObjectArrayList<T>::ObjectArrayList()
+    : elements(nullptr), size(0), capacity(0), scratchName(new String()), internIndex(0) {
 }
 
 template <class T>
-ObjectArrayList<T>::ObjectArrayList(int n) : elements(nullptr), size(0), scratchName(new String()), internIndex(0) {
+ObjectArrayList<T>::ObjectArrayList(int n)
+    : elements(nullptr), size(0), capacity(0), scratchName(new String()), internIndex(0) {
     if (n > 0) {
         elements = static_cast<ObjectArrayListElement<T>**>(calloc(static_cast<size_t>(n), sizeof(*elements)));
         size = elements != nullptr ? n : 0;
+        capacity = size;
     }
 }
 
@@ -86,12 +90,22 @@ bool ObjectArrayList<T>::setObject(T* object, int i) {
 
 template <class T>
 T* ObjectArrayList<T>::addLast(T* object, const String& name) {
-    size_t bytes = (static_cast<size_t>(size) + 1) * sizeof(*elements);
-    ObjectArrayListElement<T>** grown = static_cast<ObjectArrayListElement<T>**>(realloc(elements, bytes));
-    if (grown == nullptr) {
-        return nullptr;
+    // Grown geometrically: a node may get hundreds of thousands of instances, one
+    // scene line each, and a copy of the slots per line made loading quadratic.
+    if (size == capacity) {
+        int more = capacity < 4 ? 4 : capacity;
+        if (more > 0x3fffffff - capacity)
+            more = 0x3fffffff - capacity;
+        if (more <= 0)
+            return nullptr;
+        size_t bytes = (static_cast<size_t>(capacity) + static_cast<size_t>(more)) * sizeof(*elements);
+        ObjectArrayListElement<T>** grown = static_cast<ObjectArrayListElement<T>**>(realloc(elements, bytes));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        elements = grown;
+        capacity += more;
     }
-    elements = grown;
     ObjectArrayListElement<T>* element = new ObjectArrayListElement<T>;
     element->name = new String(name);
     element->object = object;
@@ -155,6 +169,7 @@ void ObjectArrayList<T>::removeAll() {
     free(elements);
     elements = nullptr;
     size = 0;
+    capacity = 0;
     internIndex = 0;
 }
 

@@ -1,6 +1,9 @@
 #ifndef DEMOPLAY_CORE_OBJECTLINKEDLIST_H
 #define DEMOPLAY_CORE_OBJECTLINKEDLIST_H
 
+#include <string>
+#include <unordered_map>
+
 #include "core/IntLinkedList.h"
 #include "core/String.h"
 #include "core/StringTools.h"
@@ -17,6 +20,9 @@ struct ObjectLinkedListElement {
 // ObjectLinkedList<T>: an owning registry of named objects, searched by exact
 // name (first match). Destroying the list destroys every object in it.
 // Reads outside 0 ... count-1 and unknown names give null.
+// A registry may hold one entry per line of a scene file: once it is longer
+// than a few entries, a name search goes through a hash of the names (built at
+// the first search, kept up to date by addLast) instead of along the list.
 template <class T>
 class ObjectLinkedList {
 public:
@@ -43,16 +49,29 @@ private:
     ObjectLinkedList& operator=(const ObjectLinkedList&) = delete;
     ObjectLinkedListElement<T>* elementAt(int i) const;  // element at i; null outside the list
     void sortOrderRange(int lo, int hi);                   // quicksort of order[lo ... hi]
+    static std::string nameKey(const String& name);        // "no text" and "" stay different names
+
+    static const int kIndexedFrom = 16;                    // shorter lists are searched along the list
+    mutable std::unordered_map<std::string, ObjectLinkedListElement<T>*>* nameIndex;  // first element per name
 };
 
 template <class T>
-ObjectLinkedList<T>::ObjectLinkedList() : first(nullptr), last(nullptr), count(0), order(new IntLinkedList()) {
+ObjectLinkedList<T>::ObjectLinkedList()
+    : first(nullptr), last(nullptr), count(0), order(new IntLinkedList()), nameIndex(nullptr) {
 }
 
 template <class T>
 ObjectLinkedList<T>::~ObjectLinkedList() {
     removeAll();
     delete order;
+}
+
+template <class T>
+std::string ObjectLinkedList<T>::nameKey(const String& name) {
+    const char* text = name.getBuffer();
+    if (text == nullptr)
+        return std::string("-");
+    return "=" + std::string(text, name.getLength() > 0 ? static_cast<size_t>(name.getLength()) : 0);
 }
 
 template <class T>
@@ -70,6 +89,8 @@ T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
     last = element;
     count++;
     order->addLast(count);
+    if (nameIndex != nullptr)
+        nameIndex->emplace(nameKey(name), element);                             // an earlier equal name stays
     return object;
 }
 
@@ -92,6 +113,17 @@ ObjectLinkedListElement<T>* ObjectLinkedList<T>::elementAt(int i) const {
 
 template <class T>
 T* ObjectLinkedList<T>::getObject(const String& name) const {
+    if (nameIndex == nullptr && count >= kIndexedFrom) {
+        nameIndex = new std::unordered_map<std::string, ObjectLinkedListElement<T>*>();
+        nameIndex->reserve(static_cast<size_t>(count));
+        ObjectLinkedListElement<T>* element = first;
+        for (int i = 0; i < count && element != nullptr; i++, element = element->next)
+            nameIndex->emplace(nameKey(*element->name), element);
+    }
+    if (nameIndex != nullptr) {
+        const auto found = nameIndex->find(nameKey(name));
+        return found != nameIndex->end() ? found->second->object : nullptr;
+    }
     ObjectLinkedListElement<T>* element = first;
     for (int i = 0; i < count && element != nullptr; i++) {
         if (*element->name == name) {
@@ -121,6 +153,8 @@ int ObjectLinkedList<T>::getSize() const {
 
 template <class T>
 void ObjectLinkedList<T>::removeAll() {
+    delete nameIndex;
+    nameIndex = nullptr;
     order->removeAllInts();
     ObjectLinkedListElement<T>* element = count > 0 ? first : nullptr;
     while (element != nullptr) {

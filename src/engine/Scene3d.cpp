@@ -257,16 +257,54 @@ void Scene3d::fixBones() {
     }
 }
 
+// Chain states of cameraChainState
+enum CameraChainState : signed char { CHAIN_UNKNOWN = 0, CHAIN_WALKING = 1, CHAIN_MEETS = 2, CHAIN_MISSES = 3 };
+
+// Whether the camera is the root of this node or of a node above it along the roots'
+// scene parents (EngineObject3d::setVisiblyParentCameraLight, for every light at once):
+// a walk ends at the top, at an index that names no node or a node without root, and
+// when it comes back to itself (a loop misses). The answer of every node passed is kept
+// for the frame, so the lights of a chain thousands deep cost one walk, not one each.
+bool Scene3d::hangsBelowCamera(int index) {
+    int node = index;
+    bool meets = false;
+    cameraChainPath.clear();
+    for (;;) {
+        const signed char known = cameraChainState[static_cast<size_t>(node)];
+        if (known == CHAIN_MEETS || known == CHAIN_MISSES) {
+            meets = known == CHAIN_MEETS;
+            break;
+        }
+        if (known == CHAIN_WALKING)                                              // a loop without the camera
+            break;
+        EngineObject3d* root = rootAt(node);
+        if (root == camera) {
+            meets = true;
+            break;
+        }
+        cameraChainState[static_cast<size_t>(node)] = CHAIN_WALKING;
+        cameraChainPath.push_back(node);
+        const int parent = root->motion != nullptr ? root->motion->sceneParentIndex : -1;
+        if (parent == -1 || parent < 1 || parent > nodeCount() || rootAt(parent - 1) == nullptr)
+            break;
+        node = parent - 1;
+    }
+    for (int passed : cameraChainPath)
+        cameraChainState[static_cast<size_t>(passed)] = meets ? CHAIN_MEETS : CHAIN_MISSES;
+    return meets;
+}
+
 // A light that hangs below the camera (a headlight) switches off every other light.
 int Scene3d::getNumberOfLights() {
     lights->removeAll();
     if (camera == nullptr)
         return 0;
+    cameraChainState.assign(static_cast<size_t>(nodeCount()), CHAIN_UNKNOWN);
     for (int i = 0; i < nodeCount(); i++) {
         EngineObject3d* root = rootAt(i);
         if (root == nullptr || root->kind != EngineObject3d::KIND_LIGHT)
             continue;
-        if (root->setVisiblyParentCameraLight(camera, sceneNodes)) {
+        if (hangsBelowCamera(i)) {
             root->visible = true;
             lights->removeAll();
             lights->addLast(new LightObject(root), String(i));

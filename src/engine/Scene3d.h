@@ -4,6 +4,8 @@
 #include "assets/Loader.h"
 #include "core/String.h"
 
+#include <vector>
+
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class EngineObject3d;
@@ -121,9 +123,12 @@ private:
     void freeTreeArrays();
     void emptyVisibleNodes();                                                    // slots emptied, nodes kept
     void advanceClock(float step);                                               // time, wrap, turnCounter
+    bool hangsBelowCamera(int index);                                            // node's root chain meets camera
 
     Object3d** selectionScratch;                                                 // malloc'd, reused every frame
     int selectionCapacity;
+    std::vector<signed char> cameraChainState;                                   // per node, this frame's lights
+    std::vector<int> cameraChainPath;                                            // nodes of the walk in progress
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "scene/EngineObject3d.h"
 
+#include <unordered_set>
+
 #include "assets/LwoLoader.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
@@ -18,7 +20,9 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Screen
                                ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
                                float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr),
-      boneChain(nullptr), boneChainLength(0),
+      boneChain{nullptr}, boneChainLength(0), boneChainNext(nullptr), boneChainLoops(false),
+      restChainWorld(nullptr), restChainLength(0), restChainStamp(0), boneChainStamp(0), boneMeshStamp(0),
+      boneUpdateBy(nullptr), boneUpdateRound(0),
       restVertexX(nullptr), restVertexY(nullptr), restVertexZ(nullptr),
       rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
       boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
@@ -38,7 +42,7 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Screen
     this->owner = owner;
     if (kind == KIND_OBJECT) {
         motions = new ObjectLinkedList<SplineOrLinearHandler>();
-        bones = new ObjectLinkedList<Object3dChildObject>();
+        // the bone list is made by the first addBone: most objects have no bones
         if (hasDefaultMotion) {
             SplineOrLinearHandler* still = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
             for (int channel = 0; channel < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; channel++)
@@ -117,12 +121,13 @@ void EngineObject3d::reset() {
     boneBase[0] = boneBase[1] = boneBase[2] = 0.0f;
     boneTip[0] = boneTip[1] = boneTip[2] = 0.0f;
     meshes = nullptr;
+    boneUpdateRounds = 0;
     fixedCamera = nullptr;
     zBuffer = true;
     owner = nullptr;
     collisionObjects = new ObjectArrayList<CollisionObject>();
     sightObjects = new ObjectArrayList<CollisionObject>();
-    collisionTargets = new ObjectArrayList<CollisionObject>();
+    collisionTargets = nullptr;                                                  // made when a record names it
 }
 
 void EngineObject3d::clear() {
@@ -393,7 +398,12 @@ bool EngineObject3d::chainContains(EngineObject3d* element, int count) {
 // walked forever; the walk now ends at the first root already in the chain.
 // The buffer only grows, so a steady chain allocates nothing per frame.
 // Pinned by EngineObject3dTest chainsStopAtMissingNodesAndCycles.
+// A short chain is searched for the loop test; a long one (a camera below tens
+// of thousands of nulls) keeps its elements in a hash set, so that the walk
+// stays linear in the depth instead of quadratic.
 int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
+    const int kSearchedUpTo = 32;
+    std::unordered_set<EngineObject3d*> seen;
     growChainBuffer(1);
     chainBuffer[0] = this;
     int count = 1;
@@ -402,8 +412,17 @@ int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
         EngineObject3d* parent = chainBuffer[count - 1]->sceneParentRoot(nodes, &missingNode);
         if (missingNode)
             return -1;
-        if (parent == nullptr || chainContains(parent, count))
+        if (parent == nullptr)
             return count;
+        if (count < kSearchedUpTo) {
+            if (chainContains(parent, count))
+                return count;
+        } else {
+            if (seen.empty())
+                seen.insert(chainBuffer, chainBuffer + count);
+            if (!seen.insert(parent).second)
+                return count;
+        }
         growChainBuffer(count + 1);
         chainBuffer[count++] = parent;
     }

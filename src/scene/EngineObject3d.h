@@ -180,8 +180,22 @@ public:
     float restX, restY, restZ;                                                   // rest position
     float restHeading, restPitch, restBank;                                      // rest direction, degrees
     float restLength;                                                            // along the bone's own z axis
-    EngineObject3d** boneChain;                                                  // new[]: the bone, then ancestor
+    // The bones of a bone's chain, nearest first: the bone, then each one's boneChainNext.
+    struct BoneChain {
+        EngineObject3d* bone;                                                    // null: no chain made
+        EngineObject3d* operator[](int k) const;                                 // k < boneChainLength
+    };
+    BoneChain boneChain;                                                         // the bone, then ancestor
     int boneChainLength;                                                         // bones of the same mesh, nearest first
+    EngineObject3d* boneChainNext;                                               // next bone up of that mesh, or null
+    bool boneChainLoops;                                                         // the walk up met a loop
+    float (*restChainWorld)[4];                                                  // new[]: rest transform as made
+    int restChainLength;                                                         // its chain's length; 0: none
+    int restChainStamp;                                                          // boneMesh->bonesPrepared then
+    int boneChainStamp;                                                          // the same for next and length
+    int boneMeshStamp;                                                           // the same when it took boneMesh
+    const EngineObject3d* boneUpdateBy;                                          // object whose updateBoneMatrix
+    unsigned boneUpdateRound;                                                    // last set worldMatrix, and when
     int showBone[2];                                                             // stored, not evaluated
     bool boneActive;                                                             // stored, not evaluated
     float boneStrength;                                                          // stored, not evaluated
@@ -207,6 +221,7 @@ public:
     int skinVertexCount;                                                         // V the accumulators hold
 
     ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
+    unsigned boneUpdateRounds;                                                   // updateBoneMatrix calls so far
     EngineObject3d* fixedCamera;                                                 // set: addCamera keeps camera
     bool zBuffer;                                                                // kept, not evaluated
     Object3d* owner;                                                             // the owning node
@@ -215,7 +230,7 @@ public:
     // Collision records (none in the player) and helpers
     ObjectArrayList<CollisionObject>* collisionObjects;                          // dispatched by calcCollision
     ObjectArrayList<CollisionObject>* sightObjects;                              // sight volumes (view test)
-    ObjectArrayList<CollisionObject>* collisionTargets;                          // records naming this instance
+    ObjectArrayList<CollisionObject>* collisionTargets;                          // records naming this; null: none
     Collision collision;
 
 private:
@@ -230,8 +245,14 @@ private:
     int collectSceneChain(ObjectArrayList<Object3d>* nodes);                     // fills chainBuffer; -1: missing
     bool growChainBuffer(int needed);                                            // capacity for needed elements
     bool chainContains(EngineObject3d* element, int count);                      // cycle guard
-    int collectBoneChain(EngineObject3d** out, int capacity);                    // bone chain walk
-    int boneWalkCapacity();                                                      // longest possible bone chain
+    EngineObject3d* boneWalkParent(EngineObject3d* element, bool* missing);      // one step of the bone walk
+    bool sameMeshBone(const EngineObject3d* element) const;                      // joins this bone's chain
+    int collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops);        // bone chain walk
+    int boneWalkSteps();                                                         // longest possible bone walk
+    void keepRestChainWorld(int length);                                         // restChainWorld = worldMatrix
+    bool collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
+                              bool* missing);                                    // bones up to a kept chain
+    void updateBoneChainWorld(const EngineObject3d* object, unsigned round);     // boneChain into worldMatrix
     void resetNormalisedWeights();                                               // weights sized like rawWeights
     void deleteBoneData();                                                       // bone and skinning arrays
 

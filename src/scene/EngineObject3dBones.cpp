@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "assets/LwoLoader.h"
 #include "core/FloatArrayList.h"
@@ -20,9 +22,14 @@
 #include "scene/SplineOrLinearHandler.h"
 
 void EngineObject3d::deleteBoneData() {
-    delete[] boneChain;
-    boneChain = nullptr;
+    boneChain.bone = nullptr;
     boneChainLength = 0;
+    boneChainNext = nullptr;
+    boneChainLoops = false;
+    delete[] restChainWorld;
+    restChainWorld = nullptr;
+    restChainLength = 0;
+    restChainStamp = boneChainStamp = boneMeshStamp = 0;
     delete restVertexX;
     delete restVertexY;
     delete restVertexZ;
@@ -48,69 +55,192 @@ void EngineObject3d::deleteBoneData() {
 
 // ---------------------------------------------------------------------------
 // Chains
-
-// Walks up from this bone, through the scene's node roots by scene parent index (or,
-// without a node list, through the node's instances by parent index), and collects
-// the bones that deform the same mesh, nearest first; other ancestors are passed
-// over. Returns the count; missingNode is set when an index names nothing.
+//
+// A bone's chain is the bone and the bones that deform the same mesh above it,
+// nearest first, found by walking up through the scene's node roots by scene parent
+// index (or, without a node list, through the node's instances by parent index);
+// other ancestors are passed over. The walk ends at the top, at an index that names
+// nothing (missingChainNode), and at a bone already in the chain.
 // Mended: a looping parent chain used to be walked forever. Every step visits a
 // node (or instance), so the walk is capped at their number.
 // Pinned by BonesTest cyclicBoneParentsEndTheWalk.
-int EngineObject3d::collectBoneChain(EngineObject3d** out, int capacity) {
-    int count = 0;
-    if (capacity <= 0)
-        return 0;
-    out[count++] = this;
-    bool viaScene = sceneNodes != nullptr;
-    int steps = viaScene ? sceneNodes->getSize() : (siblings != nullptr ? siblings->getSize() : 0);
-    EngineObject3d* element = this;
-    for (int step = 0; step < steps; step++) {
-        SplineOrLinearHandler* m = element->motion;
-        int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
-        if (index == -1)
-            break;
-        EngineObject3d* parent;
-        if (viaScene) {
-            Object3d* node = sceneNodes->getObject(index - 1);
-            if (node == nullptr) {
-                missingChainNode = true;
-                break;
-            }
-            parent = node->root;
-        } else {
-            parent = siblings->getObject(index - 1);
-            if (parent == nullptr) {
-                missingChainNode = true;
-                break;
-            }
-        }
-        if (parent == nullptr || parent == this)
-            break;
-        bool sameMesh = parent->kind == KIND_BONE && boneMesh != nullptr && parent->boneMesh == boneMesh;
-        bool alreadyIn = false;
-        for (int i = 0; i < count; i++)
-            alreadyIn = alreadyIn || out[i] == parent;
-        if (alreadyIn)
-            break;
-        if (sameMesh && count < capacity)
-            out[count++] = parent;
-        element = parent;
-    }
-    return count;
+//
+// Along a walk that ends without a loop the chain of each bone is the rest of the
+// chain of the bone below it. So each bone keeps only its next bone up
+// (boneChainNext) and its length, and a chain's matrices are each bone's own
+// transform times the next bone's result: one product per bone, where every bone
+// multiplying its whole chain made a chain of N bones cost N^2 products per frame
+// (and N^3 comparisons at load). Only chains that meet a loop in the parent links
+// (no scene file means one) are still multiplied bone by bone.
+
+EngineObject3d* EngineObject3d::BoneChain::operator[](int k) const {
+    EngineObject3d* element = bone;
+    for (int i = 0; i < k && element != nullptr; i++)
+        element = element->boneChainNext;
+    return element;
 }
 
-int EngineObject3d::boneWalkCapacity() {
+int EngineObject3d::boneWalkSteps() {
     if (sceneNodes != nullptr)
-        return sceneNodes->getSize() + 1;
-    return (siblings != nullptr ? siblings->getSize() : 0) + 1;
+        return sceneNodes->getSize();
+    return siblings != nullptr ? siblings->getSize() : 0;
+}
+
+// The element above element on this bone's walk; null at the top or (missing set)
+// when the index names nothing.
+EngineObject3d* EngineObject3d::boneWalkParent(EngineObject3d* element, bool* missing) {
+    SplineOrLinearHandler* m = element->motion;
+    const bool viaScene = sceneNodes != nullptr;
+    int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
+    if (index == -1)
+        return nullptr;
+    if (viaScene) {
+        Object3d* node = sceneNodes->getObject(index - 1);
+        if (node == nullptr) {
+            *missing = true;
+            return nullptr;
+        }
+        return node->root;
+    }
+    EngineObject3d* parent = siblings->getObject(index - 1);
+    if (parent == nullptr)
+        *missing = true;
+    return parent;
+}
+
+bool EngineObject3d::sameMeshBone(const EngineObject3d* element) const {
+    return element->kind == KIND_BONE && boneMesh != nullptr && element->boneMesh == boneMesh;
+}
+
+// Fills out with this bone's chain and returns its length; sets missingChainNode
+// when the walk meets an index that names nothing, and loops when it came back to a
+// bone of the chain. A walk that ends without a loop is followed without any test
+// against the chain: it cannot meet a bone twice.
+int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops) {
+    out->clear();
+    out->push_back(this);
+    *loops = false;
+    const int steps = boneWalkSteps();
+    // First the plain walk: does it end by itself?
+    bool missing = false;
+    bool ended = false;
+    EngineObject3d* element = this;
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, &missing);
+        if (parent == nullptr || parent == this) {
+            ended = parent == nullptr;
+            break;
+        }
+        if (sameMeshBone(parent))
+            out->push_back(parent);
+        element = parent;
+    }
+    if (ended) {
+        missingChainNode = missingChainNode || missing;
+        return static_cast<int>(out->size());
+    }
+    // It loops (or came back to this bone): stop at the first bone met twice.
+    out->clear();
+    out->push_back(this);
+    std::unordered_set<EngineObject3d*> inChain{this};
+    missing = false;
+    element = this;
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, &missing);
+        if (parent == nullptr)
+            break;
+        if (inChain.count(parent) != 0)
+            break;
+        if (sameMeshBone(parent)) {
+            out->push_back(parent);
+            inChain.insert(parent);
+        }
+        element = parent;
+    }
+    // a walk capped by a loop of other items met no bone twice, but is no plain chain either
+    *loops = true;
+    missingChainNode = missingChainNode || missing;
+    return static_cast<int>(out->size());
+}
+
+// Walks up from this bone through the bones of its mesh until one whose kept chain
+// (rest: rest transform; else: next bone and length) is still valid, or to the end of
+// the walk; pending gets this bone and the bones passed, nearest first, reached the
+// bone with the valid chain (or null). A kept chain is valid while no bone has taken
+// the mesh since it was made (in the rest pass: no bone but this one, which is not
+// above it), as long as the parent links stay as they were. False when the walk did
+// not end within one step per node: it loops, and nothing is known.
+bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending,
+                                          EngineObject3d** reached, bool* missing) {
+    pending->clear();
+    pending->push_back(this);
+    *reached = nullptr;
+    *missing = false;
+    const int now = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
+    const bool onlyThisSince = boneMesh != nullptr && boneMeshStamp == now;
+    EngineObject3d* element = this;
+    const int steps = boneWalkSteps();
+    for (int step = 0; step < steps; step++) {
+        EngineObject3d* parent = boneWalkParent(element, missing);
+        if (parent == nullptr)
+            return true;
+        if (parent == this)
+            return false;
+        element = parent;
+        if (!sameMeshBone(parent))
+            continue;
+        const bool kept = rest ? parent->restChainWorld != nullptr &&
+                                     (parent->restChainStamp == now ||
+                                      (onlyThisSince && parent->restChainStamp == now - 1))
+                               : parent->boneChainStamp == now && parent->boneChainLength > 0 &&
+                                     !parent->boneChainLoops;
+        if (kept) {
+            *reached = parent;
+            return true;
+        }
+        pending->push_back(parent);
+    }
+    return false;
 }
 
 void EngineObject3d::makeReserveTreeListBone() {
-    delete[] boneChain;
-    int capacity = boneWalkCapacity();
-    boneChain = new EngineObject3d*[capacity];
+    std::vector<EngineObject3d*> chain;
     missingChainNode = false;
-    boneChainLength = collectBoneChain(boneChain, capacity);
+    boneChain.bone = this;
+    if (boneMesh == nullptr) {
+        // no bone shares a mesh it has not taken: the chain is the bone alone
+        boneChainNext = nullptr;
+        boneChainLength = 1;
+        boneChainLoops = false;
+        boneChainStamp = 0;
+        return;
+    }
+    EngineObject3d* reached = nullptr;
+    bool missing = false;
+    if (collectUncachedChain(false, &chain, &reached, &missing)) {
+        // no loop: from the top down, each bone's chain is itself and the chain above it
+        missingChainNode = missing;
+        EngineObject3d* above = reached;
+        for (size_t k = chain.size(); k-- > 0;) {
+            EngineObject3d* e = chain[k];
+            e->boneChainNext = above;
+            e->boneChainLength = above != nullptr ? above->boneChainLength + 1 : 1;
+            e->boneChainLoops = false;
+            e->boneChainStamp = boneMesh->bonesPrepared;
+            above = e;
+        }
+        return;
+    }
+    bool loops = false;
+    missingChainNode = false;
+    boneChainLength = collectBoneChain(&chain, &loops);
+    // every bone of the chain learns its next bone up: the same answer its own walk gives
+    for (int k = 0; k + 1 < boneChainLength; k++)
+        chain[static_cast<size_t>(k)]->boneChainNext = chain[static_cast<size_t>(k) + 1];
+    if (!loops)
+        chain.back()->boneChainNext = nullptr;
+    boneChainLoops = loops;
+    boneChainStamp = 0;
 }
 
 void EngineObject3d::addBone(EngineObject3d* bone) {
@@ -147,22 +277,52 @@ void EngineObject3d::preCalcBone(bool rest) {
         preCalcBone();
 }
 
+void EngineObject3d::keepRestChainWorld(int length) {
+    if (restChainWorld == nullptr)
+        restChainWorld = new float[4][4];
+    Matris::copy4x4Matris(worldMatrix, restChainWorld);
+    restChainLength = length;
+    restChainStamp = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
+}
+
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
-// leaves this bone's rest transform (object space) in worldMatrix.
+// leaves this bone's rest transform (object space) in worldMatrix. Bones are prepared
+// one after another and a chain grows as the bones above it are prepared, so each
+// bone keeps the rest transform its chain gave it, with the count of bones prepared
+// then: a chain without loops starts from the first bone above whose transform is
+// still that of its chain, and the bones passed on the way get theirs anew.
 void EngineObject3d::preCalcBoneScene() {
-    int capacity = boneWalkCapacity();
-    EngineObject3d** chain = new EngineObject3d*[capacity];
+    std::vector<EngineObject3d*> chain;
     missingChainNode = false;
-    int count = collectBoneChain(chain, capacity);
-    if (!missingChainNode) {
-        for (int k = count - 1; k >= 0; k--) {
-            chain[k]->initMatrisForPreCalcBones();
-            chain[k]->mulTheMatrisTogetherForObjectAndBones();
+    EngineObject3d* reached = nullptr;
+    bool missing = false;
+    if (boneMesh != nullptr && collectUncachedChain(true, &chain, &reached, &missing)) {
+        if (missing) {
+            missingChainNode = true;
+            return;
         }
-        for (int k = count - 2; k >= 0; k--)
-            calculateBoneParent(chain[k + 1], chain[k]);
+        EngineObject3d* above = reached;
+        for (size_t k = chain.size(); k-- > 0;) {
+            EngineObject3d* e = chain[k];
+            e->initMatrisForPreCalcBones();
+            e->mulTheMatrisTogetherForObjectAndBones();
+            if (above != nullptr)
+                Matris::mul4x4MatrisParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
+            e->keepRestChainWorld(above != nullptr ? above->restChainLength + 1 : 1);
+            above = e;
+        }
+        return;
     }
-    delete[] chain;
+    bool loops = false;
+    const int count = collectBoneChain(&chain, &loops);
+    if (missingChainNode)
+        return;
+    for (int k = count - 1; k >= 0; k--) {
+        chain[static_cast<size_t>(k)]->initMatrisForPreCalcBones();
+        chain[static_cast<size_t>(k)]->mulTheMatrisTogetherForObjectAndBones();
+    }
+    for (int k = count - 2; k >= 0; k--)
+        calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
 }
 
 // The same walk through the node's own instances; the chain walk picks the list.
@@ -172,14 +332,52 @@ void EngineObject3d::preCalcBone() {
 
 // Animated chain: each element's current motion, then the products from the top down.
 void EngineObject3d::reserveTreeBone() {
-    if (boneChain == nullptr)
+    if (boneChain.bone == nullptr)
         return;
-    for (int k = 0; k < boneChainLength; k++) {
-        boneChain[k]->startSplineOrLinearHandler();
-        boneChain[k]->mulTheMatrisTogetherForObjectAndBones();
+    std::vector<EngineObject3d*> chain;
+    chain.reserve(static_cast<size_t>(boneChainLength));
+    for (EngineObject3d* e = this; e != nullptr && static_cast<int>(chain.size()) < boneChainLength;
+         e = e->boneChainNext)
+        chain.push_back(e);
+    for (EngineObject3d* e : chain) {
+        e->startSplineOrLinearHandler();
+        e->mulTheMatrisTogetherForObjectAndBones();
     }
-    for (int k = boneChainLength - 2; k >= 0; k--)
-        calculateBoneParent(boneChain[k + 1], boneChain[k]);
+    for (int k = static_cast<int>(chain.size()) - 2; k >= 0; k--)
+        calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
+}
+
+// This bone's animated chain into worldMatrix, for one updateBoneMatrix call of
+// object (round): bones of the chain that this call has already brought up to date
+// are not done again, so every bone costs one motion and one product per call.
+void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned round) {
+    if (boneChain.bone == nullptr)
+        return;
+    if (boneChainLoops) {
+        reserveTreeBone();
+        return;
+    }
+    // the bones up to the first one already done (or the top), nearest first
+    std::vector<EngineObject3d*> pending;
+    EngineObject3d* done = nullptr;
+    for (EngineObject3d* e = this; e != nullptr; e = e->boneChainNext) {
+        if (e->boneUpdateBy == object && e->boneUpdateRound == round) {
+            done = e;
+            break;
+        }
+        pending.push_back(e);
+    }
+    EngineObject3d* above = done;
+    for (size_t k = pending.size(); k-- > 0;) {
+        EngineObject3d* e = pending[k];
+        e->startSplineOrLinearHandler();
+        e->mulTheMatrisTogetherForObjectAndBones();
+        if (above != nullptr)
+            calculateBoneParent(above, e);
+        e->boneUpdateBy = object;
+        e->boneUpdateRound = round;
+        above = e;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -193,6 +391,7 @@ void EngineObject3d::preCalcBoneRestPostion() {
         ownerMesh->vertexZ == nullptr)
         return;
     boneMesh = ownerMesh;
+    boneMeshStamp = ++ownerMesh->bonesPrepared;                                  // the mesh's kept chains may grow
     restVertexX = new ObjectLinkedList<FloatArrayList>();
     restVertexY = new ObjectLinkedList<FloatArrayList>();
     restVertexZ = new ObjectLinkedList<FloatArrayList>();
@@ -293,8 +492,9 @@ void EngineObject3d::preCalcBoneProcentPower() {
     const FloatArrayList** raws = new const FloatArrayList*[boneCount];
     FloatArrayList** outs = new FloatArrayList*[boneCount];
     int layers = 0;
-    for (int b = 0; b < boneCount; b++) {
-        Object3dChildObject* entry = bones->getObject(b);
+    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    for (int b = 0; b < boneCount; b++, element = element->next) {
+        Object3dChildObject* entry = element->object;
         boneList[b] = entry != nullptr ? entry->object : nullptr;
         if (boneList[b] == nullptr)
             continue;
@@ -361,10 +561,11 @@ void EngineObject3d::initBones() {
     skinBones = new EngineObject3d*[boneCount];
     skinMatrices = new Bone3dMatrix*[boneCount];
     skinWeights = new const float*[boneCount];
-    for (int j = 0; j < boneCount; j++) {
+    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    for (int j = 0; j < boneCount; j++, element = element->next) {
         Bone3dMatrix* matrix = new Bone3dMatrix();
         boneMatrices->setObject(matrix, j);
-        Object3dChildObject* entry = bones->getObject(j);
+        Object3dChildObject* entry = element->object;
         EngineObject3d* bone = entry != nullptr ? entry->object : nullptr;
         FloatArrayList* boneWeights = bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0)
                                                                                   : nullptr;
@@ -383,11 +584,13 @@ void EngineObject3d::initBones() {
 // Per frame
 
 void EngineObject3d::updateBoneMatrix() {
+    const unsigned round = ++boneUpdateRounds;
     for (int j = 0; j < skinBoneCount; j++) {
         EngineObject3d* bone = skinBones[j];
         if (bone == nullptr)
             continue;
-        bone->preCalcBone(false);
+        if (bone->sceneNodes != nullptr || bone->siblings != nullptr)
+            bone->updateBoneChainWorld(this, round);
         Matris::mul4x4MatrisParent(bone->inverseRest, bone->worldMatrix, skinMatrices[j]->matrix);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "assets/LwoLoader.h"
 #include "core/ObjectArrayList.h"
@@ -140,12 +141,10 @@ void Object3d::setAnimSpeed(float speed) {
     }
 }
 
+// The work arrays are made by buildPairs for the count it finds: a node that gets
+// an instance per scene line does not allocate them once per line.
 void Object3d::resizeTree() {
     deleteTreeArrays();
-    int count = instanceCount();
-    treeQueue = new int[count + 1];
-    treeLevel = new int[count + 1];
-    treeQueue[0] = treeLevel[0] = -2;
     deletePairs();
 }
 
@@ -310,13 +309,26 @@ void Object3d::replayPairs(int mode) {
 // its own matrix (pinned by Object3dTest brokenParentIndexesLeaveInstancesUnparented).
 // Each instance has one parent,
 // so it joins at most one level: a level holds at most count entries and the pair list
-// at most 2 * (count - 1).
+// at most 2 * (count - 1). The children of each instance are gathered first, in
+// instance order, so the walk is linear in the instance count (a node made of a
+// scene line per instance may hold hundreds of thousands).
 void Object3d::buildPairs(int mode) {
     int count = instanceCount();
     if (treeQueue == nullptr || treeLevel == nullptr) {
         deleteTreeArrays();
         treeQueue = new int[count + 1];
         treeLevel = new int[count + 1];
+    }
+    // firstChild[p], nextSibling[c]: the children of p in instance order (-1 ends a list)
+    std::vector<int> firstChild(static_cast<size_t>(count), -1);
+    std::vector<int> nextSibling(static_cast<size_t>(count), -1);
+    for (int c = count - 1; c >= 0; c--) {
+        EngineObject3d* child = instanceAt(c);
+        const int p = child != nullptr ? parentIndexOf(child) - 1 : -1;
+        if (p < 0 || p >= count)
+            continue;
+        nextSibling[static_cast<size_t>(c)] = firstChild[static_cast<size_t>(p)];
+        firstChild[static_cast<size_t>(p)] = c;
     }
     int capacity = count > 0 ? 2 * count : 1;
     EngineObject3d** pairs = new EngineObject3d*[capacity];
@@ -332,10 +344,8 @@ void Object3d::buildPairs(int mode) {
             for (int l = 0; l < levelCount; l++) {
                 int p = treeLevel[l];
                 EngineObject3d* parent = instanceAt(p);
-                for (int c = 0; c < count; c++) {
+                for (int c = firstChild[static_cast<size_t>(p)]; c != -1; c = nextSibling[static_cast<size_t>(c)]) {
                     EngineObject3d* child = instanceAt(c);
-                    if (child == nullptr || parentIndexOf(child) - 1 != p)
-                        continue;
                     if (nextCount >= count || entries + 2 > capacity)
                         continue;                                                // unreachable, see above
                     if (parent->kind == EngineObject3d::KIND_CAMERA)

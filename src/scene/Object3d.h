@@ -42,7 +42,7 @@ public:
     EngineObject3d* getObject3dChildByName(String name);                         // null when unknown
     void setTransparent(String name, bool flag);                                 // one instance by name
     void setAnimSpeed(float speed);                                              // node and every instance
-    void resizeTree();                                                           // work arrays; drops pair lists
+    void resizeTree();                                                           // drops work arrays, pair lists
     void correctParentName();                                                    // node-level parents, bone rest
     int findParentObject(int owner, int kind, int number);                       // 1-based position or -1
     void createBones();                                                          // skin info, bone chains
@@ -74,8 +74,8 @@ public:
     ObjectArrayList<EngineObject3d>* instances;                                  // owned, insertion order
     ObjectArrayList<Object3d>* sceneNodes;                                       // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights;                                // owned
-    int* treeQueue;                                                              // new[], instance count + 1
-    int* treeLevel;                                                              // new[], instance count + 1
+    int* treeQueue;                                                              // new[], instance count + 1; null
+    int* treeLevel;                                                              // new[], the same  until needed
     float scratch[3][4][4];                                                      // parent product work space
     ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
     float animSpeed;                                                             // multiplies every time step

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/ArrayQuickSort.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -45,6 +48,45 @@ TEST(ObjectLinkedList, firstExactMatchWins) {
     EXPECT_EQ(nullptr, list.getObject(String()));
     ObjectLinkedList<Tracked> empty;
     EXPECT_EQ(nullptr, empty.getObject(String("NULL")));
+}
+
+// A registry as long as a scene's object lines finds names through a hash:
+// every lookup must give what a walk along the list gives, the first of
+// equal names (also of names added after the hash was built), with "no text"
+// and "" different names.
+TEST(ObjectLinkedList, longRegistryFindsTheFirstOfEqualNamesAsAWalkDoes) {
+    int deaths = 0;
+    ObjectLinkedList<Tracked> list;
+    std::vector<String> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back(String(("mesh" + std::to_string(i % 200)).c_str()));  // the last 100 repeat
+    names.push_back(String(""));
+    names.push_back(String());
+    names.push_back(String(""));
+    auto walk = [&list](const String& name) -> Tracked* {
+        for (ObjectLinkedListElement<Tracked>* e = list.first; e != nullptr; e = e->next)
+            if (*e->name == name)
+                return e->object;
+        return nullptr;
+    };
+    for (size_t i = 0; i < names.size(); i++) {
+        list.addLast(new Tracked(&deaths), names[i]);
+        if (i % 7 == 0) {                                                        // lookups while it grows
+            ASSERT_EQ(walk(names[i / 2]), list.getObject(names[i / 2])) << i;
+        }
+    }
+    for (const String& name : names)
+        ASSERT_EQ(walk(name), list.getObject(name));
+    EXPECT_EQ(list.getObject(0), list.getObject(String("mesh0")));
+    EXPECT_NE(list.getObject(String("")), list.getObject(String()));
+    EXPECT_EQ(list.getObject(300), list.getObject(String("")));
+    EXPECT_EQ(nullptr, list.getObject(String("mesh200")));
+    Tracked* late = list.addLast(new Tracked(&deaths), String("late"));
+    EXPECT_EQ(late, list.getObject(String("late")));
+    list.removeAll();
+    EXPECT_EQ(nullptr, list.getObject(String("mesh0")));
+    Tracked* again = list.addLast(new Tracked(&deaths), String("mesh0"));
+    EXPECT_EQ(again, list.getObject(String("mesh0")));
 }
 
 TEST(ObjectLinkedList, removeAllDeletesAndEmpties) {

@@ -282,3 +282,52 @@ TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headlight rule as each light once walked its own parent chain.
+std::vector<EngineObject3d*> referenceLights(World& world, const std::vector<EngineObject3d*>& lights) {
+    for (EngineObject3d* light : lights)
+        if (light->setVisiblyParentCameraLight(world.scene->camera, world.scene->sceneNodes))
+            return {light};
+    return lights;
+}
+
+}  // namespace
+
+// Every frame the lights' chains are walked once between them, each node's answer kept
+// for the frame: the lights in use must be those of every light walking its own chain,
+// whether a chain meets the camera, ends at the top or a missing node, or loops.
+TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
+    world.addCamera(at(0, 0, 0));                                               // node 1
+    std::vector<EngineObject3d*> lights;
+    for (const char* name : {"l1", "l2", "l3", "l4", "l5"})                     // nodes 2 ... 6
+        lights.push_back(world.addLight(name, at(1, 2, 3)));
+    EngineObject3d* null = world.addNull("n", at(0, 0, 0));                     // node 7
+    lights.push_back(world.addLight("l6", at(0, 1, 0)));                        // node 8
+    world.assemble();
+    // parent node per item: l1 ... l5, the null, l6 (-1: none)
+    const std::vector<std::vector<int>> cases = {
+        {-1, -1, -1, -1, -1, -1, -1},                                           // no headlight: all six
+        {-1, 2, 3, 4, 5, -1, 1},                                                // l6 below the camera
+        {-1, 2, 3, 4, 5, 1, 7},                                                 // l6 below the null below it
+        {3, 2, -1, 6, 5, 8, 7},                                                 // loops: l1-l2, l4-l5, null-l6
+        {-1, 2, 3, 4, 5, 6, 7},                                                 // one chain, no camera
+        {7, 2, 3, 4, 5, 1, -1},                                                 // l1 ... l5 below the null
+        {40, 2, 99, 3, 0, 1, 5},                                                // missing nodes on the way
+        {1, 1, 1, 1, 1, 1, 1},                                                  // all: the first wins
+    };
+    std::vector<EngineObject3d*> items = lights;
+    items.insert(items.begin() + 5, null);
+    for (size_t c = 0; c < cases.size(); c++) {
+        for (size_t i = 0; i < items.size(); i++)
+            items[i]->motion->sceneParentIndex = cases[c][i];
+        const std::vector<EngineObject3d*> expected = referenceLights(world, lights);
+        ASSERT_EQ(static_cast<int>(expected.size()), world.scene->getNumberOfLights()) << "case " << c;
+        int k = 0;
+        for (ObjectLinkedListElement<LightObject>* e = world.scene->lights->first; e != nullptr; e = e->next, k++)
+            EXPECT_EQ(expected[static_cast<size_t>(k)], e->object->light) << "case " << c << " light " << k;
+        world.scene->run(1.0f);                                                 // a frame agrees as well
+        EXPECT_EQ(static_cast<int>(expected.size()), world.scene->lights->getSize()) << "case " << c;
+    }
+}

@@ -12,6 +12,7 @@
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "math/Matris.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
@@ -304,4 +305,140 @@ TEST(Bones, blendEqualsThePerVertexSumInBoneOrder) {
         EXPECT_EQ(expected[1], f.mesh->boneY->getFloat(i));
         EXPECT_EQ(expected[2], f.mesh->boneZ->getFloat(i));
     }
+}
+
+namespace {
+
+// The chain walk as every bone once made it for itself: up through the scene's node
+// roots, keeping the bones of the same mesh, ending at the top, at a missing node, at
+// a loop of other items (after one step per node) and at a bone met twice.
+std::vector<EngineObject3d*> referenceChain(EngineObject3d* bone, ObjectArrayList<Object3d>* nodes) {
+    std::vector<EngineObject3d*> chain{bone};
+    EngineObject3d* element = bone;
+    for (int step = 0; step < nodes->getSize(); step++) {
+        const int index = element->motion != nullptr ? element->motion->sceneParentIndex : -1;
+        Object3d* node = index != -1 ? nodes->getObject(index - 1) : nullptr;
+        EngineObject3d* parent = node != nullptr ? node->root : nullptr;
+        if (parent == nullptr || std::find(chain.begin(), chain.end(), parent) != chain.end())
+            break;
+        if (parent->kind == EngineObject3d::KIND_BONE && bone->boneMesh != nullptr &&
+            parent->boneMesh == bone->boneMesh)
+            chain.push_back(parent);
+        element = parent;
+    }
+    return chain;
+}
+
+// Each element's pose (rest or animated), then the products from the top down.
+void referenceProducts(const std::vector<EngineObject3d*>& chain, bool rest) {
+    for (size_t k = chain.size(); k-- > 0;) {
+        if (rest)
+            chain[k]->initMatrisForPreCalcBones();
+        else
+            chain[k]->startSplineOrLinearHandler();
+        chain[k]->mulTheMatrisTogetherForObjectAndBones();
+    }
+    for (size_t k = chain.size() - 1; k-- > 0;)
+        chain[k]->calculateBoneParent(chain[k + 1], chain[k]);
+}
+
+void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what, int bone) {
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            ASSERT_EQ(a[r][c], b[r][c]) << what << " of bone " << bone << " at " << r << "," << c;
+}
+
+}  // namespace
+
+// Bones share the products of the chain above them (one product per bone and frame);
+// the rest transforms and skinning matrices must be bit for bit those of every bone
+// multiplying its own whole chain: along a fork, past a bone of another mesh, with a
+// bone prepared before its parent (whose rest chain leaves the parent out), and in a
+// loop, which keeps the bone-by-bone products.
+TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
+    SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
+    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, nullptr);
+    LwoLoader otherMesh(nullptr, nullptr, nullptr);
+    otherMesh.vertexX = new FloatArrayList(1);
+    otherMesh.vertexY = new FloatArrayList(1);
+    otherMesh.vertexZ = new FloatArrayList(1);
+    otherObject->lwoLoad(&otherMesh);
+    struct Spec { const char* name; int parentNode; EngineObject3d* owner; };
+    const Spec specs[] = {
+        {"top", 1, nullptr},       // node 2, below the object
+        {"arm", 2, nullptr},       // node 3
+        {"hand", 3, nullptr},      // node 4
+        {"thumb", 3, nullptr},     // node 5: a fork below arm
+        {"foreign", 5, otherObject},  // node 6: another mesh's bone
+        {"tip", 6, nullptr},       // node 7, past the foreign bone
+        {"early", 9, nullptr},     // node 8, prepared before its parent
+        {"late", 4, nullptr},      // node 9
+        {"loopA", 11, nullptr},    // node 10 and 11 parent each other
+        {"loopB", 10, nullptr},
+        {"intoLoop", 10, nullptr}, // node 12, below the loop
+    };
+    int n = 0;
+    for (const Spec& spec : specs) {
+        const float rest[3] = {0.5f * n, 1.0f - 0.25f * n, 0.75f};
+        const float animated[3] = {0.3f * n, -0.2f * n, 1.0f + 0.1f * n};
+        EngineObject3d* bone = f.addBone(spec.name, rest, animated, spec.parentNode, 0, spec.owner);
+        bone->restHeading = 10.0f * n;
+        bone->restPitch = -7.0f * n;
+        bone->restBank = 3.0f * n;
+        bone->motion->empty(3, 20.0f + 5.0f * n);
+        bone->motion->empty(4, -15.0f * n);
+        bone->motion->empty(5, 4.0f * n);
+        n++;
+    }
+    // rest: each bone's transform as its own chain gives it when it is prepared
+    std::vector<std::vector<float>> restInverse;
+    for (EngineObject3d* bone : f.bones) {
+        bone->sceneNodes = &f.nodes;
+        bone->preCalcBoneRestPostion();
+        float expected[4][4];
+        referenceProducts(referenceChain(bone, &f.nodes), true);
+        std::copy(&bone->worldMatrix[0][0], &bone->worldMatrix[0][0] + 16, &expected[0][0]);
+        Matris::inverse4x4Matris(expected);
+        expectSameMatrix(expected, bone->inverseRest, "rest inverse", static_cast<int>(&bone - &f.bones[0]));
+    }
+    for (int i = 0; i < f.nodes.getSize(); i++)
+        f.nodes.getObject(i)->createBones();
+    ASSERT_EQ(4, f.bones[5]->boneChainLength);                                  // tip, thumb, arm, top
+    EXPECT_EQ(f.bones[3], f.bones[5]->boneChain[1]);
+    ASSERT_EQ(5, f.bones[6]->boneChainLength);                                  // early, late, hand, arm, top
+    EXPECT_EQ(f.bones[7], f.bones[6]->boneChain[1]);
+
+    for (int frame = 0; frame < 2; frame++) {
+        f.object->updateBoneMatrix();
+        std::vector<std::vector<float>> skin;
+        for (int j = 0; j < f.object->skinBoneCount; j++) {
+            const float* m = &f.object->skinMatrices[j]->matrix[0][0];
+            skin.emplace_back(m, m + 16);
+        }
+        // every bone on its own, in the same order
+        for (int j = 0; j < f.object->skinBoneCount; j++) {
+            EngineObject3d* bone = f.object->skinBones[j];
+            std::vector<EngineObject3d*> chain;
+            for (int k = 0; k < bone->boneChainLength; k++)
+                chain.push_back(bone->boneChain[k]);
+            referenceProducts(chain, false);
+            float expected[4][4];
+            Matris::mul4x4MatrisParent(bone->inverseRest, bone->worldMatrix, expected);
+            float got[4][4];
+            std::copy(skin[j].begin(), skin[j].end(), &got[0][0]);
+            expectSameMatrix(expected, got, "skinning matrix", j);
+        }
+        for (EngineObject3d* bone : f.bones)
+            bone->motion->empty(0, 1.5f + frame);
+    }
+    // the chains the links give are the chains the walk gives
+    for (EngineObject3d* bone : f.bones) {
+        const std::vector<EngineObject3d*> walked = referenceChain(bone, &f.nodes);
+        ASSERT_EQ(static_cast<int>(walked.size()), bone->boneChainLength) << bone->name.getBuffer();
+        for (int k = 0; k < bone->boneChainLength; k++)
+            EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneChain[k]) << bone->name.getBuffer() << " " << k;
+    }
+    f.skin();
+    delete otherObject;
 }

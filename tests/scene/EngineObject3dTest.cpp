@@ -281,6 +281,31 @@ TEST(EngineObject3d, chainsStopAtMissingNodesAndCycles) {
     expectPoint(orphan->chainMatrix, 0, 0, 0, 0, 0, 0);                          // object chain: identity
 }
 
+// A chain deeper than the short search keeps its elements in a hash set: it must
+// end at the same element. 100 nulls each one step along x, the top one looping back
+// to the 50th: an object below the last gets every null once (100 steps).
+TEST(EngineObject3d, deepChainsStopAtTheFirstRepeatedNode) {
+    ObjectArrayList<Object3d> nodes;
+    const int depth = 100;
+    for (int i = 0; i < depth; i++) {
+        SplineOrLinearHandler* step = stillMotion(1, 0, 0, 0, 0, 0);
+        step->sceneParentIndex = i == 0 ? 50 : i;                                // node i + 1 below node i
+        addNode(&nodes, "n", step);
+    }
+    SplineOrLinearHandler* below = stillMotion(0, 0, 0, 0, 0, 0);
+    below->sceneParentIndex = depth;
+    EngineObject3d* item = addNode(&nodes, "item", below);
+    item->reserveTreeObject3dChild(&nodes);
+    expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
+    SplineOrLinearHandler* top = nodes.getObject(0)->root->motion;
+    top->sceneParentIndex = -1;                                                  // no loop: the same 100
+    item->reserveTreeObject3dChild(&nodes);
+    expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
+    top->sceneParentIndex = depth + 1;                                           // loops through the item
+    item->reserveTreeObject3dChild(&nodes);
+    expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
+}
+
 TEST(EngineObject3d, lightBelowTheCameraIsFoundOnItsChain) {
     ObjectArrayList<Object3d> nodes;
     EngineObject3d* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), EngineObject3d::KIND_CAMERA);

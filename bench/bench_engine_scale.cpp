@@ -1,0 +1,270 @@
+// How loading and frame time follow the number of items in a scene, over the scenes of
+// demoplay-make-stress (tools/stress/StressScene.h): object lines naming different meshes,
+// AddNullObject lines of one node, chains of lights and of nulls with the camera below the
+// last, and a chain of bones of one mesh. Every case reports "per_item", the time divided
+// by the number of items: it stays flat as N grows when the cost is linear in N.
+//
+// Scene files are written into a scratch folder that the benchmark works in. Meshes of the
+// object scenes are put into the registry beforehand (as the inspector does), so that the
+// timed load is the scene's own work, not reading ten thousands of mesh files.
+// One thread, one core.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tools/stress/StressScene.h"
+#include "assets/LwoLoader.h"
+#include "assets/LwsLoader.h"
+#include "assets/SGI.h"
+#include "core/FloatArrayList.h"
+#include "core/ObjectArrayList.h"
+#include "core/ObjectLinkedList.h"
+#include "engine/Scene3d.h"
+#include "render/ScreenHandler.h"
+#include "scene/EngineObject3d.h"
+#include "scene/Object3d.h"
+#include "scene/SplineOrLinearHandler.h"
+
+namespace {
+
+// A scratch demo folder (data/Scene, data/object/...) the process works in from the first use.
+class ScratchDemo {
+public:
+    static ScratchDemo& get() {
+        static ScratchDemo demo;
+        return demo;
+    }
+    bool ok() const { return ready; }
+
+    bool writeFile(const std::string& path, const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        bool written = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f != nullptr && std::fclose(f) != 0)
+            written = false;
+        return written;
+    }
+
+private:
+    ScratchDemo() {
+        char folder[] = "/tmp/bench_engine_scale_XXXXXX";
+        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+            return;
+        for (const char* sub : {"data", "data/Scene", "data/object", "data/object/vertexe", "data/object/vertbin",
+                                "data/texturer", "data/texturerbin"})
+            if (mkdir(sub, 0755) != 0)
+                return;
+        ready = writeFile("data/object/vertexe/tri.vertexe", stress::triangleMesh(false)) &&
+                writeFile("data/object/vertexe/skin.vertexe", stress::triangleMesh(true));
+    }
+    bool ready = false;
+};
+
+// The registries an engine owns, a scene loaded from a text over them.
+struct LoadedScene {
+    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<LwoLoader> meshes;
+    ScreenHandler screen;
+    Scene3d* scene = nullptr;
+
+    LoadedScene() { textures.addLast(new SGI(), String("NULL")); }
+    ~LoadedScene() { delete scene; }  // before the registries it borrows
+
+    // count meshes named m0, m1, ... of one triangle, as a first load would have made them
+    void preloadMeshes(int count) {
+        for (int i = 0; i < count; i++) {
+            LwoLoader* mesh = new LwoLoader(&textures, &textures2, &screen);
+            mesh->setCacheWriting(false);
+            mesh->scanLwoFile(String("data/object/tri.lwo"));
+            meshes.addLast(mesh, String(stress::meshName(i).c_str()));
+        }
+    }
+
+    void load(const char* path) {
+        delete scene;
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+        scene->lwsLoader->setCompanionWriting(false);
+        scene->lwsLoad(path);
+        scene->setViewPort(0, 0, 64, 48);
+    }
+};
+
+void reportPerItem(benchmark::State& state, int items) {
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+bool writeScene(benchmark::State& state, const std::string& path, const std::string& text) {
+    if (!ScratchDemo::get().ok() || !ScratchDemo::get().writeFile(path, text)) {
+        state.SkipWithError("cannot write the scene into the scratch folder");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+// N object lines, each naming its own mesh: one registry lookup per line.
+void BM_SceneLoad_Objects(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!writeScene(state, "data/Scene/objects.lws", stress::objectsScene(n)))
+        return;
+    LoadedScene world;
+    world.preloadMeshes(n);
+    for (auto _ : state) {
+        world.load("data/Scene/objects.lws");
+        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+    }
+    reportPerItem(state, n);
+}
+BENCHMARK(BM_SceneLoad_Objects)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// N AddNullObject lines of one name: one node with N instances.
+void BM_SceneLoad_Instances(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!writeScene(state, "data/Scene/instances.lws", stress::instancesScene(n)))
+        return;
+    LoadedScene world;
+    for (auto _ : state) {
+        world.load("data/Scene/instances.lws");
+        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+    }
+    reportPerItem(state, n);
+}
+BENCHMARK(BM_SceneLoad_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- frames
+
+void frames(benchmark::State& state, const std::string& name, const std::string& text, int n) {
+    const std::string path = "data/Scene/" + name + ".lws";
+    if (!writeScene(state, path, text))
+        return;
+    LoadedScene world;
+    world.load(path.c_str());
+    if (world.scene->camera == nullptr) {
+        state.SkipWithError("the scene has no camera");
+        return;
+    }
+    for (auto _ : state)
+        world.scene->run(0.5f);
+    reportPerItem(state, n);
+}
+
+// N lights, each parented to the one before: the headlight rule walks the chains.
+void BM_SceneFrame_LightChain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frames(state, "lights", stress::lightsScene(n), n);
+}
+BENCHMARK(BM_SceneFrame_LightChain)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+
+// N nulls in one chain, the camera below the last: the camera's chain is N deep.
+void BM_SceneFrame_NullChain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frames(state, "nulls", stress::nullsScene(n), n);
+}
+BENCHMARK(BM_SceneFrame_NullChain)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+
+// N AddNullObject instances of one node, per frame.
+void BM_SceneFrame_Instances(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frames(state, "instances", stress::instancesScene(n), n);
+}
+BENCHMARK(BM_SceneFrame_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- bones
+
+// One object of one triangle and a chain of N bones, each a node parented to the one before
+// (the first to the object). Built directly: a scene file numbers at most 4,096 bones.
+struct BoneChainScene {
+    ObjectArrayList<Object3d> nodes;
+    ObjectLinkedList<LwoLoader> meshes;
+    EngineObject3d* object;
+
+    static SplineOrLinearHandler* still(float z) {
+        SplineOrLinearHandler* motion = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
+        const float values[9] = {0, 0, z, 0, 0, 0, 1, 1, 1};
+        for (int i = 0; i < 9; i++)
+            motion->empty(i, values[i]);
+        return motion;
+    }
+
+    explicit BoneChainScene(int boneCount) {
+        Object3d* node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        nodes.addLast(node, String("body"));
+        object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
+        object->addMotion3d(still(0.0f), String("m"));
+        LwoLoader* mesh = new LwoLoader(nullptr, nullptr, nullptr);
+        meshes.addLast(mesh, String("body"));
+        FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
+                                     &mesh->boneX, &mesh->boneY, &mesh->boneZ};
+        for (FloatArrayList** array : arrays)
+            *array = new FloatArrayList(3);
+        FloatArrayList* map = new FloatArrayList(3);
+        for (int i = 0; i < 3; i++) {
+            mesh->vertexX->buffer[i] = static_cast<float>(i);
+            map->buffer[i] = 1.0f;
+        }
+        mesh->boneWeights = new ObjectLinkedList<FloatArrayList>();
+        mesh->boneWeights->addLast(map, String("0"));
+        object->lwoLoad(mesh);
+        for (int b = 0; b < boneCount; b++) {
+            Object3d* boneNode = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+            nodes.addLast(boneNode, String("bone") + String(b));
+            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, nullptr, &meshes, &nodes,
+                                                      nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
+            SplineOrLinearHandler* motion = still(0.001f);
+            motion->sceneParentIndex = b + 1;                                    // the object, or the bone before
+            bone->addMotion3d(motion, String("m"));
+            bone->restZ = 0.001f;
+            bone->restLength = 0.001f;
+            bone->boneOwner = object;
+            boneNode->addBoneObject(String("bone") + String(b), String(""), bone);
+        }
+    }
+
+    // what the scene does after loading: rest transforms and weights, skin info, chains
+    void prepare() {
+        for (int n = 1; n < nodes.getSize(); n++)
+            nodes.getObject(n)->root->preCalcBoneRestPostion();
+        for (int n = 0; n < nodes.getSize(); n++)
+            nodes.getObject(n)->createBones();
+    }
+};
+
+void BM_BoneChain_Prepare(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BoneChainScene* scene = new BoneChainScene(n);
+        state.ResumeTiming();
+        scene->prepare();
+        state.PauseTiming();
+        delete scene;
+        state.ResumeTiming();
+    }
+    reportPerItem(state, n);
+}
+BENCHMARK(BM_BoneChain_Prepare)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+
+void BM_BoneChain_Frame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BoneChainScene scene(n);
+    scene.prepare();
+    for (auto _ : state) {
+        scene.object->updateBoneMatrix();
+        scene.object->handleBones();
+    }
+    reportPerItem(state, n);
+}
+BENCHMARK(BM_BoneChain_Frame)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
