@@ -261,11 +261,17 @@ void LwoLoader::readVertexList()
     format = FORMAT_COLLISION;
     if (readCollisionMesh(vertexPath) == 1)
         return;
+    // The binary cache is preferred to the text mesh; a run that does not read
+    // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
-    if (readBinList(vertbinPath) == 1)
+    const bool preferCache = Loader::cacheReading();
+    if (preferCache && readBinList(vertbinPath) == 1)
         return;
-    if (readRenderMesh(vertexePath) != 1)
-        format = FORMAT_NONE;
+    if (readRenderMesh(vertexePath) == 1)
+        return;
+    if (!preferCache && readBinList(vertbinPath) == 1)
+        return;
+    format = FORMAT_NONE;
 }
 
 // ---------------------------------------------------------------- text meshes

@@ -69,6 +69,14 @@ int kindOfItem(const String& item) {
 const float kSecondsPerFrame = 0.0333333f;
 const float kDegreesPerRadian = 57.3248405f;
 
+// The scrambled companion read and unscrambled; false when it cannot be read.
+bool readCompanion(StringInput* scanner, const String& companion) {
+    if (scanner->readFile(Loader::findFile(companion)) != 1)
+        return false;
+    scanner->deCrypt();
+    return true;
+}
+
 }  // namespace
 
 LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
@@ -168,17 +176,24 @@ String LwsLoader::companionPath(const String& path) {
     return stem + ".ch";
 }
 
+// The companion is preferred to the scene file; a run that does not read caches
+// (--fresh) reads the scene file and lets the companion stand in only for a
+// missing one, and so writes the companion anew.
 bool LwsLoader::loadText(String& path) {
     if (path.getBuffer() == nullptr)
         return false;
     const String companion = companionPath(path);
-    if (scanner->readFile(Loader::findFile(companion)) == 1) {
-        scanner->deCrypt();
+    const bool preferCompanion = Loader::cacheReading();
+    if (preferCompanion && readCompanion(scanner, companion)) {
         textRead = companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != 1)
-        return false;
+    if (scanner->readFile(Loader::findFile(path)) != 1) {
+        if (preferCompanion || !readCompanion(scanner, companion))
+            return false;
+        textRead = companionRead = true;
+        return true;
+    }
     textRead = true;
     if (companionWriting && companion != path) {
         scanner->crypt();

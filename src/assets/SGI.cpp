@@ -251,13 +251,11 @@ int SGI::readFileAndConvertToRaw32()
         input = new BinaryInput();
 
     const bool cachesUsable = getBase().getLength() > 0;
-    if (cachesUsable) {
-        if (readCompressedCacheFile(getCompressedCachePath()) == 1)
-            return 1;
-        readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
-        if (readBinaryCacheFile(getBinaryCachePath()) == 1)
-            return 1;
-    }
+    // A run that does not read caches (--fresh) decodes the image, which writes
+    // the binary cache anew; the caches then only stand in for a missing image.
+    const bool preferCaches = Loader::cacheReading();
+    if (cachesUsable && preferCaches && readCaches() == 1)
+        return 1;
 
     const int status = readImageFile(name);
     if (status == 1 && buffer && cachesUsable) {
@@ -265,7 +263,17 @@ int SGI::readFileAndConvertToRaw32()
         if (writeCache)
             writeBinaryCache();
     }
+    if (status != 1 && cachesUsable && !preferCaches && readCaches() == 1)
+        return 1;
     return status;
+}
+
+int SGI::readCaches()
+{
+    if (readCompressedCacheFile(getCompressedCachePath()) == 1)
+        return 1;
+    readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
+    return readBinaryCacheFile(getBinaryCachePath());
 }
 
 int SGI::readCompressedCacheFile(String path)

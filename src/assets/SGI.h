@@ -102,6 +102,7 @@ public:
 private:
     void initFields(ScreenHandler* givenScreen, int givenMode);   // the constructors' common part
     void releaseTexels();                                         // frees buffer, width/height 0
+    int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
     void writeBinaryCache();                                      // texels + settings, via a temporary file
 };
 
