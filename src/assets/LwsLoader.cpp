@@ -333,8 +333,10 @@ bool LwsLoader::readObject(const char* word) {
     String fileName = path;
     String nodeName = path;
     if (load) {
-        // A path without the dialect's separator is a bare file name.
-        const String file = afterLast(path, sceneVersion3 ? '/' : '\\');
+        // The file name is the part after the last '/' or '\\', whichever the
+        // dialect: authors write either separator in both. A path without
+        // either is a bare file name.
+        const String file = afterLast(afterLast(path, '/'), '\\');
         fileName = String(kObjectFolder) + file;
         nodeName = withoutExtension(afterLast(afterLast(file, '/'), '\\'));
         objectFiles->addLast(fileName);

@@ -228,7 +228,8 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
     for (const Case& c : cases) {
         RunResult ready = run(dir, waitForServer);
         ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb is not answering";
-        // A scene without a file has no camera: it clears to its background and never ends.
+        // A scene file with nothing but its header has no camera: it clears to its background and never ends.
+        writeFile(dir + "/data/Scene/flat.lws", "LWSC\n3\n");
         writeFile(dir + "/data/scene.txt", "flat\n");
         writeFile(dir + "/data/scenebackground.txt", std::string("flat ") + c.colour + "\n");
         std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ";
