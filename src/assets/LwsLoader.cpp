@@ -10,6 +10,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/Parse.h"
+#include "core/ProblemReport.h"
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 #include "engine/Scene3d.h"
@@ -75,6 +76,26 @@ bool readCompanion(StringInput* scanner, const String& companion) {
         return false;
     scanner->deCrypt();
     return true;
+}
+
+// A key list that ends before the number of keys it gives: the text ends
+// inside it, or a word that starts no key stands where a key was due.
+void reportShortKeyList(const String& scenePath) {
+    ProblemReport::add(scenePath.getBuffer() != nullptr ? scenePath.getBuffer() : "",
+                       "a motion's key list ends before the number of keys it gives (the file ends inside it, or "
+                       "the next line starts too soon): correct the key counts");
+}
+
+// The first word of an older-dialect key: a number.
+bool startsANumber(const String& word) {
+    const char* text = word.getBuffer();
+    if (text == nullptr || *text == 0)
+        return false;
+    if (*text == '-' || *text == '+')
+        text++;
+    if (*text == '.')
+        text++;
+    return *text >= '0' && *text <= '9';
 }
 
 }  // namespace
@@ -149,6 +170,7 @@ void LwsLoader::read(const char* path) {
 void LwsLoader::read(String& path) {
     objectMotionName = String(kUnnamed);
     boneMotionName = String(kUnnamed);
+    sourcePath = path;
     delete scanner;
     scanner = new StringInput();
     scanner->dontDefragMemory(2000);
@@ -806,8 +828,12 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
 
     const int keyCount = nextIntOrZero();
     // a count larger than the text ends with the words
+    bool shortList = false;
     for (int key = 0; key < keyCount && hasWords(); key++) {
-        for (int channel = 0; channel < channelCount; channel++)
+        String first = nextWord();
+        shortList = shortList || !startsANumber(first);
+        values[0].addLast(Parse::stringToFloat(first.getBuffer()));
+        for (int channel = 1; channel < channelCount; channel++)
             values[channel].addLast(nextFloat());
         frames.addLast(nextFloat());
         linearFlags.addLast(nextIntOrZero());
@@ -815,6 +841,8 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
         continuity.addLast(nextFloat());
         bias.addLast(nextFloat());
     }
+    if (shortList || (!hasWords() && keyCount > 0))
+        reportShortKeyList(sourcePath);
 
     SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
     for (int channel = 0; channel < channelCount; channel++)
@@ -876,7 +904,9 @@ void LwsLoader::readEnvelope(Envelope& envelope) {
     const bool angle = envelope.channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
                        envelope.channel <= SplineOrLinearHandler::CHANNEL_BANK;
     for (int key = 0; key < keyCount && hasWords(); key++) {
-        skipWords(1);                        // Key
+        const String keyWord = nextWord();
+        if (keyWord.getBuffer() == nullptr || !is(keyWord.getBuffer(), "Key"))
+            reportShortKeyList(sourcePath);
         float value = nextFloat();
         const float time = nextFloat();
         const int spanType = nextIntOrZero();

@@ -63,6 +63,7 @@ public:
     int previewLastFrame;
     bool sceneVersion3;                                                      // newer dialect
     String versionWord;                                                      // the word after "LWSC" as written
+    String sourcePath;                                                       // the path read() was given
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
     float ambientIntensity;                                                  // ambient intensity as read

@@ -64,7 +64,9 @@ public:
     String getBinaryCachePath() const;                            // root/texturerbin/base.bin
     String getSettingsPath() const;                               // root/DisplacementData/base.txt
 
-    // Decodes an SGI file held in memory (planes from offset 512, read backwards).
+    // Decodes an SGI file held in memory: run-length images and verbatim images of
+    // 1 to 3 channels by their header, every other file by the four-plane rule
+    // (planes from offset 512, read backwards).
     // Returns a malloc'd array of width*(height+1) texels whose spare last row is
     // zero, or null when the header or the planes cannot give width x height texels.
     static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage,
@@ -103,6 +105,9 @@ private:
     void initFields(ScreenHandler* givenScreen, int givenMode);   // the constructors' common part
     void releaseTexels();                                         // frees buffer, width/height 0
     int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
+    void reportUnusable(int status) const;                        // the author hears why there are no texels
+    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
+                                          int* width, int* height);  // the headerless rule
     void writeBinaryCache();                                      // texels + settings, via a temporary file
 };
 
