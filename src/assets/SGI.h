@@ -71,6 +71,9 @@ public:
     // zero, or null when the header or the planes cannot give width x height texels.
     static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage,
                                    int* width, int* height);
+    // The four-plane rule alone, reading no header field but width and height.
+    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
+                                          int* width, int* height);
 
     // Displacement settings (stored in the binary cache, unused by the renderer).
     int firstWord;                                                // always 0
@@ -106,8 +109,6 @@ private:
     void releaseTexels();                                         // frees buffer, width/height 0
     int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
     void reportUnusable(int status) const;                        // the author hears why there are no texels
-    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
-                                          int* width, int* height);  // the headerless rule
     void writeBinaryCache();                                      // texels + settings, via a temporary file
 };
 

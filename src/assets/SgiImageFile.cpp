@@ -151,11 +151,11 @@ std::string convertHint(const std::string& path)
 bool SgiImageFile::headerDecides(const unsigned char* file, long size)
 {
     Header h;
-    if (!readHeader(file, size, &h) || !readableKind(h))
+    if (!readHeader(file, size, &h))
         return false;
     if (h.storage == kStorageRunLength)
-        return true;
-    return h.channels < 4 && size == kHeaderBytes + sampleCount(h);
+        return true;  // whatever else the header says, planes of raw bytes it has not
+    return readableKind(h) && h.channels < 4 && size == kHeaderBytes + sampleCount(h);
 }
 
 unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool alphaImage, int* width, int* height)
