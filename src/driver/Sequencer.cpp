@@ -162,12 +162,8 @@ void Sequencer::registerScenes()
     for (int i = 0; i < sceneNameList->getSize(); i++) {
         String name = sceneNameList->getString(i);
         engine3d->addSceneSoftware(name, name);
-        String path = Engine3d::scenePath(name);
-        const char* fault = sceneFault(path, engine3d->getScene(name));
-        if (fault != nullptr) {
-            reportSkippedScene(name, path, fault);
+        if (!checkSceneFile(name, engine3d->getScene(name)))
             continue;
-        }
         kept->addLast(name);
         keptTimeSync->addLast(newTimeSync(getTimeSync(i)), name);
         sceneIndexList->addLast(0);
@@ -176,6 +172,15 @@ void Sequencer::registerScenes()
     sceneNameList = kept;
     delete sceneTimeSyncList;
     sceneTimeSyncList = keptTimeSync;
+}
+
+bool Sequencer::checkSceneFile(const String& name, Scene3d* scene)
+{
+    String path = Engine3d::scenePath(name);
+    const char* fault = sceneFault(path, scene);
+    if (fault != nullptr)
+        reportSkippedScene(name, path, fault);
+    return fault == nullptr;
 }
 
 void Sequencer::playOnly(const String& name, bool loop)

@@ -27,6 +27,9 @@ public:
     void createEngine();                            // Engine3d(640, 480, false)
     void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                          // every listed scene loaded; unreadable ones leave the playlist
+    // After loading: false, with one message naming the file, when the scene's
+    // file is missing, unreadable or has no "LWSC" header.
+    static bool checkSceneFile(const String& name, Scene3d* scene);
     void playOnly(const String& name, bool loop);   // before readSceneLists: the playlist keeps only that
                                                     // scene; loop: it never ends (its clock wraps)
     bool onlySceneListed() const;                   // false when playOnly named a scene the playlist lacks
