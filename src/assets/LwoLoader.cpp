@@ -47,6 +47,7 @@ struct WordReader {
     const char* next()
     {
         const char* word = input.scanWord();
+        ended = ended || word == nullptr;
         if (word) {
             const char* end = word;
             while (*end != '\0')                                 // words are short: no library call
@@ -86,6 +87,14 @@ struct WordReader {
         return count < most ? count : static_cast<int>(most);
     }
     std::string fault;                                            // first mismatch met, for the author
+    bool ended = false;                                           // a word was asked for past the end
+
+    // After the last record: a file that ended inside the records is cut short.
+    void checkRecordsComplete()
+    {
+        if (ended && fault.empty())
+            fault = "it ends inside its last record (cut short?)";
+    }
 };
 
 // A text mesh whose counts and records disagree still loads as read; the
@@ -386,6 +395,7 @@ int LwoLoader::readCollisionMesh(String path)
     readHeader(words, &polygonCount, &vertexCount);
     allocateGeometry(vertexCount, polygonCount);
     readGeometryRecords(words, this);
+    words.checkRecordsComplete();
     reportMeshFault(path, words, polygonCount, vertexCount);
     allocateCollisionArrays(vertexCount, polygonCount);
     markValidPolygons();
@@ -457,6 +467,7 @@ int LwoLoader::readRenderMesh(String path)
     int weightCount = 0;
     IntArrayList* weightIndices = nullptr;
     FloatArrayList* weightValues = nullptr;
+    words.checkRecordsComplete();
     const char* word = words.next();
     if (word && std::strcmp(word, "BoneSize") != 0 && words.fault.empty())
         words.fault = std::string("\"") + word + "\" follows the last \"Polygon\" record";

@@ -177,7 +177,8 @@ TEST(PlayerEndToEnd, CaptureIsCompleteAndDeterministic)
 TEST(PlayerEndToEnd, CaptureOfASceneThatNeverEndsStopsAtTheLimit)
 {
     std::string dir = demoCopy("capture_limit");
-    writeFile(dir + "/data/scene.txt", "nocamera\n");  // no such file: an empty scene without camera
+    writeFile(dir + "/data/Scene/nocamera.lws", "LWSC\n1\n");  // a scene without camera
+    writeFile(dir + "/data/scene.txt", "nocamera\n");
     RunResult r = run(dir, kPlayer + " --capture out --fps 5 --max-seconds 2");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("nocamera"), std::string::npos) << r.output;

@@ -1,5 +1,6 @@
 #include "DemoCheck.h"
 
+#include "assets/Loader.h"
 #include "assets/LwoLoader.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
@@ -292,6 +293,9 @@ int DemoCheck::run(const std::string& given)
         return 1;
     }
     ProblemReport::setEcho(false);
+    // The files an author edits are checked, not caches made from them (a
+    // stale cache is reported on its own); caches stand in for missing files.
+    Loader::setCacheReading(false);
     Playlists lists;
     Playlist::readRecords("data/scene.txt", 1, sceneRecord, &lists);
     Playlist::readRecords("data/scenetimesync.txt", 2, timeSyncRecord, &lists);
