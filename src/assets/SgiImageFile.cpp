@@ -155,6 +155,8 @@ bool SgiImageFile::headerDecides(const unsigned char* file, long size)
         return false;
     if (h.storage == kStorageRunLength)
         return true;  // whatever else the header says, planes of raw bytes it has not
+    if (h.storage == kStorageVerbatim && h.bytesPerSample == 2 && size == kHeaderBytes + 2 * sampleCount(h))
+        return true;  // 16-bit samples, not read: the four-plane rule would show their high and low bytes
     return readableKind(h) && h.channels < 4 && size == kHeaderBytes + sampleCount(h);
 }
 

@@ -14,8 +14,8 @@ class SgiImageFile {
 public:
     // True when the header, not the plain four-plane rule, decides how the file
     // is read: magic 474 and run-length storage (of any kind: raw planes it has
-    // not), or verbatim storage of 8-bit samples with 1 to 3 channels and
-    // exactly the size they call for.
+    // not), or verbatim storage of 8-bit samples with 1 to 3 channels, or of
+    // 16-bit samples (which give no texels), with exactly the size they call for.
     static bool headerDecides(const unsigned char* file, long size);
 
     // Texels (width x (height+1) words from calloc, the last row spare and zero,

@@ -318,6 +318,15 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels)
             reinterpret_cast<const unsigned char*>(c.file.data()), static_cast<long>(c.file.size()), "t.rgb");
         EXPECT_FALSE(message.empty()) << c.why;
     }
+    // sixteen-bit verbatim samples: the four-plane rule would read their bytes as colours
+    std::string deep = header(0, width, height, 3);
+    deep[3] = 2;
+    deep += std::string(static_cast<size_t>(width) * height * 3 * 2, '\x40');
+    EXPECT_EQ(Decoded(deep, false).texels, nullptr);
+    EXPECT_NE(SgiImageFile::whyUnreadable(reinterpret_cast<const unsigned char*>(deep.data()),
+                                          static_cast<long>(deep.size()), "t.rgb")
+                  .find("2 bytes per sample"),
+              std::string::npos);
     // verbatim files cut short
     std::string cut = verbatimImage(width, height, planes);
     cut.resize(cut.size() - 1);
