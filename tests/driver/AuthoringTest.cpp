@@ -210,9 +210,17 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
          1, false},
         {"an SGI texture as ImageMagick writes it (run-length, 3 channels)",
          [](const std::string& d) {
-             std::system(("/usr/bin/convert -size 33x17 plasma:fractal 'sgi:" + d + "/data/texturer/wood.rgb'").c_str());
+             // from an 8-bit PNG, with ImageMagick's defaults for SGI
+             std::system(("/usr/bin/convert -size 33x17 plasma:fractal -depth 8 '" + d + "/in.png' && "
+                          "/usr/bin/convert '" + d + "/in.png' 'sgi:" + d + "/data/texturer/wood.rgb'").c_str());
          },
          "", 0, "no problems found", 0, true},
+        {"an SGI texture of 16-bit samples",
+         [](const std::string& d) {
+             std::system(("/usr/bin/convert -size 8x8 plasma:fractal -depth 16 'sgi:" + d + "/data/texturer/wood.rgb'").c_str());
+         },
+         "demoplay: data/texturer/wood.rgb: texture unusable: an SGI image with 2 bytes per sample", 0,
+         "problem: data/texturer/wood.rgb: texture unusable", 1, true},
         {"older dialect with a forward slash",
          [](const std::string& d) { writeFile(d + "/data/Scene/one.lws", olderScene("Objects/floor.lwo")); }, "", 0,
          "no problems found", 0, false},

@@ -53,6 +53,8 @@ TEST(Playlist, RecordsFollowTheScannerStatus)
         {"a scene listed twice stays twice", "x\nx\n", 1, {{"x"}, {"x"}}},
         {"empty file", "", 1, {}},
         {"only separators", " \n\t\r\n", 2, {}},
+        {"a byte-order mark is no part of the first word", "\xEF\xBB\xBFintro\ncolumn\n", 1, {{"intro"}, {"column"}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", 1, {}},
     };
     for (const RecordCase& c : cases)
         EXPECT_EQ(readText(c.text, c.wordsPerRecord), c.expected) << c.name;
@@ -120,4 +122,35 @@ TEST(DemoOptions, BadValuesAreRefused)
         EXPECT_FALSE(options.parse((int)args.size(), const_cast<char**>(args.data()))) << args[1];
         EXPECT_FALSE(options.error().empty());
     }
+}
+
+TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool accepted;
+        bool unknown;
+    } cases[] = {
+        {{"demoplay", "--width", "1280"}, false, true},
+        {{"demoplay", "-x"}, false, true},
+        {{"demoplay", "--capture", "out", "--verbose"}, false, true},
+        {{"demoplay", "--fullscreen"}, true, false},
+        {{"demoplay", "-full", "--no-fullscreen"}, true, false},  // holds "-full": the old rule
+        {{"demoplay", "window"}, true, false},                    // words without '-' stay ignored
+        {{"demoplay", "--scene"}, false, false},
+        {{"demoplay", "--scene", "intro", "--fresh"}, true, false},
+    };
+    for (const Case& c : cases) {
+        DemoOptions options;
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(options.parse((int)argv.size(), argv.data()), c.accepted) << c.args.back();
+        EXPECT_EQ(options.unknownOption, c.unknown) << c.args.back();
+    }
+    DemoOptions options;
+    const char* args[] = {"demoplay", "--scene", "intro", "--fresh"};
+    ASSERT_TRUE(options.parse(4, const_cast<char**>(args)));
+    EXPECT_EQ(options.sceneName, "intro");
+    EXPECT_TRUE(options.fresh);
 }
