@@ -25,12 +25,15 @@ void reportDroppedRecord(const char* path, const String* words, int scanned, int
     const std::string record = joinWords(words, scanned);
     if (record.empty())
         return;
+    int found = 0;
+    for (int w = 0; w < scanned; w++)
+        found += words[w].getLength() > 0 ? 1 : 0;
     if (lastWordRead)
         ProblemReport::add(path, "its last record \"" + record + "\" is dropped: add a line break at the end of " +
                                      path);
     else
         ProblemReport::add(path, "its last record \"" + record + "\" is dropped: it has " +
-                                     std::to_string(scanned) + " of its " + std::to_string(wordsPerRecord) +
+                                     std::to_string(found) + " of its " + std::to_string(wordsPerRecord) +
                                      " words");
 }
 

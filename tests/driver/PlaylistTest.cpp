@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/DemoOptions.h"
+#include "core/ProblemReport.h"
 #include "driver/Playlist.h"
 
 namespace {
@@ -153,4 +154,35 @@ TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
     ASSERT_TRUE(options.parse(4, const_cast<char**>(args)));
     EXPECT_EQ(options.sceneName, "intro");
     EXPECT_TRUE(options.fresh);
+}
+
+// A dropped record is named once, with what to do.
+TEST(Playlist, DroppedRecordsAreNamed)
+{
+    struct Case {
+        const char* text;
+        int wordsPerRecord;
+        const char* says;   // empty: nothing dropped
+    } cases[] = {
+        {"intro\norrery", 1, "its last record \"orrery\" is dropped: add a line break at the end of playlist_test.txt"},
+        {"intro 0 0 64\nouter 1 2\n", 4, "its last record \"outer 1 2\" is dropped: it has 3 of its 4 words"},
+        {"intro 0 0 64\nouter 1 2", 4, "its last record \"outer 1 2\" is dropped: it has 3 of its 4 words"},
+        {"intro 0 0 64\n", 4, ""},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        ProblemReport::setEcho(false);
+        ProblemReport::clear();
+        readText(c.text, c.wordsPerRecord);
+        const auto& problems = ProblemReport::problems();
+        if (*c.says == 0) {
+            EXPECT_TRUE(problems.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        EXPECT_EQ(problems[0].file, "playlist_test.txt");
+        EXPECT_EQ(problems[0].text, c.says);
+    }
+    ProblemReport::clear();
+    ProblemReport::setEcho(true);
 }
