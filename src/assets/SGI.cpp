@@ -283,10 +283,10 @@ int SGI::readCaches()
 // Tells the author once why this texture has no texels and what to do.
 void SGI::reportUnusable(int status) const
 {
-    const std::string file = name.getBuffer();
+    const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
     if (status != 1 || !input) {
         ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
-                                 "that names it (the polygons using it are drawn without texels)");
+                                 "that names it (the polygons using it are not drawn)");
         return;
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(input->getInternBuffer());
