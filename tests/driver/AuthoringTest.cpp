@@ -246,6 +246,19 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
          [](const std::string& d) { writeFile(d + "/data/scenebackground.txt", "one 0 0 64"); },
          "add a line break at the end of data/scenebackground.txt", 0,
          "problem: data/scenebackground.txt: its last record \"one 0 0 64\" is dropped", 1, false},
+        {"a time-sync value below zero",
+         [](const std::string& d) { writeFile(d + "/data/scenetimesync.txt", "one -5\ntwo 50\n"); }, "", 0,
+         "problem: data/scenetimesync.txt: record \"one -5\": the value is no positive number", 1, false},
+        {"a time-sync value that is no number (read digit by digit: the scene crawls)",
+         [](const std::string& d) { writeFile(d + "/data/scenetimesync.txt", "one 50\ntwo fast\n"); },
+         "demoplay: capture stopped after 3 seconds of demo time in scene \"two\"", 3,
+         "problem: data/scenetimesync.txt: record \"two fast\": \"fast\" is no number", 1, false},
+        {"a setting for a scene the playlist lacks",
+         [](const std::string& d) { writeFile(d + "/data/scenebackground.txt", "three 0 0 64\n"); }, "", 0,
+         "problem: data/scenebackground.txt: a record names scene \"three\"", 1, false},
+        {"a see-through object the scene lacks",
+         [](const std::string& d) { writeFile(d + "/data/scenetransparent.txt", "two glass\n"); }, "", 0,
+         "scene \"two\" has no object \"glass\"", 1, false},
         {"a mesh cut short",
          [](const std::string& d) {
              const std::string mesh = floorMesh();
@@ -269,7 +282,7 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
             continue;
         std::string dir = writeMiniDemo("broken");
         row.breakIt(dir);
-        RunResult capture = run(dir, kPlayer + " --capture out --fps 10 --max-seconds 20 2>err.txt");
+        RunResult capture = run(dir, kPlayer + " --capture out --fps 10 --max-seconds 3 2>err.txt");
         const std::string err = readFile(dir + "/err.txt");
         EXPECT_EQ(capture.status, row.captureStatus) << capture.output << err;
         if (*row.playerSays) {

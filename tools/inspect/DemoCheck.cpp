@@ -8,6 +8,7 @@
 #include "audio/MpegFileDecoder.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "core/Parse.h"
 #include "core/ProblemReport.h"
 #include "core/StringLinkedList.h"
 #include "driver/Playlist.h"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +85,20 @@ void sceneRecord(void* user, const String* words)
 void timeSyncRecord(void* user, const String* words)
 {
     Playlists* lists = static_cast<Playlists*>(user);
-    lists->timeSync[text(words[0])] = (float)std::atof(text(words[1]));
+    const float value = Parse::stringToFloat(words[1].getBuffer());
+    lists->timeSync[text(words[0])] = value;
     lists->settingScenes.push_back({"data/scenetimesync.txt", text(words[0])});
+    const std::string record = std::string("record \"") + text(words[0]) + " " + text(words[1]) + "\": ";
+    char* end = nullptr;
+    std::strtod(text(words[1]), &end);
+    if (end == nullptr || *end != 0)  // the player still reads a number out of it, digit by digit
+        ProblemReport::add("data/scenetimesync.txt",
+                           record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
+                               std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
+    else if (!(value > 0.0f) || !std::isfinite(value))
+        ProblemReport::add("data/scenetimesync.txt",
+                           record + "the value is no positive number of milliseconds, so the scene plays at the "
+                                    "default 50 ms per frame; correct it");
 }
 
 void transparentRecord(void* user, const String* words)
