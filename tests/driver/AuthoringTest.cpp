@@ -324,8 +324,10 @@ TEST(Authoring, InspectorSaysWhatAFileOfAnotherKindLooksLike)
         EXPECT_EQ(r.status, 1) << c.file << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.file << ": " << r.output;
     }
-    // the folder above data/ and data/ itself both check the demo
+    // the folder above data/ and data/ itself both check the demo, and write nothing
+    const std::string before = run(dir, "find . | sort").output;
     EXPECT_EQ(run(dir, kInspect + " .").status, 0);
+    EXPECT_EQ(run(dir, "find . | sort").output, before);
     EXPECT_EQ(run(dir + "/data", kInspect + " .").status, 0);
 }
 
