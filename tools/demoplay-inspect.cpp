@@ -7,19 +7,26 @@
 //                                          scene (.lws, its scrambled .ch companion,
 //                                          or any file starting with "LWSC")
 //   demoplay-inspect --png OUT.png TEXTURE texels as an 8-bit RGB PNG, top row first
+//   demoplay-inspect DATA                  the whole demo (DATA: the folder holding
+//                                          the playlists, or its parent), see DemoCheck
 //
 // A scene is read with the player's own parser and assembly; its meshes and
 // textures are looked up below the demo folder (the folder holding data/Scene/,
 // else the working directory) and every referenced file that is missing is
 // listed. Exit status 0 when the file was read, 1 (with a message naming the
 // file) when not.
+#include "inspect/DemoCheck.h"
+
 #include "assets/LwoLoader.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
+#include "assets/SgiImageFile.h"
+#include "core/BinaryInput.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "core/ProblemReport.h"
 #include "core/StringLinkedList.h"
 #include "engine/Scene3d.h"
 #include "render/ScreenHandler.h"
@@ -51,10 +58,13 @@ void printUsage(FILE* out)
 {
     std::fprintf(out,
                  "usage: %s FILE\n"
+                 "       %s DATA\n"
                  "       %s --png OUT.png TEXTURE\n"
                  "FILE: a mesh (.vertex, .vertexe, .vertbin), a texture (SGI image, .bin or .comp cache)\n"
-                 "      or a scene (.lws, .ch)\n",
-                 kProgram, kProgram);
+                 "      or a scene (.lws, .ch): what it holds, and for a scene every problem of the files it uses\n"
+                 "DATA: a demo's data folder (holding scene.txt) or the folder above it: checks the whole demo\n"
+                 "      as the player would load it; exit status 1 when it would not play as written\n",
+                 kProgram, kProgram, kProgram);
 }
 
 bool endsWith(const std::string& text, const char* suffix)
@@ -107,13 +117,36 @@ bool fileReadable(const std::string& path)
     return true;
 }
 
+// A playlist is a text file the player reads by name.
+bool isPlaylistName(const std::string& path)
+{
+    for (const char* name : { "scene.txt", "scenetimesync.txt", "scenetransparent.txt", "scenebackground.txt" })
+        if (path == name || endsWith(path, (std::string("/") + name).c_str()))
+            return true;
+    return false;
+}
+
 int failTexture(const std::string& path, TextureKind kind)
 {
-    if (!fileReadable(path))
+    if (!fileReadable(path)) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, path.c_str());
-    else
-        std::fprintf(stderr, "%s: %s holds no texels this player can use (not a complete %s)\n", kProgram,
-                     path.c_str(), textureKindName(kind));
+        return 1;
+    }
+    const std::string looks = isPlaylistName(path) ? "a playlist (check the whole demo: demoplay-inspect DATA)"
+                                                   : DemoCheck::fileKind(path);
+    if (kind == TEXTURE_IMAGE && !looks.empty()) {
+        std::fprintf(stderr, "%s: %s: %s: not a scene, mesh or SGI texture\n", kProgram, path.c_str(), looks.c_str());
+        return 1;
+    }
+    if (kind == TEXTURE_IMAGE) {
+        BinaryInput reader;
+        reader.readFile(String(path.c_str()));
+        std::fprintf(stderr, "%s: %s holds no texels this player can use: %s\n", kProgram, path.c_str(),
+                     SgiImageFile::whyUnreadable(reader.getInternBuffer(), reader.getInternBufferSize(), path).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%s: %s holds no texels this player can use (not a complete %s)\n", kProgram,
+                 path.c_str(), textureKindName(kind));
     return 1;
 }
 
@@ -522,9 +555,11 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
         const char* label = name ? text(*name) : "";
         if (texture && texture->getBuffer()) {
             std::printf("  %s: %d x %d texels\n", label, texture->getWidth(), texture->getHeight());
-        } else {
+        } else if (!fileReadable(label)) {
             std::printf("  %s: missing\n", label);
             missing.push_back(std::string("texture ") + label);
+        } else {
+            std::printf("  %s: unusable (see the problems below)\n", label);
         }
     }
 }
@@ -544,6 +579,7 @@ int inspectScene(const std::string& given)
         return 1;
     }
 
+    ProblemReport::setEcho(false);                 // listed at the end instead
     StringLinkedList objectFiles;
     LwsLoader* header = nullptr;
     const bool read = listObjectFiles(path, objectFiles, &header);
@@ -601,6 +637,12 @@ int inspectScene(const std::string& given)
     std::printf("missing files: %d\n", static_cast<int>(listed.size()));
     for (const std::string& line : listed)
         std::printf("  %s\n", line.c_str());
+    DemoCheck::reportStaleSceneCompanion(path);
+    DemoCheck::reportStaleCaches(meshes, textures);
+    const auto& problems = ProblemReport::problems();
+    std::printf("problems: %d\n", static_cast<int>(problems.size()));
+    for (const auto& problem : problems)
+        std::printf("  %s: %s\n", problem.file.c_str(), problem.text.c_str());
 
     delete scene;                  // before the meshes and textures it borrows
     return 0;
@@ -610,6 +652,7 @@ int inspectScene(const std::string& given)
 
 int main(int argc, char** argv)
 {
+    ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);
         return 0;
@@ -621,6 +664,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string path = argv[1];
+    if (std::filesystem::is_directory(path)) {
+        if (!DemoCheck::demoFolderOf(path).empty())
+            return DemoCheck::run(path);
+        std::fprintf(stderr, "%s: %s: a folder without scene.txt or data/scene.txt: not a demo folder\n", kProgram,
+                     path.c_str());
+        return 1;
+    }
     if (isScenePath(path))
         return inspectScene(path);
     const MeshKind meshKind = meshKindOf(path);

@@ -35,6 +35,8 @@ int64_t nextCompleteChunk(const unsigned char* bytes, int64_t size, int64_t offs
     return offset + 5 + *length;
 }
 
+bool preferCaches = true;  // a run-wide choice made by the player before loading
+
 bool exists(const std::string& path)
 {
     struct stat info;
@@ -230,4 +232,14 @@ void Loader::splitChunks(const Binary* stream, IntArrayList** ints, FloatArrayLi
         std::memcpy((*floats)->buffer, floatScratch, static_cast<size_t>(floatCount) * sizeof(uint32_t));
     std::free(intScratch);
     std::free(floatScratch);
+}
+
+void Loader::setCacheReading(bool prefer)
+{
+    preferCaches = prefer;
+}
+
+bool Loader::cacheReading()
+{
+    return preferCaches;
 }

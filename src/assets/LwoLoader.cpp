@@ -3,6 +3,7 @@
 #include "assets/LwoLoader.h"
 
 #include "assets/Loader.h"
+#include "core/ProblemReport.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
 #include "core/FloatArrayList.h"
@@ -45,6 +46,7 @@ struct WordReader {
     const char* next()
     {
         const char* word = input.scanWord();
+        ended = ended || word == nullptr;
         if (word) {
             const char* end = word;
             while (*end != '\0')                                 // words are short: no library call
@@ -58,6 +60,17 @@ struct WordReader {
         for (int i = 0; i < words; i++)
             next();
     }
+    // The first word of a record: skips count words and notes, for the author,
+    // the first place where the file ends or another word stands instead.
+    void label(const char* expected, int count)
+    {
+        const char* word = next();
+        if (fault.empty() && word == nullptr)
+            fault = std::string("it ends where a \"") + expected + "\" record was due (cut short?)";
+        else if (fault.empty() && std::strcmp(word, expected) != 0)
+            fault = std::string("\"") + word + "\" stands where a \"" + expected + "\" record was due";
+        skip(count - 1);
+    }
     int nextInt() { return Parse::stringToInt(next()); }
     float nextFloat() { return Parse::stringToFloat(next()); }
     // n records of wordsPerRecord words need at least 2 * n * wordsPerRecord - 1
@@ -68,9 +81,32 @@ struct WordReader {
             return 0;
         const int64_t remaining = input.getSize() - consumed;
         const int64_t most = remaining > 0 ? (remaining + 1) / (2 * wordsPerRecord) : 0;
+        if (count > most && fault.empty())
+            fault = "a count of " + std::to_string(count) + " records is more than the rest of the file can hold";
         return count < most ? count : static_cast<int>(most);
     }
+    std::string fault;                                            // first mismatch met, for the author
+    bool ended = false;                                           // a word was asked for past the end
+
+    // After the last record: a file that ended inside the records is cut short.
+    void checkRecordsComplete()
+    {
+        if (ended && fault.empty())
+            fault = "it ends inside its last record (cut short?)";
+    }
 };
+
+// A text mesh whose counts and records disagree still loads as read; the
+// author hears once what the reader met.
+void reportMeshFault(const String& path, const WordReader& words, int polygons, int vertices)
+{
+    if (words.fault.empty())
+        return;
+    ProblemReport::add(path.getBuffer() != nullptr ? path.getBuffer() : "",
+                       "mesh cut short or its counts disagree with its contents (NumberOfPolygons " +
+                           std::to_string(polygons) + ", NumberOfVertices " + std::to_string(vertices) + "): " +
+                           words.fault + "; correct the counts or write the mesh again");
+}
 
 int nonNegative(int count)
 {
@@ -260,11 +296,20 @@ void LwoLoader::readVertexList()
     format = FORMAT_COLLISION;
     if (readCollisionMesh(vertexPath) == 1)
         return;
+    // The binary cache is preferred to the text mesh; a run that does not read
+    // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
-    if (readBinList(vertbinPath) == 1)
+    const bool preferCache = Loader::cacheReading();
+    if (preferCache && readBinList(vertbinPath) == 1)
         return;
-    if (readRenderMesh(vertexePath) != 1)
-        format = FORMAT_NONE;
+    if (readRenderMesh(vertexePath) == 1)
+        return;
+    if (!preferCache && readBinList(vertbinPath) == 1)
+        return;
+    format = FORMAT_NONE;
+    ProblemReport::add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
+                       std::string("mesh missing: object ") + (fileName.getBuffer() ? fileName.getBuffer() : "") +
+                           " is not drawn; add this file (or fix the object's name in the scene)");
 }
 
 // ---------------------------------------------------------------- text meshes
@@ -307,7 +352,7 @@ void LwoLoader::allocateSurfaces(int polygonCount)
 // rest of the file could hold.
 static void readHeader(WordReader& words, int* polygonCount, int* vertexCount)
 {
-    words.skip(2);                                                // "VertexList" "NumberOfPolygons:"
+    words.label("VertexList", 2);                                 // "VertexList" "NumberOfPolygons:"
     *polygonCount = words.cappedCount(words.nextInt(), kPolygonRecordWords);
     words.skip(1);                                                // "NumberOfVertices:"
     *vertexCount = words.cappedCount(words.nextInt(), kVertexRecordWords);
@@ -319,7 +364,7 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh)
     const int polygonCount = mesh->getPolygonCount();
     const int vertexCount = mesh->getVertexCount();
     for (int i = 0; i < polygonCount; i++) {
-        words.skip(2);
+        words.label("Points", 2);
         mesh->polygonVertex1->setInt(words.nextInt(), i);
         words.skip(1);
         mesh->polygonVertex2->setInt(words.nextInt(), i);
@@ -327,7 +372,7 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh)
         mesh->polygonVertex3->setInt(words.nextInt(), i);
     }
     for (int i = 0; i < vertexCount; i++) {
-        words.skip(2);
+        words.label("Vertex", 2);
         mesh->vertexX->setFloat(words.nextFloat(), i);
         words.skip(1);
         mesh->vertexY->setFloat(words.nextFloat(), i);
@@ -349,6 +394,8 @@ int LwoLoader::readCollisionMesh(String path)
     readHeader(words, &polygonCount, &vertexCount);
     allocateGeometry(vertexCount, polygonCount);
     readGeometryRecords(words, this);
+    words.checkRecordsComplete();
+    reportMeshFault(path, words, polygonCount, vertexCount);
     allocateCollisionArrays(vertexCount, polygonCount);
     markValidPolygons();
     makeNormalsWithDistanceCollision(polygonCount);
@@ -375,11 +422,11 @@ int LwoLoader::readRenderMesh(String path)
     makeNormalsWithDistanceCollision(polygonCount);
     allocateSurfaces(polygonCount);
 
-    words.skip(1);                                                // "TextureSize"
+    words.label("TextureSize", 1);
     const int textureCount = words.cappedCount(words.nextInt(), kTextureRecordWords);
     textureNames = new StringLinkedList();
     for (int i = 0; i < textureCount; i++) {
-        words.skip(1);                                            // "TextureName"
+        words.label("TextureName", 1);
         textureNames->addLast(String(words.next()));
     }
     registerTextureNames();
@@ -396,7 +443,7 @@ int LwoLoader::readRenderMesh(String path)
     FloatArrayList* v3 = firstArray(layerV3);
     IntArrayList* colours = polygonColours->getObject(0);
     for (int i = 0; i < polygonCount; i++) {
-        words.skip(2);
+        words.label("Polygon", 2);
         u1->setFloat(words.nextFloat(), i);
         words.skip(1);
         v1->setFloat(words.nextFloat(), i);
@@ -419,7 +466,11 @@ int LwoLoader::readRenderMesh(String path)
     int weightCount = 0;
     IntArrayList* weightIndices = nullptr;
     FloatArrayList* weightValues = nullptr;
+    words.checkRecordsComplete();
     const char* word = words.next();
+    if (word && std::strcmp(word, "BoneSize") != 0 && words.fault.empty())
+        words.fault = std::string("\"") + word + "\" follows the last \"Polygon\" record";
+    reportMeshFault(path, words, polygonCount, vertexCount);
     if (word && std::strcmp(word, "BoneSize") == 0) {
         weightCount = words.cappedCount(words.nextInt(), kWeightRecordWords);
         weightIndices = new IntArrayList(weightCount);

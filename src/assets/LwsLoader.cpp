@@ -10,6 +10,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/Parse.h"
+#include "core/ProblemReport.h"
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 #include "engine/Scene3d.h"
@@ -82,6 +83,34 @@ int kindOfItem(const String& item) {
 // Seconds to frames at 30 frames per second, radians to degrees (180 / 3.14).
 const float kSecondsPerFrame = 0.0333333f;
 const float kDegreesPerRadian = 57.3248405f;
+
+// The scrambled companion read and unscrambled; false when it cannot be read.
+bool readCompanion(StringInput* scanner, const String& companion) {
+    if (scanner->readFile(Loader::findFile(companion)) != 1)
+        return false;
+    scanner->deCrypt();
+    return true;
+}
+
+// A key list that ends before the number of keys it gives: the text ends
+// inside it, or a word that starts no key stands where a key was due.
+void reportShortKeyList(const String& scenePath) {
+    ProblemReport::add(scenePath.getBuffer() != nullptr ? scenePath.getBuffer() : "",
+                       "a motion's key list ends before the number of keys it gives (the file ends inside it, or "
+                       "the next line starts too soon): correct the key counts");
+}
+
+// The first word of an older-dialect key: a number.
+bool startsANumber(const String& word) {
+    const char* text = word.getBuffer();
+    if (text == nullptr || *text == 0)
+        return false;
+    if (*text == '-' || *text == '+')
+        text++;
+    if (*text == '.')
+        text++;
+    return *text >= '0' && *text <= '9';
+}
 
 }  // namespace
 
@@ -156,6 +185,7 @@ void LwsLoader::read(const char* path) {
 void LwsLoader::read(String& path) {
     objectMotionName = String(kUnnamed);
     boneMotionName = String(kUnnamed);
+    sourcePath = path;
     delete scanner;
     scanner = new StringInput();
     scanner->dontDefragMemory(2000);
@@ -183,17 +213,24 @@ String LwsLoader::companionPath(const String& path) {
     return stem + ".ch";
 }
 
+// The companion is preferred to the scene file; a run that does not read caches
+// (--fresh) reads the scene file and lets the companion stand in only for a
+// missing one, and so writes the companion anew.
 bool LwsLoader::loadText(String& path) {
     if (path.getBuffer() == nullptr)
         return false;
     const String companion = companionPath(path);
-    if (scanner->readFile(Loader::findFile(companion)) == 1) {
-        scanner->deCrypt();
+    const bool preferCompanion = Loader::cacheReading();
+    if (preferCompanion && readCompanion(scanner, companion)) {
         textRead = companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != 1)
-        return false;
+    if (scanner->readFile(Loader::findFile(path)) != 1) {
+        if (preferCompanion || !readCompanion(scanner, companion))
+            return false;
+        textRead = companionRead = true;
+        return true;
+    }
     textRead = true;
     if (companionWriting && companion != path) {
         scanner->crypt();
@@ -363,8 +400,10 @@ bool LwsLoader::readObject(const char* word) {
     String fileName = path;
     String nodeName = path;
     if (load) {
-        // A path without the dialect's separator is a bare file name.
-        const String file = afterLast(path, sceneVersion3 ? '/' : '\\');
+        // The file name is the part after the last '/' or '\\', whichever the
+        // dialect: authors write either separator in both. A path without
+        // either is a bare file name.
+        const String file = afterLast(afterLast(path, '/'), '\\');
         fileName = String(kObjectFolder) + file;
         nodeName = withoutExtension(afterLast(afterLast(file, '/'), '\\'));
         objectFiles->addLast(fileName);
@@ -834,8 +873,12 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
 
     const int keyCount = nextIntOrZero();
     // a count larger than the text ends with the words
+    bool shortList = false;
     for (int key = 0; key < keyCount && hasWords(); key++) {
-        for (int channel = 0; channel < channelCount; channel++)
+        String first = nextWord();
+        shortList = shortList || !startsANumber(first);
+        values[0].addLast(Parse::stringToFloat(first.getBuffer()));
+        for (int channel = 1; channel < channelCount; channel++)
             values[channel].addLast(nextFloat());
         frames.addLast(nextFloat());
         linearFlags.addLast(nextIntOrZero());
@@ -843,6 +886,8 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
         continuity.addLast(nextFloat());
         bias.addLast(nextFloat());
     }
+    if (shortList || (!hasWords() && keyCount > 0))
+        reportShortKeyList(sourcePath);
 
     SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
     for (int channel = 0; channel < channelCount; channel++)
@@ -904,7 +949,9 @@ void LwsLoader::readEnvelope(Envelope& envelope) {
     const bool angle = envelope.channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
                        envelope.channel <= SplineOrLinearHandler::CHANNEL_BANK;
     for (int key = 0; key < keyCount && hasWords(); key++) {
-        skipWords(1);                        // Key
+        const String keyWord = nextWord();
+        if (keyWord.getBuffer() == nullptr || !is(keyWord.getBuffer(), "Key"))
+            reportShortKeyList(sourcePath);
         float value = nextFloat();
         const float time = nextFloat();
         const int spanType = nextIntOrZero();

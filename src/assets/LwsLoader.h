@@ -66,6 +66,7 @@ public:
     bool sceneVersion3;                                                      // newer dialect
     bool itemIds;                                                            // version 4 or later: item ids, plug-ins
     String versionWord;                                                      // the word after "LWSC" as written
+    String sourcePath;                                                       // the path read() was given
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
     float ambientIntensity;                                                  // ambient intensity as read

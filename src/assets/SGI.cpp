@@ -3,6 +3,8 @@
 
 #include "assets/ColourBit.h"
 #include "assets/Loader.h"
+#include "assets/SgiImageFile.h"
+#include "core/ProblemReport.h"
 #include "core/Binary.h"
 #include "core/BinaryInput.h"
 #include "core/Parse.h"
@@ -251,13 +253,11 @@ int SGI::readFileAndConvertToRaw32()
         input = new BinaryInput();
 
     const bool cachesUsable = getBase().getLength() > 0;
-    if (cachesUsable) {
-        if (readCompressedCacheFile(getCompressedCachePath()) == 1)
-            return 1;
-        readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
-        if (readBinaryCacheFile(getBinaryCachePath()) == 1)
-            return 1;
-    }
+    // A run that does not read caches (--fresh) decodes the image, which writes
+    // the binary cache anew; the caches then only stand in for a missing image.
+    const bool preferCaches = Loader::cacheReading();
+    if (cachesUsable && preferCaches && readCaches() == 1)
+        return 1;
 
     const int status = readImageFile(name);
     if (status == 1 && buffer && cachesUsable) {
@@ -265,7 +265,33 @@ int SGI::readFileAndConvertToRaw32()
         if (writeCache)
             writeBinaryCache();
     }
+    if (status != 1 && cachesUsable && !preferCaches && readCaches() == 1)
+        return 1;
+    if (!buffer)
+        reportUnusable(status);
     return status;
+}
+
+int SGI::readCaches()
+{
+    if (readCompressedCacheFile(getCompressedCachePath()) == 1)
+        return 1;
+    readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
+    return readBinaryCacheFile(getBinaryCachePath());
+}
+
+// Tells the author once why this texture has no texels and what to do.
+void SGI::reportUnusable(int status) const
+{
+    const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
+    if (status != 1 || !input) {
+        ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
+                                 "that names it (the polygons using it are not drawn)");
+        return;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(input->getInternBuffer());
+    ProblemReport::add(file, "texture unusable: " +
+                                 SgiImageFile::whyUnreadable(bytes, input->getInternBufferSize(), file));
 }
 
 int SGI::readCompressedCacheFile(String path)
@@ -368,6 +394,16 @@ int SGI::readImageFile(String path)
 // before the planes and write past the texel array. Such a file now gives no
 // texels. Pinned by SGITest.decodeRejectsPlanesSmallerThanImage.
 unsigned int* SGI::decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height)
+{
+    if (SgiImageFile::headerDecides(file, fileSize))
+        return SgiImageFile::decode(file, fileSize, alphaImage, width, height);
+    unsigned int* texels = decodeFourPlanes(file, fileSize, alphaImage, width, height);
+    if (texels == nullptr)  // the four-plane rule cannot be right: the header may still say how
+        texels = SgiImageFile::decode(file, fileSize, alphaImage, width, height);
+    return texels;
+}
+
+unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height)
 {
     *width = 0;
     *height = 0;

@@ -64,11 +64,16 @@ public:
     String getBinaryCachePath() const;                            // root/texturerbin/base.bin
     String getSettingsPath() const;                               // root/DisplacementData/base.txt
 
-    // Decodes an SGI file held in memory (planes from offset 512, read backwards).
+    // Decodes an SGI file held in memory: run-length images and verbatim images of
+    // 1 to 3 channels by their header, every other file by the four-plane rule
+    // (planes from offset 512, read backwards).
     // Returns a malloc'd array of width*(height+1) texels whose spare last row is
     // zero, or null when the header or the planes cannot give width x height texels.
     static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage,
                                    int* width, int* height);
+    // The four-plane rule alone, reading no header field but width and height.
+    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
+                                          int* width, int* height);
 
     // Displacement settings (stored in the binary cache, unused by the renderer).
     int firstWord;                                                // always 0
@@ -102,6 +107,8 @@ public:
 private:
     void initFields(ScreenHandler* givenScreen, int givenMode);   // the constructors' common part
     void releaseTexels();                                         // frees buffer, width/height 0
+    int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
+    void reportUnusable(int status) const;                        // the author hears why there are no texels
     void writeBinaryCache();                                      // texels + settings, via a temporary file
 };
 

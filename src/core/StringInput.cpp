@@ -65,7 +65,13 @@ void StringInput::passCharacter() {
     cursor++;
 }
 
+// A UTF-8 byte-order mark that some editors put at the start of a text file
+// is no part of the first word: it is passed over like a separator.
 void StringInput::skipSeparators() {
+    if (cursor == buffer && end - buffer >= 3 && static_cast<unsigned char>(buffer[0]) == 0xEF &&
+        static_cast<unsigned char>(buffer[1]) == 0xBB && static_cast<unsigned char>(buffer[2]) == 0xBF) {
+        cursor += 3;
+    }
     while (cursor < end && isSeparator(*cursor)) {
         passCharacter();
     }

@@ -21,7 +21,8 @@ bool readNumber(const char* text, double low, double high, double* value)
 }  // namespace
 
 DemoOptions::DemoOptions()
-    : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false)
+    : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
+      fresh(false), unknownOption(false)
 {
 }
 
@@ -32,12 +33,16 @@ const std::string& DemoOptions::error() const
 
 const char* DemoOptions::usage()
 {
-    return "usage: demoplay [-full] [--capture DIR] [--fps N] [--max-seconds S] [--bench]\n"
+    return "usage: demoplay [-full] [--capture DIR] [--fps N] [--max-seconds S] [--bench] [--scene NAME] [--fresh]\n"
            "  -full            play full screen (any first argument containing -full)\n"
            "  --capture DIR    render without a window: DIR/frame_000000.png ... and DIR/soundtrack.wav\n"
            "  --fps N          capture frame rate (default 60)\n"
            "  --max-seconds S  end a capture that runs past S seconds of demo time (default 600)\n"
-           "  --bench          time every scene without a window or PNG writing\n";
+           "  --bench          time every scene without a window or PNG writing\n"
+           "  --scene NAME     play only that scene of data/scene.txt: looped without sound in a window\n"
+           "                   (Escape ends it), once in a capture or benchmark\n"
+           "  --fresh          ignore the caches (.ch, .vertbin, .bin) for this run and write them anew\n"
+           "  --help           this text\n";
 }
 
 bool DemoOptions::parse(int argc, char** argv)
@@ -74,8 +79,32 @@ bool DemoOptions::parse(int argc, char** argv)
             mode = MODE_BENCH;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             help = true;
+        } else if (!parseAuthoringOption(arg, next, &i)) {
+            return false;
         }
-        // Anything else is ignored, as the player always did.
+    }
+    return true;
+}
+
+// The options an author reaches for while iterating on a demo, and the refusal
+// of unknown options: a word starting with '-' that names none of ours is a
+// mistake (such as --width 1280) unless it holds "-full", the old full-screen
+// rule. Other words are ignored, as the player always did.
+bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* index)
+{
+    if (std::strcmp(arg, "--fresh") == 0) {
+        fresh = true;
+    } else if (std::strcmp(arg, "--scene") == 0) {
+        if (next == nullptr || *next == 0) {
+            message = "--scene needs a scene name from data/scene.txt";
+            return false;
+        }
+        sceneName = next;
+        (*index)++;
+    } else if (arg[0] == '-' && std::strstr(arg, "-full") == nullptr) {
+        message = std::string("unknown option ") + arg;
+        unknownOption = true;
+        return false;
     }
     return true;
 }

@@ -1,5 +1,5 @@
 // DemoOptions: the player's command line.
-//   demoplay [-full] [--capture DIR] [--fps N] [--max-seconds S] [--bench]
+//   demoplay [-full] [--capture DIR] [--fps N] [--max-seconds S] [--bench] [--scene NAME] [--fresh]
 // Full screen follows the old rule: the first argument containing "-full"
 // anywhere (so "-fullscreen" counts too). No other option contains "-full".
 #pragma once
@@ -21,7 +21,11 @@ public:
     int fps;                                // capture frames per second of demo time
     double maxSeconds;                      // capture ends with an error past this much demo time
     bool help;                              // --help was given
+    bool fresh;                             // --fresh: no cache is read; every one is written anew
+    std::string sceneName;                  // --scene NAME: play only that scene; empty: the playlist
+    bool unknownOption;                     // parse failed on a word that is none of our options
 
 private:
+    bool parseAuthoringOption(const char* arg, const char* next, int* index);  // --fresh, --scene, unknown
     std::string message;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/MpegGlobals.h"
+#include "assets/Loader.h"
 #include "audio/SoundPlayer.h"
 #include "engine/Scene3d.h"
 
@@ -58,7 +59,7 @@ int Driver::main(int argc, char** argv)
 {
     if (!options.parse(argc, argv)) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
-        return EXIT_USAGE;
+        return options.unknownOption ? EXIT_UNKNOWN_OPTION : EXIT_USAGE;
     }
     if (options.help) {
         std::printf("%s", DemoOptions::usage());
@@ -75,7 +76,10 @@ int Driver::main(int argc, char** argv)
     if (options.mode != DemoOptions::MODE_WINDOW)
         return captureLoop();
 
-    startUp();
+    if (!startUp()) {
+        exitprogram();
+        return EXIT_NO_SCENE;
+    }
     init();
     SoundPlayer::getInstance().release();
     mainloop();
@@ -83,16 +87,30 @@ int Driver::main(int argc, char** argv)
     return EXIT_OK;
 }
 
-void Driver::startUp()
+bool Driver::startUp()
 {
     sequencer.createTables();
-    if (options.mode == DemoOptions::MODE_WINDOW) {
+    // One scene played on its own loops in a window, and the soundtrack would not match it.
+    bool oneScene = !options.sceneName.empty();
+    sequencer.playOnly(String(options.sceneName.c_str()), oneScene && options.mode == DemoOptions::MODE_WINDOW);
+    if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
         soundtrackStarted = SoundPlayer::getInstance().start(SOUNDTRACK_FILE);
     }
+    Loader::setCacheReading(!options.fresh);
     sequencer.createEngine();
     sequencer.readSceneLists();
+    if (!sequencer.onlySceneListed()) {
+        std::fprintf(stderr, "demoplay: data/scene.txt has no scene \"%s\"; its scenes: %s\n",
+                     options.sceneName.c_str(), sequencer.listedSceneNames().c_str());
+        return false;
+    }
     sequencer.registerScenes();
     sequencer.readSceneSettings();
+    if (sequencer.getSceneCount() == 0) {
+        std::fprintf(stderr, "demoplay: no scene left to play\n");
+        return false;
+    }
+    return true;
 }
 
 void Driver::stopSoundtrack()
@@ -268,7 +286,10 @@ int Driver::captureLoop()
         return EXIT_CAPTURE_FAILED;
     }
     double startUpBegin = nowMilliseconds();
-    startUp();
+    if (!startUp()) {
+        sequencer.teardown();
+        return EXIT_NO_SCENE;
+    }
     if (bench)
         std::printf("bench: start-up %.1f ms\n", nowMilliseconds() - startUpBegin);
 

@@ -15,7 +15,8 @@
 class Driver {
 public:
     enum { WIDTH = 640, HEIGHT = 480 };
-    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3, EXIT_USAGE = 4 };
+    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3, EXIT_USAGE = 4,
+           EXIT_NO_SCENE = 1, EXIT_UNKNOWN_OPTION = 1 };
 
     Driver();
     int main(int argc, char** argv);        // the whole program; returns the exit code
@@ -32,7 +33,7 @@ private:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    void startUp();                         // tables, soundtrack, engine, playlists, scenes
+    bool startUp();                         // tables, soundtrack, engine, playlists, scenes; false: none to play
     void timedFrame(float elapsedMilliseconds);  // start scene, run, next step from the given time
     float runFrame();                       // starts the scene if new and runs one engine step
     void reportNewScene();                  // notes scenes that can never end

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "core/IntLinkedList.h"
 #include "core/FloatLinkedList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/Parse.h"
+#include "core/ProblemReport.h"
 #include "core/StringLinkedList.h"
 #include "assets/Loader.h"
 #include "assets/LwsLoader.h"
@@ -45,14 +47,33 @@ bool fileExists(const String& path)
     return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A missing scene file still gives a registered scene (empty, without camera, so
-// it never ends); the author hears about it once at start-up.
-void warnIfSceneFileMissing(const String& name)
+// Why a registered scene cannot play, or null when it can: its file (or the
+// companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
+const char* sceneFault(const String& path, Scene3d* scene)
 {
-    String path = Engine3d::scenePath(name);
-    if (fileExists(path) || fileExists(LwsLoader::companionPath(path)))
-        return;
-    std::fprintf(stderr, "demoplay: scene \"%s\": %s not found\n", name.getBuffer(), path.getBuffer());
+    if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
+        return "not found";
+    if (scene == nullptr || scene->lwsLoader == nullptr || !scene->lwsLoader->textRead)
+        return "cannot be read";
+    if (!scene->lwsLoader->headerFound)
+        return "is not a scene file (no \"LWSC\" header)";
+    return nullptr;
+}
+
+void reportSkippedScene(const String& name, const String& path, const char* fault)
+{
+    ProblemReport::add(path.getBuffer(), std::string(fault) + ": scene \"" + name.getBuffer() +
+                                             "\" is left out of the playlist (add data/Scene/" + name.getBuffer() +
+                                             ".lws or remove the name from data/scene.txt)");
+}
+
+FloatElement* newTimeSync(float value)
+{
+    FloatElement* element = new FloatElement();
+    element->value = value;
+    element->next = nullptr;
+    element->previous = nullptr;
+    return element;
 }
 
 // A colour word is read as an integer and cut to its low 8 bits, so a word that
@@ -106,12 +127,11 @@ void Sequencer::addScene(const String& name)
 {
     if (sceneNameList == nullptr)
         return;
+    allSceneNames.push_back(name.getBuffer() != nullptr ? name.getBuffer() : "");
+    if (onlyScene.getLength() > 0 && (name != onlyScene || sceneNameList->getSize() > 0))
+        return;
     sceneNameList->addLast(name);
-    FloatElement* element = new FloatElement();
-    element->value = DEFAULT_TIME_SYNC;
-    element->next = nullptr;
-    element->previous = nullptr;
-    sceneTimeSyncList->addLast(element, name);
+    sceneTimeSyncList->addLast(newTimeSync(DEFAULT_TIME_SYNC), name);
 }
 
 void Sequencer::setTimeSync(const String& name, const String& value)
@@ -127,6 +147,9 @@ void Sequencer::setTimeSync(const String& name, const String& value)
     element->value = (std::isfinite(v) && v > 0.0f) ? v : DEFAULT_TIME_SYNC;
 }
 
+// Every listed scene is loaded once; a position whose scene cannot be read is
+// dropped from the playlist (with its time-sync value), so the demo goes on
+// with the scenes that can play instead of waiting forever on an empty one.
 void Sequencer::registerScenes()
 {
     if (sceneNameList == nullptr || engine3d == nullptr)
@@ -134,13 +157,49 @@ void Sequencer::registerScenes()
     if (sceneNameList->getSize() == 0)
         std::fprintf(stderr, "demoplay: data/scene.txt lists no scenes (the player reads data/ in the folder it "
                              "is started from)\n");
+    StringLinkedList* kept = new StringLinkedList();
+    ObjectLinkedList<FloatElement>* keptTimeSync = new ObjectLinkedList<FloatElement>();
     for (int i = 0; i < sceneNameList->getSize(); i++) {
-        sceneIndexList->addLast(0);
         String name = sceneNameList->getString(i);
-        if (engine3d->getScene(name) == nullptr)
-            warnIfSceneFileMissing(name);
         engine3d->addSceneSoftware(name, name);
+        if (!checkSceneFile(name, engine3d->getScene(name)))
+            continue;
+        kept->addLast(name);
+        keptTimeSync->addLast(newTimeSync(getTimeSync(i)), name);
+        sceneIndexList->addLast(0);
     }
+    delete sceneNameList;
+    sceneNameList = kept;
+    delete sceneTimeSyncList;
+    sceneTimeSyncList = keptTimeSync;
+}
+
+bool Sequencer::checkSceneFile(const String& name, Scene3d* scene)
+{
+    String path = Engine3d::scenePath(name);
+    const char* fault = sceneFault(path, scene);
+    if (fault != nullptr)
+        reportSkippedScene(name, path, fault);
+    return fault == nullptr;
+}
+
+void Sequencer::playOnly(const String& name, bool loop)
+{
+    onlyScene = name;
+    loopOnlyScene = loop;
+}
+
+bool Sequencer::onlySceneListed() const
+{
+    return onlyScene.getLength() == 0 || getSceneCount() > 0 || sceneNameList == nullptr;
+}
+
+std::string Sequencer::listedSceneNames() const
+{
+    std::string text;
+    for (const std::string& name : allSceneNames)
+        text += (text.empty() ? "" : " ") + name;
+    return text.empty() ? "(none)" : text;
 }
 
 void Sequencer::setTransparent(const String& scene, const String& object)
@@ -179,7 +238,7 @@ bool Sequencer::moveOn()
     Scene3d* scene = getCurrentScene();
     if (scene == nullptr)
         return false;
-    if (engine3d->getSceneTurnCounter(getCurrentSceneName()) <= 0)
+    if (engine3d->getSceneTurnCounter(getCurrentSceneName()) <= 0 || loopOnlyScene)
         return false;
     if (sceneIndex + 1 == sceneNameList->getSize())
         return true;

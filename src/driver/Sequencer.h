@@ -4,6 +4,9 @@
 // elapsed milliseconds into animation time and moves on after a completed turn.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/String.h"
 
 class Engine3d;
@@ -23,7 +26,14 @@ public:
     void createTables();                            // empty playlist tables
     void createEngine();                            // Engine3d(640, 480, false)
     void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
-    void registerScenes();                          // every listed scene loaded and registered
+    void registerScenes();                          // every listed scene loaded; unreadable ones leave the playlist
+    // After loading: false, with one message naming the file, when the scene's
+    // file is missing, unreadable or has no "LWSC" header.
+    static bool checkSceneFile(const String& name, Scene3d* scene);
+    void playOnly(const String& name, bool loop);   // before readSceneLists: the playlist keeps only that
+                                                    // scene; loop: it never ends (its clock wraps)
+    bool onlySceneListed() const;                   // false when playOnly named a scene the playlist lacks
+    std::string listedSceneNames() const;           // every name scene.txt listed, space-separated
     void readSceneSettings();                       // "data/scenetransparent.txt", then "data/scenebackground.txt"
 
     void addScene(const String& name);                          // one record of scene.txt
@@ -53,4 +63,7 @@ private:
     IntLinkedList* sceneIndexList;                  // 0 = not started, 1 = started, per position
     ObjectLinkedList<FloatElement>* sceneTimeSyncList;  // time-sync value per position, under the scene name
     int sceneIndex;                                 // current position; only grows
+    String onlyScene;                               // playOnly: the one scene to play, else empty
+    bool loopOnlyScene;                             // playOnly with loop: moveOn never ends the demo
+    std::vector<std::string> allSceneNames;         // scene.txt as read, before any filtering
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -26,7 +28,9 @@ struct ToolRun {
 // The output goes outside the scratch tree so that the tree can be compared.
 ToolRun runTool(const std::string& argument)
 {
-    const std::string log = std::filesystem::absolute("../scene-tool.out").string();
+    // beside the scratch folder (not in it), and one per process: ctest runs tests side by side
+    const std::string log =
+        std::filesystem::absolute("../scene-tool-" + std::to_string(::getpid()) + ".out").string();
     const std::string command = "timeout 60 '" + kTool + "' '" + argument + "' > '" + log + "' 2>&1";
     const int raw = std::system(command.c_str());
     ToolRun run;

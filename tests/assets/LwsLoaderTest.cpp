@@ -253,6 +253,27 @@ TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
     EXPECT_STREQ(scene.loader.objectFiles->getString(2).getBuffer(), "data/object/rock.lwo");
 }
 
+// The mesh file is the part after the last '/' or '\\' in both dialects; a
+// separator of the other dialect once sent the lookup into a wrong folder.
+TEST(LwsLoaderScene, objectPathTakesThePartAfterEitherSeparator) {
+    struct { const char* header; const char* path; } cases[] = {
+        {"LWSC\n1\nLoadObject ", "Objects\\floor.lwo"},
+        {"LWSC\n1\nLoadObject ", "Objects/floor.lwo"},
+        {"LWSC\n1\nLoadObject ", "C:\\work/Objects\\floor.lwo"},
+        {"LWSC\n1\nLoadObject ", "floor.lwo"},
+        {"LWSC\n3\nLoadObjectLayer 1 ", "Objects/floor.lwo"},
+        {"LWSC\n3\nLoadObjectLayer 1 ", "Objects\\floor.lwo"},
+        {"LWSC\n3\nLoadObjectLayer 1 ", "floor.lwo"},
+    };
+    for (const auto& c : cases) {
+        ParsedScene scene;
+        scene.parse(std::string(c.header) + c.path + "\n");
+        ASSERT_EQ(scene.loader.objectFiles->getSize(), 1) << c.path;
+        EXPECT_STREQ(scene.loader.objectFiles->getString(0).getBuffer(), "data/object/floor.lwo") << c.header << c.path;
+        EXPECT_EQ(scene.nodeName(0), "floor") << c.path;
+    }
+}
+
 TEST(LwsLoaderScene, versionWordChoosesTheDialect) {
     struct { const char* version; bool newer; } cases[] = {{"1", false}, {"2", false}, {"3", true}, {"4", true}, {"5", true}, {"8", true}};
     for (const auto& c : cases) {

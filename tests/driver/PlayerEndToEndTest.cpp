@@ -177,7 +177,8 @@ TEST(PlayerEndToEnd, CaptureIsCompleteAndDeterministic)
 TEST(PlayerEndToEnd, CaptureOfASceneThatNeverEndsStopsAtTheLimit)
 {
     std::string dir = demoCopy("capture_limit");
-    writeFile(dir + "/data/scene.txt", "nocamera\n");  // no such file: an empty scene without camera
+    writeFile(dir + "/data/Scene/nocamera.lws", "LWSC\n1\n");  // a scene without camera
+    writeFile(dir + "/data/scene.txt", "nocamera\n");
     RunResult r = run(dir, kPlayer + " --capture out --fps 5 --max-seconds 2");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("nocamera"), std::string::npos) << r.output;
@@ -228,7 +229,8 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
     for (const Case& c : cases) {
         RunResult ready = run(dir, waitForServer);
         ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb is not answering";
-        // A scene without a file has no camera: it clears to its background and never ends.
+        // A scene file with nothing but its header has no camera: it clears to its background and never ends.
+        writeFile(dir + "/data/Scene/flat.lws", "LWSC\n3\n");
         writeFile(dir + "/data/scene.txt", "flat\n");
         writeFile(dir + "/data/scenebackground.txt", std::string("flat ") + c.colour + "\n");
         std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ";

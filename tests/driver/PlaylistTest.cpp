@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/DemoOptions.h"
+#include "core/ProblemReport.h"
 #include "driver/Playlist.h"
 
 namespace {
@@ -53,6 +54,8 @@ TEST(Playlist, RecordsFollowTheScannerStatus)
         {"a scene listed twice stays twice", "x\nx\n", 1, {{"x"}, {"x"}}},
         {"empty file", "", 1, {}},
         {"only separators", " \n\t\r\n", 2, {}},
+        {"a byte-order mark is no part of the first word", "\xEF\xBB\xBFintro\ncolumn\n", 1, {{"intro"}, {"column"}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", 1, {}},
     };
     for (const RecordCase& c : cases)
         EXPECT_EQ(readText(c.text, c.wordsPerRecord), c.expected) << c.name;
@@ -120,4 +123,66 @@ TEST(DemoOptions, BadValuesAreRefused)
         EXPECT_FALSE(options.parse((int)args.size(), const_cast<char**>(args.data()))) << args[1];
         EXPECT_FALSE(options.error().empty());
     }
+}
+
+TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool accepted;
+        bool unknown;
+    } cases[] = {
+        {{"demoplay", "--width", "1280"}, false, true},
+        {{"demoplay", "-x"}, false, true},
+        {{"demoplay", "--capture", "out", "--verbose"}, false, true},
+        {{"demoplay", "--fullscreen"}, true, false},
+        {{"demoplay", "-full", "--no-fullscreen"}, true, false},  // holds "-full": the old rule
+        {{"demoplay", "window"}, true, false},                    // words without '-' stay ignored
+        {{"demoplay", "--scene"}, false, false},
+        {{"demoplay", "--scene", "intro", "--fresh"}, true, false},
+    };
+    for (const Case& c : cases) {
+        DemoOptions options;
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(options.parse((int)argv.size(), argv.data()), c.accepted) << c.args.back();
+        EXPECT_EQ(options.unknownOption, c.unknown) << c.args.back();
+    }
+    DemoOptions options;
+    const char* args[] = {"demoplay", "--scene", "intro", "--fresh"};
+    ASSERT_TRUE(options.parse(4, const_cast<char**>(args)));
+    EXPECT_EQ(options.sceneName, "intro");
+    EXPECT_TRUE(options.fresh);
+}
+
+// A dropped record is named once, with what to do.
+TEST(Playlist, DroppedRecordsAreNamed)
+{
+    struct Case {
+        const char* text;
+        int wordsPerRecord;
+        const char* says;   // empty: nothing dropped
+    } cases[] = {
+        {"intro\norrery", 1, "its last record \"orrery\" is dropped: add a line break at the end of playlist_test.txt"},
+        {"intro 0 0 64\nouter 1 2\n", 4, "its last record \"outer 1 2\" is dropped: it has 3 of its 4 words"},
+        {"intro 0 0 64\nouter 1 2", 4, "its last record \"outer 1 2\" is dropped: it has 3 of its 4 words"},
+        {"intro 0 0 64\n", 4, ""},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        ProblemReport::setEcho(false);
+        ProblemReport::clear();
+        readText(c.text, c.wordsPerRecord);
+        const auto& problems = ProblemReport::problems();
+        if (*c.says == 0) {
+            EXPECT_TRUE(problems.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        EXPECT_EQ(problems[0].file, "playlist_test.txt");
+        EXPECT_EQ(problems[0].text, c.says);
+    }
+    ProblemReport::clear();
+    ProblemReport::setEcho(true);
 }
