@@ -204,25 +204,17 @@ void frameTransformAndClip(benchmark::State& state) {
         for (EngineObject3d* object : bench.objects) {
             LwoLoader* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix, 1, 1, 1);
-            clipper->vertexX = mesh->rotatedX->buffer;
-            clipper->vertexY = mesh->rotatedY->buffer;
-            clipper->vertexZ = mesh->rotatedZ->buffer;
-            clipper->corner1 = mesh->polygonVertex1->buffer;
-            clipper->corner2 = mesh->polygonVertex2->buffer;
-            clipper->corner3 = mesh->polygonVertex3->buffer;
-            clipper->texU1 = mesh->cornerU1->buffer;
-            clipper->texV1 = mesh->cornerV1->buffer;
-            clipper->texU2 = mesh->cornerU2->buffer;
-            clipper->texV2 = mesh->cornerV2->buffer;
-            clipper->texU3 = mesh->cornerU3->buffer;
-            clipper->texV3 = mesh->cornerV3->buffer;
+            const Clipping3d::Mesh clipMesh = {mesh->rotatedX->buffer, mesh->rotatedY->buffer,
+                mesh->rotatedZ->buffer, mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer,
+                mesh->polygonVertex3->buffer, mesh->cornerU1->buffer, mesh->cornerV1->buffer,
+                mesh->cornerU2->buffer, mesh->cornerV2->buffer, mesh->cornerU3->buffer, mesh->cornerV3->buffer};
             const float* z = mesh->rotatedZ->buffer;
             for (int i = 0; i < mesh->getPolygonCount(); i++) {
                 const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
                             zc = z[mesh->polygonVertex3->buffer[i]];
                 if (!(za > 0.0f || zb > 0.0f || zc > 0.0f) || !(za < 40.0f || zb < 40.0f || zc < 40.0f))
                     continue;
-                clipper->clipPolygonAgainst6Planes(i);
+                clipper->clipPolygonAgainst6Planes(clipMesh, i);
                 for (int slot = 0; slot < clipper->usedCount; slot++)
                     projected += clipper->getClippedData(triangle, 256.0f, 256.0f, slot, i);
             }

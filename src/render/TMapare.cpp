@@ -50,7 +50,7 @@ void TMapare::swapFloat(float* a, float* b)
 int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
 {
     const unsigned int* const tex = texture;
-    const unsigned int tw = (unsigned int)textureWidth, texels = textureTexels;
+    const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;

@@ -38,7 +38,7 @@ unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel)
 int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
 {
     const unsigned int* const tex = texture;
-    const unsigned int tw = (unsigned int)textureWidth, texels = textureTexels;
+    const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;

@@ -73,6 +73,7 @@ void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
 {
     m->texture = t->texture;
     m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
+    m->textureWidth = t->textureWidth;
     // Mended: a texture without texels (null buffer or no size) is never read; the triangle is not drawn.
     if (m->textureTexels == 0u)
         return;

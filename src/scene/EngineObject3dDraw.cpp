@@ -122,18 +122,7 @@ void EngineObject3d::draw() {
     const float* v3 = mesh->cornerV3->buffer;
     const int textureCount = static_cast<int>(textureLookup.size());
 
-    clipper->vertexX = x;
-    clipper->vertexY = y;
-    clipper->vertexZ = z;
-    clipper->corner1 = corner1;
-    clipper->corner2 = corner2;
-    clipper->corner3 = corner3;
-    clipper->texU1 = u1;
-    clipper->texV1 = v1;
-    clipper->texU2 = u2;
-    clipper->texV2 = v2;
-    clipper->texU3 = u3;
-    clipper->texV3 = v3;
+    const Clipping3d::Mesh clipMesh = {x, y, z, corner1, corner2, corner3, u1, v1, u2, v2, u3, v3};
 
     for (int i = 0; i < polygons; i++) {
         const int a = corner1[i], b = corner2[i], c = corner3[i];
@@ -162,17 +151,14 @@ void EngineObject3d::draw() {
         const float textureHeight = static_cast<float>(texture->getHeight());
         triangle->setTexture(texture->getBuffer(), width, texture->getHeight());
 
-        clipper->clipPolygonAgainst6Planes(i);
+        clipper->clipPolygonAgainst6Planes(clipMesh, i);
         for (int slot = 0; slot < clipper->usedCount; slot++) {
             if (!clipper->getClippedData(triangle, textureWidth, textureHeight, slot, i))
                 continue;
-            if (transparent) {
-                blending->textureWidth = width;
+            if (transparent)
                 blending->drawtpolyperspsubtri(triangle);
-            } else {
-                opaque->textureWidth = width;
+            else
                 opaque->drawtpolyperspsubtri(triangle);
-            }
         }
     }
 }
