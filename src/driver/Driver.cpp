@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "audio/MpegGlobals.h"
 #include "audio/SoundPlayer.h"
+#include "driver/FrameScaler.h"
 #include "engine/Scene3d.h"
+#include "render/BandRenderer.h"
 
 namespace {
 
@@ -37,6 +40,11 @@ Driver::Driver()
       soundtrackStarted(false),
       pixelFormatChecked(false),
       pixelFormatMatches(false),
+      frameWidth(WIDTH),
+      frameHeight(HEIGHT),
+      scale(1),
+      offsetX(0),
+      offsetY(0),
       step(1.0f),
       reportedScene(-1)
 {
@@ -58,13 +66,15 @@ int Driver::main(int argc, char** argv)
 {
     if (!options.parse(argc, argv)) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
-        return EXIT_USAGE;
+        return options.valueRefused ? EXIT_REFUSED : EXIT_USAGE;
     }
     if (options.help) {
         std::printf("%s", DemoOptions::usage());
         return EXIT_OK;
     }
     fullScreen = options.fullScreen;
+    frameWidth = options.width;
+    frameHeight = options.height;
     // Without a display SDL 1.2 would fall back to drawing ASCII art into the
     // terminal; render headless instead.
     if (options.mode == DemoOptions::MODE_WINDOW && !displayAvailable()) {
@@ -85,6 +95,8 @@ int Driver::main(int argc, char** argv)
 
 void Driver::startUp()
 {
+    sequencer.setFrameSize(frameWidth, frameHeight);
+    sequencer.setRenderThreads(options.threads > 0 ? options.threads : BandRenderer::defaultThreadCount());
     sequencer.createTables();
     if (options.mode == DemoOptions::MODE_WINDOW) {
         soundtrackStarted = SoundPlayer::getInstance().start(SOUNDTRACK_FILE);
@@ -113,20 +125,64 @@ bool Driver::init()
     }
     sdlStarted = true;
     video_bpp = 32;
-    videoflags = SDL_HWSURFACE;
-    if (fullScreen) {
-        videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
-        SDL_ShowCursor(0);
-    }
-    sdlScreen = SDL_SetVideoMode(WIDTH, HEIGHT, video_bpp, videoflags);
-    if (sdlScreen == nullptr) {
-        std::fprintf(stderr, "Couldn't set 640x480x%d video mode: %s\n", video_bpp, SDL_GetError());
+    // Before the first SDL_SetVideoMode this is the desktop's size (0 x 0 when unknown).
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const int screenWidth = info != nullptr ? info->current_w : 0;
+    const int screenHeight = info != nullptr ? info->current_h : 0;
+    bool opened = fullScreen ? openFullScreen() : openWindow(screenWidth, screenHeight);
+    if (!opened) {
+        std::fprintf(stderr, "Couldn't set %dx%dx%d video mode: %s\n", frameWidth * scale, frameHeight * scale,
+                     video_bpp, SDL_GetError());
         stopSoundtrack();
         SDL_Quit();
         std::exit(EXIT_NO_VIDEO_MODE);
     }
     SDL_WM_SetCaption("demoplay", "demoplay");
+    clearSurface();
     return true;
+}
+
+bool Driver::openWindow(int screenWidth, int screenHeight)
+{
+    videoflags = SDL_HWSURFACE;
+    scale = options.scale;
+    if (scale == 0) {
+        int fits = FrameScaler::fitScale(screenWidth - DECORATION_WIDTH, screenHeight - DECORATION_HEIGHT,
+                                         frameWidth, frameHeight);
+        scale = fits > 0 ? fits : 1;
+    }
+    offsetX = offsetY = 0;
+    sdlScreen = SDL_SetVideoMode(frameWidth * scale, frameHeight * scale, video_bpp, videoflags);
+    return sdlScreen != nullptr;
+}
+
+// No mode switch: 0 x 0 asks SDL for the screen's current resolution. A screen too small for the picture
+// at scale 1 gets the old full-screen mode of the picture's own size.
+bool Driver::openFullScreen()
+{
+    videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
+    SDL_ShowCursor(0);
+    sdlScreen = SDL_SetVideoMode(0, 0, video_bpp, videoflags);
+    scale = sdlScreen != nullptr ? FrameScaler::fitScale(sdlScreen->w, sdlScreen->h, frameWidth, frameHeight) : 0;
+    if (scale > 0 && options.scale > 0 && options.scale < scale)
+        scale = options.scale;
+    if (scale == 0) {
+        scale = 1;
+        sdlScreen = SDL_SetVideoMode(frameWidth, frameHeight, video_bpp, videoflags);
+    }
+    if (sdlScreen == nullptr)
+        return false;
+    offsetX = (sdlScreen->w - frameWidth * scale) / 2;
+    offsetY = (sdlScreen->h - frameHeight * scale) / 2;
+    if (offsetX < 0 || offsetY < 0)
+        offsetX = offsetY = 0;
+    return true;
+}
+
+void Driver::clearSurface()
+{
+    SDL_FillRect(sdlScreen, nullptr, SDL_MapRGB(sdlScreen->format, 0, 0, 0));
+    SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
 }
 
 float Driver::runFrame()
@@ -173,7 +229,19 @@ void Driver::mainloop()
         if (sequencer.moveOn())
             exitflag++;
         checkinput();
+        if (exitflag == 0)
+            paceFrame(start);
     }
+}
+
+// A frame no screen shows is not worth drawing: the rest of the frame's time is slept, never spun.
+void Driver::paceFrame(double frameStart)
+{
+    if (options.maxFps <= 0)
+        return;
+    const double remaining = frameStart + 1000.0 / options.maxFps - nowMilliseconds();
+    if (remaining > 0.0)
+        std::this_thread::sleep_for(std::chrono::microseconds((long long)(remaining * 1000.0)));
 }
 
 void Driver::copyFrame(const unsigned int* pixels)
@@ -184,17 +252,22 @@ void Driver::copyFrame(const unsigned int* pixels)
                              format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
         pixelFormatChecked = true;
     }
-    int width = sdlScreen->w < WIDTH ? sdlScreen->w : WIDTH;
-    int height = sdlScreen->h < HEIGHT ? sdlScreen->h : HEIGHT;
-    Uint8* rowStart = static_cast<Uint8*>(sdlScreen->pixels);
+    Uint8* origin = static_cast<Uint8*>(sdlScreen->pixels) + (size_t)offsetY * sdlScreen->pitch +
+                    (size_t)offsetX * format->BytesPerPixel;
+    if (pixelFormatMatches && sdlScreen->w >= offsetX + frameWidth * scale &&
+        sdlScreen->h >= offsetY + frameHeight * scale) {
+        FrameScaler::copy(pixels, frameWidth, frameHeight, scale, origin, sdlScreen->pitch);
+        return;
+    }
+    // Any other surface: pixel by pixel through SDL's colour mapping, limited to the surface.
+    int width = sdlScreen->w - offsetX < frameWidth * scale ? sdlScreen->w - offsetX : frameWidth * scale;
+    int height = sdlScreen->h - offsetY < frameHeight * scale ? sdlScreen->h - offsetY : frameHeight * scale;
+    Uint8* rowStart = origin;
     for (int y = 0; y < height; y++, rowStart += sdlScreen->pitch) {
-        const unsigned int* src = pixels + (size_t)y * WIDTH;
-        if (pixelFormatMatches) {
-            std::memcpy(rowStart, src, (size_t)width * 4);
-            continue;
-        }
+        const unsigned int* src = pixels + (size_t)(y / scale) * frameWidth;
         for (int x = 0; x < width; x++) {
-            Uint32 c = SDL_MapRGB(sdlScreen->format, (Uint8)(src[x] >> 16), (Uint8)(src[x] >> 8), (Uint8)src[x]);
+            unsigned int p = src[x / scale];
+            Uint32 c = SDL_MapRGB(sdlScreen->format, (Uint8)(p >> 16), (Uint8)(p >> 8), (Uint8)p);
             Uint8* dst = rowStart + x * format->BytesPerPixel;
             std::memcpy(dst, &c, format->BytesPerPixel <= 4 ? format->BytesPerPixel : 4);
         }
@@ -207,7 +280,7 @@ void Driver::swapscreens()
     Scene3d* scene = sequencer.getCurrentScene();
     if (pixels == nullptr || scene == nullptr || sdlScreen == nullptr)
         return;
-    if (scene->getViewportWidth() < WIDTH || scene->getViewportHeight() < HEIGHT)
+    if (scene->getViewportWidth() != frameWidth || scene->getViewportHeight() != frameHeight)
         return;
     if (SDL_LockSurface(sdlScreen) < 0) {
         std::fprintf(stderr, "Couldn't lock the display surface: %s\n", SDL_GetError());
@@ -215,7 +288,7 @@ void Driver::swapscreens()
     }
     copyFrame(pixels);
     SDL_UnlockSurface(sdlScreen);
-    SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
+    SDL_UpdateRect(sdlScreen, offsetX, offsetY, frameWidth * scale, frameHeight * scale);
 }
 
 void Driver::checkinput()

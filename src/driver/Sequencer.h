@@ -21,6 +21,8 @@ public:
     ~Sequencer();                                   // teardown()
 
     void createTables();                            // empty playlist tables
+    void setFrameSize(int width, int height);       // scenes render at this size (default 640 x 480)
+    void setRenderThreads(int threads);             // threads filling each frame (default 1), before createEngine
     void createEngine();                            // Engine3d(640, 480, false)
     void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                          // every listed scene loaded and registered
@@ -53,4 +55,6 @@ private:
     IntLinkedList* sceneIndexList;                  // 0 = not started, 1 = started, per position
     ObjectLinkedList<FloatElement>* sceneTimeSyncList;  // time-sync value per position, under the scene name
     int sceneIndex;                                 // current position; only grows
+    int frameWidth, frameHeight;                    // viewport given to every scene
+    int renderThreads;
 };

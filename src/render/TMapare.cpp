@@ -33,6 +33,14 @@ void TMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widt
     depth = depthBuffer;
     width = widthInPixels;
     lastRow = height - 1;
+    setBands(1, 1, 0);
+}
+
+void TMapare::setBands(int rows, int count, int index)
+{
+    bandRows = rows > 0 ? rows : 1;
+    bandCount = count > 0 ? count : 1;
+    band = index;
 }
 
 void TMapare::drawtpolyperspsubtri(TPolytri* t)

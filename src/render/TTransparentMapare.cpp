@@ -16,6 +16,14 @@ void TTransparentMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffe
     depth = depthBuffer;
     width = widthInPixels;
     lastRow = height - 1;
+    setBands(1, 1, 0);
+}
+
+void TTransparentMapare::setBands(int rows, int count, int index)
+{
+    bandRows = rows > 0 ? rows : 1;
+    bandCount = count > 0 ? count : 1;
+    band = index;
 }
 
 void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t)

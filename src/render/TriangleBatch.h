@@ -1,0 +1,22 @@
+#pragma once
+
+#include "render/Clipping3d.h"
+#include "render/TPolytri.h"
+
+#include <cstddef>
+#include <vector>
+
+// TriangleBatch: the drawing phase of one frame. The objects clip and project their triangles with the batch's
+// clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) then draws
+// them all, each thread its own rows, so the projection runs once however many threads fill.
+class TriangleBatch {
+public:
+    void begin(int width, int height, float nearZ, float farZ); // clipper set up for the frame, no triangles
+    void add(const TPolytri& triangle, bool transparent);       // appended after those already there
+    std::size_t getCount() const;                                // triangles appended since begin
+
+    Clipping3d clipper;                                          // the frame's clipper
+    TPolytri triangle;                                           // scratch record the clipper projects into
+    std::vector<TPolytri> triangles;                             // screen triangles in drawing order
+    std::vector<unsigned char> blended;                          // 1: drawn by the blending mapper
+};
