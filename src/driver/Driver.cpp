@@ -1,5 +1,7 @@
 #include "driver/Driver.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "audio/MpegGlobals.h"
 #include "audio/SoundPlayer.h"
 #include "driver/FrameScaler.h"
+#include "driver/VideoEncoder.h"
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
 
@@ -326,6 +329,34 @@ bool Driver::captureLimitReached(double demoSeconds)
     return true;
 }
 
+int Driver::finishVideo(int result, const std::string& scratch)
+{
+    bool encoded = false;
+    if (result == EXIT_OK && capture.getFrameCount() > 0) {
+        encoded = video.finish();
+        if (!encoded)
+            std::fprintf(stderr, "demoplay: %s", video.error().c_str());
+    } else {
+        video.abandon();
+    }
+    removeScratch(scratch);
+    if (!encoded) {
+        std::fprintf(stderr, "demoplay: no video written\n");
+        return result != EXIT_OK ? result : EXIT_CAPTURE_FAILED;
+    }
+    std::printf("demoplay: %ld frames at %d fps written to %s\n", capture.getFrameCount(), options.fps,
+                options.videoPath.c_str());
+    return EXIT_OK;
+}
+
+void Driver::removeScratch(const std::string& scratch)
+{
+    if (scratch.empty())
+        return;
+    ::unlink((scratch + "/soundtrack.wav").c_str());
+    ::rmdir(scratch.c_str());
+}
+
 void Driver::printBenchScene(int position, const String& name, long frames, double seconds)
 {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
@@ -333,17 +364,54 @@ void Driver::printBenchScene(int position, const String& name, long frames, doub
                 seconds, fps);
 }
 
+// The soundtrack is decoded into a scratch folder first, so that ffmpeg gets pictures and sound in one pass.
+bool Driver::startVideo(std::string* scratch)
+{
+    char folder[] = "/tmp/demoplay-video-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        std::fprintf(stderr, "demoplay: cannot make a scratch folder for the soundtrack\n");
+        return false;
+    }
+    *scratch = folder;
+    std::string wavPath = *scratch + "/soundtrack.wav";
+    if (!FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath)) {
+        std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio); the video has no sound\n",
+                    SOUNDTRACK_FILE);
+        wavPath.clear();
+    }
+    if (!video.start(options.videoPath, frameWidth, frameHeight, options.fps, wavPath)) {
+        std::fprintf(stderr, "demoplay: %s\n", video.error().c_str());
+        return false;
+    }
+    return true;
+}
+
 int Driver::captureLoop()
 {
-    bool bench = options.mode == DemoOptions::MODE_BENCH;
-    if (!capture.open(options.captureDir, !bench)) {
+    const bool bench = options.mode == DemoOptions::MODE_BENCH;
+    const bool toVideo = options.mode == DemoOptions::MODE_VIDEO;
+    if (toVideo && !VideoEncoder::findProgram("ffmpeg")) {
+        std::fprintf(stderr, "demoplay: --video needs ffmpeg, which is not in PATH (Debian: apt-get install ffmpeg)\n");
+        return EXIT_REFUSED;
+    }
+    if (!capture.open(options.captureDir, !bench && !toVideo)) {
         std::fprintf(stderr, "demoplay: cannot make the capture folder \"%s\"\n", options.captureDir.c_str());
         return EXIT_CAPTURE_FAILED;
+    }
+    std::string scratch;
+    if (toVideo) {
+        bool started = startVideo(&scratch);
+        if (!started) {
+            removeScratch(scratch);
+            return EXIT_CAPTURE_FAILED;
+        }
     }
     double startUpBegin = nowMilliseconds();
     startUp();
     if (bench)
         std::printf("bench: start-up %.1f ms\n", nowMilliseconds() - startUpBegin);
+    const double demoMilliseconds = sequencer.getDemoMilliseconds();
+    const double loopBegin = nowMilliseconds();
 
     const float frameMilliseconds = 1000.0f / (float)options.fps;
     long framesInScene = 0;
@@ -363,11 +431,24 @@ int Driver::captureLoop()
                 result = EXIT_CAPTURE_FAILED;
                 break;
             }
+            if (toVideo && !video.writeFrame(pixels)) {
+                capture.finishProgress();
+                video.finishAfterFailure();
+                std::fprintf(stderr, "demoplay: ffmpeg stopped taking frames: %s", video.error().c_str());
+                result = EXIT_CAPTURE_FAILED;
+                break;
+            }
             capture.countSceneFrame(textOf(sceneName), position);
-            if (!bench)
+            if (!bench) {
+                // Time left from the demo time done so far against the whole demo's length.
+                const double done = (double)loopFrames * frameMilliseconds;
+                const double left = done > 0.0 && demoMilliseconds > done
+                                        ? (nowMilliseconds() - loopBegin) * (demoMilliseconds - done) / done / 1000.0
+                                        : -1.0;
                 capture.progress(textOf(sceneName), position, sequencer.getSceneCount(),
                                  scene->getTime(), scene->getNumberOfSceneFrames(),
-                                 scene->getSceneTurnCounter() > 0);
+                                 scene->getSceneTurnCounter() > 0, left);
+            }
         }
         framesInScene++;
         loopFrames++;
@@ -389,6 +470,8 @@ int Driver::captureLoop()
     sequencer.teardown();
     if (bench)
         return result;
+    if (toVideo)
+        return finishVideo(result, scratch);
 
     capture.writeSceneIndex();
     if (capture.getFrameCount() == 0) {
@@ -403,7 +486,9 @@ int Driver::captureLoop()
         std::printf("demoplay: soundtrack written to %s\n", wavPath.c_str());
     else
         std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio)\n", SOUNDTRACK_FILE);
-    std::printf("demoplay: to make a video: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "
+    std::printf("demoplay: to make a video in one go: demoplay --video demo.mp4 --fps %d; from these files:\n",
+                options.fps);
+    std::printf("demoplay: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "
                 "-shortest demo.mp4\n",
                 options.fps, options.captureDir.c_str(), sound ? (" -i " + wavPath + " -c:a aac").c_str() : "");
     return result;

@@ -13,6 +13,7 @@
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
+#include "driver/VideoEncoder.h"
 
 class Driver {
 public:
@@ -47,7 +48,10 @@ private:
     void clearSurface();                    // black, borders included
     void paceFrame(double frameStart);      // sleeps out the rest of the frame under --max-fps
     void copyFrame(const unsigned int* pixels);  // into the locked surface, pitch and format aware
-    int captureLoop();                      // headless frame loop (capture and benchmark)
+    int captureLoop();                      // headless frame loop (capture, video and benchmark)
+    bool startVideo(std::string* scratch);  // soundtrack decoded into a scratch folder, ffmpeg started
+    int finishVideo(int result, const std::string& scratch);  // ffmpeg finished or abandoned; the exit code
+    static void removeScratch(const std::string& scratch);
     bool captureLimitReached(double demoSeconds);
     void printBenchScene(int position, const String& name, long frames, double seconds);
     void stopSoundtrack();                  // stop request, wake-up, join, device closed
@@ -55,6 +59,7 @@ private:
     DemoOptions options;
     Sequencer sequencer;
     FrameCapture capture;
+    VideoEncoder video;
 
     // Window state
     bool fullScreen;                        // "-full" given

@@ -91,6 +91,19 @@ void Sequencer::setFrameSize(int width, int height)
     frameHeight = height;
 }
 
+double Sequencer::getDemoMilliseconds() const
+{
+    if (engine3d == nullptr || sceneNameList == nullptr)
+        return 0.0;
+    double total = 0.0;
+    for (int i = 0; i < sceneNameList->getSize(); i++) {
+        Scene3d* scene = engine3d->getScene(sceneNameList->getString(i));
+        if (scene != nullptr && scene->hasCamera() && scene->getNumberOfSceneFrames() > 1.0f)
+            total += (double)(scene->getNumberOfSceneFrames() - 1.0f) * getTimeSync(i);
+    }
+    return total;
+}
+
 void Sequencer::setRenderThreads(int threads)
 {
     renderThreads = threads;

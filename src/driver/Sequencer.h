@@ -42,6 +42,7 @@ public:
     String getCurrentSceneName() const;             // name at sceneIndex (no text outside the list)
     int getSceneIndex() const;                      // current playlist position
     int getSceneCount() const;                      // playlist length
+    double getDemoMilliseconds() const;             // one turn of every scene with a camera, at its time sync
     float getTimeSync(int position) const;          // ms per animation frame at a position; the next step
                                                     // is the elapsed ms divided by it (default outside)
     void teardown();                                // engine and tables deleted; safe to repeat
