@@ -81,6 +81,14 @@ void BandRenderer::workerLoop(int share)
     }
 }
 
+bool BandRenderer::ownsARow(int share, int yFirst, int yEnd) const
+{
+    for (int band = yFirst / BAND_ROWS; band * BAND_ROWS < yEnd; band++)
+        if (band % threadCount == share)
+            return true;
+    return false;
+}
+
 void BandRenderer::fillShare(int share)
 {
     const Frame f = frame;
@@ -103,7 +111,15 @@ void BandRenderer::fillShare(int share)
     blend.setBands(BAND_ROWS, threadCount, share);
     const TriangleBatch& batch = *f.batch;
     const std::size_t n = batch.triangles.size();
+    const int* rows = batch.rows.data();
+    const long long period = (long long)BAND_ROWS * threadCount;
     for (std::size_t i = 0; i < n; i++) {
+        // Most triangles are small: one look at their rows skips those wholly in other threads' bands.
+        const int yFirst = rows[2 * i] > 0 ? rows[2 * i] : 0, yEnd = rows[2 * i + 1];
+        if (yEnd <= yFirst)
+            continue;
+        if (yEnd - yFirst < period && !ownsARow(share, yFirst, yEnd))
+            continue;
         TPolytri t = batch.triangles[i];
         if (batch.blended[i] != 0)
             blend.drawtpolyperspsubtri(&t);

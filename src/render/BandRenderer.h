@@ -48,6 +48,7 @@ private:
 
     void workerLoop(int share);                         // waits for a frame, fills its share, reports back
     void fillShare(int share);                          // clear and fill of the rows dealt to share
+    bool ownsARow(int share, int yFirst, int yEnd) const;  // some row yFirst ... yEnd - 1 (>= 0) is share's
 
     int threadCount;
     Frame frame;
