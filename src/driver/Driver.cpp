@@ -1,5 +1,6 @@
 #include "driver/Driver.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -357,11 +358,29 @@ void Driver::removeScratch(const std::string& scratch)
     ::rmdir(scratch.c_str());
 }
 
-void Driver::printBenchScene(int position, const String& name, long frames, double seconds)
+// On a machine shared with other work the wall-clock rate says little; the processor time per frame (all
+// threads, and the main thread alone, which transforms, clips and fills its own share) says what the frame costs.
+void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent)
 {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
-    std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s\n", position + 1, textOf(name), frames,
+    std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
+    if (frames > 0)
+        std::printf("; cpu %.2f ms/frame (main thread %.2f ms/frame)", spent.process / (double)frames,
+                    spent.mainThread / (double)frames);
+    std::printf("\n");
+}
+
+Driver::CpuTimes Driver::cpuTimes()
+{
+    auto milliseconds = [](const struct rusage& u) {
+        return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+               (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    struct rusage all, thread;
+    getrusage(RUSAGE_SELF, &all);
+    getrusage(RUSAGE_THREAD, &thread);
+    return CpuTimes{milliseconds(all), milliseconds(thread)};
 }
 
 // The soundtrack is decoded into a scratch folder first, so that ffmpeg gets pictures and sound in one pass.
@@ -417,6 +436,7 @@ int Driver::captureLoop()
     long framesInScene = 0;
     long loopFrames = 0;  // demo time passes even in a frame that draws nothing
     double sceneBegin = nowMilliseconds();
+    CpuTimes sceneCpu = cpuTimes();
     int result = EXIT_OK;
     while (exitflag == 0) {
         int position = sequencer.getSceneIndex();
@@ -455,7 +475,10 @@ int Driver::captureLoop()
         step = frameMilliseconds / timeSync;
         bool ended = sequencer.moveOn() || sequencer.getSceneCount() == 0;
         if (bench && (ended || sequencer.getSceneIndex() != position)) {
-            printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0);
+            const CpuTimes now = cpuTimes();
+            printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0,
+                            CpuTimes{now.process - sceneCpu.process, now.mainThread - sceneCpu.mainThread});
+            sceneCpu = now;
             framesInScene = 0;
             sceneBegin = nowMilliseconds();
         }

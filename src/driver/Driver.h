@@ -53,7 +53,11 @@ private:
     int finishVideo(int result, const std::string& scratch);  // ffmpeg finished or abandoned; the exit code
     static void removeScratch(const std::string& scratch);
     bool captureLimitReached(double demoSeconds);
-    void printBenchScene(int position, const String& name, long frames, double seconds);
+    struct CpuTimes {
+        double process, mainThread;         // processor milliseconds used so far
+    };
+    static CpuTimes cpuTimes();
+    void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent);
     void stopSoundtrack();                  // stop request, wake-up, join, device closed
 
     DemoOptions options;
