@@ -1,10 +1,11 @@
 // Whole frames of a scene: 20 textured objects of 2,000 triangles each, tiled
 // over a 640 x 480 picture (with some overlap), turning a little every frame.
-// Frame/Whole runs Scene3d::run and reports frames per second; the other two
+// Frame/Whole runs Scene3d::run and reports frames per second, at 640 x 480 and
+// 1920 x 1440 (the same view, more pixels) with the fill on 1, 2 or the default
+// number of threads (argument 0); its time is wall-clock time. The other two
 // repeat only the vertex transform, and the transform plus clipping and
-// projection, over the same meshes and matrices, so that
+// projection, over the same meshes and matrices, on one thread, so that
 //   filling ~ Whole - TransformAndClip,  clipping ~ TransformAndClip - Transform.
-// One thread, one core.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
+#include "render/BandRenderer.h"
 #include "render/Clipping3d.h"
 #include "render/ScreenHandler.h"
 #include "render/TPolytri.h"
@@ -155,8 +157,9 @@ struct BenchScene {
     ~BenchScene() { delete scene; }
 
     int coveredPixels() const {
+        const int pixels = scene->bufferWidth * scene->bufferHeight;
         int covered = 0;
-        for (int i = 0; i < kWidth * kHeight; i++)
+        for (int i = 0; i < pixels; i++)
             covered += scene->depthBuffer[i] < Scene3d::CLEAR_DEPTH;
         return covered;
     }
@@ -167,20 +170,29 @@ BenchScene& benchScene() {
     return *scene;
 }
 
+// Arguments: picture width (4:3) and fill threads (0: the default, the machine's cores).
 void frameWhole(benchmark::State& state) {
     BenchScene& bench = benchScene();
     if (bench.scene == nullptr || bench.objects[0] == nullptr || bench.objects[0]->mesh == nullptr) {
         state.SkipWithError("the bench scene could not be built");
         return;
     }
+    const int width = (int)state.range(0), height = width * 3 / 4;
+    const int threads = state.range(1) > 0 ? (int)state.range(1) : BandRenderer::defaultThreadCount();
+    BandRenderer renderer(threads);
+    bench.scene->setRenderer(&renderer);
+    bench.scene->setViewPort(0, 0, width, height);
+    bench.scene->run(0.0f);
     for (auto _ : state) {
         bench.scene->run(0.25f);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed((int64_t)state.iterations());
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["coverage%"] = 100.0 * bench.coveredPixels() / (kWidth * kHeight);
-    state.counters["triangles"] = kObjects * kColumns * kRows * 2;
+    state.counters["coverage%"] = 100.0 * bench.coveredPixels() / ((double)width * height);
+    state.counters["threads"] = threads;
+    bench.scene->setRenderer(nullptr);
+    bench.scene->setViewPort(0, 0, kWidth, kHeight);
 }
 
 void frameTransform(benchmark::State& state) {
@@ -204,25 +216,17 @@ void frameTransformAndClip(benchmark::State& state) {
         for (EngineObject3d* object : bench.objects) {
             LwoLoader* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
-            clipper->vertexX = mesh->rotatedX->buffer;
-            clipper->vertexY = mesh->rotatedY->buffer;
-            clipper->vertexZ = mesh->rotatedZ->buffer;
-            clipper->corner1 = mesh->polygonVertex1->buffer;
-            clipper->corner2 = mesh->polygonVertex2->buffer;
-            clipper->corner3 = mesh->polygonVertex3->buffer;
-            clipper->texU1 = mesh->cornerU1->buffer;
-            clipper->texV1 = mesh->cornerV1->buffer;
-            clipper->texU2 = mesh->cornerU2->buffer;
-            clipper->texV2 = mesh->cornerV2->buffer;
-            clipper->texU3 = mesh->cornerU3->buffer;
-            clipper->texV3 = mesh->cornerV3->buffer;
+            const Clipping3d::Mesh clipMesh = {mesh->rotatedX->buffer, mesh->rotatedY->buffer,
+                mesh->rotatedZ->buffer, mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer,
+                mesh->polygonVertex3->buffer, mesh->cornerU1->buffer, mesh->cornerV1->buffer,
+                mesh->cornerU2->buffer, mesh->cornerV2->buffer, mesh->cornerU3->buffer, mesh->cornerV3->buffer};
             const float* z = mesh->rotatedZ->buffer;
             for (int i = 0; i < mesh->getPolygonCount(); i++) {
                 const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
                             zc = z[mesh->polygonVertex3->buffer[i]];
                 if (!(za > 0.0f || zb > 0.0f || zc > 0.0f) || !(za < 40.0f || zb < 40.0f || zc < 40.0f))
                     continue;
-                clipper->clipPolygonAgainst6Planes(i);
+                clipper->clipPolygonAgainst6Planes(clipMesh, i);
                 for (int slot = 0; slot < clipper->usedCount; slot++)
                     projected += clipper->getClippedData(triangle, 256.0f, 256.0f, slot, i);
             }
@@ -235,7 +239,12 @@ void frameTransformAndClip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(frameWhole)->Name("Frame/Whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(frameWhole)
+    ->Name("Frame/Whole")
+    ->ArgNames({"width", "threads"})
+    ->ArgsProduct({{640, 1920}, {1, 2, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(frameTransform)->Name("Frame/Transform")->Unit(benchmark::kMillisecond);
 BENCHMARK(frameTransformAndClip)->Name("Frame/TransformAndClip")->Unit(benchmark::kMillisecond);
 

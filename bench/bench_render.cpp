@@ -52,7 +52,6 @@ void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float 
 {
     Frame frame;
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
-    mapper->textureWidth = kTextureSize;
     TPolytri t{};
     t.setTexture(frame.texture.data(), kTextureSize, kTextureSize);
     for (auto _ : state) {
@@ -108,10 +107,8 @@ void sceneSmallTriangles(benchmark::State& state)
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
     Clipping3d* clip = Clipping3d::getInstance();
     clip->init(kWidth, kHeight, 0.0f, 1060.0f);
-    clip->vertexX = x.data(); clip->vertexY = y.data(); clip->vertexZ = z.data();
-    clip->corner1 = c1.data(); clip->corner2 = c2.data(); clip->corner3 = c3.data();
-    clip->texU1 = u1.data(); clip->texV1 = v1.data(); clip->texU2 = u2.data();
-    clip->texV2 = v2.data(); clip->texU3 = u3.data(); clip->texV3 = v3.data();
+    const Clipping3d::Mesh mesh = {x.data(), y.data(), z.data(), c1.data(), c2.data(), c3.data(),
+                                   u1.data(), v1.data(), u2.data(), v2.data(), u3.data(), v3.data()};
     TPolytri* triangle = TPolytri::getInstance();
     const float textureSize = (float)kTextureSize;
     long long drawnTriangles = 0;
@@ -121,10 +118,9 @@ void sceneSmallTriangles(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < count; ++i) {
             triangle->setTexture(frame.texture.data(), kTextureSize, kTextureSize);
-            clip->clipPolygonAgainst6Planes(i);
+            clip->clipPolygonAgainst6Planes(mesh, i);
             for (int slot = 0; slot < clip->usedCount; ++slot) {
                 if (clip->getClippedData(triangle, textureSize, textureSize, slot, i)) {
-                    mapper->textureWidth = (int)textureSize;
                     mapper->drawtpolyperspsubtri(triangle);
                     ++drawnTriangles;
                 }

@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs to build, test and play.
 # Does nothing when they are all present. Run as root on Debian 12.
 set -e
-PACKAGES="g++ cmake make pkg-config libsdl1.2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libassimp-dev libjpeg62-turbo-dev lame twolame xvfb xauth x11-utils xdotool imagemagick mpg123"
+PACKAGES="g++ cmake make pkg-config libsdl1.2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libassimp-dev libjpeg62-turbo-dev lame twolame xvfb xauth x11-utils xdotool imagemagick mpg123 ffmpeg"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

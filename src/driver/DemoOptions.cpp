@@ -1,5 +1,6 @@
 #include "driver/DemoOptions.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,8 @@ bool readNumber(const char* text, double low, double high, double* value)
 
 DemoOptions::DemoOptions()
     : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
-      fresh(false), unknownOption(false)
+      fresh(false), unknownOption(false), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT),
+      threads(0), valueRefused(false)
 {
 }
 
@@ -33,12 +35,18 @@ const std::string& DemoOptions::error() const
 
 const char* DemoOptions::usage()
 {
-    return "usage: demoplay [-full] [--capture DIR] [--fps N] [--max-seconds S] [--bench] [--scene NAME] [--fresh]\n"
+    return "usage: demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]\n"
+           "                [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]\n"
            "  -full            play full screen (any first argument containing -full)\n"
            "  --capture DIR    render without a window: DIR/frame_000000.png ... and DIR/soundtrack.wav\n"
-           "  --fps N          capture frame rate (default 60)\n"
+           "  --video FILE     render without a window into FILE (.mp4, .mkv or .mov: H.264 and AAC) through ffmpeg\n"
+           "  --fps N          capture and video frame rate (default 60)\n"
            "  --max-seconds S  end a capture that runs past S seconds of demo time (default 600)\n"
            "  --bench          time every scene without a window or PNG writing\n"
+           "  --scale N        show the picture N times larger in the window (default: the largest that fits)\n"
+           "  --max-fps N      draw at most N frames a second in the window (default 60, 0 = no limit)\n"
+           "  --size WxH       render at W x H instead of 640x480 (4:3, from 320x240 to 3840x2880)\n"
+           "  --threads N      render on N threads (default: the machine's cores, at most 8)\n"
            "  --scene NAME     play only that scene of data/scene.txt: looped without sound in a window\n"
            "                   (Escape ends it), once in a capture or benchmark\n"
            "  --fresh          ignore the caches (.ch, .vertbin, .bin) for this run and write them anew\n"
@@ -53,6 +61,15 @@ bool DemoOptions::parse(int argc, char** argv)
         const char* arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         double value = 0.0;
+        const int used = parseScreenOption(arg, next);
+        if (used < 0) {
+            valueRefused = true;
+            return false;
+        }
+        if (used > 0) {
+            i += used - 1;
+            continue;
+        }
         if (std::strcmp(arg, "--capture") == 0) {
             if (next == nullptr || *next == 0) {
                 message = "--capture needs a folder";
@@ -107,4 +124,85 @@ bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* i
         return false;
     }
     return true;
+}
+
+int DemoOptions::parseScreenOption(const char* arg, const char* next)
+{
+    double value = 0.0;
+    auto wholeNumber = [&](double low, double high) {
+        return readNumber(next, low, high, &value) && value == std::floor(value);
+    };
+    if (std::strcmp(arg, "--scale") == 0) {
+        if (!wholeNumber(1.0, 16.0)) {
+            message = "--scale needs a whole number from 1 to 16";
+            return -1;
+        }
+        scale = (int)value;
+        return 2;
+    }
+    if (std::strcmp(arg, "--max-fps") == 0) {
+        if (!wholeNumber(0.0, 1000.0)) {
+            message = "--max-fps needs a whole number from 0 (no limit) to 1000";
+            return -1;
+        }
+        maxFps = (int)value;
+        return 2;
+    }
+    if (std::strcmp(arg, "--threads") == 0) {
+        if (!wholeNumber(1.0, 64.0)) {
+            message = "--threads needs a whole number from 1 to 64";
+            return -1;
+        }
+        threads = (int)value;
+        return 2;
+    }
+    if (std::strcmp(arg, "--size") == 0) {
+        if (!parseSize(next, &width, &height)) {
+            message = std::string("--size needs WxH with W x 3 = H x 4 (4:3) from 320x240 to 3840x2880, not \"") +
+                      (next != nullptr ? next : "") + "\"";
+            return -1;
+        }
+        return 2;
+    }
+    if (std::strcmp(arg, "--video") == 0) {
+        if (next == nullptr || !hasVideoExtension(next)) {
+            message = std::string("--video needs a file name ending in .mp4, .mkv or .mov, not \"") +
+                      (next != nullptr ? next : "") + "\"";
+            return -1;
+        }
+        mode = MODE_VIDEO;
+        videoPath = next;
+        return 2;
+    }
+    return 0;
+}
+
+bool DemoOptions::parseSize(const char* text, int* w, int* h)
+{
+    if (text == nullptr)
+        return false;
+    char* end = nullptr;
+    long across = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* second = end + 1;
+    long down = std::strtol(second, &end, 10);
+    if (end == second || *end != 0 || !std::isdigit((unsigned char)text[0]) || !std::isdigit((unsigned char)*second))
+        return false;
+    if (across < 320 || across > 3840 || down < 240 || down > 2880 || across * 3 != down * 4)
+        return false;
+    *w = (int)across;
+    *h = (int)down;
+    return true;
+}
+
+bool DemoOptions::hasVideoExtension(const std::string& path)
+{
+    static const char* const kinds[] = {".mp4", ".mkv", ".mov"};
+    for (const char* kind : kinds) {
+        const std::size_t n = std::strlen(kind);
+        if (path.size() > n && path.compare(path.size() - n, n, kind) == 0)
+            return true;
+    }
+    return false;
 }

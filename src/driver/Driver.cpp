@@ -1,14 +1,21 @@
 #include "driver/Driver.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "audio/MpegGlobals.h"
 #include "assets/Loader.h"
 #include "audio/SoundPlayer.h"
+#include "driver/FrameScaler.h"
+#include "driver/VideoEncoder.h"
 #include "engine/Scene3d.h"
+#include "render/BandRenderer.h"
 
 namespace {
 
@@ -38,6 +45,11 @@ Driver::Driver()
       soundtrackStarted(false),
       pixelFormatChecked(false),
       pixelFormatMatches(false),
+      frameWidth(WIDTH),
+      frameHeight(HEIGHT),
+      scale(1),
+      offsetX(0),
+      offsetY(0),
       step(1.0f),
       reportedScene(-1)
 {
@@ -59,13 +71,17 @@ int Driver::main(int argc, char** argv)
 {
     if (!options.parse(argc, argv)) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
-        return options.unknownOption ? EXIT_UNKNOWN_OPTION : EXIT_USAGE;
+        if (options.unknownOption)
+            return EXIT_UNKNOWN_OPTION;
+        return options.valueRefused ? EXIT_REFUSED : EXIT_USAGE;
     }
     if (options.help) {
         std::printf("%s", DemoOptions::usage());
         return EXIT_OK;
     }
     fullScreen = options.fullScreen;
+    frameWidth = options.width;
+    frameHeight = options.height;
     // Without a display SDL 1.2 would fall back to drawing ASCII art into the
     // terminal; render headless instead.
     if (options.mode == DemoOptions::MODE_WINDOW && !displayAvailable()) {
@@ -89,6 +105,8 @@ int Driver::main(int argc, char** argv)
 
 bool Driver::startUp()
 {
+    sequencer.setFrameSize(frameWidth, frameHeight);
+    sequencer.setRenderThreads(options.threads > 0 ? options.threads : BandRenderer::defaultThreadCount());
     sequencer.createTables();
     // One scene played on its own loops in a window, and the soundtrack would not match it.
     bool oneScene = !options.sceneName.empty();
@@ -131,20 +149,64 @@ bool Driver::init()
     }
     sdlStarted = true;
     video_bpp = 32;
-    videoflags = SDL_HWSURFACE;
-    if (fullScreen) {
-        videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
-        SDL_ShowCursor(0);
-    }
-    sdlScreen = SDL_SetVideoMode(WIDTH, HEIGHT, video_bpp, videoflags);
-    if (sdlScreen == nullptr) {
-        std::fprintf(stderr, "Couldn't set 640x480x%d video mode: %s\n", video_bpp, SDL_GetError());
+    // Before the first SDL_SetVideoMode this is the desktop's size (0 x 0 when unknown).
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const int screenWidth = info != nullptr ? info->current_w : 0;
+    const int screenHeight = info != nullptr ? info->current_h : 0;
+    bool opened = fullScreen ? openFullScreen() : openWindow(screenWidth, screenHeight);
+    if (!opened) {
+        std::fprintf(stderr, "Couldn't set %dx%dx%d video mode: %s\n", frameWidth * scale, frameHeight * scale,
+                     video_bpp, SDL_GetError());
         stopSoundtrack();
         SDL_Quit();
         std::exit(EXIT_NO_VIDEO_MODE);
     }
     SDL_WM_SetCaption("demoplay", "demoplay");
+    clearSurface();
     return true;
+}
+
+bool Driver::openWindow(int screenWidth, int screenHeight)
+{
+    videoflags = SDL_HWSURFACE;
+    scale = options.scale;
+    if (scale == 0) {
+        int fits = FrameScaler::fitScale(screenWidth - DECORATION_WIDTH, screenHeight - DECORATION_HEIGHT,
+                                         frameWidth, frameHeight);
+        scale = fits > 0 ? fits : 1;
+    }
+    offsetX = offsetY = 0;
+    sdlScreen = SDL_SetVideoMode(frameWidth * scale, frameHeight * scale, video_bpp, videoflags);
+    return sdlScreen != nullptr;
+}
+
+// No mode switch: 0 x 0 asks SDL for the screen's current resolution. A screen too small for the picture
+// at scale 1 gets the old full-screen mode of the picture's own size.
+bool Driver::openFullScreen()
+{
+    videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
+    SDL_ShowCursor(0);
+    sdlScreen = SDL_SetVideoMode(0, 0, video_bpp, videoflags);
+    scale = sdlScreen != nullptr ? FrameScaler::fitScale(sdlScreen->w, sdlScreen->h, frameWidth, frameHeight) : 0;
+    if (scale > 0 && options.scale > 0 && options.scale < scale)
+        scale = options.scale;
+    if (scale == 0) {
+        scale = 1;
+        sdlScreen = SDL_SetVideoMode(frameWidth, frameHeight, video_bpp, videoflags);
+    }
+    if (sdlScreen == nullptr)
+        return false;
+    offsetX = (sdlScreen->w - frameWidth * scale) / 2;
+    offsetY = (sdlScreen->h - frameHeight * scale) / 2;
+    if (offsetX < 0 || offsetY < 0)
+        offsetX = offsetY = 0;
+    return true;
+}
+
+void Driver::clearSurface()
+{
+    SDL_FillRect(sdlScreen, nullptr, SDL_MapRGB(sdlScreen->format, 0, 0, 0));
+    SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
 }
 
 float Driver::runFrame()
@@ -191,7 +253,19 @@ void Driver::mainloop()
         if (sequencer.moveOn())
             exitflag++;
         checkinput();
+        if (exitflag == 0)
+            paceFrame(start);
     }
+}
+
+// A frame no screen shows is not worth drawing: the rest of the frame's time is slept, never spun.
+void Driver::paceFrame(double frameStart)
+{
+    if (options.maxFps <= 0)
+        return;
+    const double remaining = frameStart + 1000.0 / options.maxFps - nowMilliseconds();
+    if (remaining > 0.0)
+        std::this_thread::sleep_for(std::chrono::microseconds((long long)(remaining * 1000.0)));
 }
 
 void Driver::copyFrame(const unsigned int* pixels)
@@ -202,17 +276,22 @@ void Driver::copyFrame(const unsigned int* pixels)
                              format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
         pixelFormatChecked = true;
     }
-    int width = sdlScreen->w < WIDTH ? sdlScreen->w : WIDTH;
-    int height = sdlScreen->h < HEIGHT ? sdlScreen->h : HEIGHT;
-    Uint8* rowStart = static_cast<Uint8*>(sdlScreen->pixels);
+    Uint8* origin = static_cast<Uint8*>(sdlScreen->pixels) + (size_t)offsetY * sdlScreen->pitch +
+                    (size_t)offsetX * format->BytesPerPixel;
+    if (pixelFormatMatches && sdlScreen->w >= offsetX + frameWidth * scale &&
+        sdlScreen->h >= offsetY + frameHeight * scale) {
+        FrameScaler::copy(pixels, frameWidth, frameHeight, scale, origin, sdlScreen->pitch);
+        return;
+    }
+    // Any other surface: pixel by pixel through SDL's colour mapping, limited to the surface.
+    int width = sdlScreen->w - offsetX < frameWidth * scale ? sdlScreen->w - offsetX : frameWidth * scale;
+    int height = sdlScreen->h - offsetY < frameHeight * scale ? sdlScreen->h - offsetY : frameHeight * scale;
+    Uint8* rowStart = origin;
     for (int y = 0; y < height; y++, rowStart += sdlScreen->pitch) {
-        const unsigned int* src = pixels + (size_t)y * WIDTH;
-        if (pixelFormatMatches) {
-            std::memcpy(rowStart, src, (size_t)width * 4);
-            continue;
-        }
+        const unsigned int* src = pixels + (size_t)(y / scale) * frameWidth;
         for (int x = 0; x < width; x++) {
-            Uint32 c = SDL_MapRGB(sdlScreen->format, (Uint8)(src[x] >> 16), (Uint8)(src[x] >> 8), (Uint8)src[x]);
+            unsigned int p = src[x / scale];
+            Uint32 c = SDL_MapRGB(sdlScreen->format, (Uint8)(p >> 16), (Uint8)(p >> 8), (Uint8)p);
             Uint8* dst = rowStart + x * format->BytesPerPixel;
             std::memcpy(dst, &c, format->BytesPerPixel <= 4 ? format->BytesPerPixel : 4);
         }
@@ -225,7 +304,7 @@ void Driver::swapscreens()
     Scene3d* scene = sequencer.getCurrentScene();
     if (pixels == nullptr || scene == nullptr || sdlScreen == nullptr)
         return;
-    if (scene->getViewportWidth() < WIDTH || scene->getViewportHeight() < HEIGHT)
+    if (scene->getViewportWidth() != frameWidth || scene->getViewportHeight() != frameHeight)
         return;
     if (SDL_LockSurface(sdlScreen) < 0) {
         std::fprintf(stderr, "Couldn't lock the display surface: %s\n", SDL_GetError());
@@ -233,7 +312,7 @@ void Driver::swapscreens()
     }
     copyFrame(pixels);
     SDL_UnlockSurface(sdlScreen);
-    SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
+    SDL_UpdateRect(sdlScreen, offsetX, offsetY, frameWidth * scale, frameHeight * scale);
 }
 
 void Driver::checkinput()
@@ -271,32 +350,118 @@ bool Driver::captureLimitReached(double demoSeconds)
     return true;
 }
 
-void Driver::printBenchScene(int position, const String& name, long frames, double seconds)
+int Driver::finishVideo(int result, const std::string& scratch)
+{
+    bool encoded = false;
+    if (result == EXIT_OK && capture.getFrameCount() > 0) {
+        encoded = video.finish();
+        if (!encoded)
+            std::fprintf(stderr, "demoplay: %s", video.error().c_str());
+    } else {
+        video.abandon();
+    }
+    removeScratch(scratch);
+    if (!encoded) {
+        std::fprintf(stderr, "demoplay: no video written\n");
+        return result != EXIT_OK ? result : EXIT_CAPTURE_FAILED;
+    }
+    std::printf("demoplay: %ld frames at %d fps written to %s\n", capture.getFrameCount(), options.fps,
+                options.videoPath.c_str());
+    return EXIT_OK;
+}
+
+void Driver::removeScratch(const std::string& scratch)
+{
+    if (scratch.empty())
+        return;
+    ::unlink((scratch + "/soundtrack.wav").c_str());
+    ::rmdir(scratch.c_str());
+}
+
+// On a machine shared with other work the wall-clock rate says little; the processor time per frame (all
+// threads, and the main thread alone, which transforms, clips and fills its own share) says what the frame costs.
+void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent)
 {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
-    std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s\n", position + 1, textOf(name), frames,
+    std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
+    if (frames > 0)
+        std::printf("; cpu %.2f ms/frame (main thread %.2f ms/frame)", spent.process / (double)frames,
+                    spent.mainThread / (double)frames);
+    std::printf("\n");
+}
+
+Driver::CpuTimes Driver::cpuTimes()
+{
+    auto milliseconds = [](const struct rusage& u) {
+        return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+               (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    struct rusage all, thread;
+    getrusage(RUSAGE_SELF, &all);
+    getrusage(RUSAGE_THREAD, &thread);
+    return CpuTimes{milliseconds(all), milliseconds(thread)};
+}
+
+// The soundtrack is decoded into a scratch folder first, so that ffmpeg gets pictures and sound in one pass.
+bool Driver::startVideo(std::string* scratch)
+{
+    char folder[] = "/tmp/demoplay-video-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        std::fprintf(stderr, "demoplay: cannot make a scratch folder for the soundtrack\n");
+        return false;
+    }
+    *scratch = folder;
+    std::string wavPath = *scratch + "/soundtrack.wav";
+    if (!FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath)) {
+        std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio); the video has no sound\n",
+                    SOUNDTRACK_FILE);
+        wavPath.clear();
+    }
+    if (!video.start(options.videoPath, frameWidth, frameHeight, options.fps, wavPath)) {
+        std::fprintf(stderr, "demoplay: %s\n", video.error().c_str());
+        return false;
+    }
+    return true;
 }
 
 int Driver::captureLoop()
 {
-    bool bench = options.mode == DemoOptions::MODE_BENCH;
-    if (!capture.open(options.captureDir, !bench)) {
+    const bool bench = options.mode == DemoOptions::MODE_BENCH;
+    const bool toVideo = options.mode == DemoOptions::MODE_VIDEO;
+    if (toVideo && !VideoEncoder::findProgram("ffmpeg")) {
+        std::fprintf(stderr, "demoplay: --video needs ffmpeg, which is not in PATH (Debian: apt-get install ffmpeg)\n");
+        return EXIT_REFUSED;
+    }
+    if (!capture.open(options.captureDir, !bench && !toVideo)) {
         std::fprintf(stderr, "demoplay: cannot make the capture folder \"%s\"\n", options.captureDir.c_str());
         return EXIT_CAPTURE_FAILED;
+    }
+    std::string scratch;
+    if (toVideo) {
+        bool started = startVideo(&scratch);
+        if (!started) {
+            removeScratch(scratch);
+            return EXIT_CAPTURE_FAILED;
+        }
     }
     double startUpBegin = nowMilliseconds();
     if (!startUp()) {
         sequencer.teardown();
+        if (toVideo)
+            finishVideo(EXIT_NO_SCENE, scratch);  // stops ffmpeg and leaves no file behind
         return EXIT_NO_SCENE;
     }
     if (bench)
         std::printf("bench: start-up %.1f ms\n", nowMilliseconds() - startUpBegin);
+    const double demoMilliseconds = sequencer.getDemoMilliseconds();
+    const double loopBegin = nowMilliseconds();
 
     const float frameMilliseconds = 1000.0f / (float)options.fps;
     long framesInScene = 0;
     long loopFrames = 0;  // demo time passes even in a frame that draws nothing
     double sceneBegin = nowMilliseconds();
+    CpuTimes sceneCpu = cpuTimes();
     int result = EXIT_OK;
     while (exitflag == 0) {
         int position = sequencer.getSceneIndex();
@@ -311,18 +476,34 @@ int Driver::captureLoop()
                 result = EXIT_CAPTURE_FAILED;
                 break;
             }
+            if (toVideo && !video.writeFrame(pixels)) {
+                capture.finishProgress();
+                video.finishAfterFailure();
+                std::fprintf(stderr, "demoplay: ffmpeg stopped taking frames: %s", video.error().c_str());
+                result = EXIT_CAPTURE_FAILED;
+                break;
+            }
             capture.countSceneFrame(textOf(sceneName), position);
-            if (!bench)
+            if (!bench) {
+                // Time left from the demo time done so far against the whole demo's length.
+                const double done = (double)loopFrames * frameMilliseconds;
+                const double left = done > 0.0 && demoMilliseconds > done
+                                        ? (nowMilliseconds() - loopBegin) * (demoMilliseconds - done) / done / 1000.0
+                                        : -1.0;
                 capture.progress(textOf(sceneName), position, sequencer.getSceneCount(),
                                  scene->getTime(), scene->getNumberOfSceneFrames(),
-                                 scene->getSceneTurnCounter() > 0);
+                                 scene->getSceneTurnCounter() > 0, left);
+            }
         }
         framesInScene++;
         loopFrames++;
         step = frameMilliseconds / timeSync;
         bool ended = sequencer.moveOn() || sequencer.getSceneCount() == 0;
         if (bench && (ended || sequencer.getSceneIndex() != position)) {
-            printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0);
+            const CpuTimes now = cpuTimes();
+            printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0,
+                            CpuTimes{now.process - sceneCpu.process, now.mainThread - sceneCpu.mainThread});
+            sceneCpu = now;
             framesInScene = 0;
             sceneBegin = nowMilliseconds();
         }
@@ -337,6 +518,8 @@ int Driver::captureLoop()
     sequencer.teardown();
     if (bench)
         return result;
+    if (toVideo)
+        return finishVideo(result, scratch);
 
     capture.writeSceneIndex();
     if (capture.getFrameCount() == 0) {
@@ -351,7 +534,9 @@ int Driver::captureLoop()
         std::printf("demoplay: soundtrack written to %s\n", wavPath.c_str());
     else
         std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio)\n", SOUNDTRACK_FILE);
-    std::printf("demoplay: to make a video: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "
+    std::printf("demoplay: to make a video in one go: demoplay --video demo.mp4 --fps %d; from these files:\n",
+                options.fps);
+    std::printf("demoplay: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "
                 "-shortest demo.mp4\n",
                 options.fps, options.captureDir.c_str(), sound ? (" -i " + wavPath + " -c:a aac").c_str() : "");
     return result;

@@ -1,7 +1,9 @@
 // Driver: the program's entry and its display loop. Reads the playlists
-// through the Sequencer, opens the 640x480 32-bit window, runs the timed frame
-// loop, copies each frame into the window and polls input; or, without a
-// window, captures every frame to PNG (or just times the scenes).
+// through the Sequencer, opens a 32-bit window showing the frame at an integer
+// scale (or a full screen at the screen's own resolution, the picture scaled
+// and centred), runs the timed frame loop at a capped rate, copies each frame
+// into the window and polls input; or, without a window, captures every frame
+// to PNG or video (or just times the scenes).
 #pragma once
 
 #include <SDL/SDL.h>
@@ -11,12 +13,16 @@
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
+#include "driver/VideoEncoder.h"
 
 class Driver {
 public:
     enum { WIDTH = 640, HEIGHT = 480 };
-    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3, EXIT_USAGE = 4,
-           EXIT_NO_SCENE = 1, EXIT_UNKNOWN_OPTION = 1 };
+    // EXIT_REFUSED: a refused screen or output value, or no ffmpeg for a video.
+    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_REFUSED = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3,
+           EXIT_USAGE = 4, EXIT_NO_SCENE = 1, EXIT_UNKNOWN_OPTION = 1 };
+    // Room left for window decorations when the default scale is chosen.
+    enum { DECORATION_WIDTH = 16, DECORATION_HEIGHT = 64 };
 
     Driver();
     int main(int argc, char** argv);        // the whole program; returns the exit code
@@ -37,15 +43,27 @@ private:
     void timedFrame(float elapsedMilliseconds);  // start scene, run, next step from the given time
     float runFrame();                       // starts the scene if new and runs one engine step
     void reportNewScene();                  // notes scenes that can never end
+    bool openFullScreen();                  // the screen's own resolution, picture scaled and centred
+    bool openWindow(int screenWidth, int screenHeight);  // frame size times the scale
+    void clearSurface();                    // black, borders included
+    void paceFrame(double frameStart);      // sleeps out the rest of the frame under --max-fps
     void copyFrame(const unsigned int* pixels);  // into the locked surface, pitch and format aware
-    int captureLoop();                      // headless frame loop (capture and benchmark)
+    int captureLoop();                      // headless frame loop (capture, video and benchmark)
+    bool startVideo(std::string* scratch);  // soundtrack decoded into a scratch folder, ffmpeg started
+    int finishVideo(int result, const std::string& scratch);  // ffmpeg finished or abandoned; the exit code
+    static void removeScratch(const std::string& scratch);
     bool captureLimitReached(double demoSeconds);
-    void printBenchScene(int position, const String& name, long frames, double seconds);
+    struct CpuTimes {
+        double process, mainThread;         // processor milliseconds used so far
+    };
+    static CpuTimes cpuTimes();
+    void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent);
     void stopSoundtrack();                  // stop request, wake-up, join, device closed
 
     DemoOptions options;
     Sequencer sequencer;
     FrameCapture capture;
+    VideoEncoder video;
 
     // Window state
     bool fullScreen;                        // "-full" given
@@ -58,6 +76,9 @@ private:
     bool soundtrackStarted;                 // the soundtrack thread was started
     bool pixelFormatChecked;                // the surface's masks were compared once
     bool pixelFormatMatches;                // the surface takes 0x00RRGGBB words as they are
+    int frameWidth, frameHeight;            // the rendered picture
+    int scale;                              // each frame pixel is a scale x scale block on the surface
+    int offsetX, offsetY;                   // top-left corner of the picture on the surface
 
     // Frame timing
     float step;                             // animation frames for the next run

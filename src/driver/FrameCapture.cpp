@@ -34,7 +34,8 @@ bool FrameCapture::writeFrame(const unsigned int* pixels, int width, int height)
     return PngWriter::write((dir + name).c_str(), pixels, width, height);
 }
 
-void FrameCapture::progress(const char* scene, int position, int scenes, float time, float length, bool wrapped)
+void FrameCapture::progress(const char* scene, int position, int scenes, float time, float length, bool wrapped,
+                            double secondsLeft)
 {
     float percent = wrapped ? 100.0f : (length > 1.0f ? 100.0f * time / (length - 1.0f) : 0.0f);
     if (percent > 100.0f)
@@ -43,6 +44,8 @@ void FrameCapture::progress(const char* scene, int position, int scenes, float t
     if (isatty(fileno(stderr))) {
         std::fprintf(stderr, "\rscene %d/%d %-20s frame %6ld  %5.1f%% ", position + 1, scenes,
                      scene != nullptr ? scene : "", frameCount, percent);
+        if (secondsLeft >= 0.0)
+            std::fprintf(stderr, " %4.0f s left ", secondsLeft);
         progressShown = true;
     } else if (position != lastReportedPosition) {
         std::fprintf(stderr, "scene %d/%d %s from frame %ld\n", position + 1, scenes, scene != nullptr ? scene : "",

@@ -12,7 +12,9 @@ public:
 
     bool open(const std::string& dir, bool writeFrames);   // makes DIR; false when it cannot
     bool writeFrame(const unsigned int* pixels, int width, int height);  // next numbered PNG
-    void progress(const char* scene, int position, int scenes, float time, float length, bool wrapped);  // status line
+    // Status line; secondsLeft >= 0 adds the estimated time left.
+    void progress(const char* scene, int position, int scenes, float time, float length, bool wrapped,
+                  double secondsLeft = -1.0);
     void finishProgress();                                   // ends the status line
     void countSceneFrame(const char* scene, int position);   // the frame just written belongs to that position
     bool writeSceneIndex() const;                            // DIR/scenes.txt: name, first frame, frames

@@ -86,7 +86,8 @@ unsigned char colourByte(const String& word)
 }  // namespace
 
 Sequencer::Sequencer()
-    : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0)
+    : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0),
+      frameWidth(640), frameHeight(480), renderThreads(1)
 {
 }
 
@@ -105,10 +106,36 @@ void Sequencer::createTables()
         sceneTimeSyncList = new ObjectLinkedList<FloatElement>();
 }
 
+void Sequencer::setFrameSize(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+}
+
+double Sequencer::getDemoMilliseconds() const
+{
+    if (engine3d == nullptr || sceneNameList == nullptr)
+        return 0.0;
+    double total = 0.0;
+    for (int i = 0; i < sceneNameList->getSize(); i++) {
+        Scene3d* scene = engine3d->getScene(sceneNameList->getString(i));
+        if (scene != nullptr && scene->hasCamera() && scene->getNumberOfSceneFrames() > 1.0f)
+            total += (double)(scene->getNumberOfSceneFrames() - 1.0f) * getTimeSync(i);
+    }
+    return total;
+}
+
+void Sequencer::setRenderThreads(int threads)
+{
+    renderThreads = threads;
+}
+
 void Sequencer::createEngine()
 {
-    if (engine3d == nullptr)
+    if (engine3d == nullptr) {
         engine3d = new Engine3d(640, 480, false);
+        engine3d->setRenderThreads(renderThreads);
+    }
 }
 
 void Sequencer::readSceneLists()
@@ -221,7 +248,7 @@ bool Sequencer::startCurrentScene()
     if (engine3d == nullptr || sceneIndexList == nullptr || sceneIndexList->getInt(sceneIndex) != 0)
         return false;
     String name = sceneNameList->getString(sceneIndex);
-    engine3d->setViewPort(name, 0, 0, 640, 480);
+    engine3d->setViewPort(name, 0, 0, frameWidth, frameHeight);
     engine3d->setScene(name);
     sceneIndexList->setInt(1, sceneIndex);
     return true;

@@ -24,6 +24,8 @@ public:
     ~Sequencer();                                   // teardown()
 
     void createTables();                            // empty playlist tables
+    void setFrameSize(int width, int height);       // scenes render at this size (default 640 x 480)
+    void setRenderThreads(int threads);             // threads filling each frame (default 1), before createEngine
     void createEngine();                            // Engine3d(640, 480, false)
     void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                          // every listed scene loaded; unreadable ones leave the playlist
@@ -50,6 +52,7 @@ public:
     String getCurrentSceneName() const;             // name at sceneIndex (no text outside the list)
     int getSceneIndex() const;                      // current playlist position
     int getSceneCount() const;                      // playlist length
+    double getDemoMilliseconds() const;             // one turn of every scene with a camera, at its time sync
     float getTimeSync(int position) const;          // ms per animation frame at a position; the next step
                                                     // is the elapsed ms divided by it (default outside)
     void teardown();                                // engine and tables deleted; safe to repeat
@@ -66,4 +69,6 @@ private:
     String onlyScene;                               // playOnly: the one scene to play, else empty
     bool loopOnlyScene;                             // playOnly with loop: moveOn never ends the demo
     std::vector<std::string> allSceneNames;         // scene.txt as read, before any filtering
+    int frameWidth, frameHeight;                    // viewport given to every scene
+    int renderThreads;
 };

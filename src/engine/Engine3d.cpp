@@ -8,6 +8,7 @@
 #include "core/StringTools.h"
 #include "core/System.h"
 #include "engine/Scene3d.h"
+#include "render/BandRenderer.h"
 #include "render/ScreenHandler.h"
 #include "scene/Object3d.h"
 
@@ -26,7 +27,8 @@ Engine3d::Engine3d(int width, int height, bool flag)
       screenHandler(new ScreenHandler()),
       numberOfLights(0),
       object3dList(new ObjectLinkedList<Object3d>()),
-      sceneList(new ObjectLinkedList<Scene3d>()) {
+      sceneList(new ObjectLinkedList<Scene3d>()),
+      renderer(nullptr) {
     (void)width;
     (void)height;
     (void)flag;
@@ -43,7 +45,8 @@ Engine3d::Engine3d()
       screenHandler(nullptr),
       numberOfLights(0),
       object3dList(nullptr),
-      sceneList(nullptr) {
+      sceneList(nullptr),
+      renderer(nullptr) {
 }
 
 // Scenes borrow the meshes, textures and screen handle, and their nodes hold
@@ -57,6 +60,17 @@ Engine3d::~Engine3d() {
     delete textureList2;
     delete textureList3;
     delete fontList;
+    delete renderer;
+}
+
+// The workers start here, once; every scene, registered or still to come, fills on them.
+void Engine3d::setRenderThreads(int threads) {
+    delete renderer;
+    renderer = threads > 1 ? new BandRenderer(threads) : nullptr;
+    if (sceneList == nullptr)
+        return;
+    for (ObjectLinkedListElement<Scene3d>* e = sceneList->first; e != nullptr; e = e->next)
+        e->object->setRenderer(renderer);
 }
 
 Engine3d* Engine3d::getInstance() {
@@ -85,6 +99,7 @@ void Engine3d::addSceneSoftware(String name, String file) {
     if (sceneList->getObject(name) != nullptr)
         return;
     Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, fontList, screenHandler, lwoList, true);
+    scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);
     System::println(name);

@@ -12,6 +12,7 @@ class Object3d;
 class SGI;
 class Scene3d;
 class ScreenHandler;
+class BandRenderer;
 
 // Engine3d: the facade through which the player reaches everything 3D. It owns
 // what all scenes share (meshes, texture lists with the default texture "NULL",
@@ -26,6 +27,7 @@ public:
     static Engine3d* getInstance();                                              // process-wide, made on first call
 
     void loadFontImages();                                                       // the font image into fontList
+    void setRenderThreads(int threads);                                          // frames filled on that many threads
     void addSceneSoftware(String name, String file);                             // load and register (once per name)
     Scene3d* getScene(String name);                                              // registered scene or null
     void setScene(String name);                                                  // the only shown scene
@@ -51,6 +53,7 @@ public:
     ObjectLinkedList<Object3d>* object3dList;                                    // owned, empty in the player
     ObjectLinkedList<Scene3d>* sceneList;                                        // owned scene registry
     Loader loader;                                                               // stateless helper
+    BandRenderer* renderer;                                                      // owned; null: each scene on one thread
 
 private:
     Engine3d(const Engine3d&) = delete;

@@ -12,10 +12,8 @@
 #include "core/ObjectLinkedList.h"
 #include "engine/SceneParentTable.h"
 #include "math/Matris.h"
-#include "render/Clipping3d.h"
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/BandRenderer.h"
+#include "render/TriangleBatch.h"
 #include "scene/EngineObject3d.h"
 #include "scene/LightObject.h"
 #include "scene/Object3d.h"
@@ -82,7 +80,11 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
       bufferWidth(0),
       bufferHeight(0),
       selectionScratch(nullptr),
-      selectionCapacity(0) {
+      selectionCapacity(0),
+      batch(new TriangleBatch()),
+      renderer(nullptr),
+      ownRenderer(new BandRenderer(1)) {
+    renderer = ownRenderer;
     lwsLoader = new LwsLoader(this, textures, textures2, screenHandler, sceneNodes, meshes);
 }
 
@@ -98,6 +100,8 @@ Scene3d::~Scene3d() {
     free(frameBuffer);
     free(depthBuffer);
     free(selectionScratch);
+    delete batch;
+    delete ownRenderer;
 }
 
 // ---------------------------------------------------------------- node access
@@ -359,16 +363,20 @@ void Scene3d::setViewPort(int x, int y, int width, int height) {
     viewportHeight = height;
 }
 
+void Scene3d::setRenderer(BandRenderer* shared) {
+    renderer = shared != nullptr ? shared : ownRenderer;
+}
+
 int Scene3d::getSceneTurnCounter() {
     return turnCounter;
 }
 
 // ---------------------------------------------------------------- frame
 
-// Buffers sized by the viewport, and the shared clipper and mappers bound to
-// them. False when there is nothing to draw into: no software rendering, no
-// (sensible) viewport, or no memory. A viewport that changed size since the
-// buffers were made gets new buffers, so the mappers never write past them.
+// Buffers sized by the viewport, and the frame's batch set up for them. False
+// when there is nothing to draw into: no software rendering, no (sensible)
+// viewport, or no memory. A viewport that changed size since the buffers were
+// made gets new buffers, so the mappers never write past them.
 bool Scene3d::prepareRenderTargets() {
     if (!softwareRendering || !viewportSet)
         return false;
@@ -401,11 +409,13 @@ bool Scene3d::prepareRenderTargets() {
         bufferWidth = viewportWidth;
         bufferHeight = viewportHeight;
     }
-    Clipping3d::getInstance()->init(bufferWidth, bufferHeight, kClipNear, kClipFar);
-    TMapare::getInstance()->bindTarget(frameBuffer, depthBuffer, bufferWidth, bufferHeight);
-    TTransparentMapare::getInstance()->bindTarget(frameBuffer, depthBuffer, bufferWidth, bufferHeight);
-    TPolytri::getInstance();
+    batch->begin(bufferWidth, bufferHeight, kClipNear, kClipFar);
     return true;
+}
+
+unsigned int Scene3d::backgroundColour() const {
+    return (static_cast<unsigned int>(backgroundRed) << 16) | (static_cast<unsigned int>(backgroundGreen) << 8) |
+           backgroundBlue;
 }
 
 void Scene3d::clearScreenBuffer() {
@@ -413,8 +423,7 @@ void Scene3d::clearScreenBuffer() {
         return;
     const size_t picture = static_cast<size_t>(bufferWidth) * static_cast<size_t>(bufferHeight);
     if (clearBackBuffer && frameBuffer != nullptr) {
-        const unsigned int colour = (static_cast<unsigned int>(backgroundRed) << 16) |
-                                    (static_cast<unsigned int>(backgroundGreen) << 8) | backgroundBlue;
+        const unsigned int colour = backgroundColour();
         for (size_t i = 0; i < picture; i++)
             frameBuffer[i] = colour;
     }
@@ -482,10 +491,15 @@ int Scene3d::selectNodes(Object3d*** selection) {
 void Scene3d::run(float step) {
     if (!std::isfinite(step))
         step = 0.0f;
+    // The objects only add triangles to the batch; the clear and the fill happen together at the end,
+    // on the renderer's threads.
     const bool canDraw = prepareRenderTargets();
-    clearScreenBuffer();
-    if (camera == nullptr)
+    if (!canDraw)
+        clearScreenBuffer();
+    if (camera == nullptr) {
+        fillFrame(canDraw);
         return;
+    }
 
     getNumberOfLights();
 
@@ -526,11 +540,12 @@ void Scene3d::run(float step) {
             continue;
         if (node->root->kind != EngineObject3d::KIND_CAMERA && node->root->kind != EngineObject3d::KIND_BONE)
             node->addCamera(camera);
-        // Without buffers the shared mappers may still point at another scene's.
+        // Without buffers there is nothing to fill: no triangles are gathered.
         if (canDraw)
-            node->draw3dAcc(lights, ambientRed, ambientGreen, ambientBlue);
+            node->draw3dAcc(lights, ambientRed, ambientGreen, ambientBlue, *batch);
         node->checkUpdateOneTime(cx, cy, cz, true);
     }
+    fillFrame(canDraw);
 
     for (int i = 0; i < nodeCount(); i++) {
         Object3d* node = nodeAt(i);
@@ -539,6 +554,12 @@ void Scene3d::run(float step) {
     }
 
     advanceClock(step);
+}
+
+void Scene3d::fillFrame(bool canDraw) {
+    if (canDraw)
+        renderer->render(*batch, frameBuffer, depthBuffer, bufferWidth, bufferHeight, clearBackBuffer,
+                         backgroundColour(), CLEAR_DEPTH);
 }
 
 // The clock wraps once per frame at the last scene frame, keeping the excess. A

@@ -17,6 +17,8 @@ class Object3dChildObject;
 class Object3dObject;
 class SGI;
 class ScreenHandler;
+class BandRenderer;
+class TriangleBatch;
 
 // Scene3d: one loaded scene. Its nodes as the scene file built them, its camera
 // and lights, its animation range and clock, its clear colour and viewport, and
@@ -49,6 +51,7 @@ public:
     void setBackGroundColour(unsigned char r, unsigned char g, unsigned char b); // clear colour
     void setClearBackBufferWithColour(bool clear);                               // fill pixels every frame
     void setViewPort(int x, int y, int width, int height);                       // frame size (before the first frame)
+    void setRenderer(BandRenderer* renderer);                                    // fills on its threads; null: one thread
     int getSceneTurnCounter();                                                   // clock wraps so far
 
     // Frame
@@ -115,7 +118,7 @@ private:
     Object3d* nodeAt(int index);                                                 // 0-based, null when empty
     EngineObject3d* rootAt(int index);                                           // root of node index, or null
     int rootParentIndex(int index);                                              // 1-based scene parent, -1: root
-    bool prepareRenderTargets();                                                 // buffers, clipper, mappers
+    bool prepareRenderTargets();                                                 // buffers and the frame's batch
     int selectNodes(Object3d*** selection);                                      // nodes handled this frame
     void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child);     // one scale or matrix product
     void buildPairs(int mode);                                                   // breadth-first walk, applying
@@ -124,11 +127,16 @@ private:
     void emptyVisibleNodes();                                                    // slots emptied, nodes kept
     void advanceClock(float step);                                               // time, wrap, turnCounter
     bool hangsBelowCamera(int index);                                            // node's root chain meets camera
+    void fillFrame(bool canDraw);                                                // clear and fill from the batch
+    unsigned int backgroundColour() const;                                       // 0x00RRGGBB
 
     Object3d** selectionScratch;                                                 // malloc'd, reused every frame
     int selectionCapacity;
     std::vector<signed char> cameraChainState;                                   // per node, this frame's lights
     std::vector<int> cameraChainPath;                                            // nodes of the walk in progress
+    TriangleBatch* batch;                                                        // owned: the frame's triangles
+    BandRenderer* renderer;                                                      // borrowed, or ownRenderer
+    BandRenderer* ownRenderer;                                                   // owned, one thread
 };
 
 #endif

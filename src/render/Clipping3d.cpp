@@ -19,8 +19,6 @@ Clipping3d::Clipping3d()
       planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),
       screenWidth(0.0f), screenHeight(0.0f), widthCopy(0.0f), heightCopy(0.0f), halfWidth(0.0f), halfHeight(0.0f),
       slotCount(SlotCapacity), order{0, 0, 0, 0}, distances{0.0f, 0.0f, 0.0f}, nearZ(0.0f), farZ(0.0f),
-      vertexX(nullptr), vertexY(nullptr), vertexZ(nullptr), corner1(nullptr), corner2(nullptr), corner3(nullptr),
-      texU1(nullptr), texV1(nullptr), texU2(nullptr), texV2(nullptr), texU3(nullptr), texV3(nullptr),
       focal(320.0f), zIn(0), zOut1(0), zOut2(0), usedCount(16), liveSlots(0)
 {
 }
@@ -255,7 +253,7 @@ void Clipping3d::clipXY(int slot, int plane)
     }
 }
 
-void Clipping3d::clipPolygonAgainst6Planes(int polygon)
+void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon)
 {
     // Mended: clear `used` on every slot the previous polygon touched, not only on those it counted,
     // so no slot of an earlier polygon survives into this one.
@@ -263,27 +261,27 @@ void Clipping3d::clipPolygonAgainst6Planes(int polygon)
         slots[s].used = 0;
     liveSlots = 1;
     usedCount = 0;
-    if (vertexX == nullptr || vertexY == nullptr || vertexZ == nullptr || corner1 == nullptr || corner2 == nullptr
-        || corner3 == nullptr || texU1 == nullptr || texV1 == nullptr || texU2 == nullptr || texV2 == nullptr
-        || texU3 == nullptr || texV3 == nullptr)
-        return;   // no mesh bound: nothing to clip
+    if (mesh.vertexX == nullptr || mesh.vertexY == nullptr || mesh.vertexZ == nullptr || mesh.corner1 == nullptr
+        || mesh.corner2 == nullptr || mesh.corner3 == nullptr || mesh.texU1 == nullptr || mesh.texV1 == nullptr
+        || mesh.texU2 == nullptr || mesh.texV2 == nullptr || mesh.texU3 == nullptr || mesh.texV3 == nullptr)
+        return;   // no mesh given: nothing to clip
 
     TMapareData& first = slots[0];
     first.used = 1;
-    const int corners[3] = {corner1[polygon], corner2[polygon], corner3[polygon]};
+    const int corners[3] = {mesh.corner1[polygon], mesh.corner2[polygon], mesh.corner3[polygon]};
     for (int k = 0; k < 3; ++k) {
-        first.x[k] = vertexX[corners[k]];
-        first.y[k] = vertexY[corners[k]];
-        first.z[k] = vertexZ[corners[k]];
+        first.x[k] = mesh.vertexX[corners[k]];
+        first.y[k] = mesh.vertexY[corners[k]];
+        first.z[k] = mesh.vertexZ[corners[k]];
     }
     if (removePolygonXY(0))
         return;   // every slot is unused and usedCount 0: nothing to fetch
-    first.u[0] = texU1[polygon];
-    first.u[1] = texU2[polygon];
-    first.u[2] = texU3[polygon];
-    first.v[0] = texV1[polygon];
-    first.v[1] = texV2[polygon];
-    first.v[2] = texV3[polygon];
+    first.u[0] = mesh.texU1[polygon];
+    first.u[1] = mesh.texU2[polygon];
+    first.u[2] = mesh.texU3[polygon];
+    first.v[0] = mesh.texV1[polygon];
+    first.v[1] = mesh.texV2[polygon];
+    first.v[2] = mesh.texV3[polygon];
     first.extra[0] = first.extra[1] = first.extra[2] = 0.0f;
 
     // Most triangles of a frame lie wholly inside; every pass below would leave them untouched.

@@ -17,6 +17,23 @@ public:
     // With 64 slots no split can run out, and slot indices stay below 64.
     enum { SlotCapacity = 64 };
 
+    // The camera-space mesh a polygon is clipped from: vertex positions, the vertex index of each polygon's
+    // corners and the texture coordinates 0 ... 1 of each polygon's corners. Borrowed for one call.
+    struct Mesh {
+        const float* vertexX;
+        const float* vertexY;
+        const float* vertexZ;
+        const int* corner1;
+        const int* corner2;
+        const int* corner3;
+        const float* texU1;
+        const float* texV1;
+        const float* texU2;
+        const float* texV2;
+        const float* texU3;
+        const float* texV3;
+    };
+
     static Clipping3d* getInstance();                   // created on first call, never deleted
     Clipping3d();                                       // focal 320, all slots empty, usedCount 16
     ~Clipping3d();
@@ -24,7 +41,7 @@ public:
     void init(int width, int height, float nearZ, float farZ); // screen size and clip depths, once per frame
     void calcPlane(int width, int height);              // sin and cos of the side-plane angles (atan 2 for any nonzero size)
 
-    void clipPolygonAgainst6Planes(int polygon);        // clips polygon `polygon` of the bound mesh into slots 0 ... usedCount - 1
+    void clipPolygonAgainst6Planes(const Mesh& mesh, int polygon); // clips polygon `polygon` of mesh into slots 0 ... usedCount - 1
     // Projects slot `slot` into out (texture coordinates times textureWidth, textureHeight). False, with the depth and
     // texture fields of out unwritten, when the slot is unused or the triangle is not wholly on the screen.
     bool getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon);
@@ -54,18 +71,6 @@ public:
     int order[4];                                       // corner classification of the current slot and plane
     float distances[3];                                 // signed side-plane distances of the current slot's corners
     float nearZ, farZ;                                  // clip depths
-    const float* vertexX;                               // camera-space vertex positions of the bound mesh (borrowed)
-    const float* vertexY;
-    const float* vertexZ;
-    const int* corner1;                                 // vertex index of each polygon's corners (borrowed)
-    const int* corner2;
-    const int* corner3;
-    const float* texU1;                                 // texture coordinates 0 ... 1 of each polygon's corners (borrowed)
-    const float* texV1;
-    const float* texU2;
-    const float* texV2;
-    const float* texU3;
-    const float* texV3;
     float focal;                                        // 320, not used by the clip
     int zIn, zOut1, zOut2;                              // corners taken from `order` during a depth split
     int usedCount;                                      // slots holding output triangles after the last clip

@@ -33,6 +33,14 @@ void TMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widt
     depth = depthBuffer;
     width = widthInPixels;
     lastRow = height - 1;
+    setBands(1, 1, 0);
+}
+
+void TMapare::setBands(int rows, int count, int index)
+{
+    bandRows = rows > 0 ? rows : 1;
+    bandCount = count > 0 ? count : 1;
+    band = index;
 }
 
 void TMapare::drawtpolyperspsubtri(TPolytri* t)
@@ -50,7 +58,7 @@ void TMapare::swapFloat(float* a, float* b)
 int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
 {
     const unsigned int* const tex = texture;
-    const unsigned int tw = (unsigned int)textureWidth, texels = textureTexels;
+    const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;

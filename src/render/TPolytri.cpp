@@ -12,4 +12,5 @@ void TPolytri::setTexture(const unsigned int* texels, int width, int height)
     texture = texels;
     bool hasTexels = texels != nullptr && width > 0 && height > 0;
     textureTexels = hasTexels ? (unsigned int)width * (unsigned int)height : 0u;
+    textureWidth = hasTexels ? (unsigned int)width : 0u;
 }

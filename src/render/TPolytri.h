@@ -6,7 +6,7 @@ class TPolytri {
 public:
     static TPolytri* getInstance();                     // created on first call (all fields 0), never deleted
 
-    void setTexture(const unsigned int* texels, int width, int height); // texture + texel count; no texels when null or a size <= 0
+    void setTexture(const unsigned int* texels, int width, int height); // texture, row width and texel count; no texels when null or a size <= 0
 
     float x1, y1, z1;                                   // vertex 1: screen x (0 = left), screen y (0 = bottom), camera depth (> 0)
     float x2, y2, z2;                                   // vertex 2
@@ -16,4 +16,5 @@ public:
     float u3, v3;                                       // vertex 3
     const unsigned int* texture;                        // texels 0x00RRGGBB, row-major; set by the object drawing before each clip
     unsigned int textureTexels;                         // number of texels behind `texture`; 0 = none, the triangle is not drawn
+    unsigned int textureWidth;                          // texels per texture row
 };

@@ -16,6 +16,14 @@ void TTransparentMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffe
     depth = depthBuffer;
     width = widthInPixels;
     lastRow = height - 1;
+    setBands(1, 1, 0);
+}
+
+void TTransparentMapare::setBands(int rows, int count, int index)
+{
+    bandRows = rows > 0 ? rows : 1;
+    bandCount = count > 0 ? count : 1;
+    band = index;
 }
 
 void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t)
@@ -38,7 +46,7 @@ unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel)
 int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
 {
     const unsigned int* const tex = texture;
-    const unsigned int tw = (unsigned int)textureWidth, texels = textureTexels;
+    const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;

@@ -36,7 +36,29 @@ private:
 
     template <class Mapper>
     static void advanceEdges(Mapper* m, float rows);           // several rows at once, for rows off the picture
+
+    // True when some screen row in yFirst ... yEnd - 1 inside the picture is one of the mapper's bands.
+    template <class Mapper>
+    static bool touchesBands(const Mapper* m, int yFirst, int yEnd);
 };
+
+template <class Mapper>
+bool TriangleWalk::touchesBands(const Mapper* m, int yFirst, int yEnd)
+{
+    if (m->bandCount <= 1)
+        return true;
+    const long long low = yFirst > 0 ? yFirst : 0;
+    const long long high = yEnd < m->lastRow + 1 ? yEnd : (long long)m->lastRow + 1;
+    if (low >= high)
+        return false;
+    const long long rows = m->bandRows;
+    if (high - low >= rows * m->bandCount)
+        return true;
+    for (long long chunk = low / rows; chunk * rows < high; chunk++)
+        if (chunk % m->bandCount == m->band)
+            return true;
+    return false;
+}
 
 template <class Mapper>
 void TriangleWalk::swapVertices(Mapper* m, float* a, float* b)
@@ -73,6 +95,7 @@ void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
 {
     m->texture = t->texture;
     m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
+    m->textureWidth = t->textureWidth;
     // Mended: a texture without texels (null buffer or no size) is never read; the triangle is not drawn.
     if (m->textureTexels == 0u)
         return;
@@ -104,6 +127,8 @@ void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
     if (!fitsInt(X1) || !fitsInt(X2) || !fitsInt(X3) || !fitsInt(Y1) || !fitsInt(Y2) || !fitsInt(Y3))
         return;
     const int iY1 = (int)Y1, iY2 = (int)Y2, iY3 = (int)Y3;
+    if (!touchesBands(m, iY1, iY3))
+        return;   // none of this thread's rows: nothing below would be drawn
     if (skipThin) {
         bool oneRow = iY1 == iY2 && iY2 == iY3;
         bool oneColumn = (int)X1 == (int)X2 && (int)X2 == (int)X3;
@@ -194,7 +219,25 @@ int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span)
     const float dIzLeft = m->dIzLeft, dUzLeft = m->dUzLeft, dVzLeft = m->dVzLeft;
     const float dIzDx = m->dIzDx, dUzDx = m->dUzDx, dVzDx = m->dVzDx;
 
+    // Rows of other threads' bands are stepped with the same additions as drawn ones, so every row sees the
+    // edge values a single thread would.
+    const bool allRows = m->bandCount <= 1;
+    const long long bandRows = allRows ? (yStop > y ? yStop - y : 1) : m->bandRows;
     for (; y < yStop; ++y) {
+        if (!allRows && (y / bandRows) % m->bandCount != m->band) {
+            long long chunkEnd = (y / bandRows + 1) * bandRows;
+            if (chunkEnd > yStop)
+                chunkEnd = yStop;
+            for (; y < chunkEnd; ++y) {
+                xLeft += dxLeft;
+                xRight += dxRight;
+                izLeft += dIzLeft;
+                uzLeft += dUzLeft;
+                vzLeft += dVzLeft;
+            }
+            --y;   // the outer loop's ++y
+            continue;
+        }
         // trunc toward zero, limited to 0 ... width; NaN gives 0 (an empty or skipped span)
         int ixl = xLeft > 0.0f ? (xLeft < widthF ? (int)xLeft : width) : 0;
         int ixr = xRight > 0.0f ? (xRight < widthF ? (int)xRight : width) : 0;

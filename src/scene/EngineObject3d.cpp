@@ -608,11 +608,11 @@ void EngineObject3d::calcCollisionEvent(float step, CollisionObject* record) {
     (void)record;
 }
 
-void EngineObject3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b) {
+void EngineObject3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch) {
     (void)lights;
     (void)r;
     (void)g;
     (void)b;
     if (mesh != nullptr && mesh->format == LwoLoader::FORMAT_RENDER)
-        draw();
+        draw(batch);
 }

@@ -19,6 +19,7 @@ class PointListObject;
 class SGI;
 class ScreenHandler;
 class SplineOrLinearHandler;
+class TriangleBatch;
 
 // EngineObject3d: one animated item of a scene node: an object (with a mesh or a
 // null object), a light, a camera or a bone. It owns its motions and turns the
@@ -104,8 +105,8 @@ public:
     void calcCollision(float step, EngineObject3d* camera, int width, int height); // dispatch over collisionObjects
 
     // Drawing (EngineObject3dDraw.cpp)
-    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b); // draws a render mesh
-    void draw();                                                                 // mesh into the frame buffer
+    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch); // a render mesh
+    void draw(TriangleBatch& batch);                                             // mesh's screen triangles into batch
     int checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
                            ObjectArrayList<Object3d>* visibleNodes);             // 0: no sight records
     bool prepareTextureLookup();                                                 // textureLookup from the registry

@@ -1,7 +1,7 @@
 // Drawing of one instance: its mesh is deformed by its bones, transformed into
 // camera space with the view matrix, and every triangle that can show is clipped
-// against the view volume, projected and filled by the perspective mapper or,
-// for a transparent instance, the blending mapper. No lighting, no back-face
+// against the view volume, projected and added to the frame's batch, to be filled
+// by the perspective mapper or, for a transparent instance, the blending mapper. No lighting, no back-face
 // culling: the depth buffer alone decides what is seen.
 
 #include "scene/EngineObject3d.h"
@@ -15,9 +15,8 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/Clipping3d.h"
-#include "render/TMapare.h"
 #include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/TriangleBatch.h"
 #include "scene/CollisionObject.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -82,16 +81,14 @@ bool EngineObject3d::prepareTextureLookup() {
     return true;
 }
 
-void EngineObject3d::draw() {
+void EngineObject3d::draw(TriangleBatch& batch) {
     if (mesh == nullptr)
         return;
     if (motion != nullptr && !motion->visible)
         return;
 
-    Clipping3d* clipper = Clipping3d::getInstance();
-    TMapare* opaque = TMapare::getInstance();
-    TTransparentMapare* blending = TTransparentMapare::getInstance();
-    TPolytri* triangle = TPolytri::getInstance();
+    Clipping3d* clipper = &batch.clipper;
+    TPolytri* triangle = &batch.triangle;
     const float nearZ = clipper->nearZ;
     const float farZ = clipper->farZ < kClearDepth ? clipper->farZ : kClearDepth;
 
@@ -122,18 +119,7 @@ void EngineObject3d::draw() {
     const float* v3 = mesh->cornerV3->buffer;
     const int textureCount = static_cast<int>(textureLookup.size());
 
-    clipper->vertexX = x;
-    clipper->vertexY = y;
-    clipper->vertexZ = z;
-    clipper->corner1 = corner1;
-    clipper->corner2 = corner2;
-    clipper->corner3 = corner3;
-    clipper->texU1 = u1;
-    clipper->texV1 = v1;
-    clipper->texU2 = u2;
-    clipper->texV2 = v2;
-    clipper->texU3 = u3;
-    clipper->texV3 = v3;
+    const Clipping3d::Mesh clipMesh = {x, y, z, corner1, corner2, corner3, u1, v1, u2, v2, u3, v3};
 
     for (int i = 0; i < polygons; i++) {
         const int a = corner1[i], b = corner2[i], c = corner3[i];
@@ -162,17 +148,10 @@ void EngineObject3d::draw() {
         const float textureHeight = static_cast<float>(texture->getHeight());
         triangle->setTexture(texture->getBuffer(), width, texture->getHeight());
 
-        clipper->clipPolygonAgainst6Planes(i);
+        clipper->clipPolygonAgainst6Planes(clipMesh, i);
         for (int slot = 0; slot < clipper->usedCount; slot++) {
-            if (!clipper->getClippedData(triangle, textureWidth, textureHeight, slot, i))
-                continue;
-            if (transparent) {
-                blending->textureWidth = width;
-                blending->drawtpolyperspsubtri(triangle);
-            } else {
-                opaque->textureWidth = width;
-                opaque->drawtpolyperspsubtri(triangle);
-            }
+            if (clipper->getClippedData(triangle, textureWidth, textureHeight, slot, i))
+                batch.add(*triangle, transparent);
         }
     }
 }

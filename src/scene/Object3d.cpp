@@ -423,13 +423,13 @@ void Object3d::addCamera(EngineObject3d* camera) {
     }
 }
 
-void Object3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b) {
+void Object3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch) {
     if (root == nullptr)
         return;
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr && instance->visible)
-            instance->draw3dAcc(lights, r, g, b);
+            instance->draw3dAcc(lights, r, g, b, batch);
     }
 }
 

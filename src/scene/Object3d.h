@@ -12,6 +12,7 @@ class LightObject;
 class LwoLoader;
 class SGI;
 class ScreenHandler;
+class TriangleBatch;
 
 // Object3d: a scene node, a named group of instances (the instances of one object
 // file with its bones, or one light, or one camera). It owns its instances,
@@ -54,7 +55,7 @@ public:
     void mulTheMatrisTogether();                                                 // local matrices
     void treeSortParentObject(int mode);                                         // 1: scale, 0: matrices
     void addCamera(EngineObject3d* camera);                                      // view matrices
-    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b); // visible instances
+    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch); // visible instances
     void checkUpdateOneTime(float cx, float cy, float cz, bool flag);            // freeze test; flag ignored
     void setUpdateOneTime(float distance);                                       // enables the freeze test
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames);  // clocks, wrapping

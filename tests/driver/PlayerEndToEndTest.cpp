@@ -4,92 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+
+#include "EndToEndSupport.h"
+
+using namespace endtoend;
 
 namespace {
-
-const std::string kSource = DEMOPLAY_SOURCE_DIR;
-const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
-
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-RunResult run(const std::string& dir, const std::string& command)
-{
-    RunResult result;
-    std::string full = "cd '" + dir + "' && { " + command + "; } 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-bool haveProgram(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A fresh folder holding a copy of the sample demo's data/.
-std::string demoCopy(const std::string& name)
-{
-    char cwd[4096];
-    std::string base = std::string(getcwd(cwd, sizeof cwd)) + "/" + name;
-    std::system(("rm -rf '" + base + "' && mkdir -p '" + base + "'").c_str());
-    std::system(("cp -r '" + kSource + "/data' '" + base + "/data'").c_str());
-    return base;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
-}
 
 // The preview range of a scene file: frames |first| + |last|.
 float sceneFrames(const std::string& lws)

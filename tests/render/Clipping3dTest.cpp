@@ -12,7 +12,7 @@ namespace {
 
 struct Corner { float x, y, z, u, v; };
 
-// A mesh of one triangle, bound to a clipper set up for a 640 x 480 screen, near 0 and far 1060.
+// A mesh of one triangle, given to a clipper set up for a 640 x 480 screen, near 0 and far 1060.
 struct OneTriangle {
     float x[3], y[3], z[3];
     int c1[1] = {0}, c2[1] = {1}, c3[1] = {2};
@@ -30,11 +30,8 @@ struct OneTriangle {
             z[i] = k[i]->z;
         }
         u1[0] = a.u; v1[0] = a.v; u2[0] = b.u; v2[0] = b.v; u3[0] = c.u; v3[0] = c.v;
-        Clipping3d* p = clip.get();
-        p->vertexX = x; p->vertexY = y; p->vertexZ = z;
-        p->corner1 = c1; p->corner2 = c2; p->corner3 = c3;
-        p->texU1 = u1; p->texV1 = v1; p->texU2 = u2; p->texV2 = v2; p->texU3 = u3; p->texV3 = v3;
-        p->clipPolygonAgainst6Planes(0);
+        const Clipping3d::Mesh mesh = {x, y, z, c1, c2, c3, u1, v1, u2, v2, u3, v3};
+        clip->clipPolygonAgainst6Planes(mesh, 0);
     }
 };
 

@@ -57,10 +57,9 @@ struct RenderTarget {
     }
 
     template <class Mapper>
-    void bind(Mapper* m, int textureWidth)
+    void bind(Mapper* m)
     {
         m->bindTarget(pixels(), depth(), width, height);
-        m->textureWidth = textureWidth;
     }
 };
 

@@ -25,7 +25,7 @@ void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const 
                 const unsigned int* texels, int textureWidth, int textureHeight)
 {
     TMapare mapper{};
-    target.bind(&mapper, textureWidth);
+    target.bind(&mapper);
     TPolytri t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
@@ -336,7 +336,7 @@ TEST(TMapare, neverReadsATextureWithoutTexels)
     // A triangle record set up with only the texture pointer (no count) is not drawn either.
     RenderTarget target(16, 16);
     TMapare mapper{};
-    target.bind(&mapper, 1);
+    target.bind(&mapper);
     TPolytri t{};
     const float a[5] = {2, 2, 1, 0, 0}, b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
     setTriangle(t, a, b, d);
@@ -352,11 +352,12 @@ TEST(TMapare, computesTheTexelIndexInUnsignedArithmetic)
     std::vector<unsigned int> texels = codedTexture(16, 1);
     RenderTarget target(32, 32);
     TMapare mapper{};
-    target.bind(&mapper, 0x40000000);
+    target.bind(&mapper);
     TPolytri t{};
     const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);
+    t.textureWidth = 0x40000000u;   // a record whose row width disagrees with its texel count
     mapper.drawtpolyperspsubtri(&t);
     EXPECT_EQ(5u, target.pixelAt(7, 2));     // u = 5.5
     EXPECT_EQ(0u, target.pixelAt(2, 2));

@@ -15,7 +15,7 @@ void drawBlended(RenderTarget& target, const float a[5], const float b[5], const
                  const unsigned int* texels, int textureWidth, int textureHeight)
 {
     TTransparentMapare mapper{};
-    target.bind(&mapper, textureWidth);
+    target.bind(&mapper);
     TPolytri t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
@@ -129,11 +129,12 @@ TEST(TTransparentMapare, computesTheTexelIndexInUnsignedArithmetic)
         texels[i] = 0x00FFFFFFu * (i == 5);
     RenderTarget target(32, 32);
     TTransparentMapare mapper{};
-    target.bind(&mapper, 0x40000000);
+    target.bind(&mapper);
     TPolytri t{};
     const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);
+    t.textureWidth = 0x40000000u;   // a record whose row width disagrees with its texel count
     mapper.drawtpolyperspsubtri(&t);
     EXPECT_EQ(0x00777777u, target.pixelAt(7, 2));   // u = 5.5
     EXPECT_EQ(0u, target.pixelAt(6, 2));

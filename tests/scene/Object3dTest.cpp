@@ -6,6 +6,7 @@
 #include "assets/LwoLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "render/TriangleBatch.h"
 #include "scene/EngineObject3d.h"
 #include "scene/ExludeLight.h"
 #include "scene/Object3d.h"
@@ -248,7 +249,8 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     f.node->setTransparent(String("nothing"), true);
     EXPECT_TRUE(glass->transparent);
     glass->visible = false;
-    f.node->draw3dAcc(nullptr, 1, 1, 1);                                         // null objects draw nothing
+    TriangleBatch batch;
+    f.node->draw3dAcc(nullptr, 1, 1, 1, batch);                                         // null objects draw nothing
 }
 
 TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "render/Clipping3d.h"
+#include "render/TPolytri.h"
+
+#include <cstddef>
+#include <vector>
+
+// TriangleBatch: the drawing phase of one frame. The objects clip and project their triangles with the batch's
+// clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) then draws
+// them all, each thread its own rows, so the projection runs once however many threads fill.
+class TriangleBatch {
+public:
+    void begin(int width, int height, float nearZ, float farZ); // clipper set up for the frame, no triangles
+    void add(const TPolytri& triangle, bool transparent);       // appended after those already there
+    // The rows a mapper would walk for a triangle, yFirst ... yEnd - 1 (as TriangleWalk computes them); an
+    // empty range for a triangle the mappers drop for its coordinates.
+    static void rowsOf(const TPolytri& triangle, int* yFirst, int* yEnd);
+    std::size_t getCount() const;                                // triangles appended since begin
+
+    Clipping3d clipper;                                          // the frame's clipper
+    TPolytri triangle;                                           // scratch record the clipper projects into
+    std::vector<TPolytri> triangles;                             // screen triangles in drawing order
+    std::vector<unsigned char> blended;                          // 1: drawn by the blending mapper
+    std::vector<int> rows;                                       // yFirst, yEnd of each triangle, for a quick skip
+};
