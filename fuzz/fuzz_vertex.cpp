@@ -1,0 +1,7 @@
+// A text collision mesh (.vertex) loaded by a scene that turns the mesh in front of its camera.
+#include "MeshScene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::playMesh("vertex", data, size);
+    return 0;
+}
