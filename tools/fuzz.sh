@@ -5,7 +5,9 @@
 # Usage: tools/fuzz.sh [SECONDS] [TARGET...]      TARGET: scene, mpeg, ... (fuzz/fuzz_TARGET.cpp)
 # Environment: FUZZ_JOBS=N runs N targets side by side (default 1); FUZZ_BUILD=DIR (build-fuzz).
 #
-# The committed seeds in fuzz/corpus/TARGET are only read; what a run adds goes to
+# A new target needs only fuzz/fuzz_TARGET.cpp; seeds in fuzz/corpus/TARGET and a dictionary
+# fuzz/TARGET.dict are used when present (scene uses scene.dict, vertexe and vertex mesh.dict).
+# The committed seeds are only read; what a run adds goes to
 # BUILD/fuzz-corpus/TARGET, findings to BUILD/fuzz-findings/TARGET, logs to BUILD/fuzz-logs.
 # Reproduce a finding with: BUILD/fuzz_TARGET FILE
 set -euo pipefail
@@ -42,7 +44,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 # One target. Paths are absolute: the targets change into their own scratch folder.
 run_target() {
-  local t=$1 dict=()
+  local t=$1 dict=() seeds=()
   local corpus=$build/fuzz-corpus/$t findings=$build/fuzz-findings/$t log=$build/fuzz-logs/$t.log
   rm -rf "$findings.previous"
   [ -d "$findings" ] && mv "$findings" "$findings.previous"    # the last run's findings stay one run
@@ -50,10 +52,12 @@ run_target() {
   case $t in
     scene) dict=(-dict="$root/fuzz/scene.dict") ;;
     vertexe|vertex) dict=(-dict="$root/fuzz/mesh.dict") ;;
+    *) [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict") ;;
   esac
+  [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
   # -timeout: one input taking 20 s is a hang; -rss_limit_mb and -malloc_limit_mb: a blow-up.
   # -close_fd_mask=1: the player's console lines (scene names) stay out of the log.
-  "$build/fuzz_$t" "$corpus" "$root/fuzz/corpus/$t" "${dict[@]}" -max_total_time="$seconds" \
+  "$build/fuzz_$t" "$corpus" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" \
     -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -close_fd_mask=1 \
     -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || true
   echo "fuzz: $t done"
