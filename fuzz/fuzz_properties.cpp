@@ -1,5 +1,7 @@
 // A property file: every pair by position and by key, and the same file as a texture's
 // displacement settings.
+#include <cstring>
+
 #include "FuzzSupport.h"
 #include "assets/SGI.h"
 #include "core/Properties.h"
@@ -15,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (key == nullptr)
             continue;
         String keyText(key);
-        if (properties.getData(n) == nullptr || properties.getDataIndex(keyText) < 0 ||
-            properties.getData(keyText) == nullptr)
-            abort();  // a pair read by position has a value and is found by its key
+        if (properties.getData(n) == nullptr)
+            abort();  // a pair with a position is complete
+        const int first = properties.getDataIndex(keyText);
+        const char* firstKey = first >= 0 && first <= n ? properties.getKey(first) : nullptr;
+        if (firstKey == nullptr || strcmp(firstKey, keyText.getBuffer()) != 0)
+            abort();  // and found again by its key, at or before its position
+        properties.getData(keyText);
     }
     properties.getData(String("heightMapScale"));
     SGI texture(String("data/texturer/fuzz.rgb"), false);  // no image: only the settings are read
