@@ -36,8 +36,17 @@ int Properties::readFile(const String& path) {
     return status;
 }
 
+// The first pair whose key is key, complete or not: a key without a value
+// (an empty quoted word, or the last word) hides any later pair with that key.
 char* Properties::getData(const String& key) {
-    return getDataIndex(key) >= 0 ? currentValue->getBuffer() : nullptr;
+    scanner->resetScanWord();
+    while (scanner->getScanWordStatus()) {
+        scanPair();
+        if (*currentKey == key) {
+            return currentValue->getBuffer();
+        }
+    }
+    return nullptr;
 }
 
 int Properties::size() const {
@@ -59,13 +68,16 @@ char* Properties::getData(int n) {
     return getKey(n) != nullptr ? currentValue->getBuffer() : nullptr;
 }
 
-// Position of the first pair (complete or not) whose key is key; the pair
-// stays in the scratch texts.
+// Counted as getKey and size count: only complete pairs have a position, so
+// the index always names the pair getKey(index) returns. The pair stays in the
+// scratch texts.
 int Properties::getDataIndex(const String& key) {
     int index = 0;
     scanner->resetScanWord();
     while (scanner->getScanWordStatus()) {
-        scanPair();
+        if (!scanPair()) {
+            continue;
+        }
         if (*currentKey == key) {
             return index;
         }

@@ -14,11 +14,11 @@ public:
     ~Properties();                              // frees the scanner and the scratch texts
 
     int readFile(const String& path);           // loads and counts the pairs; FileTools code (1 = read)
-    char* getData(const String& key);           // value of the first pair with key; null when none
+    char* getData(const String& key);           // value of the first pair with key (null without one); null when none
     int size() const;                           // number of complete pairs
     char* getKey(int n);                        // key of the n-th pair; null outside
     char* getData(int n);                       // value of the n-th pair; null outside
-    int getDataIndex(const String& key);        // index of the first pair with key; -1 when none
+    int getDataIndex(const String& key);        // n of the first complete pair with key (as getKey(n)); -1 when none
 
 private:
     Properties(const Properties&) = delete;

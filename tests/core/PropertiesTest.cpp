@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "TempFolder.h"
@@ -42,6 +44,48 @@ TEST(Properties, lastKeyWithoutValueHasNone) {
     EXPECT_EQ(1, p.size());
     EXPECT_EQ(nullptr, p.getData(String("y")));
     EXPECT_STREQ("1", p.getData(String("x")));
+}
+
+// An empty quoted word is a missing word: its pair is incomplete and has no position.
+// Mended: getDataIndex counted incomplete pairs, so its index named another pair
+// than getKey gave for it (found by fuzzing).
+TEST(Properties, incompletePairsHaveNoPosition) {
+    TempFolder folder;
+    Properties p;
+    load(p, folder, "a \"\" b c \"\" 5 d e\n");
+    EXPECT_EQ(2, p.size());
+    EXPECT_STREQ("b", p.getKey(0));
+    EXPECT_STREQ("d", p.getKey(1));
+    EXPECT_EQ(0, p.getDataIndex(String("b")));
+    EXPECT_EQ(1, p.getDataIndex(String("d")));
+    EXPECT_EQ(-1, p.getDataIndex(String("a")));
+    EXPECT_EQ(nullptr, p.getData(String("a")));  // the key is there, its value is not
+    EXPECT_STREQ("c", p.getData(String("b")));
+}
+
+// Every pair read by position is found again by its key: the first complete pair with that
+// key, at or before it. Run over the inputs that once broke this (fuzz-regressions).
+TEST(Properties, fuzzRegressionsKeepPositionsAndKeysInStep) {
+    const std::filesystem::path folder = std::filesystem::path(DEMOPLAY_SOURCE_DIR) / "tests/core/data/fuzz-regressions";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("properties-", 0) != 0)
+            continue;
+        files++;
+        SCOPED_TRACE(entry.path().string());
+        Properties p;
+        ASSERT_EQ(1, p.readFile(String(entry.path().string().c_str())));
+        for (int n = 0; n < p.size(); n++) {
+            ASSERT_NE(nullptr, p.getKey(n));
+            const String key(p.getKey(n));
+            ASSERT_NE(nullptr, p.getData(n));
+            const int first = p.getDataIndex(key);
+            ASSERT_GE(first, 0);
+            ASSERT_LE(first, n);
+            EXPECT_STREQ(key.getBuffer(), p.getKey(first));
+        }
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(Properties, lastPairWithoutTrailingLineBreakIsFound) {

@@ -1,0 +1,24 @@
+// A texture's binary cache (texturerbin/*.bin) and compressed cache (texturercompressed/*.comp),
+// each loaded by the texture's name with no image beside it.
+#include "FuzzSupport.h"
+#include "assets/SGI.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::enterDemoFolder();
+    const char* caches[] = {"data/texturerbin/fuzz.bin", "data/texturercompressed/fuzz.comp"};
+    for (const char* cache : caches) {
+        fuzzsupport::writeFile(cache, data, size);
+        {
+            SGI texture(String("data/texturer/fuzz.rgb"), false);
+            const unsigned int* texels = texture.getBuffer();
+            if (texels != nullptr) {
+                unsigned int sum = 0;  // every texel the cache promised is readable
+                for (long i = 0; i < static_cast<long>(texture.getWidth()) * texture.getHeight(); i++)
+                    sum += texels[i];
+                (void)sum;
+            }
+        }
+        remove(cache);
+    }
+    return 0;
+}

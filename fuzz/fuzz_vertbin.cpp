@@ -1,0 +1,7 @@
+// A binary mesh cache (.vertbin) loaded by a scene that turns the mesh in front of its camera.
+#include "MeshScene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::playMesh("vertbin", data, size);
+    return 0;
+}
