@@ -143,7 +143,8 @@ bool looksLikeTga(const unsigned char* file, long size)
 // can name the importer once the player ships one.
 std::string convertHint(const std::string& path)
 {
-    return "convert it to SGI (for example: convert IMAGE sgi:" + path + ")";
+    return "convert it to SGI (for example: convert IMAGE sgi:" + path +
+           "), or import the model that uses it with demoplay-import, which converts its pictures";
 }
 
 }  // namespace
