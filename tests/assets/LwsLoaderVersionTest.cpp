@@ -1,6 +1,7 @@
 // Scene files of versions 4 and later: the newer dialect with an item id after
 // the item keywords, extra per-item lines and plug-in blocks.
 
+#include "TestData.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,9 +102,8 @@ TEST(LwsLoaderVersion, versionThreeReadsNoItemIds) {
 
 // The two sample files differ only in the version word and what version 5 adds.
 TEST(LwsLoaderVersion, versionFiveSampleReadsLikeItsVersionThreeTwin) {
-    const fs::path folder = fs::path(DEMOPLAY_SHARED_DIR) / "lightwave" / "scenes";
-    if (!fs::is_directory(folder))
-        GTEST_SKIP() << "no " << folder.string();
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");
+    const fs::path folder = fs::path(testdata::path("lightwave/scenes"));
     VersionScene newer, older;
     newer.loader.read((folder / "move_x.lws").string().c_str());
     older.loader.read((folder / "move_x_oldformat_6.lws").string().c_str());
@@ -131,9 +131,8 @@ TEST(LwsLoaderVersion, versionFiveSampleReadsLikeItsVersionThreeTwin) {
 
 // The newest sample: bones with ids, a long list of plug-in blocks.
 TEST(LwsLoaderVersion, versionEightSampleHasItsBones) {
-    const fs::path file = fs::path(DEMOPLAY_SHARED_DIR) / "lightwave" / "scenes" / "WeightTest_rig.lws";
-    if (!fs::exists(file))
-        GTEST_SKIP() << "no " << file.parent_path().string();
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");
+    const fs::path file = fs::path(testdata::path("lightwave/scenes")) / "WeightTest_rig.lws";
     VersionScene scene;
     scene.loader.read(file.string().c_str());
     int bones = 0;

@@ -3,6 +3,7 @@
 #ifndef DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
 #define DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
 
+#include "TestData.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 const std::string kImporter = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay-import";
 const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
-const std::string kShared = DEMOPLAY_SHARED_DIR;
+const std::string kShared = testdata::root();
 
 // A fresh folder below the working directory (absolute path), removed afterwards.
 class Scratch {

@@ -154,8 +154,7 @@ TEST(LightWaveObject, repeatsAreBakedIntoTheTexture) {
 // A plain surface gets a ramp of its colour; faces turned differently get different shades.
 TEST(LightWaveObject, plainSurfacesShadeByFaceAngleUnlessFlat) {
     const std::string cube = kShared + "/lightwave/objects/simple_cube.lwo";
-    if (!fs::exists(cube))
-        GTEST_SKIP() << "no " << kShared << "/lightwave/objects";
+    SKIP_WITHOUT_TESTDATA("lightwave/objects");
     for (bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "flat" : "ramp");
         Scratch folder;

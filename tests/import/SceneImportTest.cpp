@@ -27,8 +27,7 @@ std::map<std::string, std::string> contents(const std::string& folder) {
 }  // namespace
 
 #define SKIP_WITHOUT_SAMPLES()                                                   \
-    if (!fs::is_directory(scenes()))                                             \
-        GTEST_SKIP() << "no " << scenes();                                       \
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");                                   \
     if (!toolsBuilt())                                                           \
         GTEST_SKIP() << "demoplay or demoplay-import is not built"
 
