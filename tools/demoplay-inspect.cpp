@@ -22,6 +22,7 @@
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "core/BinaryInput.h"
+#include "core/FileTools.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
@@ -105,7 +106,7 @@ bool loadTexture(SGI& texture, const std::string& path, TextureKind kind)
     case TEXTURE_COMPRESSED_CACHE: status = texture.readCompressedCacheFile(file); break;
     default: status = texture.readImageFile(file); break;
     }
-    return status == 1 && texture.getBuffer() != nullptr;
+    return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
 bool fileReadable(const std::string& path)
@@ -317,7 +318,7 @@ int inspectMesh(const std::string& path, MeshKind kind)
     case MESH_TEXT: status = mesh.readRenderMesh(file); what = "render mesh (text)"; break;
     default: status = mesh.readBinList(file); what = "render mesh (binary cache)"; break;
     }
-    if (status != 1) {
+    if (status != FileTools::DONE) {
         if (kind == MESH_BINARY && fileReadable(path))
             std::fprintf(stderr, "%s: %s is not a complete mesh cache\n", kProgram, path.c_str());
         else
