@@ -2,6 +2,7 @@
 // binary caches written on first load: the caches exist to make loading fast.
 #include "assets/LwoLoader.h"
 #include "assets/SGI.h"
+#include "core/FileTools.h"
 #include "core/ObjectLinkedList.h"
 
 #include <benchmark/benchmark.h>
@@ -108,7 +109,7 @@ void BM_LwoLoader_readBinList_vertbin(benchmark::State& state)
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
         LwoLoader mesh(&textures, &surfaceImages, nullptr);
-        if (mesh.readBinList(file) != 1)
+        if (mesh.readBinList(file) != FileTools::DONE)
             state.SkipWithError("the .vertbin cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1));

@@ -22,12 +22,14 @@
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "core/BinaryInput.h"
+#include "core/FileTools.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/ProblemReport.h"
 #include "core/StringLinkedList.h"
+#include "driver/PngWriter.h"
 #include "engine/Scene3d.h"
 #include "render/ScreenHandler.h"
 #include "scene/EngineObject3d.h"
@@ -35,12 +37,9 @@
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
 
-#include <png.h>
-
 #include <unistd.h>
 
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +104,7 @@ bool loadTexture(SGI& texture, const std::string& path, TextureKind kind)
     case TEXTURE_COMPRESSED_CACHE: status = texture.readCompressedCacheFile(file); break;
     default: status = texture.readImageFile(file); break;
     }
-    return status == 1 && texture.getBuffer() != nullptr;
+    return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
 bool fileReadable(const std::string& path)
@@ -177,43 +176,11 @@ int inspectTexture(const std::string& path)
 
 // ---------------------------------------------------------------- PNG output
 
+// The player's capture writer: texels are 0x..RRGGBB words, top row first, as
+// the frames it writes; the top byte (alpha) is dropped.
 bool writePng(const std::string& path, const SGI& texture)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    const int width = texture.getWidth();
-    const int height = texture.getHeight();
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const unsigned int* texels = texture.getBuffer();
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const unsigned int texel = texels[static_cast<size_t>(y) * width + x];
-            row[x * 3] = static_cast<png_byte>(texel >> 16);
-            row[x * 3 + 1] = static_cast<png_byte>(texel >> 8);
-            row[x * 3 + 2] = static_cast<png_byte>(texel);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return PngWriter::write(path.c_str(), texture.getBuffer(), texture.getWidth(), texture.getHeight());
 }
 
 int writeTexturePng(const std::string& output, const std::string& path)
@@ -317,7 +284,7 @@ int inspectMesh(const std::string& path, MeshKind kind)
     case MESH_TEXT: status = mesh.readRenderMesh(file); what = "render mesh (text)"; break;
     default: status = mesh.readBinList(file); what = "render mesh (binary cache)"; break;
     }
-    if (status != 1) {
+    if (status != FileTools::DONE) {
         if (kind == MESH_BINARY && fileReadable(path))
             std::fprintf(stderr, "%s: %s is not a complete mesh cache\n", kProgram, path.c_str());
         else

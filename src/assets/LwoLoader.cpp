@@ -6,6 +6,7 @@
 #include "core/ProblemReport.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
+#include "core/FileTools.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -294,17 +295,17 @@ int LwoLoader::scanLwoFile(String name)
 void LwoLoader::readVertexList()
 {
     format = FORMAT_COLLISION;
-    if (readCollisionMesh(vertexPath) == 1)
+    if (readCollisionMesh(vertexPath) == FileTools::DONE)
         return;
     // The binary cache is preferred to the text mesh; a run that does not read
     // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
     const bool preferCache = Loader::cacheReading();
-    if (preferCache && readBinList(vertbinPath) == 1)
+    if (preferCache && readBinList(vertbinPath) == FileTools::DONE)
         return;
-    if (readRenderMesh(vertexePath) == 1)
+    if (readRenderMesh(vertexePath) == FileTools::DONE)
         return;
-    if (!preferCache && readBinList(vertbinPath) == 1)
+    if (!preferCache && readBinList(vertbinPath) == FileTools::DONE)
         return;
     format = FORMAT_NONE;
     ProblemReport::add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
@@ -386,7 +387,7 @@ int LwoLoader::readCollisionMesh(String path)
     WordReader words;
     words.input.dontDefragMemory(1);                              // one shared word array, sized by readFile
     const int status = words.input.readFile(Loader::findFile(path));
-    if (status != 1)
+    if (status != FileTools::DONE)
         return status;
     remove(0);
     int polygonCount = 0;
@@ -410,7 +411,7 @@ int LwoLoader::readRenderMesh(String path)
     WordReader words;
     words.input.dontDefragMemory(1);
     const int status = words.input.readFile(Loader::findFile(path));
-    if (status != 1)
+    if (status != FileTools::DONE)
         return status;
     remove(0);
     int polygonCount = 0;
@@ -545,7 +546,7 @@ int LwoLoader::readBinList(String path)
 {
     Binary cache;
     const int status = cache.readFile(Loader::findFile(path));
-    if (status != 1)
+    if (status != FileTools::DONE)
         return status;
     // One sequential walk splits the stream into its int, float and text
     // sequences; the values are then taken in order, as with the per-type cursors.

@@ -12,6 +12,7 @@
 #include "core/Parse.h"
 #include "core/ProblemReport.h"
 #include "core/StringInput.h"
+#include "core/FileTools.h"
 #include "core/StringLinkedList.h"
 #include "engine/Scene3d.h"
 #include "scene/EngineObject3d.h"
@@ -86,7 +87,7 @@ const float kDegreesPerRadian = 57.3248405f;
 
 // The scrambled companion read and unscrambled; false when it cannot be read.
 bool readCompanion(StringInput* scanner, const String& companion) {
-    if (scanner->readFile(Loader::findFile(companion)) != 1)
+    if (scanner->readFile(Loader::findFile(companion)) != FileTools::DONE)
         return false;
     scanner->deCrypt();
     return true;
@@ -225,7 +226,7 @@ bool LwsLoader::loadText(String& path) {
         textRead = companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != 1) {
+    if (scanner->readFile(Loader::findFile(path)) != FileTools::DONE) {
         if (preferCompanion || !readCompanion(scanner, companion))
             return false;
         textRead = companionRead = true;

@@ -7,6 +7,7 @@
 #include "core/ProblemReport.h"
 #include "core/Binary.h"
 #include "core/BinaryInput.h"
+#include "core/FileTools.h"
 #include "core/Parse.h"
 #include "core/Properties.h"
 #include "core/StringTools.h"
@@ -256,17 +257,17 @@ int SGI::readFileAndConvertToRaw32()
     // A run that does not read caches (--fresh) decodes the image, which writes
     // the binary cache anew; the caches then only stand in for a missing image.
     const bool preferCaches = Loader::cacheReading();
-    if (cachesUsable && preferCaches && readCaches() == 1)
-        return 1;
+    if (cachesUsable && preferCaches && readCaches() == FileTools::DONE)
+        return FileTools::DONE;
 
     const int status = readImageFile(name);
-    if (status == 1 && buffer && cachesUsable) {
+    if (status == FileTools::DONE && buffer && cachesUsable) {
         loadDisplacementData();
         if (writeCache)
             writeBinaryCache();
     }
-    if (status != 1 && cachesUsable && !preferCaches && readCaches() == 1)
-        return 1;
+    if (status != FileTools::DONE && cachesUsable && !preferCaches && readCaches() == FileTools::DONE)
+        return FileTools::DONE;
     if (!buffer)
         reportUnusable(status);
     return status;
@@ -274,8 +275,8 @@ int SGI::readFileAndConvertToRaw32()
 
 int SGI::readCaches()
 {
-    if (readCompressedCacheFile(getCompressedCachePath()) == 1)
-        return 1;
+    if (readCompressedCacheFile(getCompressedCachePath()) == FileTools::DONE)
+        return FileTools::DONE;
     readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
     return readBinaryCacheFile(getBinaryCachePath());
 }
@@ -284,7 +285,7 @@ int SGI::readCaches()
 void SGI::reportUnusable(int status) const
 {
     const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
-    if (status != 1 || !input) {
+    if (status != FileTools::DONE || !input) {
         ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
                                  "that names it (the polygons using it are not drawn)");
         return;
@@ -298,9 +299,9 @@ int SGI::readCompressedCacheFile(String path)
 {
     releaseTexels();
     Binary* stream = new Binary();
-    if (stream->readFile(Loader::findFile(path)) != 1) {
+    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
         delete stream;
-        return 0;
+        return FileTools::CANNOT_OPEN;
     }
     int counts[4];
     Loader::countChunks(stream, counts);
@@ -311,7 +312,7 @@ int SGI::readCompressedCacheFile(String path)
     unsigned int* texels = counts[kIntChunk] >= 4 ? texelsFromChunk(chunk, chunkLength, w, h) : nullptr;
     if (!texels) {
         delete stream;
-        return 0;
+        return FileTools::CANNOT_OPEN;
     }
     buffer = texels;
     width = w;
@@ -321,16 +322,16 @@ int SGI::readCompressedCacheFile(String path)
     compressed = true;
     source = SOURCE_COMPRESSED_CACHE;
     delete stream;
-    return 1;
+    return FileTools::DONE;
 }
 
 int SGI::readBinaryCacheFile(String path)
 {
     releaseTexels();
     Binary* stream = new Binary();
-    if (stream->readFile(Loader::findFile(path)) != 1) {
+    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
         delete stream;
-        return 0;
+        return FileTools::CANNOT_OPEN;
     }
     int counts[4];
     Loader::countChunks(stream, counts);
@@ -342,7 +343,7 @@ int SGI::readBinaryCacheFile(String path)
     unsigned int* texels = complete ? texelsFromChunk(chunk, chunkLength, w, h) : nullptr;
     if (!texels) {
         delete stream;
-        return 0;
+        return FileTools::CANNOT_OPEN;
     }
     buffer = texels;
     width = w;
@@ -359,7 +360,7 @@ int SGI::readBinaryCacheFile(String path)
     heightMapScaleP = stream->getFloat(6);
     source = SOURCE_BINARY_CACHE;
     delete stream;
-    return 1;
+    return FileTools::DONE;
 }
 
 int SGI::readImageFile(String path)
@@ -367,7 +368,7 @@ int SGI::readImageFile(String path)
     releaseTexels();
     BinaryInput* reader = input ? input : new BinaryInput();
     const int status = reader->readFile(Loader::findFile(path));
-    if (status == 1) {
+    if (status == FileTools::DONE) {
         int w = 0;
         int h = 0;
         buffer = decodeSgi(reinterpret_cast<const unsigned char*>(reader->getInternBuffer()),
@@ -444,7 +445,7 @@ int SGI::loadDisplacementData()
 {
     Properties settings;
     const int status = settings.readFile(Loader::findFile(getSettingsPath()));
-    if (status == 0)
+    if (status == FileTools::CANNOT_OPEN)
         return status;
     heightMapScale = Parse::stringToFloat(settings.getData(String("heightMapScale")));
     lodBias = Parse::stringToFloat(settings.getData(String("lodBias")));

@@ -52,7 +52,7 @@ public:
     int loadDisplacementData();                                   // settings file; its status (0: none, kept)
 
     // Single sources, for tools: each replaces the texels, falls back to nothing
-    // and writes no file. Result 1 when texels were loaded.
+    // and writes no file. Result FileTools::DONE when texels were loaded.
     int readCompressedCacheFile(String path);                     // a .comp chunk stream
     int readBinaryCacheFile(String path);                         // a .bin chunk stream, settings included
     int readImageFile(String path);                               // an SGI image; "_ALFA.rgb" rule from path

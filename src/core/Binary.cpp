@@ -107,7 +107,7 @@ void Binary::addCharBuffer(const char* bytes, int n) {
 
 int Binary::writeToFile(const String& path) {
     if (data == nullptr) {
-        return 0;
+        return FileTools::CANNOT_OPEN;                          // nothing to write
     }
     return fileTools->writeFile(path.getBuffer(), reinterpret_cast<const char*>(data), size);
 }
@@ -119,7 +119,7 @@ int Binary::readFile(const String& path) {
     capacity = 0;
     int bytes = 0;
     int status = fileTools->readStringFile(path.getBuffer(), &bytes);
-    if (status == 1) {
+    if (status == FileTools::DONE) {
         data = reinterpret_cast<unsigned char*>(fileTools->result);
         size = bytes;
         capacity = bytes + 1;

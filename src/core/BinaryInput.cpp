@@ -19,7 +19,7 @@ int BinaryInput::readFile(const char* path) {
     internBuffer = nullptr;
     int bytes = 0;
     fileStatus = fileTools.readStringFile(path, &bytes);
-    if (fileStatus == 1) {
+    if (fileStatus == FileTools::DONE) {
         internBuffer = reinterpret_cast<unsigned char*>(fileTools.result);
     } else {
         bytes = 0;

@@ -12,7 +12,7 @@ public:
     BinaryInput();                              // no buffer; little-endian
     ~BinaryInput();                             // frees the buffer and the last word
 
-    int readFile(const char* path);             // loads the whole file; FileTools code (1 = read)
+    int readFile(const char* path);             // loads the whole file; FileTools::Result (DONE = read)
     int readFile(const String& path);           // as above
     void setBuffer(const unsigned char* bytes, int n);  // reads from a copy of n bytes instead of a file
     void setBigEndian(bool on);                 // byte order of getShort, getInt, getFloat
@@ -30,7 +30,7 @@ public:
     unsigned char* getInternBuffer() const;     // the loaded bytes
     bool getBinaryStatus() const;               // whether the last read or move succeeded
     bool getScanBinaryStatus() const;           // true after construction and after a load
-    int getFileStatus() const;                  // code of the last readFile
+    int getFileStatus() const;                  // FileTools::Result of the last readFile
     int getCharCounter() const;                 // bytes consumed since resetCharCounter
     void resetCharCounter();                    // charCounter = 0
 

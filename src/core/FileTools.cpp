@@ -12,8 +12,6 @@
 
 namespace {
 
-enum Code { CANNOT_OPEN = 0, DONE = 1, NULL_PATH = 2, UNREADABLE = 3, INCOMPLETE = 4 };
-
 // Size of an open regular file that fits an int array with its terminator;
 // -1 for anything else (directories, devices, empty or 2 GiB and larger).
 long usableFileSize(FILE* file) {

@@ -2,10 +2,19 @@
 #define DEMOPLAY_CORE_FILETOOLS_H
 
 // FileTools: reads a whole file into one NUL-terminated malloc'd array and
-// writes arrays to files. Result codes: 1 done, 0 cannot open, 2 null path,
-// 3 empty or unreadable file (or no memory), 4 incomplete write.
+// writes arrays to files. Every read and write returns a Result code; the
+// readers built on it (Binary, BinaryInput, StringInput, Properties) pass the
+// same codes on.
 class FileTools {
 public:
+    enum Result {
+        CANNOT_OPEN = 0,                                            // no such file, or it cannot be created
+        DONE = 1,
+        NULL_PATH = 2,
+        UNREADABLE = 3,                                             // empty, not a regular file, or no memory
+        INCOMPLETE = 4,                                             // the write stopped short
+    };
+
     FileTools();                                                    // result null
     int readStringFile(const char* path, int* size);               // whole file into result (size+1 bytes, NUL after)
     char* getResult() const;                                        // array of the last successful read; caller frees

@@ -13,7 +13,7 @@ public:
     Properties();                               // no text, count 0
     ~Properties();                              // frees the scanner and the scratch texts
 
-    int readFile(const String& path);           // loads and counts the pairs; FileTools code (1 = read)
+    int readFile(const String& path);           // loads and counts the pairs; FileTools::Result (DONE = read)
     char* getData(const String& key);           // value of the first pair with key (null without one); null when none
     int size() const;                           // number of complete pairs
     char* getKey(int n);                        // key of the n-th pair; null outside

@@ -24,7 +24,7 @@ int StringInput::readFile(const String& path) {
     buffer = nullptr;
     size = 0;
     fileStatus = fileTools.readStringFile(path.getBuffer(), &size);
-    if (fileStatus == 1) {
+    if (fileStatus == FileTools::DONE) {
         buffer = fileTools.result;
     } else {
         size = 0;

@@ -1,5 +1,5 @@
 // PngWriter: writes a frame buffer of 0x00RRGGBB words as an 8-bit RGB PNG,
-// top row first. Used by the headless capture.
+// top row first. Used by the headless capture and by the inspector's --png.
 #pragma once
 
 class PngWriter {

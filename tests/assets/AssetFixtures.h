@@ -14,34 +14,31 @@
 #include <string>
 #include <vector>
 
+#include "TestFolders.h"
+
 namespace fixtures {
 
 // A fresh folder under the test's working directory; the test chdirs into it
 // so that the loaders' relative "data/..." paths land inside it.
 class ScratchFolder {
 public:
-    ScratchFolder()
+    ScratchFolder() : folder("assets")
     {
-        char templ[] = "assets-XXXXXX";
-        char* made = ::mkdtemp(templ);
-        path = made ? made : "";
         char here[4096];
         previous = ::getcwd(here, sizeof here) ? here : ".";
-        if (!path.empty() && ::chdir(path.c_str()) != 0)
-            path.clear();
+        entered = folder.ok() && ::chdir(folder.path.c_str()) == 0;
     }
     ~ScratchFolder()
     {
-        if (::chdir(previous.c_str()) != 0)
-            return;
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
+        if (entered && ::chdir(previous.c_str()) != 0)
+            folder.path.clear();                          // keeps the files rather than remove a wrong folder
     }
-    bool ok() const { return !path.empty(); }
+    bool ok() const { return entered; }
 
 private:
-    std::string path;
+    TempFolder folder;
     std::string previous;
+    bool entered = false;
 };
 
 inline void makeFolders(const std::string& path)

@@ -24,39 +24,11 @@
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
 #include "TestData.h"
+#include "TestFolders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder below the test's working directory, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "lwstest.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        // relative: the player writes its companion files only below its working folder
-        path = made != nullptr ? std::string(made) : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    bool exists(const std::string& name) const { return fs::exists(path + "/" + name); }
-    std::string path;
-};
 
 // The registries and node list a scene hands to its parser. Meshes are
 // declared first so that the nodes (which only borrow them) go first.
@@ -72,8 +44,9 @@ struct ParsedScene {
     }
 
     void parse(const std::string& text) {
-        ScratchFolder folder;
-        std::string file = folder.write("scene.lws", text);
+        TempFolder folder("lwstest");
+        folder.write("scene.lws", text);
+        std::string file = folder.relative + "/scene.lws";
         loader.read(file.c_str());
     }
 
@@ -422,9 +395,10 @@ TEST(LwsLoaderMotion, newerDialectEnvelopesConvertUnits) {
 // ---------------------------------------------------------------- companion
 
 TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
-    ScratchFolder folder;
+    TempFolder folder("lwstest");
     const std::string text = "LWSC\n1\nPreviewLastFrame 20\n";
-    const std::string scene = folder.write("intro.lws", text);
+    folder.write("intro.lws", text);
+    const std::string scene = folder.relative + "/intro.lws";
     {
         ParsedScene parsed;
         parsed.loader.setCompanionWriting(true);
@@ -445,14 +419,15 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
 }
 
 TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
-    ScratchFolder folder;
-    const std::string scene = folder.write("quiet.lws", "LWSC\n1\n");
+    TempFolder folder("lwstest");
+    folder.write("quiet.lws", "LWSC\n1\n");
+    const std::string scene = folder.relative + "/quiet.lws";
     ParsedScene parsed;                               // writing off
     parsed.loader.read(scene.c_str());
     EXPECT_FALSE(folder.exists("quiet.ch"));
     ParsedScene missing;
     missing.loader.setCompanionWriting(true);
-    missing.loader.read((folder.path + "/absent.lws").c_str());
+    missing.loader.read((folder.relative + "/absent.lws").c_str());
     EXPECT_EQ(missing.nodeCount(), 0);
     EXPECT_FALSE(folder.exists("absent.ch"));
 }

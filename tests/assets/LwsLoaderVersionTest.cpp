@@ -20,6 +20,7 @@
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -36,13 +37,10 @@ struct VersionScene {
         loader.setCompanionWriting(false);
     }
     void parseText(const std::string& text) {
-        char pattern[] = "lwsversion.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        const std::string file = std::string(made) + "/scene.lws";
-        std::ofstream(file, std::ios::binary) << text;
-        loader.read(file.c_str());
-        fs::remove_all(made);
+        TempFolder folder("lwsversion");
+        ASSERT_TRUE(folder.ok());
+        folder.write("scene.lws", text);
+        loader.read((folder.relative + "/scene.lws").c_str());
     }
     std::string name(int i) const {
         String* text = nodes.getName(i);

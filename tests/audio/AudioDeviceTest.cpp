@@ -8,40 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "DiskAudio.h"
 #include "audio/AudioDevice.h"
 #include "audio/AudioDeviceRequest.h"
 
 namespace {
-
-// A fresh folder below the test's working directory with the disk driver writing into it.
-// delayMs is the pause SDL makes after each callback; small delays play far faster than real time.
-struct DiskAudio {
-    std::string folder;
-    std::string file;
-    explicit DiskAudio(int delayMs) {
-        char pattern[] = "audiodevice-XXXXXX";
-        char* made = mkdtemp(pattern);
-        folder = made != nullptr ? made : ".";
-        file = folder + "/device.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
-    }
-    ~DiskAudio() {
-        std::remove(file.c_str());
-        std::remove(folder.c_str());
-    }
-    std::vector<short> samples() const {
-        std::vector<short> all;
-        FILE* in = std::fopen(file.c_str(), "rb");
-        if (in == nullptr) return all;
-        short chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, sizeof(short), 4096, in)) > 0) all.insert(all.end(), chunk, chunk + got);
-        std::fclose(in);
-        return all;
-    }
-};
 
 // A block whose every sample is non-zero, so that it cannot be confused with SDL's silence.
 std::vector<short> patternBlock(int frames, int channels, int seed) {

@@ -26,7 +26,7 @@ struct FileStream {
         if (file)
             std::fclose(file);
     }
-    TempDir scratch;
+    TempFolder scratch{"mpegtest"};
     std::string path;
     FILE* file = nullptr;
     MpegBitstream bs;
@@ -228,7 +228,7 @@ TEST(MpegBitstream, id3v2TagIsSkippedBySize)
     for (int i = 0; i < 40; i++)
         tagged.push_back(i < 8 ? stream[(size_t)i] : 0xAA); // a header and junk inside the tag
     tagged.insert(tagged.end(), stream.begin(), stream.end());
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     Decoded plain = decodeBytes(stream, dir);
     Decoded withTag = decodeBytes(tagged, dir);
@@ -241,7 +241,7 @@ TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped)
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     std::vector<unsigned char> padded(64, 0xFF);
     padded.insert(padded.end(), stream.begin(), stream.end());
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     EXPECT_EQ(decodeBytes(stream, dir).samples, decodeBytes(padded, dir).samples);
 }
@@ -251,7 +251,7 @@ TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage)
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     // 192 kbit/s at 48 kHz: 576-byte frames; cut in the middle of the third
     stream.resize(2 * 576 + 300);
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeBytes(stream, dir);

@@ -79,7 +79,7 @@ static const FixtureCase kFixtures[] = {
 
 TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference)
 {
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     for (const FixtureCase& c : kFixtures) {
         SCOPED_TRACE(c.why);
@@ -116,7 +116,7 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
 {
     std::string dir = vectorDir();
     SKIP_WITHOUT_TESTDATA_FOLDER(dir);
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
     int decoded = 0;
     for (const ManifestRow& row : readManifest(dir)) {
@@ -146,7 +146,7 @@ TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
 {
     std::string dir = vectorDir();
     SKIP_WITHOUT_TESTDATA_FOLDER(dir);
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
     for (const ManifestRow& row : readManifest(dir)) {
         if (row.expect != "refuse")
@@ -170,7 +170,7 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
         "extra/ILL2_samples.bit", "extra/ILL2_overalloc1.bit", "extra/ILL2_wrongcrc.bit", "extra/ILL4_sync.bit",
         "extra/ILL2_layer3.bit", "extra/l3-nonstandard-id3v2.bit", "extra/l3-nonstandard-id3v1-apetag.bit",
     };
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
     for (const ManifestRow& row : readManifest(dir)) {
         if (row.file.compare(0, 6, "extra/") != 0)
@@ -191,7 +191,7 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
 
 TEST(MpegDecoder, missingFileExitsWithStatusOne)
 {
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeFile(tmp + "/no-such-file.mp3", tmp);

@@ -104,7 +104,7 @@ static const Layer3Case kLayer3Cases[] = {
 
 TEST(MpegHostile, layer3CorruptSideInfoDecodesSafely)
 {
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     for (const Layer3Case& c : kLayer3Cases) {
         SCOPED_TRACE(c.why);
@@ -119,7 +119,7 @@ TEST(MpegHostile, layer3CorruptSideInfoDecodesSafely)
 TEST(MpegHostile, layer3TablesFourAndFourteenDecodeAsZeros)
 {
     GranuleSpec g = { 0, 288, 250, 0, 0, 0, 0, 4, 14, 4, 5, 3, 0, 0, 0 };
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     Decoded d = decodeBytes(repeatFrames(4, 0, 0, 0, g, 99), dir);
     EXPECT_EQ(4u * 1152 * 2, d.samples.size());
@@ -161,7 +161,7 @@ TEST(MpegHostile, randomFramesNeverCrash)
             w.bytes.push_back((unsigned char)rng.next());
         stream.insert(stream.end(), w.bytes.begin(), w.bytes.end());
     }
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     testing::internal::CaptureStderr();
     Decoded d = decodeBytes(stream, dir);
@@ -176,7 +176,7 @@ TEST(MpegHostile, layer2ScaleFactorIndex63ReadsZero)
 {
     std::vector<unsigned char> frame = { 0xFF, 0xFD, 0xE4, 0x00 };
     frame.resize(1152, 0xFF);
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     Decoded d = decodeBytes(frame, dir);
     EXPECT_EQ(0, d.exitStatus);
@@ -205,7 +205,7 @@ static std::vector<unsigned char> groupedFrame(unsigned code)
 
 TEST(MpegHostile, layer2GroupedCodeBeyondLevelsIsClamped)
 {
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     Decoded beyond = decodeBytes(groupedFrame(31), dir);
     Decoded last = decodeBytes(groupedFrame(26), dir);
@@ -223,7 +223,7 @@ static const NoTableCase kNoTable[] = {
 
 TEST(MpegHostile, layer2BitRateWithoutTablePlaysSilence)
 {
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     for (const NoTableCase& c : kNoTable) {
         SCOPED_TRACE(c.why);
@@ -249,7 +249,7 @@ TEST(MpegHostile, layer2JointStereoBoundHeldToTableLimit)
             frame.push_back((unsigned char)rng.next());
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
-    TempDir scratch;
+    TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     Decoded d = decodeBytes(stream, dir);
     EXPECT_EQ(0, d.exitStatus);

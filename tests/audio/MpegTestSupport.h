@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "TestFolders.h"
 #include "audio/MpegFileDecoder.h"
 
 namespace mpegtest {
@@ -52,25 +53,6 @@ inline std::vector<short> readPcm(const std::string& path)
         samples[i] = (short)(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     return samples;
 }
-
-// A fresh folder below the test's working directory, removed with everything in it at the
-// end of the scope.
-struct TempDir {
-    TempDir()
-    {
-        char pattern[] = "mpegtest-XXXXXX";
-        char* dir = mkdtemp(pattern);
-        path = dir ? std::string(dir) : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path;                               // empty when it could not be made
-};
 
 struct Difference {
     double rms;                                     // LSB

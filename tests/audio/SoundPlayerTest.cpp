@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "DiskAudio.h"
 #include "audio/MpegDecoder.h"
 #include "audio/MpegGlobals.h"
 #include "audio/SoundPlayer.h"
@@ -21,36 +22,6 @@ namespace {
 std::string fixture(const char* name) {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
 }
-
-// A fresh folder below the test's working directory with the disk driver writing into it.
-// delayMs is SDL's pause after each callback of 2048 frames; 1 ms plays far faster than real time.
-struct DiskAudio {
-    std::string folder;
-    std::string file;
-    explicit DiskAudio(int delayMs = 1) {
-        char pattern[] = "soundplayer-XXXXXX";
-        char* made = mkdtemp(pattern);
-        folder = made != nullptr ? made : ".";
-        file = folder + "/device.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
-    }
-    ~DiskAudio() {
-        std::remove(file.c_str());
-        std::remove(folder.c_str());
-    }
-    std::vector<short> samples() const {
-        std::vector<short> all;
-        FILE* in = std::fopen(file.c_str(), "rb");
-        if (in == nullptr) return all;
-        short chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, sizeof(short), 4096, in)) > 0) all.insert(all.end(), chunk, chunk + got);
-        std::fclose(in);
-        return all;
-    }
-};
 
 void collectGranule(const short* samples, int nch, void* into) {
     std::vector<short>* all = static_cast<std::vector<short>*>(into);
@@ -333,9 +304,9 @@ TEST(SoundPlayer, missingSoundtrackFileLeavesTheCallerRunning) {
 // and with it the player, which waits for the thread to start.
 TEST(SoundPlayer, namedPipeSoundtrackIsRefusedWithoutWaiting) {
     DiskAudio disk;
-    char folder[] = "pipe-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string pipe = std::string(folder) + "/kaleidon.mp3";
+    TempFolder folder("pipe");
+    ASSERT_TRUE(folder.ok());
+    const std::string pipe = folder.relative + "/kaleidon.mp3";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
@@ -347,8 +318,6 @@ TEST(SoundPlayer, namedPipeSoundtrackIsRefusedWithoutWaiting) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("Could not open file " + pipe + "!\n"));
     EXPECT_EQ(0, player.getGranuleCount());
-    std::remove(pipe.c_str());
-    rmdir(folder);
 }
 
 TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsRead) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "TestFolders.h"
 #include "core/BinaryInput.h"
 
 static void setBytes(BinaryInput& in, std::initializer_list<unsigned char> bytes) {

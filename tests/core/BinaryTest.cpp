@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "TestFolders.h"
 #include "core/Binary.h"
 
 static std::vector<unsigned char> bytesOf(const Binary& b) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "TestFolders.h"
 #include "core/FileTools.h"
 
 TEST(FileTools, readStringFileLoadsTheWholeFileWithATerminator) {

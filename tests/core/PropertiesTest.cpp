@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "TestFolders.h"
 #include "core/Properties.h"
 
 // Properties read from a file in folder holding text.

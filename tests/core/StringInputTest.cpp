@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "TestFolders.h"
 #include "core/StringInput.h"
 
 // Loads text into a scanner through a file in folder.

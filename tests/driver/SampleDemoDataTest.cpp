@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
+#include "../TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -633,13 +634,12 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
 // working folder, and leaves any cache of the source folder out of the copy.
 class InFreshCopy {
 public:
-    InFreshCopy()
+    InFreshCopy() : scratch("sampledemo")
     {
         namespace fs = std::filesystem;
         saved = fs::current_path();
-        char name[] = "sampledemo-XXXXXX";
-        EXPECT_NE(nullptr, mkdtemp(name));
-        folder = saved / name;
+        EXPECT_TRUE(scratch.ok());
+        folder = scratch.path;
         for (const char* sub : {"Scene", "object/vertexe", "texturer", "backGroundPictures"}) {
             fs::create_directories(folder / "data" / sub);
             for (const auto& entry : fs::directory_iterator(fs::path(kData) / sub))
@@ -652,11 +652,11 @@ public:
     }
     ~InFreshCopy()
     {
-        std::filesystem::current_path(saved);
-        std::filesystem::remove_all(folder);
+        std::filesystem::current_path(saved);   // before scratch removes the folder
     }
 
 private:
+    TempFolder scratch;
     std::filesystem::path saved, folder;
 };
 

@@ -20,6 +20,7 @@
 #include <png.h>
 
 #include "import/PictureReader.h"
+#include "../TestFolders.h"
 
 namespace importfixtures {
 
@@ -30,20 +31,10 @@ const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
 const std::string kShared = testdata::root();
 
 // A fresh folder below the working directory (absolute path), removed afterwards.
-class Scratch {
+class Scratch : public TempFolder {
 public:
-    Scratch() {
-        char pattern[] = "import.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made != nullptr ? fs::absolute(made).string() : std::string();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
+    Scratch() : TempFolder("import") {}
+    std::string operator/(const std::string& name) const { return file(name); }
 };
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {

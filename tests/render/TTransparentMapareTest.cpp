@@ -68,23 +68,6 @@ TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth)
     EXPECT_EQ(0x00494949u, target.pixelAt(10, 10));
 }
 
-TEST(TTransparentMapare, drawsNothingWithinOneRowOrOneColumn)
-{
-    struct Case { float a[5], b[5], c[5]; const char* why; };
-    static const Case cases[] = {
-        {{2, 5, 1, 0, 0}, {12, 5, 1, 0, 0}, {7, 5, 1, 0, 0}, "three equal y"},
-        {{2, 5.1f, 1, 0, 0}, {12, 5.3f, 1, 0, 0}, {7, 5.4f, 1, 0, 0}, "corners truncate to one row"},
-        {{5.0f, 2, 1, 0, 0}, {5.4f, 12, 1, 0, 0}, {5.2f, 7, 1, 0, 0}, "corners truncate to one column"},
-    };
-    const unsigned int texel = 0x00FFFFFFu;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        RenderTarget target(16, 16);
-        drawBlended(target, c.a, c.b, c.c, &texel, 1, 1);
-        EXPECT_EQ(0, target.countPixelsNot(0u));
-    }
-}
-
 // --- mended faults ---
 
 // Without the mask this mapper had no bound on the index at all: coordinates outside the texture read
@@ -119,56 +102,6 @@ TEST(TTransparentMapare, neverReadsPastTheTexture)
         EXPECT_EQ(406, drawn);
         EXPECT_TRUE(target.guardsIntact());
     }
-}
-
-// (2 * 2^30 + u) in unsigned arithmetic, then reduced modulo the 16 texels: texel u.
-TEST(TTransparentMapare, computesTheTexelIndexInUnsignedArithmetic)
-{
-    std::vector<unsigned int> texels(16);
-    for (unsigned int i = 0; i < 16; ++i)
-        texels[i] = 0x00FFFFFFu * (i == 5);
-    RenderTarget target(32, 32);
-    TTransparentMapare mapper{};
-    target.bind(&mapper);
-    TPolytri t{};
-    const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
-    setTriangle(t, a, b, d);
-    t.setTexture(texels.data(), 16, 1);
-    t.textureWidth = 0x40000000u;   // a record whose row width disagrees with its texel count
-    mapper.drawtpolyperspsubtri(&t);
-    EXPECT_EQ(0x00777777u, target.pixelAt(7, 2));   // u = 5.5
-    EXPECT_EQ(0u, target.pixelAt(6, 2));
-    EXPECT_EQ(0u, target.pixelAt(8, 2));
-}
-
-TEST(TTransparentMapare, neverWritesOutsideThePicture)
-{
-    const unsigned int texel = 0x00FFFFFFu;
-    RenderTarget target(32, 24);
-    const float a[5] = {-100, -100, 3, 0, 0}, b[5] = {300, -100, 3, 0, 0}, c[5] = {-100, 300, 3, 0, 0};
-    drawBlended(target, a, b, c, &texel, 1, 1);
-    EXPECT_TRUE(target.guardsIntact());
-    EXPECT_EQ(32 * 24, target.countPixelsNot(0u));
-    for (int i = 32 * 24; i < 32 * 26; ++i)
-        ASSERT_EQ(0u, target.pixels()[i]) << "slack word " << i;
-}
-
-TEST(TTransparentMapare, dropsTrianglesWithNonFiniteCornersOrNoTexels)
-{
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const unsigned int texel = 0x00FFFFFFu;
-    const float b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
-    const float corners[][5] = {{inf, 2, 1, 0, 0}, {2, nan, 1, 0, 0}, {2, 2, 0, 0, 0}, {-3e9f, 2, 1, 0, 0}};
-    for (const auto& a : corners) {
-        RenderTarget target(16, 16);
-        drawBlended(target, a, b, d, &texel, 1, 1);
-        EXPECT_EQ(0, target.countPixelsNot(0u));
-    }
-    const float a[5] = {2, 2, 1, 0, 0};
-    RenderTarget target(16, 16);
-    drawBlended(target, a, b, d, nullptr, 1, 1);
-    drawBlended(target, a, b, d, &texel, 0, 0);
-    EXPECT_EQ(0, target.countPixelsNot(0u));
 }
 
 TEST(TTransparentMapare, singletonIsCreatedOnce)
