@@ -295,6 +295,9 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
             benchmark::DoNotOptimize(Loader::findFile(path));
             Loader::writeCache(&cache, path);
         }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(std::system(("rm -rf '" + folder + "'").c_str()));  // thousands of files a round
+        state.ResumeTiming();
     }
     reportPerItem(state, n);
 }
