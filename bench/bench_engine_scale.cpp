@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "../tools/stress/StressScene.h"
+#include "assets/Loader.h"
 #include "assets/LwoLoader.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
+#include "core/Binary.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -264,6 +266,42 @@ void BM_BoneChain_Frame(benchmark::State& state) {
     reportPerItem(state, n);
 }
 BENCHMARK(BM_BoneChain_Frame)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- first load
+
+// What a first load does for each of N meshes without a cache: the cache is
+// looked up ignoring letter case (missing), then written into the one cache
+// folder, which so grows to N files. Each iteration works in a new folder.
+void BM_FirstLoad_CacheLookups(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!ScratchDemo::get().ok()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    static int round = 0;
+    Binary cache;
+    cache.addInt(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string folder = "data/object/vertbin/first" + std::to_string(round++);
+        const bool made = mkdir(folder.c_str(), 0755) == 0;
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("cannot make the cache folder");
+            return;
+        }
+        for (int i = 0; i < n; i++) {
+            const String path(("DATA/Object/VertBin/" + folder.substr(20) + "/Mesh" + std::to_string(i) + ".vertbin").c_str());
+            benchmark::DoNotOptimize(Loader::findFile(path));
+            Loader::writeCache(&cache, path);
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(std::system(("rm -rf '" + folder + "'").c_str()));  // thousands of files a round
+        state.ResumeTiming();
+    }
+    reportPerItem(state, n);
+}
+BENCHMARK(BM_FirstLoad_CacheLookups)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

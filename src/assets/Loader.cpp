@@ -3,16 +3,23 @@
 #include "core/Binary.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
+#include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -43,26 +50,153 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// A folder's entries by lower-cased name. Each name keeps the entry the
+// folder's listing gave first, the one a scan of the folder would match first.
+// The listing stands while the folder is the same folder, unmodified since:
+// a change made by anyone else (its mtime moves) has it listed anew, and the
+// files the loader writes itself are added as they are written, so loading N
+// meshes whose caches are written one by one lists each folder once, not N times.
+// File times move in the coarse clock's steps, so a change made just after a
+// listing can leave the mtime as it was: a listing made in the same step as the
+// folder's last change is racy, and a miss lists it again once the clock moved.
+// The loader's own writes are trusted (listing on each miss while it writes
+// would make loading quadratic again); a file someone else adds in the very
+// step of such a write is seen at the folder's next change.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    struct timespec listed = {};  // coarse clock when the listing began
+    bool racy = false;            // folder changed in the step the listing began
+    std::unordered_map<std::string, std::string> byLowerName;
+};
+
+std::mutex listingsLock;  // lookups are made by the loading thread, but guard them anyway
+
+std::unordered_map<std::string, FolderListing>& folderListings()
+{
+    static std::unordered_map<std::string, FolderListing> listings;
+    return listings;
+}
+
+// ASCII lower case, the folding strcasecmp does in the C locale.
+std::string lowerCased(const std::string& name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The folder as an absolute path, so a listing never outlives a change of the
+// working folder (the tests move between scratch folders).
+std::string listingKey(const std::string& where)
+{
+    if (!where.empty() && where[0] == '/')
+        return where;
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return std::string();
+    return std::string(here) + "/" + where;
+}
+
+bool sameState(const FolderListing& listing, const struct stat& info)
+{
+    return listing.device == info.st_dev && listing.inode == info.st_ino
+           && listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+void recordState(FolderListing* listing, const struct stat& info)
+{
+    listing->device = info.st_dev;
+    listing->inode = info.st_ino;
+    listing->modified = info.st_mtim;
+}
+
+bool listFolder(const std::string& where, const struct stat& info, FolderListing* listing)
+{
+    struct timespec began;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &began);  // the clock file times are taken from
+    DIR* directory = ::opendir(where.c_str());
+    if (!directory)
+        return false;
+    listing->byLowerName.clear();
+    while (const dirent* entry = ::readdir(directory))
+        listing->byLowerName.emplace(lowerCased(entry->d_name), entry->d_name);  // the first stays
+    ::closedir(directory);
+    recordState(listing, info);
+    listing->listed = began;
+    listing->racy = info.st_mtim.tv_sec > began.tv_sec
+                    || (info.st_mtim.tv_sec == began.tv_sec && info.st_mtim.tv_nsec >= began.tv_nsec);
+    return true;
+}
+
+bool clockMovedSince(const struct timespec& then)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
+}
+
 // The entry of folder whose name equals part ignoring case; empty when none.
 // An exact match is taken first, so of two entries differing only in case the
-// one written in the data wins.
+// one written in the data wins; otherwise the first the folder lists.
 std::string findEntryIgnoringCase(const std::string& folder, const std::string& part)
 {
     const std::string where = folder.empty() ? std::string(".") : folder;
     if (exists(folder.empty() ? part : folder + "/" + part))
         return part;
-    DIR* directory = ::opendir(where.c_str());
-    if (!directory)
+    const std::string key = listingKey(where);
+    struct stat info;
+    if (key.empty() || ::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::string();
-    std::string found;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
-            found = entry->d_name;
-            break;
+    std::lock_guard<std::mutex> hold(listingsLock);
+    std::unordered_map<std::string, FolderListing>& listings = folderListings();
+    auto known = listings.find(key);
+    const bool current = known != listings.end() && sameState(known->second, info);
+    for (int pass = current ? 0 : 1; pass < 2; pass++) {
+        if (pass == 1) {
+            FolderListing fresh;
+            if (!listFolder(where, info, &fresh)) {
+                if (known != listings.end())
+                    listings.erase(known);
+                return std::string();
+            }
+            known = listings.insert_or_assign(key, std::move(fresh)).first;
         }
+        const auto found = known->second.byLowerName.find(lowerCased(part));
+        if (found != known->second.byLowerName.end()) {
+            if (pass == 1 || exists(folder.empty() ? found->second : folder + "/" + found->second))
+                return found->second;
+            continue;  // removed since, in the same step of the clock: list again
+        }
+        if (!known->second.racy || !clockMovedSince(known->second.listed))
+            break;
     }
-    ::closedir(directory);
-    return found;
+    return std::string();
+}
+
+// After the loader wrote path: a listing of its folder that was current before
+// the write takes the new name and the folder's new state.
+void noteWritten(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string where = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string key = listingKey(where);
+    struct stat info;
+    if (key.empty() || ::stat(where.c_str(), &info) != 0)
+        return;
+    std::lock_guard<std::mutex> hold(listingsLock);
+    std::unordered_map<std::string, FolderListing>& listings = folderListings();
+    const auto known = listings.find(key);
+    if (known == listings.end())
+        return;
+    known->second.byLowerName.emplace(lowerCased(name), name);
+    recordState(&known->second, info);
+    known->second.racy = false;  // the change is our own; were a listing made on each miss
+                                 // while the loader writes, loading would be quadratic again
 }
 
 // Resolves the first partCount '/'-separated parts of path one level at a time.
@@ -108,6 +242,30 @@ Loader::Loader() {}
 Loader::~Loader() {}
 
 void Loader::writeLwoName(String) {}
+
+namespace {
+
+template <class Stream>
+int writeAndNote(Stream* stream, const String& path)
+{
+    const String target = Loader::findFileForWriting(path);
+    const int status = stream->writeToFile(target);
+    if (status == 1)  // written completely
+        noteWritten(std::string(target.getBuffer(), target.getLength()));
+    return status;
+}
+
+}  // namespace
+
+int Loader::writeCache(Binary* stream, const String& path)
+{
+    return writeAndNote(stream, path);
+}
+
+int Loader::writeCache(StringInput* text, const String& path)
+{
+    return writeAndNote(text, path);
+}
 
 String Loader::findFile(const String& path)
 {

@@ -6,11 +6,13 @@
 class Binary;
 class FloatArrayList;
 class IntArrayList;
+class StringInput;
 class StringLinkedList;
 
-// Loader: a stateless helper that scenes and scene nodes keep. The player only
-// calls writeLwoName for every mesh a node loads, which records nothing. It also
-// holds the file helpers that the mesh and texture loaders share.
+// Loader: a helper that scenes and scene nodes keep. The player only calls
+// writeLwoName for every mesh a node loads, which records nothing. It also
+// holds the file helpers that the mesh and texture loaders share; the lookups
+// ignoring case remember each folder's listing for the run.
 class Loader {
 public:
     Loader();                                                     // nothing to set up
@@ -27,6 +29,11 @@ public:
     // file name matched ignoring case only when such a file already exists.
     // No text (so the write is skipped) for an absolute path or one with "..".
     static String findFileForWriting(const String& path);
+    // Writes a cache to findFileForWriting(path) (skipped when that has no
+    // text); the written name is then known to later lookups in its folder
+    // without listing the folder again. writeToFile's result.
+    static int writeCache(Binary* stream, const String& path);
+    static int writeCache(StringInput* text, const String& path);
 
     // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw) in a chunk
     // stream, counting only chunks that lie wholly inside the stream.

@@ -526,7 +526,7 @@ int LwoLoader::readRenderMesh(String path)
         for (int i = 0; i < textureCount; i++)
             cache.addString(textureNames->getString(i));
         // written to a temporary file and renamed into place; a failure is ignored
-        cache.writeToFile(Loader::findFileForWriting(vertbinPath));
+        Loader::writeCache(&cache, vertbinPath);
     }
     delete weightIndices;
     delete weightValues;

@@ -235,7 +235,7 @@ bool LwsLoader::loadText(String& path) {
     textRead = true;
     if (companionWriting && companion != path) {
         scanner->crypt();
-        scanner->writeToFile(Loader::findFileForWriting(companion));
+        Loader::writeCache(scanner, companion);
         scanner->deCrypt();
     }
     return true;

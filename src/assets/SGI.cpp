@@ -494,6 +494,6 @@ void SGI::writeBinaryCache()
     stream->addFloat(heightBiasP);
     stream->addFloat(heightMapScaleP);
     stream->addInt(numberOfP);
-    stream->writeToFile(Loader::findFileForWriting(getBinaryCachePath()));
+    Loader::writeCache(stream, getBinaryCachePath());
     delete stream;
 }

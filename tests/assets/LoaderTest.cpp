@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
 #include <string>
 
 using fixtures::ScratchFolder;
@@ -118,5 +122,79 @@ TEST(Loader, chunkWalkStopsAtBrokenChunk)
         delete ints;
         delete floats;
         delete texts;
+    }
+}
+
+namespace {
+
+// The entry a scan of folder in listing order matches first ignoring case:
+// the rule the lookups keep, worked out here without the loader.
+std::string firstListedIgnoringCase(const std::string& folder, const std::string& name)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    std::string found;
+    while (const dirent* entry = directory ? ::readdir(directory) : nullptr)
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    if (directory)
+        ::closedir(directory);
+    return found;
+}
+
+}  // namespace
+
+// The lookups remember each folder's listing; these are the rules that must
+// hold as they did when every lookup scanned the folder.
+TEST(Loader, rememberedListingsKeepTheLookupRules)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    for (const char* name : { "Data/Mesh/Box.VERTBIN", "Data/Mesh/box.vertbin", "Data/Mesh/BOX.vertbin",
+                              "Data/Mesh/Ship.vertbin" })
+        fixtures::writeFile(name, "x");
+    const std::string firstBox = firstListedIgnoringCase("Data/Mesh", "box.VERTBIN");
+    ASSERT_FALSE(firstBox.empty());
+    for (int round = 0; round < 2; round++) {  // the second round answers from the remembered listing
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Loader::findFile(String("data/mesh/ship.VERTBIN")), String("Data/Mesh/Ship.vertbin"));
+        EXPECT_EQ(Loader::findFile(String("data/mesh/box.VERTBIN")), String(("Data/Mesh/" + firstBox).c_str()));
+        EXPECT_EQ(Loader::findFile(String("data/mesh/BOX.vertbin")), String("Data/Mesh/BOX.vertbin"))
+            << "exact match first";
+        EXPECT_EQ(Loader::findFile(String("data/mesh/boat.vertbin")), String("data/mesh/boat.vertbin"))
+            << "missing: unchanged";
+    }
+
+    // A cache the loader writes is found afterwards in any letter case, and a
+    // new file is written under the name of one that exists in other case.
+    Binary cache;
+    cache.addInt(7);
+    EXPECT_EQ(Loader::writeCache(&cache, String("data/mesh/Boat.VertBin")), 1);
+    EXPECT_EQ(fixtures::readFile("Data/Mesh/Boat.VertBin").size(), 9u);
+    EXPECT_EQ(Loader::findFile(String("data/mesh/boat.vertbin")), String("Data/Mesh/Boat.VertBin"));
+    EXPECT_EQ(Loader::writeCache(&cache, String("data/mesh/SHIP.VERTBIN")), 1);
+    EXPECT_EQ(Loader::findFile(String("DATA/MESH/ship.vertbin")), String("Data/Mesh/Ship.vertbin"));
+    EXPECT_EQ(fixtures::readFile("Data/Mesh/Ship.vertbin").size(), 9u);
+
+    // Files made or removed by others while the player runs are seen once the
+    // folder's time moved (file times move in steps of a few milliseconds).
+    ::usleep(50000);
+    fixtures::writeFile("Data/Mesh/Raft.VERTBIN", "x");
+    EXPECT_EQ(Loader::findFile(String("data/mesh/raft.vertbin")), String("Data/Mesh/Raft.VERTBIN"));
+    ASSERT_EQ(::unlink("Data/Mesh/Ship.vertbin"), 0);
+    fixtures::writeFile("Data/Mesh/SHIP.VERTBIN.new", "x");  // moves the folder's time on
+    ASSERT_EQ(::rename("Data/Mesh/SHIP.VERTBIN.new", "Data/Mesh/sHiP.VeRtBiN"), 0);
+    EXPECT_EQ(Loader::findFile(String("data/mesh/ship.vertbin")), String("Data/Mesh/sHiP.VeRtBiN"));
+}
+
+// The same relative folder under another working folder is another folder.
+TEST(Loader, rememberedListingsFollowTheWorkingFolder)
+{
+    for (const char* stored : { "Data/One.bin", "Data/ONE.BIN" }) {
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.ok());
+        fixtures::writeFile(stored, "x");
+        EXPECT_EQ(Loader::findFile(String("data/one.Bin")), String(stored));
     }
 }
