@@ -115,7 +115,7 @@ bool startsANumber(const String& word) {
 }  // namespace
 
 LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
+                     ObjectArrayList<Object3d>* sceneNodes,
                      ObjectLinkedList<LwoLoader>* meshes)
     : textRead(false),
       companionRead(false),
@@ -139,7 +139,6 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       textures(textures),
       textures2(textures2),
       sceneNodes(sceneNodes),
-      screenHandler(screenHandler),
       meshes(meshes),
       scene(scene),
       currentNode(nullptr),
@@ -492,7 +491,7 @@ bool LwsLoader::readBone(const char* word) {
         return true;
     String name = nextWord();
     dropPendingBone();                       // the previous bone got no parent line
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, screenHandler, meshes, nullptr,
+    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr,
                                               nullptr, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr);
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
@@ -764,7 +763,7 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     }
     currentNode = node;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, screenHandler, meshes,
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes,
                                                sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                0.0f, node);
     light->setMotion(motion);
@@ -807,7 +806,7 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, screenHandler, meshes,
+    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes,
                                                 sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                 0.0f, node);
     camera->setMotion(motion);
@@ -822,7 +821,7 @@ bool LwsLoader::readCamera(const char* word) {
 Object3d* LwsLoader::newNode(const String& name) {
     if (sceneNodes == nullptr)
         return nullptr;
-    Object3d* node = new Object3d(textures, textures2, screenHandler, meshes, sceneNodes);
+    Object3d* node = new Object3d(textures, textures2, meshes, sceneNodes);
     const String nodeName = name.getBuffer() != nullptr ? name : String("");
     if (sceneNodes->addLast(node, nodeName) == nullptr) {
         delete node;

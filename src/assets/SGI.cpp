@@ -1,7 +1,6 @@
 // Texture images: SGI decoding, the binary and compressed caches, the displacement settings.
 #include "assets/SGI.h"
 
-#include "assets/ColourBit.h"
 #include "assets/Loader.h"
 #include "assets/SgiImageFile.h"
 #include "core/ProblemReport.h"
@@ -94,31 +93,28 @@ String fileNamePart(const String& name)
 
 SGI::SGI()
 {
-    initFields(nullptr, -3);
+    initFields(-3);
 }
 
 SGI::SGI(String givenName)
 {
-    initFields(nullptr, -2);
+    initFields(-2);
     name = givenName;
-    colourBit = new ColourBit();
     readAndLoadSoftware();
 }
 
 SGI::SGI(String givenName, bool writeCacheFile)
 {
-    initFields(nullptr, -2);
+    initFields(-2);
     name = givenName;
-    colourBit = new ColourBit();
     writeCache = writeCacheFile;
     readAndLoadSoftware();
 }
 
-SGI::SGI(String givenName, ScreenHandler* givenScreen, int givenMode)
+SGI::SGI(String givenName, int givenMode)
 {
-    initFields(givenScreen, givenMode);
+    initFields(givenMode);
     name = givenName;
-    colourBit = new ColourBit();
     String part = fileNamePart(name);
     if (StringTools::checkFront(part.getBuffer(), part.getLength(), "Bump", 4))
         mode = 1;
@@ -126,13 +122,12 @@ SGI::SGI(String givenName, ScreenHandler* givenScreen, int givenMode)
 
 SGI::~SGI()
 {
-    delete colourBit;
     delete cache;
     std::free(buffer);
     delete input;
 }
 
-void SGI::initFields(ScreenHandler* givenScreen, int givenMode)
+void SGI::initFields(int givenMode)
 {
     firstWord = 0;
     resetDisplacementMapping();
@@ -141,8 +136,6 @@ void SGI::initFields(ScreenHandler* givenScreen, int givenMode)
     height = 0;
     input = nullptr;
     cache = nullptr;
-    screen = givenScreen;
-    colourBit = nullptr;
     mode = givenMode;
     timesUsed = 0;
     compressed = false;

@@ -11,7 +11,6 @@ class LwoLoader;
 class Object3d;
 class SGI;
 class Scene3d;
-class ScreenHandler;
 class BandRenderer;
 
 // Engine3d: the facade through which the player reaches everything 3D. It owns
@@ -46,7 +45,6 @@ public:
     ObjectLinkedList<SGI>* textureList2;                                         // owned, starts empty
     ObjectLinkedList<SGI>* textureList3;                                         // owned, starts empty
     ObjectLinkedList<SGI>* fontList;                                             // owned font images
-    ScreenHandler* screenHandler;                                                // owned frame-buffer handle
     StringLinkedList sceneShowList;                                              // names run updates, in order
     IntLinkedList unusedList1, unusedList2;                                      // kept empty
     int numberOfLights;                                                          // 0
