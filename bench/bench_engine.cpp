@@ -206,8 +206,10 @@ void frameTransform(benchmark::State& state) {
 // The drawing loop without the mappers: transform, depth pre-test, clip, project.
 void frameTransformAndClip(benchmark::State& state) {
     BenchScene& bench = benchScene();
-    Clipping3d* clipper = Clipping3d::getInstance();
-    TPolytri* triangle = TPolytri::getInstance();
+    Clipping3d ownClipper;
+    Clipping3d* clipper = &ownClipper;
+    TPolytri ownTriangle{};
+    TPolytri* triangle = &ownTriangle;
     long long projected = 0;
     for (auto _ : state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);

@@ -8,12 +8,6 @@ namespace {
 const float kRejectMargin = 0.1f;   // a polygon is rejected up front only when it is outside a side plane by more
 }
 
-Clipping3d* Clipping3d::getInstance()
-{
-    static Clipping3d* instance = new Clipping3d();
-    return instance;
-}
-
 Clipping3d::Clipping3d()
     : sinW(0.0f), cosW(0.0f), sinH(0.0f), cosH(0.0f),
       planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),

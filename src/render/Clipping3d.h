@@ -34,7 +34,6 @@ public:
         const float* texV3;
     };
 
-    static Clipping3d* getInstance();                   // created on first call, never deleted
     Clipping3d();                                       // focal 320, all slots empty, usedCount 16
     ~Clipping3d();
 

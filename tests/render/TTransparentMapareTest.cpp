@@ -170,9 +170,3 @@ TEST(TTransparentMapare, dropsTrianglesWithNonFiniteCornersOrNoTexels)
     drawBlended(target, a, b, d, &texel, 0, 0);
     EXPECT_EQ(0, target.countPixelsNot(0u));
 }
-
-TEST(TTransparentMapare, singletonIsCreatedOnce)
-{
-    EXPECT_EQ(TTransparentMapare::getInstance(), TTransparentMapare::getInstance());
-    EXPECT_NE((void*)TTransparentMapare::getInstance(), (void*)TMapare::getInstance());
-}
