@@ -107,8 +107,6 @@ Loader::Loader() {}
 
 Loader::~Loader() {}
 
-void Loader::writeLwoName(String) {}
-
 String Loader::findFile(const String& path)
 {
     if (path.getLength() == 0)

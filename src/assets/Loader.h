@@ -8,15 +8,12 @@ class FloatArrayList;
 class IntArrayList;
 class StringLinkedList;
 
-// Loader: a stateless helper that scenes and scene nodes keep. The player only
-// calls writeLwoName for every mesh a node loads, which records nothing. It also
-// holds the file helpers that the mesh and texture loaders share.
+// Loader: the file helpers that the mesh and texture loaders share.
 class Loader {
 public:
     Loader();                                                     // nothing to set up
     ~Loader();                                                    // nothing to release
 
-    void writeLwoName(String name);                               // does nothing
 
     // Demo data authored on case-insensitive file systems names its files in
     // other letter case. The path as written when it exists; otherwise each

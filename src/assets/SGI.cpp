@@ -122,7 +122,6 @@ SGI::SGI(String givenName, int givenMode)
 
 SGI::~SGI()
 {
-    delete cache;
     std::free(buffer);
     delete input;
 }
@@ -135,7 +134,6 @@ void SGI::initFields(int givenMode)
     width = 0;
     height = 0;
     input = nullptr;
-    cache = nullptr;
     mode = givenMode;
     timesUsed = 0;
     compressed = false;
@@ -169,8 +167,6 @@ void SGI::resetDisplacementMapping()
     numberOfP = 3;
 }
 
-void SGI::textureExistElseLoad() {}
-
 void SGI::addTimesUsed() { timesUsed++; }
 
 int SGI::getTimesUsed() const { return timesUsed; }
@@ -179,8 +175,6 @@ int SGI::readCompressedTextureAndConvert(String, String) { return -1; }
 
 void SGI::releaseTexels()
 {
-    delete cache;
-    cache = nullptr;
     std::free(buffer);
     buffer = nullptr;
     width = 0;

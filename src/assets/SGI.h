@@ -40,7 +40,6 @@ public:
     const String& getName() const;                                // the name as given
 
     void resetDisplacementMapping();                              // the ten settings to their defaults
-    void textureExistElseLoad();                                  // does nothing
     void addTimesUsed();                                          // timesUsed + 1
     int getTimesUsed() const;                                     // usage counter
 
@@ -90,7 +89,6 @@ public:
     int width;                                                    // texels per row, 0 without texels
     int height;                                                   // rows, 0 without texels
     BinaryInput* input;                                           // owned file reader, alive during a load only
-    Binary* cache;                                                // always null: cached texels are copied out
     String name;                                                  // image file name as given
     int mode;                                                     // -3 empty, -2 by name, else as given (1: Bump)
     int timesUsed;                                                // usage counter

@@ -95,7 +95,6 @@ public:
     String cameraName;                                                           // node holding the preferred camera
     int viewportWidth, viewportHeight, viewportX, viewportY;                     // frame size and origin
     unsigned char backgroundRed, backgroundGreen, backgroundBlue;                // clear colour
-    Loader loader;                                                               // stateless helper
     float ambientRed, ambientGreen, ambientBlue;                                 // ambient light (set by the parser)
     int turnCounter;                                                             // clock wraps, never reset
     bool softwareRendering;                                                      // draw into own buffers

@@ -63,7 +63,6 @@ EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String grou
             }
         }
         if (mesh != nullptr) {
-            loader.writeLwoName(name);
             instance->lwoLoad(mesh);
         } else {
             instance->setNullObject();

@@ -78,7 +78,6 @@ public:
     float scratch[3][4][4];                                                      // parent product work space
     ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
     float animSpeed;                                                             // multiplies every time step
-    Loader loader;                                                               // told every mesh name loaded
     EngineObject3d** transformPairs;                                             // new[]: parent, child, ... (mode 0)
     int transformPairEntries;                                                    // -1: not built; else 2 per pair
     EngineObject3d** scalePairs;                                                 // the same for the scale pass

@@ -298,8 +298,6 @@ TEST(SGI, constructorsSetModeAndLoadNothingByName)
     EXPECT_EQ(bump.mode, 1);
     EXPECT_EQ(bump.getWidth(), 0);
     EXPECT_EQ(bump.getBuffer(), nullptr);
-    bump.textureExistElseLoad();
-    EXPECT_EQ(bump.getBuffer(), nullptr);
 
     SGI bumpWithoutFolder(String("BumpStone.rgb"), 5);
     EXPECT_EQ(bumpWithoutFolder.mode, 5);
