@@ -23,8 +23,6 @@ Engine3d::Engine3d(int width, int height, bool flag)
       textureList2(new ObjectLinkedList<SGI>()),
       textureList3(new ObjectLinkedList<SGI>()),
       fontList(new ObjectLinkedList<SGI>()),
-      numberOfLights(0),
-      object3dList(new ObjectLinkedList<Object3d>()),
       sceneList(new ObjectLinkedList<Scene3d>()),
       renderer(nullptr) {
     (void)width;
@@ -40,8 +38,6 @@ Engine3d::Engine3d()
       textureList2(nullptr),
       textureList3(nullptr),
       fontList(nullptr),
-      numberOfLights(0),
-      object3dList(nullptr),
       sceneList(nullptr),
       renderer(nullptr) {
 }
@@ -50,7 +46,6 @@ Engine3d::Engine3d()
 // pointers into them: the scenes go first.
 Engine3d::~Engine3d() {
     delete sceneList;
-    delete object3dList;
     delete lwoList;
     delete textureList;
     delete textureList2;

@@ -46,9 +46,6 @@ public:
     ObjectLinkedList<SGI>* textureList3;                                         // owned, starts empty
     ObjectLinkedList<SGI>* fontList;                                             // owned font images
     StringLinkedList sceneShowList;                                              // names run updates, in order
-    IntLinkedList unusedList1, unusedList2;                                      // kept empty
-    int numberOfLights;                                                          // 0
-    ObjectLinkedList<Object3d>* object3dList;                                    // owned, empty in the player
     ObjectLinkedList<Scene3d>* sceneList;                                        // owned scene registry
     Loader loader;                                                               // stateless helper
     BandRenderer* renderer;                                                      // owned; null: each scene on one thread
