@@ -75,7 +75,7 @@ private:
         SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
-        LwoLoader mesh(&textures, &surfaceImages, nullptr);
+        LwoLoader mesh(&textures, &surfaceImages);
         mesh.scanLwoFile(String(path("data/object/grid.lwo").c_str()));   // writes grid.vertbin
     }
 
@@ -94,7 +94,7 @@ void BM_LwoLoader_readRenderMesh_vertexe(benchmark::State& state)
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        LwoLoader mesh(&textures, &surfaceImages, nullptr);
+        LwoLoader mesh(&textures, &surfaceImages);
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
@@ -108,7 +108,7 @@ void BM_LwoLoader_readBinList_vertbin(benchmark::State& state)
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        LwoLoader mesh(&textures, &surfaceImages, nullptr);
+        LwoLoader mesh(&textures, &surfaceImages);
         if (mesh.readBinList(file) != FileTools::DONE)
             state.SkipWithError("the .vertbin cache was not written");
     }
@@ -120,7 +120,7 @@ void BM_SGI_readImageFile(benchmark::State& state)
 {
     const String file(data().path("data/texturer/wood.rgb").c_str());
     for (auto _ : state) {
-        SGI texture(file, nullptr, -2);
+        SGI texture(file, -2);
         benchmark::DoNotOptimize(texture.readImageFile(file));
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide);   // texels/s
@@ -131,7 +131,7 @@ void BM_SGI_readBinaryCacheFile(benchmark::State& state)
 {
     const String file(data().path("data/texturerbin/wood.bin").c_str());
     for (auto _ : state) {
-        SGI texture(file, nullptr, -2);
+        SGI texture(file, -2);
         if (texture.readBinaryCacheFile(file) != 1)
             state.SkipWithError("the binary texture cache was not written");
     }

@@ -29,7 +29,6 @@
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
 #include "render/Clipping3d.h"
-#include "render/ScreenHandler.h"
 #include "render/TPolytri.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
@@ -99,7 +98,6 @@ SplineOrLinearHandler* turningMotion(float x, float y, float z) {
 struct BenchScene {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
     ObjectLinkedList<LwoLoader> meshes;
-    ScreenHandler screen;
     Scene3d* scene = nullptr;
     EngineObject3d* objects[kObjects] = {};
 
@@ -120,10 +118,10 @@ struct BenchScene {
             texture->buffer[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(texture, String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
-        Object3d* cameraNode = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
+        Object3d* cameraNode = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &screen, &meshes,
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
                                                     scene->sceneNodes, cameraNode->instances, false, 0, 0, 0, 0,
                                                     0, 0, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
@@ -134,7 +132,7 @@ struct BenchScene {
             const int column = i % 5, row = i / 5;
             const float depth = 6.0f + (float)(i % 4);
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
-            Object3d* node = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+            Object3d* node = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
             scene->sceneNodes->addLast(node, String(i));
             objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, String(""), node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
@@ -208,8 +206,10 @@ void frameTransform(benchmark::State& state) {
 // The drawing loop without the mappers: transform, depth pre-test, clip, project.
 void frameTransformAndClip(benchmark::State& state) {
     BenchScene& bench = benchScene();
-    Clipping3d* clipper = Clipping3d::getInstance();
-    TPolytri* triangle = TPolytri::getInstance();
+    Clipping3d ownClipper;
+    Clipping3d* clipper = &ownClipper;
+    TPolytri ownTriangle{};
+    TPolytri* triangle = &ownTriangle;
     long long projected = 0;
     for (auto _ : state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);

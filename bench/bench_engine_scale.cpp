@@ -28,7 +28,6 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
-#include "render/ScreenHandler.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -71,7 +70,6 @@ private:
 struct LoadedScene {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
     ObjectLinkedList<LwoLoader> meshes;
-    ScreenHandler screen;
     Scene3d* scene = nullptr;
 
     LoadedScene() { textures.addLast(new SGI(), String("NULL")); }
@@ -80,7 +78,7 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            LwoLoader* mesh = new LwoLoader(&textures, &textures2, &screen);
+            LwoLoader* mesh = new LwoLoader(&textures, &textures2);
             mesh->setCacheWriting(false);
             mesh->scanLwoFile(String("data/object/tri.lwo"));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
@@ -89,7 +87,7 @@ struct LoadedScene {
 
     void load(const char* path) {
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
         scene->lwsLoader->setCompanionWriting(false);
         scene->lwsLoad(path);
         scene->setViewPort(0, 0, 64, 48);
@@ -198,11 +196,11 @@ struct BoneChainScene {
     }
 
     explicit BoneChainScene(int boneCount) {
-        Object3d* node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(still(0.0f), String("m"));
-        LwoLoader* mesh = new LwoLoader(nullptr, nullptr, nullptr);
+        LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
                                      &mesh->boneX, &mesh->boneY, &mesh->boneZ};
@@ -217,9 +215,9 @@ struct BoneChainScene {
         mesh->boneWeights->addLast(map, String("0"));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
-            Object3d* boneNode = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+            Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, nullptr, &meshes, &nodes,
+            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes,
                                                       nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
             SplineOrLinearHandler* motion = still(0.001f);
             motion->sceneParentIndex = b + 1;                                    // the object, or the bone before

@@ -160,7 +160,7 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     std::remove(cache.c_str());
     if (fromCache) {
         ObjectLinkedList<SGI> textures, images;
-        LwoLoader first(&textures, &images, nullptr);
+        LwoLoader first(&textures, &images);
         first.scanLwoFile(String((std::string("data/object/") + name + ".lwo").c_str()));
     }
     int polygons = 0;
@@ -171,7 +171,7 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             state.ResumeTiming();
         }
         ObjectLinkedList<SGI> textures, images;
-        LwoLoader mesh(&textures, &images, nullptr);
+        LwoLoader mesh(&textures, &images);
         mesh.scanLwoFile(String((std::string("data/object/") + name + ".lwo").c_str()));
         polygons = mesh.getPolygonCount();
     }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -72,12 +73,15 @@ void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float 
     state.SetItemsProcessed((int64_t)state.iterations() * drawn);
 }
 
-void fillOpaqueFlat(benchmark::State& state) { fillScreen(state, TMapare::getInstance(), 10.0f, 10.0f); }
-void fillOpaqueReceding(benchmark::State& state) { fillScreen(state, TMapare::getInstance(), 2.0f, 30.0f); }
-void fillTransparentFlat(benchmark::State& state) { fillScreen(state, TTransparentMapare::getInstance(), 10.0f, 10.0f); }
+void fillOpaqueFlat(benchmark::State& state) { fillScreen(state, std::make_unique<TMapare>().get(), 10.0f, 10.0f); }
+void fillOpaqueReceding(benchmark::State& state) { fillScreen(state, std::make_unique<TMapare>().get(), 2.0f, 30.0f); }
+void fillTransparentFlat(benchmark::State& state)
+{
+    fillScreen(state, std::make_unique<TTransparentMapare>().get(), 10.0f, 10.0f);
+}
 void fillTransparentReceding(benchmark::State& state)
 {
-    fillScreen(state, TTransparentMapare::getInstance(), 2.0f, 30.0f);
+    fillScreen(state, std::make_unique<TTransparentMapare>().get(), 2.0f, 30.0f);
 }
 
 // 10,000 right triangles with legs of 10 pixels (55 pixels each) at random places and depths 2 ... 30,
@@ -103,13 +107,16 @@ void sceneSmallTriangles(benchmark::State& state)
         u1[i] = tu; v1[i] = tv; u2[i] = tu + 0.05f; v2[i] = tv; u3[i] = tu; v3[i] = tv + 0.05f;
     }
     Frame frame;
-    TMapare* mapper = TMapare::getInstance();
+    auto ownMapper = std::make_unique<TMapare>();
+    TMapare* mapper = ownMapper.get();
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
-    Clipping3d* clip = Clipping3d::getInstance();
+    Clipping3d ownClip;
+    Clipping3d* clip = &ownClip;
     clip->init(kWidth, kHeight, 0.0f, 1060.0f);
     const Clipping3d::Mesh mesh = {x.data(), y.data(), z.data(), c1.data(), c2.data(), c3.data(),
                                    u1.data(), v1.data(), u2.data(), v2.data(), u3.data(), v3.data()};
-    TPolytri* triangle = TPolytri::getInstance();
+    TPolytri ownTriangle{};
+    TPolytri* triangle = &ownTriangle;
     const float textureSize = (float)kTextureSize;
     long long drawnTriangles = 0;
     for (auto _ : state) {

@@ -63,11 +63,11 @@ struct SkinnedScene {
     EngineObject3d* object;
 
     SkinnedScene(int vertexCount, int boneCount) {
-        Object3d* node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(movingMotion(0.0f), String("m"));
-        LwoLoader* mesh = new LwoLoader(nullptr, nullptr, nullptr);
+        LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
                                      &mesh->boneX, &mesh->boneY, &mesh->boneZ};
@@ -84,9 +84,9 @@ struct SkinnedScene {
         mesh->boneWeights->addLast(map, String("0"));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
-            Object3d* boneNode = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+            Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, nullptr, &meshes, &nodes,
+            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes,
                                                       nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
             SplineOrLinearHandler* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1;                       // the object, or the bone before
@@ -130,7 +130,7 @@ BENCHMARK(BM_EngineObject3d_updateBoneMatrix)->Arg(20);                         
 // One node of N instances: advance, evaluate, local matrices, tree pass (the per-frame node work).
 static void BM_Object3d_frame(benchmark::State& state) {
     ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, &nodes);
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {

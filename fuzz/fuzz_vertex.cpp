@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     {
-        LwoLoader mesh(&textures, &surfaceImages, nullptr);
+        LwoLoader mesh(&textures, &surfaceImages);
         mesh.scanLwoFile(String("data/object/fuzzmesh.lwo"));
         if (mesh.format == LwoLoader::FORMAT_COLLISION) {
             float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};

@@ -31,7 +31,6 @@
 #include "core/StringLinkedList.h"
 #include "driver/PngWriter.h"
 #include "engine/Scene3d.h"
-#include "render/ScreenHandler.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
@@ -152,7 +151,7 @@ int failTexture(const std::string& path, TextureKind kind)
 int inspectTexture(const std::string& path)
 {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), nullptr, -2);
+    SGI texture(String(path.c_str()), -2);
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     std::printf("%s: %s\n", path.c_str(), textureKindName(kind));
@@ -186,7 +185,7 @@ bool writePng(const std::string& path, const SGI& texture)
 int writeTexturePng(const std::string& output, const std::string& path)
 {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), nullptr, -2);
+    SGI texture(String(path.c_str()), -2);
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     if (!writePng(output, texture)) {
@@ -274,7 +273,7 @@ int inspectMesh(const std::string& path, MeshKind kind)
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     textures.addLast(new SGI(), String("NULL"));
-    LwoLoader mesh(&textures, &surfaceImages, nullptr);
+    LwoLoader mesh(&textures, &surfaceImages);
     mesh.setCacheWriting(false);
     const String file(path.c_str());
     int status = 0;
@@ -422,7 +421,7 @@ std::string meshSource(const LwoLoader& mesh)
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
 void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures,
-                   ObjectLinkedList<SGI>& textures2, ScreenHandler* screen)
+                   ObjectLinkedList<SGI>& textures2)
 {
     std::set<std::string> seen;
     // along the elements: a scene may name tens of thousands of files
@@ -430,7 +429,7 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
         const String file = *element->text;
         if (!seen.insert(text(file)).second)
             continue;
-        LwoLoader* mesh = new LwoLoader(&textures, &textures2, screen);
+        LwoLoader* mesh = new LwoLoader(&textures, &textures2);
         mesh->setCacheWriting(false);
         mesh->scanLwoFile(file);
         if (meshes.getObject(mesh->baseName) != nullptr) {
@@ -447,7 +446,7 @@ bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
-    LwsLoader* loader = new LwsLoader(nullptr, &textures, &textures2, nullptr, &nodes, nullptr);
+    LwsLoader* loader = new LwsLoader(nullptr, &textures, &textures2, &nodes, nullptr);
     loader->setCompanionWriting(false);
     loader->read(path.c_str());
     const StringLinkedList* named = loader->objectFiles;
@@ -564,16 +563,15 @@ int inspectScene(const std::string& given)
         return 1;
     }
 
-    ScreenHandler screen;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<SGI> fonts;
     ObjectLinkedList<LwoLoader> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(objectFiles, meshes, textures, textures2, &screen);
+    preloadMeshes(objectFiles, meshes, textures, textures2);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
     scene->lwsLoader->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 

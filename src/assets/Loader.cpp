@@ -1,6 +1,7 @@
 #include "assets/Loader.h"
 
 #include "core/Binary.h"
+#include "core/FileTools.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/StringInput.h"
@@ -241,8 +242,6 @@ Loader::Loader() {}
 
 Loader::~Loader() {}
 
-void Loader::writeLwoName(String) {}
-
 namespace {
 
 template <class Stream>
@@ -250,7 +249,7 @@ int writeAndNote(Stream* stream, const String& path)
 {
     const String target = Loader::findFileForWriting(path);
     const int status = stream->writeToFile(target);
-    if (status == 1)  // written completely
+    if (status == FileTools::DONE)
         noteWritten(std::string(target.getBuffer(), target.getLength()));
     return status;
 }

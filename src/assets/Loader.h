@@ -9,16 +9,13 @@ class IntArrayList;
 class StringInput;
 class StringLinkedList;
 
-// Loader: a helper that scenes and scene nodes keep. The player only calls
-// writeLwoName for every mesh a node loads, which records nothing. It also
-// holds the file helpers that the mesh and texture loaders share; the lookups
+// Loader: the file helpers that the mesh and texture loaders share. The lookups
 // ignoring case remember each folder's listing for the run.
 class Loader {
 public:
     Loader();                                                     // nothing to set up
     ~Loader();                                                    // nothing to release
 
-    void writeLwoName(String name);                               // does nothing
 
     // Demo data authored on case-insensitive file systems names its files in
     // other letter case. The path as written when it exists; otherwise each

@@ -159,13 +159,11 @@ int resolveTexture(const std::vector<int>& positions, int number)
 
 }  // namespace
 
-LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry,
-                     ScreenHandler* screenHandler)
+LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry)
 {
     reset();
     textures = textureRegistry;
     surfaceImages = surfaceImageRegistry;
-    screen = screenHandler;
 }
 
 LwoLoader::~LwoLoader()
@@ -188,7 +186,6 @@ void LwoLoader::reset()
     layerCount = 0;
     surfaceImages = nullptr;
     textures = nullptr;
-    screen = nullptr;
     vertexX = vertexY = vertexZ = nullptr;
     polygonVertex1 = polygonVertex2 = polygonVertex3 = nullptr;
     polygonTexture = nullptr;

@@ -10,7 +10,6 @@ class Binary;
 class FloatArrayList;
 class IntArrayList;
 class SGI;
-class ScreenHandler;
 class StringInput;
 class StringLinkedList;
 template <class T> class ObjectLinkedList;
@@ -40,7 +39,7 @@ public:
 
     // textures: the shared registry polygon texture numbers index (its "NULL" entry included);
     // surfaceImages: a second registry kept for the object parser; both borrowed
-    LwoLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages, ScreenHandler* screen);
+    LwoLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
     ~LwoLoader();                                                 // frees everything owned, never a texture
 
     int scanLwoFile(String name);                                 // derive paths, load; always returns 1
@@ -72,7 +71,6 @@ public:
     int layerCount;                                               // 1 once a render mesh is loaded
     ObjectLinkedList<SGI>* surfaceImages;                         // shared, object parser only
     ObjectLinkedList<SGI>* textures;                              // shared texture registry
-    ScreenHandler* screen;                                        // shared frame buffer handle
 
     FloatArrayList* vertexX;                                      // object-space positions, V values
     FloatArrayList* vertexY;

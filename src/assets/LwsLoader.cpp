@@ -116,7 +116,7 @@ bool startsANumber(const String& word) {
 }  // namespace
 
 LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
+                     ObjectArrayList<Object3d>* sceneNodes,
                      ObjectLinkedList<LwoLoader>* meshes)
     : textRead(false),
       companionRead(false),
@@ -140,7 +140,6 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       textures(textures),
       textures2(textures2),
       sceneNodes(sceneNodes),
-      screenHandler(screenHandler),
       meshes(meshes),
       scene(scene),
       currentNode(nullptr),
@@ -493,7 +492,7 @@ bool LwsLoader::readBone(const char* word) {
         return true;
     String name = nextWord();
     dropPendingBone();                       // the previous bone got no parent line
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, screenHandler, meshes, nullptr,
+    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr,
                                               nullptr, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr);
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
@@ -765,7 +764,7 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     }
     currentNode = node;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, screenHandler, meshes,
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes,
                                                sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                0.0f, node);
     light->setMotion(motion);
@@ -808,7 +807,7 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, screenHandler, meshes,
+    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes,
                                                 sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                 0.0f, node);
     camera->setMotion(motion);
@@ -823,7 +822,7 @@ bool LwsLoader::readCamera(const char* word) {
 Object3d* LwsLoader::newNode(const String& name) {
     if (sceneNodes == nullptr)
         return nullptr;
-    Object3d* node = new Object3d(textures, textures2, screenHandler, meshes, sceneNodes);
+    Object3d* node = new Object3d(textures, textures2, meshes, sceneNodes);
     const String nodeName = name.getBuffer() != nullptr ? name : String("");
     if (sceneNodes->addLast(node, nodeName) == nullptr) {
         delete node;

@@ -15,7 +15,6 @@ class LwoLoader;
 class Object3d;
 class SGI;
 class Scene3d;
-class ScreenHandler;
 class SplineOrLinearHandler;
 class StringInput;
 class StringLinkedList;
@@ -37,7 +36,7 @@ class StringLinkedList;
 class LwsLoader {
 public:
     LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-              ScreenHandler* screenHandler, ObjectArrayList<Object3d>* sceneNodes,
+              ObjectArrayList<Object3d>* sceneNodes,
               ObjectLinkedList<LwoLoader>* meshes);                          // scene may be null
     ~LwsLoader();                                                            // scanner and own texts
 
@@ -81,7 +80,6 @@ public:
     ObjectLinkedList<SGI>* textures;                                         // borrowed registries
     ObjectLinkedList<SGI>* textures2;
     ObjectArrayList<Object3d>* sceneNodes;                                   // the scene's node list (borrowed)
-    ScreenHandler* screenHandler;                                            // borrowed
     ObjectLinkedList<LwoLoader>* meshes;                                     // borrowed mesh registry
     Scene3d* scene;                                                          // receives the ambient light
     Object3d* currentNode;                                                   // node of the last construct

@@ -1,7 +1,6 @@
 // Texture images: SGI decoding, the binary and compressed caches, the displacement settings.
 #include "assets/SGI.h"
 
-#include "assets/ColourBit.h"
 #include "assets/Loader.h"
 #include "assets/SgiImageFile.h"
 #include "core/ProblemReport.h"
@@ -95,31 +94,28 @@ String fileNamePart(const String& name)
 
 SGI::SGI()
 {
-    initFields(nullptr, -3);
+    initFields(-3);
 }
 
 SGI::SGI(String givenName)
 {
-    initFields(nullptr, -2);
+    initFields(-2);
     name = givenName;
-    colourBit = new ColourBit();
     readAndLoadSoftware();
 }
 
 SGI::SGI(String givenName, bool writeCacheFile)
 {
-    initFields(nullptr, -2);
+    initFields(-2);
     name = givenName;
-    colourBit = new ColourBit();
     writeCache = writeCacheFile;
     readAndLoadSoftware();
 }
 
-SGI::SGI(String givenName, ScreenHandler* givenScreen, int givenMode)
+SGI::SGI(String givenName, int givenMode)
 {
-    initFields(givenScreen, givenMode);
+    initFields(givenMode);
     name = givenName;
-    colourBit = new ColourBit();
     String part = fileNamePart(name);
     if (StringTools::checkFront(part.getBuffer(), part.getLength(), "Bump", 4))
         mode = 1;
@@ -127,13 +123,11 @@ SGI::SGI(String givenName, ScreenHandler* givenScreen, int givenMode)
 
 SGI::~SGI()
 {
-    delete colourBit;
-    delete cache;
     std::free(buffer);
     delete input;
 }
 
-void SGI::initFields(ScreenHandler* givenScreen, int givenMode)
+void SGI::initFields(int givenMode)
 {
     firstWord = 0;
     resetDisplacementMapping();
@@ -141,9 +135,6 @@ void SGI::initFields(ScreenHandler* givenScreen, int givenMode)
     width = 0;
     height = 0;
     input = nullptr;
-    cache = nullptr;
-    screen = givenScreen;
-    colourBit = nullptr;
     mode = givenMode;
     timesUsed = 0;
     compressed = false;
@@ -177,8 +168,6 @@ void SGI::resetDisplacementMapping()
     numberOfP = 3;
 }
 
-void SGI::textureExistElseLoad() {}
-
 void SGI::addTimesUsed() { timesUsed++; }
 
 int SGI::getTimesUsed() const { return timesUsed; }
@@ -187,8 +176,6 @@ int SGI::readCompressedTextureAndConvert(String, String) { return -1; }
 
 void SGI::releaseTexels()
 {
-    delete cache;
-    cache = nullptr;
     std::free(buffer);
     buffer = nullptr;
     width = 0;

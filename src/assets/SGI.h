@@ -5,8 +5,6 @@
 
 class Binary;
 class BinaryInput;
-class ColourBit;
-class ScreenHandler;
 
 // SGI: one texture, width x height 32-bit texels 0x00RRGGBB, row 0 at the top.
 // Loaded by name from, in this order: the compressed cache, the binary cache,
@@ -32,7 +30,7 @@ public:
     SGI();                                                        // empty texture, mode -3 (the registry's "NULL")
     explicit SGI(String name);                                    // mode -2, loads at once (caches written)
     SGI(String name, bool writeCache);                            // as above; writeCache false never writes a file
-    SGI(String name, ScreenHandler* screen, int mode);            // loads nothing; mode 1 for a "Bump..." file
+    SGI(String name, int mode);                                   // loads nothing; mode 1 for a "Bump..." file
     ~SGI();                                                       // frees the texels and owned helpers
 
     int getWidth() const;                                         // texels per row; 0 without texels
@@ -42,7 +40,6 @@ public:
     const String& getName() const;                                // the name as given
 
     void resetDisplacementMapping();                              // the ten settings to their defaults
-    void textureExistElseLoad();                                  // does nothing
     void addTimesUsed();                                          // timesUsed + 1
     int getTimesUsed() const;                                     // usage counter
 
@@ -92,9 +89,6 @@ public:
     int width;                                                    // texels per row, 0 without texels
     int height;                                                   // rows, 0 without texels
     BinaryInput* input;                                           // owned file reader, alive during a load only
-    Binary* cache;                                                // always null: cached texels are copied out
-    ScreenHandler* screen;                                        // borrowed frame buffer handle
-    ColourBit* colourBit;                                         // owned empty helper (null for SGI())
     String name;                                                  // image file name as given
     int mode;                                                     // -3 empty, -2 by name, else as given (1: Bump)
     int timesUsed;                                                // usage counter
@@ -105,7 +99,7 @@ public:
     bool writeCache;                                              // false: never write the binary cache
 
 private:
-    void initFields(ScreenHandler* givenScreen, int givenMode);   // the constructors' common part
+    void initFields(int givenMode);                               // the constructors' common part
     void releaseTexels();                                         // frees buffer, width/height 0
     int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
     void reportUnusable(int status) const;                        // the author hears why there are no texels

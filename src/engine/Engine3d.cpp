@@ -9,7 +9,6 @@
 #include "core/System.h"
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
-#include "render/ScreenHandler.h"
 #include "scene/Object3d.h"
 
 namespace {
@@ -24,9 +23,6 @@ Engine3d::Engine3d(int width, int height, bool flag)
       textureList2(new ObjectLinkedList<SGI>()),
       textureList3(new ObjectLinkedList<SGI>()),
       fontList(new ObjectLinkedList<SGI>()),
-      screenHandler(new ScreenHandler()),
-      numberOfLights(0),
-      object3dList(new ObjectLinkedList<Object3d>()),
       sceneList(new ObjectLinkedList<Scene3d>()),
       renderer(nullptr) {
     (void)width;
@@ -42,9 +38,6 @@ Engine3d::Engine3d()
       textureList2(nullptr),
       textureList3(nullptr),
       fontList(nullptr),
-      screenHandler(nullptr),
-      numberOfLights(0),
-      object3dList(nullptr),
       sceneList(nullptr),
       renderer(nullptr) {
 }
@@ -53,9 +46,7 @@ Engine3d::Engine3d()
 // pointers into them: the scenes go first.
 Engine3d::~Engine3d() {
     delete sceneList;
-    delete object3dList;
     delete lwoList;
-    delete screenHandler;
     delete textureList;
     delete textureList2;
     delete textureList3;
@@ -80,7 +71,7 @@ Engine3d* Engine3d::getInstance() {
 
 void Engine3d::loadFontImages() {
     if (fontList != nullptr)
-        fontList->addLast(new SGI(String(kFontImage), screenHandler, -1), String(kFontImage));
+        fontList->addLast(new SGI(String(kFontImage), -1), String(kFontImage));
 }
 
 // A file argument with a '/' followed by more text is a path as it stands;
@@ -98,7 +89,7 @@ void Engine3d::addSceneSoftware(String name, String file) {
     String path = scenePath(file);
     if (sceneList->getObject(name) != nullptr)
         return;
-    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, fontList, screenHandler, lwoList, true);
+    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, fontList, lwoList, true);
     scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);

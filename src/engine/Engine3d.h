@@ -11,7 +11,6 @@ class LwoLoader;
 class Object3d;
 class SGI;
 class Scene3d;
-class ScreenHandler;
 class BandRenderer;
 
 // Engine3d: the facade through which the player reaches everything 3D. It owns
@@ -46,11 +45,7 @@ public:
     ObjectLinkedList<SGI>* textureList2;                                         // owned, starts empty
     ObjectLinkedList<SGI>* textureList3;                                         // owned, starts empty
     ObjectLinkedList<SGI>* fontList;                                             // owned font images
-    ScreenHandler* screenHandler;                                                // owned frame-buffer handle
     StringLinkedList sceneShowList;                                              // names run updates, in order
-    IntLinkedList unusedList1, unusedList2;                                      // kept empty
-    int numberOfLights;                                                          // 0
-    ObjectLinkedList<Object3d>* object3dList;                                    // owned, empty in the player
     ObjectLinkedList<Scene3d>* sceneList;                                        // owned scene registry
     Loader loader;                                                               // stateless helper
     BandRenderer* renderer;                                                      // owned; null: each scene on one thread

@@ -34,7 +34,7 @@ const int kNoRoot = -2;
 }  // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                 ObjectLinkedList<SGI>* textures3, ObjectLinkedList<SGI>* fonts, ScreenHandler* screenHandler,
+                 ObjectLinkedList<SGI>* textures3, ObjectLinkedList<SGI>* fonts,
                  ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
     : numberOfSceneFrames(0.0f),
       firstFrame(0.0f),
@@ -52,7 +52,6 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
       treeLevel(nullptr),
       treeQueue(nullptr),
       treeNodeCount(0),
-      screenHandler(screenHandler),
       viewportSet(false),
       time(0.0f),
       clearBackBuffer(false),
@@ -85,7 +84,7 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
       renderer(nullptr),
       ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
-    lwsLoader = new LwsLoader(this, textures, textures2, screenHandler, sceneNodes, meshes);
+    lwsLoader = new LwsLoader(this, textures, textures2, sceneNodes, meshes);
 }
 
 Scene3d::~Scene3d() {

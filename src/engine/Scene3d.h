@@ -16,7 +16,6 @@ class Object3d;
 class Object3dChildObject;
 class Object3dObject;
 class SGI;
-class ScreenHandler;
 class BandRenderer;
 class TriangleBatch;
 
@@ -31,7 +30,7 @@ class TriangleBatch;
 class Scene3d {
 public:
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-            ObjectLinkedList<SGI>* fonts, ScreenHandler* screenHandler, ObjectLinkedList<LwoLoader>* meshes,
+            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes,
             bool softwareRendering);
     ~Scene3d();                                                                  // nodes, lists, parser, buffers
 
@@ -89,7 +88,6 @@ public:
     int* treeLevel;                                                              // malloc'd tree walk work arrays
     int* treeQueue;
     int treeNodeCount;                                                           // nodes the tree walk covers
-    ScreenHandler* screenHandler;                                                // borrowed
     bool viewportSet;                                                            // setViewPort was called
     float time;                                                                  // scene clock, frames
     bool clearBackBuffer;                                                        // fill pixels every frame
@@ -97,7 +95,6 @@ public:
     String cameraName;                                                           // node holding the preferred camera
     int viewportWidth, viewportHeight, viewportX, viewportY;                     // frame size and origin
     unsigned char backgroundRed, backgroundGreen, backgroundBlue;                // clear colour
-    Loader loader;                                                               // stateless helper
     float ambientRed, ambientGreen, ambientBlue;                                 // ambient light (set by the parser)
     int turnCounter;                                                             // clock wraps, never reset
     bool softwareRendering;                                                      // draw into own buffers

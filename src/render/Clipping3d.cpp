@@ -8,18 +8,12 @@ namespace {
 const float kRejectMargin = 0.1f;   // a polygon is rejected up front only when it is outside a side plane by more
 }
 
-Clipping3d* Clipping3d::getInstance()
-{
-    static Clipping3d* instance = new Clipping3d();
-    return instance;
-}
-
 Clipping3d::Clipping3d()
     : sinW(0.0f), cosW(0.0f), sinH(0.0f), cosH(0.0f),
       planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),
-      screenWidth(0.0f), screenHeight(0.0f), widthCopy(0.0f), heightCopy(0.0f), halfWidth(0.0f), halfHeight(0.0f),
+      screenWidth(0.0f), screenHeight(0.0f), halfWidth(0.0f), halfHeight(0.0f),
       slotCount(SlotCapacity), order{0, 0, 0, 0}, distances{0.0f, 0.0f, 0.0f}, nearZ(0.0f), farZ(0.0f),
-      focal(320.0f), zIn(0), zOut1(0), zOut2(0), usedCount(16), liveSlots(0)
+      zIn(0), zOut1(0), zOut2(0), usedCount(16), liveSlots(0)
 {
 }
 
@@ -31,8 +25,8 @@ void Clipping3d::init(int width, int height, float nearDepth, float farDepth)
 {
     nearZ = nearDepth;
     farZ = farDepth;
-    screenWidth = widthCopy = (float)width;
-    screenHeight = heightCopy = (float)height;
+    screenWidth = (float)width;
+    screenHeight = (float)height;
     halfWidth = (float)width * 0.5f;
     halfHeight = (float)height * 0.5f;
     calcPlane(width, height);
@@ -127,20 +121,27 @@ bool Clipping3d::isWhollyInside(int slot)
     return true;
 }
 
-float Clipping3d::interpolateClipZ(float a, float b, float t)
+// A corner carries six channels; both clip paths move and copy corners through these two helpers.
+void Clipping3d::interpolateCorner(TMapareData& s, int moved, int toward, float t)
 {
-    return a + (b - a) * t;
+    float* channels[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
+    for (float* c : channels)
+        c[moved] = c[moved] + (c[toward] - c[moved]) * t;
 }
 
+void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner)
+{
+    float* to[6] = {d.x, d.y, d.z, d.u, d.v, d.extra};
+    const float* from[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
+    for (int c = 0; c < 6; ++c)
+        to[c][destinationCorner] = from[c][sourceCorner];
+}
+
+// The depth clip puts the moved corner exactly on the plane rather than trusting the interpolated depth.
 void Clipping3d::calcClipZ(TMapareData* list, float zc, int slot, int moved, int toward, float t)
 {
-    TMapareData& s = list[slot];
-    s.x[moved] = interpolateClipZ(s.x[moved], s.x[toward], t);
-    s.y[moved] = interpolateClipZ(s.y[moved], s.y[toward], t);
-    s.z[moved] = zc;
-    s.u[moved] = interpolateClipZ(s.u[moved], s.u[toward], t);
-    s.v[moved] = interpolateClipZ(s.v[moved], s.v[toward], t);
-    s.extra[moved] = interpolateClipZ(s.extra[moved], s.extra[toward], t);
+    interpolateCorner(list[slot], moved, toward, t);
+    list[slot].z[moved] = zc;
 }
 
 // Mended: with 16 slots a split could run out of slots and lose part of the triangle. SlotCapacity is a
@@ -192,39 +193,11 @@ void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode)
             return;   // no slot left: keep the clipped current triangle, drop the other part
         TMapareData& n = list[added];
         calcClipZ(list, zc, added, out, in2, (zc - n.z[out]) / (n.z[in2] - n.z[out]));
-        n.x[in1] = s.x[out];
-        n.y[in1] = s.y[out];
-        n.z[in1] = s.z[out];
-        n.u[in1] = s.u[out];
-        n.v[in1] = s.v[out];
-        n.extra[in1] = s.extra[out];
+        copyCorner(n, in1, s, out);
     }
 }
 
-void Clipping3d::interpolateClipXYPlane(int slot, float t, int moved, int toward, int /*ignored*/)
-{
-    TMapareData& s = slots[slot];
-    s.x[moved] = s.x[moved] + (s.x[toward] - s.x[moved]) * t;
-    s.y[moved] = s.y[moved] + (s.y[toward] - s.y[moved]) * t;
-    s.z[moved] = s.z[moved] + (s.z[toward] - s.z[moved]) * t;
-    s.u[moved] = s.u[moved] + (s.u[toward] - s.u[moved]) * t;
-    s.v[moved] = s.v[moved] + (s.v[toward] - s.v[moved]) * t;
-    s.extra[moved] = s.extra[moved] + (s.extra[toward] - s.extra[moved]) * t;
-}
-
-void Clipping3d::copyPolygonPointClipXY(int destination, int source, int destinationCorner, int sourceCorner)
-{
-    TMapareData& d = slots[destination];
-    const TMapareData& s = slots[source];
-    d.x[destinationCorner] = s.x[sourceCorner];
-    d.y[destinationCorner] = s.y[sourceCorner];
-    d.z[destinationCorner] = s.z[sourceCorner];
-    d.u[destinationCorner] = s.u[sourceCorner];
-    d.v[destinationCorner] = s.v[sourceCorner];
-    d.extra[destinationCorner] = s.extra[sourceCorner];
-}
-
-void Clipping3d::clipXY(int slot, int plane)
+void Clipping3d::clipXY(int slot)
 {
     planeDistances(slot);
     const float* d = distances;
@@ -235,8 +208,8 @@ void Clipping3d::clipXY(int slot, int plane)
     // One corner inside: both outside corners slide along their edges onto the plane.
     if (classify(slot, outside, false) == 1) {
         int in = order[0], out1 = order[1], out2 = order[2];
-        interpolateClipXYPlane(slot, std::fabs(d[out1] / (d[in] - d[out1])), out1, in, plane);
-        interpolateClipXYPlane(slot, std::fabs(d[out2] / (d[in] - d[out2])), out2, in, plane);
+        interpolateCorner(slots[slot], out1, in, std::fabs(d[out1] / (d[in] - d[out1])));
+        interpolateCorner(slots[slot], out2, in, std::fabs(d[out2] / (d[in] - d[out2])));
         slots[slot].clipped = 1;
         return;
     }
@@ -245,11 +218,11 @@ void Clipping3d::clipXY(int slot, int plane)
         int out = order[0], in1 = order[1], in2 = order[2];
         int added = newPolygonClipXY(slot);
         slots[slot].clipped = 1;
-        interpolateClipXYPlane(slot, std::fabs(d[out] / (d[in1] - d[out])), out, in1, plane);
+        interpolateCorner(slots[slot], out, in1, std::fabs(d[out] / (d[in1] - d[out])));
         if (added < 0)
             return;   // no slot left: keep the clipped current triangle, drop the other part
-        interpolateClipXYPlane(added, std::fabs((d[out] - planeD) / (d[in2] - d[out])), out, in2, plane);
-        copyPolygonPointClipXY(added, slot, in1, out);
+        interpolateCorner(slots[added], out, in2, std::fabs((d[out] - planeD) / (d[in2] - d[out])));
+        copyCorner(slots[added], in1, slots[slot], out);
     }
 }
 
@@ -305,7 +278,7 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon)
         setPlane(plane);
         for (int s = 0; s < liveSlots; ++s)
             if (slots[s].used == 1 && slots[s].clipped == 0)
-                clipXY(s, plane);
+                clipXY(s);
     }
 
     // Mended: counted after the last pass, so the slots that pass adds are drawn as well.

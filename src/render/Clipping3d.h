@@ -34,8 +34,7 @@ public:
         const float* texV3;
     };
 
-    static Clipping3d* getInstance();                   // created on first call, never deleted
-    Clipping3d();                                       // focal 320, all slots empty, usedCount 16
+    Clipping3d();                                       // all slots empty, usedCount 16
     ~Clipping3d();
 
     void init(int width, int height, float nearZ, float farZ); // screen size and clip depths, once per frame
@@ -53,25 +52,22 @@ public:
     bool removePolygon2d(TPolytri* triangle, int polygon); // true when a corner rounds outside 0 ... screen size
     void clipZ(TMapareData* slots, float zc, int slot, int mode); // depth clip; mode 0 near (z < zc out), 1 far (z > zc out)
     void calcClipZ(TMapareData* slots, float zc, int slot, int moved, int toward, float t); // moves a corner to depth zc
-    float interpolateClipZ(float a, float b, float t);  // a + (b - a) * t
+    static void interpolateCorner(TMapareData& s, int moved, int toward, float t); // all six channels, by t
+    static void copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner);
     int newPolygonClipZ(TMapareData* slots, int slot);  // first unused slot, a copy of `slot`; -1 when none is left
-    void clipXY(int slot, int plane);                   // clips against the side plane in planeA ... planeD
-    void interpolateClipXYPlane(int slot, float t, int moved, int toward, int ignored); // moves corner moved toward `toward`
+    void clipXY(int slot);                              // clips against the side plane in planeA ... planeD
     int newPolygonClipXY(int slot);                     // as newPolygonClipZ
-    void copyPolygonPointClipXY(int destination, int source, int destinationCorner, int sourceCorner); // all six channels
 
     float sinW, cosW;                                   // horizontal side-plane angle
     float sinH, cosH;                                   // vertical side-plane angle
     float planeA, planeB, planeC, planeD;               // plane in use: distance planeA x + planeB y + planeC z against planeD
     float screenWidth, screenHeight;                    // screen size of the projection, pixels
-    float widthCopy, heightCopy;                        // the same again
     float halfWidth, halfHeight;                        // screen size x 0.5
     int slotCount;                                      // number of clip slots (SlotCapacity)
     TMapareData slots[SlotCapacity];                    // clip slots; those in use always form a prefix
     int order[4];                                       // corner classification of the current slot and plane
     float distances[3];                                 // signed side-plane distances of the current slot's corners
     float nearZ, farZ;                                  // clip depths
-    float focal;                                        // 320, not used by the clip
     int zIn, zOut1, zOut2;                              // corners taken from `order` during a depth split
     int usedCount;                                      // slots holding output triangles after the last clip
 

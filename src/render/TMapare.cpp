@@ -6,12 +6,6 @@
 
 #include <cstddef>
 
-TMapare* TMapare::getInstance()
-{
-    static TMapare* instance = new TMapare();
-    return instance;
-}
-
 void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int height,
                            unsigned int colour, bool clearPixels, float farDepth)
 {

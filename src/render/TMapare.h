@@ -6,7 +6,6 @@ class TPolytri;
 // depth buffers, dividing u/z, v/z by 1/z per pixel, drawing a pixel only where it is strictly nearer.
 class TMapare {
 public:
-    static TMapare* getInstance();                      // created on first call, never deleted
 
     // Clears rows 0 ... height + 1 (the picture and the two slack rows): depth to farDepth, pixels to colour when clearPixels.
     static void clearBuffers(unsigned int* pixels, float* depth, int width, int height,

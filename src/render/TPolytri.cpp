@@ -1,12 +1,5 @@
 #include "render/TPolytri.h"
 
-TPolytri* TPolytri::getInstance()
-{
-    // Value-initialised: a triangle drawn before any texture was set has no texels and is skipped.
-    static TPolytri* instance = new TPolytri();
-    return instance;
-}
-
 void TPolytri::setTexture(const unsigned int* texels, int width, int height)
 {
     texture = texels;

@@ -4,7 +4,6 @@
 // One record serves the whole program; every triangle is written into it in turn.
 class TPolytri {
 public:
-    static TPolytri* getInstance();                     // created on first call (all fields 0), never deleted
 
     void setTexture(const unsigned int* texels, int width, int height); // texture, row width and texel count; no texels when null or a size <= 0
 

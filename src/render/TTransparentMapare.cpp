@@ -4,12 +4,6 @@
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
-TTransparentMapare* TTransparentMapare::getInstance()
-{
-    static TTransparentMapare* instance = new TTransparentMapare();
-    return instance;
-}
-
 void TTransparentMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widthInPixels, int height)
 {
     pixels = pixelBuffer;

@@ -6,7 +6,6 @@ class TPolytri;
 // already drawn (30583 / 65536 per 8-bit channel), and a depth write like the opaque mapper.
 class TTransparentMapare {
 public:
-    static TTransparentMapare* getInstance();           // created on first call, never deleted
 
     void bindTarget(unsigned int* pixels, float* depth, int width, int height); // sets pixels, depth, width, lastRow = height - 1; every row drawn
     // Draw only the screen rows y with (y / rows) % count == index; every row's edges are stepped as before.

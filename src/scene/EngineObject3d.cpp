@@ -15,7 +15,7 @@
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
-EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ScreenHandler* screen,
+EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
                                ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
                                ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
                                float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner)
@@ -34,7 +34,6 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Screen
     reset();
     this->kind = kind;
     this->textures = textures;
-    this->screen = screen;
     this->meshes = meshes;
     this->sceneNodes = sceneNodes;
     this->siblings = siblings;
@@ -96,7 +95,6 @@ void EngineObject3d::reset() {
     baseHeading = basePitch = baseBank = 0.0f;
     hasDefaultMotion = false;
     textures = nullptr;
-    screen = nullptr;
     lighting = true;
     name = String();
     groupName = String();

@@ -17,7 +17,6 @@ class Object3d;
 class Object3dChildObject;
 class PointListObject;
 class SGI;
-class ScreenHandler;
 class SplineOrLinearHandler;
 class TriangleBatch;
 
@@ -38,7 +37,7 @@ public:
     };
 
     // f1..f3 are not used; f4..f6 seed the (disabled) line feature; owner is the node
-    EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ScreenHandler* screen,
+    EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
                    ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
                    float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner);
@@ -163,7 +162,6 @@ public:
     ObjectLinkedList<SplineOrLinearHandler>* motions;                            // objects, bones: owned; else null
     SplineOrLinearHandler* motion;                                               // current motion
     SplineOrLinearHandler* firstMotion;                                          // first motion added
-    ScreenHandler* screen;                                                       // borrowed
     bool lighting;                                                               // kept, not evaluated
     String name;                                                                 // instance name
     String groupName;

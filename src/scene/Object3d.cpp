@@ -12,9 +12,9 @@
 #include "scene/ExludeLight.h"
 #include "scene/SplineOrLinearHandler.h"
 
-Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ScreenHandler* screen,
+Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes)
-    : time(0.0f), root(nullptr), screen(screen), textures(textures), textures2(textures2),
+    : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
       instances(new ObjectArrayList<EngineObject3d>()), sceneNodes(sceneNodes),
       excludeLights(new ObjectLinkedList<ExludeLight>()), treeQueue(nullptr), treeLevel(nullptr),
       meshes(meshes), animSpeed(1.0f), transformPairs(nullptr), transformPairEntries(0),
@@ -46,7 +46,7 @@ static String instanceNameOf(const String& path) {
 }
 
 EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String groupName, Object3d* owner) {
-    EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, screen, meshes, sceneNodes,
+    EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes,
                                                   instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                   owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -54,7 +54,7 @@ EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String grou
         // meshes are shared by name; without a registry nobody could own a new mesh
         LwoLoader* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new LwoLoader(textures, textures2, screen);
+            mesh = new LwoLoader(textures, textures2);
             if (mesh->scanLwoFile(path) == 1) {
                 meshes->addLast(mesh, mesh->baseName);
             } else {
@@ -63,7 +63,6 @@ EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String grou
             }
         }
         if (mesh != nullptr) {
-            loader.writeLwoName(name);
             instance->lwoLoad(mesh);
         } else {
             instance->setNullObject();

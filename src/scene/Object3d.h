@@ -11,7 +11,6 @@ class ExludeLight;
 class LightObject;
 class LwoLoader;
 class SGI;
-class ScreenHandler;
 class TriangleBatch;
 
 // Object3d: a scene node, a named group of instances (the instances of one object
@@ -29,7 +28,7 @@ public:
         UPDATE_FROZEN = 2                                                        // far: no motion, matrices, clock
     };
 
-    Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ScreenHandler* screen,
+    Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
              ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes);
     ~Object3d();                                                                 // deletes the instances
 
@@ -69,7 +68,6 @@ public:
 
     float time;                                                                  // node clock, frames
     EngineObject3d* root;                                                        // first instance
-    ScreenHandler* screen;                                                       // borrowed
     ObjectLinkedList<SGI>* textures;                                             // borrowed
     ObjectLinkedList<SGI>* textures2;                                            // borrowed
     ObjectArrayList<EngineObject3d>* instances;                                  // owned, insertion order
@@ -80,7 +78,6 @@ public:
     float scratch[3][4][4];                                                      // parent product work space
     ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
     float animSpeed;                                                             // multiplies every time step
-    Loader loader;                                                               // told every mesh name loaded
     EngineObject3d** transformPairs;                                             // new[]: parent, child, ... (mode 0)
     int transformPairEntries;                                                    // -1: not built; else 2 per pair
     EngineObject3d** scalePairs;                                                 // the same for the scale pass

@@ -159,7 +159,7 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles)
         // the player's own load writes the mesh and texture caches to cut up
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
-        LwoLoader mesh(&textures, &surfaceImages, nullptr);
+        LwoLoader mesh(&textures, &surfaceImages);
         mesh.scanLwoFile(String("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {

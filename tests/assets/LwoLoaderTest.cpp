@@ -97,7 +97,7 @@ void expectSameMesh(const LwoLoader& a, const LwoLoader& b)
 TEST(LwoLoader, derivesCachePathsFromObjectName)
 {
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_UNLOADED);
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
@@ -118,7 +118,7 @@ TEST(LwoLoader, collisionMeshWinsOverRenderMesh)
     writeSquareMesh("box");
     fixtures::writeFile("data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/box.lwo"));
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_COLLISION);
     EXPECT_EQ(mesh.getVertexCount(), 4);
@@ -151,7 +151,7 @@ TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays)
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("square", true, { { 0, 0.25f }, { 3, 1.0f }, { 1, 0.5f }, { 2, 0.75f } });
     Registry registry;
-    LwoLoader first(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader first(&registry.textures, &registry.surfaceImages);
     first.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(first.format, LwoLoader::FORMAT_RENDER);
     EXPECT_EQ(first.layerCount, 1);
@@ -159,7 +159,7 @@ TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays)
 
     // without the text file, the second load can only come from the cache
     ASSERT_EQ(std::remove("data/object/vertexe/square.vertexe"), 0);
-    LwoLoader second(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader second(&registry.textures, &registry.surfaceImages);
     second.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(second.format, LwoLoader::FORMAT_RENDER);
     expectSameMesh(first, second);
@@ -177,7 +177,7 @@ TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers)
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.boneWeights, nullptr);
     Binary cache;
@@ -208,7 +208,7 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions)
                         fixtures::renderMeshText(kSquare, triangles, { "data/texturer/a.rgb", "data/texturer/b.rgb" },
                                                  surfaces));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/m.lwo"));
     ASSERT_EQ(mesh.polygonTexture->size, 5);
     EXPECT_EQ(mesh.polygonTexture->getInt(0), 1);
@@ -221,7 +221,7 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions)
 
     // a registry holding a texture named "0" catches the out-of-table numbers
     registry.textures.addLast(new SGI(), String("0"));
-    LwoLoader again(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader again(&registry.textures, &registry.surfaceImages);
     again.scanLwoFile(String("data/object/m.lwo"));
     EXPECT_EQ(again.polygonTexture->getInt(2), 3);
     EXPECT_EQ(again.polygonTexture->getInt(4), 3);
@@ -250,10 +250,10 @@ TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache)
     fixtures::writeFile("data/object/vertexe/long.vertexe", fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
     Registry registry;
-    LwoLoader text(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader text(&registry.textures, &registry.surfaceImages);
     text.scanLwoFile(String("data/object/long.lwo"));
     ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
-    LwoLoader cached(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader cached(&registry.textures, &registry.surfaceImages);
     cached.scanLwoFile(String("data/object/long.lwo"));
 
     EXPECT_EQ(registry.textures.getSize(), names);                // "NULL" and each distinct name once
@@ -278,8 +278,8 @@ TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry)
                         fixtures::renderMeshText(kSquare, kSquareTriangles, { "data/texturer/b.rgb" },
                                                  { { 0, 0, 0, 0, 0, 0, 1, 0 }, { 0, 0, 0, 0, 0, 0, 1, 0 } }));
     Registry registry;
-    LwoLoader one(&registry.textures, &registry.surfaceImages, nullptr);
-    LwoLoader two(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader one(&registry.textures, &registry.surfaceImages);
+    LwoLoader two(&registry.textures, &registry.surfaceImages);
     one.scanLwoFile(String("data/object/one.lwo"));
     two.scanLwoFile(String("data/object/two.lwo"));
     EXPECT_EQ(registry.textures.getSize(), 3);
@@ -307,7 +307,7 @@ TEST(LwoLoader, polygonPlanesWorkedByHand)
         ASSERT_TRUE(folder.ok());
         fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({ c.a, c.b, c.c }, { { 0, 1, 2 } }));
         Registry registry;
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.scanLwoFile(String("data/object/t.lwo"));
         ASSERT_EQ(mesh.format, LwoLoader::FORMAT_COLLISION);
         EXPECT_FLOAT_EQ(mesh.polygonNormalX->getFloat(0), c.nx);
@@ -328,7 +328,7 @@ TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons)
                         fixtures::renderMeshText(vertices, triangles, {}, { { 0, 0, 0, 0, 0, 0, 0, -1 },
                                                                             { 0, 0, 0, 0, 0, 0, 0, -1 } }));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/bend.lwo"));
     ASSERT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
     EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(1), -1.0f);
@@ -352,7 +352,7 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex)
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
     mesh.calculateRotation(identity);
@@ -381,7 +381,7 @@ TEST(LwoLoader, secondInitBackFaceCullChangesNothing)
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     BackFaceCull* record = mesh.backFaceCull;
     FloatArrayList* rotated = mesh.rotatedX;
@@ -406,7 +406,7 @@ TEST(LwoLoader, reloadResizesWorkingArrays)
                         fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 2 } }, {},
                                                  { { 0, 0, 0, 0, 0, 0, 0, -1 } }));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/big.lwo"));
     mesh.scanLwoFile(String("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
@@ -431,7 +431,7 @@ TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid)
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.scanLwoFile(String("data/object/bad.lwo"));
         ASSERT_EQ(mesh.getPolygonCount(), 4);
         EXPECT_TRUE(mesh.isPolygonValid(0));
@@ -469,7 +469,7 @@ TEST(LwoLoader, textCountsAreCappedByFileSize)
         ASSERT_TRUE(folder.ok());
         fixtures::writeFile("data/object/vertexe/c.vertexe", c.text);
         Registry registry;
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.setCacheWriting(false);
         mesh.scanLwoFile(String("data/object/c.lwo"));
         EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
@@ -484,7 +484,7 @@ TEST(LwoLoader, textCountsAreCappedByFileSize)
                         "VertexList NumberOfPolygons: 0 NumberOfVertices: 3\nVertex X: 1 Y: 2 Z: 3\n"
                         "                                                                          \n");
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/z.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_FLOAT_EQ(mesh.vertexZ->getFloat(0), 3.0f);
@@ -500,12 +500,12 @@ TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero)
     fixtures::writeFile("data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
     fixtures::writeFile("data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
     Registry registry;
-    LwoLoader huge(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader huge(&registry.textures, &registry.surfaceImages);
     huge.scanLwoFile(String("data/object/huge.lwo"));
     ASSERT_NE(huge.boneWeights, nullptr);
     EXPECT_LE(huge.boneWeights->getObject(0)->size, 100);
     EXPECT_FLOAT_EQ(huge.boneWeights->getObject(0)->getFloat(0), 0.5f);
-    LwoLoader negative(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader negative(&registry.textures, &registry.surfaceImages);
     negative.scanLwoFile(String("data/object/negative.lwo"));
     ASSERT_NE(negative.boneWeights, nullptr);
     EXPECT_EQ(negative.boneWeights->getObject(0)->size, 4);
@@ -522,7 +522,7 @@ TEST(LwoLoader, shortWeightMapCoversEveryVertex)
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.scanLwoFile(String("data/object/w.lwo"));
         ASSERT_NE(mesh.boneWeights, nullptr);
         const FloatArrayList* weights = mesh.boneWeights->getObject(0);
@@ -554,13 +554,13 @@ TEST(LwoLoader, truncatedCacheFallsBackToText)
         ASSERT_TRUE(folder.ok());
         writeSquareMesh();
         Registry registry;
-        LwoLoader reference(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader reference(&registry.textures, &registry.surfaceImages);
         reference.scanLwoFile(String("data/object/square.lwo"));
         const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
         const size_t keep = c.keepBytes > 0 ? static_cast<size_t>(c.keepBytes) : whole.size() + c.keepBytes;
         fixtures::writeFile("data/object/vertbin/square.vertbin", whole.substr(0, keep));
 
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.scanLwoFile(String("data/object/square.lwo"));
         EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
         expectSameMesh(reference, mesh);
@@ -579,7 +579,7 @@ TEST(LwoLoader, cacheWithHugeCountsIsRejected)
     fixtures::makeFolders("data/object/vertbin");
     ASSERT_EQ(cache.writeToFile(String("data/object/vertbin/h.vertbin")), 1);
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     EXPECT_EQ(mesh.readBinList(String("data/object/vertbin/h.vertbin")), 0);
     mesh.scanLwoFile(String("data/object/h.lwo"));
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_NONE);
@@ -593,12 +593,12 @@ TEST(LwoLoader, staleCompleteCacheIsUsed)
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    { LwoLoader first(&registry.textures, &registry.surfaceImages, nullptr);
+    { LwoLoader first(&registry.textures, &registry.surfaceImages);
       first.scanLwoFile(String("data/object/square.lwo")); }
     fixtures::writeFile("data/object/vertexe/square.vertexe",
                         fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 2 } }, {},
                                                  { { 0, 0, 0, 0, 0, 0, 0, -1 } }));
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.getVertexCount(), 4);
 }
@@ -610,7 +610,7 @@ TEST(LwoLoader, cacheWritingOffWritesNoFile)
     writeSquareMesh();
     fixtures::makeFolders("data/texturerbin");
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.setCacheWriting(false);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
@@ -629,7 +629,7 @@ TEST(LwoLoader, findsFilesInOtherLetterCase)
                         fixtures::renderMeshText(kSquare, kSquareTriangles, { "data/texturer/a.rgb" },
                                                  { { 0, 0, 0, 0, 0, 0, 1, 0 }, { 0, 0, 0, 0, 0, 0, 1, 0 } }));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages, nullptr);
+    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/ship.lwo"));
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
     EXPECT_EQ(mesh.getPolygonCount(), 2);

@@ -2,7 +2,6 @@
 
 #include "AssetFixtures.h"
 #include "core/Binary.h"
-#include "render/ScreenHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +97,7 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.image);
-        SGI texture(String(fixturePath(c.image).c_str()), nullptr, -2);
+        SGI texture(String(fixturePath(c.image).c_str()), -2);
         ASSERT_EQ(texture.readImageFile(String(fixturePath(c.image).c_str())), 1);
         const std::string reference = fixtures::readFile(fixturePath(c.reference));
         const std::vector<unsigned char> rgba(reference.begin(), reference.end());
@@ -129,7 +128,7 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile)
                           " && /usr/bin/convert in.png -compress None -type TrueColorAlpha sgi:out.rgb"
                           " && /usr/bin/convert sgi:out.rgb -depth 8 rgba:back.rgba"),
               0);
-    SGI texture(String("out.rgb"), nullptr, -2);
+    SGI texture(String("out.rgb"), -2);
     ASSERT_EQ(texture.readImageFile(String("out.rgb")), 1);
     const std::string back = fixtures::readFile("back.rgba");
     const std::vector<unsigned char> rgba(back.begin(), back.end());
@@ -242,12 +241,12 @@ TEST(SGI, derivedPaths)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SGI texture(String(c.name), nullptr, 0);
+        SGI texture(String(c.name), 0);
         EXPECT_EQ(texture.getBase(), String(c.base).getLength() ? String(c.base) : String());
         EXPECT_EQ(texture.getBinaryCachePath(), String(c.binaryCache));
         EXPECT_EQ(texture.getSettingsPath(), String(c.settings));
     }
-    SGI wood(String("data/texturer/wood.rgb"), nullptr, 0);
+    SGI wood(String("data/texturer/wood.rgb"), 0);
     EXPECT_EQ(wood.getRoot(), String("data"));
     EXPECT_EQ(wood.getCompressedCachePath(), String("data/texturercompressed/wood.comp"));
     EXPECT_EQ(wood.getDdsPath(), String("data/texturerdds/wood.dds"));
@@ -287,27 +286,22 @@ TEST(SGI, namesWithoutExtensionDoNotShareACache)
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/.bin"));
 }
 
-TEST(SGI, constructorsSetModeAndLoadNothingWithScreen)
+TEST(SGI, constructorsSetModeAndLoadNothingByName)
 {
-    ScreenHandler screen;
     SGI empty;
     EXPECT_EQ(empty.mode, -3);
     EXPECT_EQ(empty.compressedValue2, 9);
     EXPECT_EQ(empty.getBuffer(), nullptr);
-    EXPECT_EQ(empty.colourBit, nullptr);
     EXPECT_FLOAT_EQ(empty.shadowSoftening, 0.58f);
 
-    SGI bump(String("data/texturer/BumpStone.rgb"), &screen, 5);
+    SGI bump(String("data/texturer/BumpStone.rgb"), 5);
     EXPECT_EQ(bump.mode, 1);
     EXPECT_EQ(bump.getWidth(), 0);
     EXPECT_EQ(bump.getBuffer(), nullptr);
-    EXPECT_EQ(bump.screen, &screen);
-    bump.textureExistElseLoad();
-    EXPECT_EQ(bump.getBuffer(), nullptr);
 
-    SGI bumpWithoutFolder(String("BumpStone.rgb"), &screen, 5);
+    SGI bumpWithoutFolder(String("BumpStone.rgb"), 5);
     EXPECT_EQ(bumpWithoutFolder.mode, 5);
-    SGI lowerCase(String("data/texturer/bumpStone.rgb"), &screen, 5);
+    SGI lowerCase(String("data/texturer/bumpStone.rgb"), 5);
     EXPECT_EQ(lowerCase.mode, 5);
     EXPECT_EQ(lowerCase.readCompressedTextureAndConvert(String("x.dds"), String("x.comp")), -1);
 }

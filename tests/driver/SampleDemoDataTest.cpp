@@ -610,7 +610,7 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
             if (!done.insert(base).second)
                 continue;
             const MeshInfo& expected = readMesh(base);
-            LwoLoader mesh(&textures, &surfaceImages, nullptr);
+            LwoLoader mesh(&textures, &surfaceImages);
             mesh.setCacheWriting(false);
             ASSERT_EQ(1, mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;

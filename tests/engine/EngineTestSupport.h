@@ -16,7 +16,6 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
-#include "render/ScreenHandler.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -41,7 +40,7 @@ public:
 
     World() {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &screen, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
     }
     ~World() { delete scene; }  // before the registries it borrows
 
@@ -64,7 +63,7 @@ public:
     }
 
     Object3d* addNode(const char* name) {
-        Object3d* node = new Object3d(&textures, &textures2, &screen, &meshes, scene->sceneNodes);
+        Object3d* node = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(node, String(name));
         return node;
     }
@@ -87,7 +86,7 @@ public:
 
     EngineObject3d* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &screen, &meshes,
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
                                                     scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
                                                     node);
         camera->setMotion(motion);
@@ -97,7 +96,7 @@ public:
 
     EngineObject3d* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &screen, &meshes,
+        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &meshes,
                                                    scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
                                                    node);
         light->setMotion(motion);
@@ -120,7 +119,6 @@ public:
 
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
     ObjectLinkedList<LwoLoader> meshes;
-    ScreenHandler screen;
     Scene3d* scene;
 };
 

@@ -210,7 +210,7 @@ TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
     EngineObject3d* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         Object3d* node = world.addNode("bone");
-        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.screen,
+        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
                                                   &world.meshes, nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, node);
         bone->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));

@@ -148,7 +148,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     EngineObject3d* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     Object3d* boneNode = world.addNode("bone");
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.screen,
+    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
                                               &world.meshes, nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
     bone->boneOwner = object;
     bone->restLength = 1.0f;

@@ -108,13 +108,12 @@ TEST(Clipping3d, initSetsScreenAndPlaneAngles)
     EXPECT_EQ(320.0f, clip.halfWidth);
     EXPECT_EQ(240.0f, clip.halfHeight);
     EXPECT_EQ(640.0f, clip.screenWidth);
-    EXPECT_EQ(480.0f, clip.heightCopy);
+    EXPECT_EQ(480.0f, clip.screenHeight);
     EXPECT_NEAR(0.894427, clip.sinW, 1e-6);
     EXPECT_NEAR(0.447214, clip.cosW, 1e-6);
     EXPECT_NEAR(0.894427, clip.sinH, 1e-6);
     EXPECT_NEAR(0.447214, clip.cosH, 1e-6);
     EXPECT_EQ(1060.0f, clip.farZ);
-    EXPECT_EQ(320.0f, clip.focal);
 }
 
 TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt)

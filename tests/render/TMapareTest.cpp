@@ -162,13 +162,6 @@ TEST(TMapare, swapFloatExchangesValues)
     EXPECT_EQ(1.5f, b);
 }
 
-TEST(TMapare, singletonIsCreatedOnce)
-{
-    EXPECT_EQ(TMapare::getInstance(), TMapare::getInstance());
-    EXPECT_NE(nullptr, TMapare::getInstance());
-    EXPECT_EQ(TPolytri::getInstance(), TPolytri::getInstance());
-}
-
 TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows)
 {
     const int w = 8, h = 4;

@@ -103,9 +103,3 @@ TEST(TTransparentMapare, neverReadsPastTheTexture)
         EXPECT_TRUE(target.guardsIntact());
     }
 }
-
-TEST(TTransparentMapare, singletonIsCreatedOnce)
-{
-    EXPECT_EQ(TTransparentMapare::getInstance(), TTransparentMapare::getInstance());
-    EXPECT_NE((void*)TTransparentMapare::getInstance(), (void*)TMapare::getInstance());
-}

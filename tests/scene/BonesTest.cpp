@@ -35,11 +35,11 @@ struct SkinFixture {
     std::vector<EngineObject3d*> bones;
 
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
-        Object3d* node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new LwoLoader(nullptr, nullptr, nullptr);
+        mesh = new LwoLoader(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         int count = static_cast<int>(vertices.size());
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
@@ -66,9 +66,9 @@ struct SkinFixture {
     // `parentNode` (1-based; 1 is the object)
     EngineObject3d* addBone(const char* name, const float rest[3], const float animated[3], int parentNode = 1,
                             int falloff = 0, EngineObject3d* owner = nullptr) {
-        Object3d* node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
-        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, nullptr, &meshes, nullptr,
+        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, nullptr,
                                                   nullptr, false, 0, 0, 0, 0, 0, 0, node);
         SplineOrLinearHandler* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
@@ -212,9 +212,9 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     SkinFixture f({{0, 0, 0, 1}});
     EngineObject3d* upper = f.addBone("upper", kOrigin, kOrigin);                // node 2
     // a bone of another object between upper and lower in the hierarchy
-    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr,
+    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
                                                      nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, nullptr);
-    LwoLoader otherMesh(nullptr, nullptr, nullptr);
+    LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
@@ -357,9 +357,9 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 // loop, which keeps the bone-by-bone products.
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
-    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr,
+    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
                                                      nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, nullptr);
-    LwoLoader otherMesh(nullptr, nullptr, nullptr);
+    LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);

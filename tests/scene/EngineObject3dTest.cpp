@@ -17,7 +17,7 @@ using scenetest::transform;
 namespace {
 
 std::unique_ptr<EngineObject3d> makeInstance(int kind) {
-    return std::unique_ptr<EngineObject3d>(new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr, nullptr,
+    return std::unique_ptr<EngineObject3d>(new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr,
                                                               false, 0, 0, 0, 0, 0, 0, nullptr));
 }
 
@@ -37,14 +37,14 @@ void evaluate(EngineObject3d* instance) {
 // A node holding one null object with the given motion; returns the node's root.
 EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, SplineOrLinearHandler* motion,
                         int kind = EngineObject3d::KIND_OBJECT) {
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, nodes);
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nodes);
     nodes->addLast(node, String(name));
     EngineObject3d* instance;
     if (kind == EngineObject3d::KIND_OBJECT) {
         instance = node->addLwoObject(String(name), true, String(""), node);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
-        instance = new EngineObject3d(kind, nullptr, nullptr, nullptr, nodes, nullptr, false, 0, 0, 0, 0, 0, 0, node);
+        instance = new EngineObject3d(kind, nullptr, nullptr, nodes, nullptr, false, 0, 0, 0, 0, 0, 0, node);
         instance->setMotion(motion);
         node->addLightObject(String(name), String(""), instance);
     }
@@ -77,7 +77,7 @@ TEST(EngineObject3d, scaleTwoAboutPivotKeepsThePivotPoint) {
 
 TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, &nodes);
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
     EngineObject3d* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
     EngineObject3d* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
@@ -132,7 +132,7 @@ TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
 }
 
 TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
-    std::unique_ptr<EngineObject3d> object(new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr,
+    std::unique_ptr<EngineObject3d> object(new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
                                                               nullptr, nullptr, true, 0, 0, 0, 0, 0, 0, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
@@ -167,7 +167,7 @@ TEST(EngineObject3d, lightAndCameraIgnoreTheirScaleChannels) {
 // Mended: an own scale of 0 made the parents' factor 0/0 = NaN.
 TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nullptr, &nodes);
+    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
     EngineObject3d* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
     EngineObject3d* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);

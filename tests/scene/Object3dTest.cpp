@@ -25,7 +25,7 @@ struct NodeFixture {
     Object3d* node;
 
     NodeFixture() {
-        node = new Object3d(nullptr, nullptr, nullptr, &meshes, &nodes);
+        node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("node"));
     }
 
@@ -90,7 +90,7 @@ TEST(Object3d, sameObjectFileSharesOneMesh) {
 
 TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
     NodeFixture f;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, nullptr, &f.nodes,
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
                                                nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
@@ -204,7 +204,7 @@ TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
 
 TEST(Object3d, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, nullptr, &f.nodes,
+    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
                                                nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
     light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), String(""), light);
@@ -256,7 +256,7 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
 TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     NodeFixture f;
     f.add("base", 1, 0, 0);
-    Object3d* upper = new Object3d(nullptr, nullptr, nullptr, &f.meshes, &f.nodes);
+    Object3d* upper = new Object3d(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
     EngineObject3d* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
     SplineOrLinearHandler* motion = stillMotion(0, 2, 0, 0, 0, 0);

@@ -13,7 +13,6 @@
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
 #include "import/ImportFiles.h"
-#include "render/ScreenHandler.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 
@@ -53,12 +52,11 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 float measureHere(const std::string& sceneName, bool& found) {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
     ObjectLinkedList<LwoLoader> meshes;
-    ScreenHandler screen;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &textures3, &fonts, &screen, &meshes, false);
+        Scene3d scene(&textures, &textures2, &textures3, &fonts, &meshes, false);
         scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
         if (!scene.hasCamera())
             return 0.0f;

@@ -15,7 +15,6 @@
 #include "driver/Sequencer.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
-#include "render/ScreenHandler.h"
 #include "scene/Object3d.h"
 
 #include <sys/stat.h>
@@ -115,7 +114,6 @@ void backgroundRecord(void* user, const String* words)
 
 // The registries every scene of the demo shares, as in the player.
 struct Registries {
-    ScreenHandler screen;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
@@ -131,12 +129,12 @@ void preloadMeshes(const std::string& scenePath, Registries& r)
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
-    LwsLoader lister(nullptr, &textures, &textures2, nullptr, &nodes, nullptr);
+    LwsLoader lister(nullptr, &textures, &textures2, &nodes, nullptr);
     lister.setCompanionWriting(false);
     lister.read(scenePath.c_str());
     nodes.removeAll();
     for (int i = 0; i < lister.objectFiles->getSize(); i++) {
-        LwoLoader* mesh = new LwoLoader(&r.textures, &r.textures2, &r.screen);
+        LwoLoader* mesh = new LwoLoader(&r.textures, &r.textures2);
         mesh->setCacheWriting(false);
         mesh->scanLwoFile(lister.objectFiles->getString(i));
         if (r.meshes.getObject(mesh->baseName) != nullptr)
@@ -154,7 +152,7 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     const std::string path = text(Engine3d::scenePath(sceneName));
     DemoCheck::reportStaleSceneCompanion(path);
     preloadMeshes(path, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.fonts, &r.screen, &r.meshes, true);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.fonts, &r.meshes, true);
     scene->lwsLoader->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;

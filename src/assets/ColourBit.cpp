@@ -1,5 +1,0 @@
-#include "assets/ColourBit.h"
-
-ColourBit::ColourBit() {}
-
-ColourBit::~ColourBit() {}

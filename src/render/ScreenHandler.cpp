@@ -1,9 +1,0 @@
-#include "render/ScreenHandler.h"
-
-ScreenHandler::ScreenHandler()
-{
-}
-
-ScreenHandler::~ScreenHandler()
-{
-}
