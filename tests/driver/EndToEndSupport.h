@@ -14,32 +14,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "CommandRun.h"
 
 namespace endtoend {
 
 const std::string kSource = DEMOPLAY_SOURCE_DIR;
 const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-inline RunResult run(const std::string& dir, const std::string& command)
-{
-    RunResult result;
-    std::string full = "cd '" + dir + "' && { " + command + "; } 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testrun::RunResult;
+using testrun::run;
 
 inline std::string readFile(const std::string& path)
 {

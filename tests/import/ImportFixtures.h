@@ -4,6 +4,7 @@
 #define DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
 
 #include "TestData.h"
+#include "CommandRun.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,25 +50,8 @@ inline std::string readBytes(const std::string& path) {
     return bytes.str();
 }
 
-struct RunResult {
-    int status = -1;
-    std::string output;                                            // standard output and error together
-};
-
-inline RunResult run(const std::string& folder, const std::string& command) {
-    RunResult result;
-    const std::string full = "cd '" + folder + "' && { " + command + "; } 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testrun::RunResult;
+using testrun::run;
 
 // Big-endian IFF pieces of LightWave object files.
 struct Bytes {
