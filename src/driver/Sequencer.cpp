@@ -87,7 +87,7 @@ unsigned char colourByte(const String& word)
 
 Sequencer::Sequencer()
     : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0),
-      frameWidth(640), frameHeight(480), renderThreads(1)
+      loopOnlyScene(false), frameWidth(640), frameHeight(480), renderThreads(1)
 {
 }
 
