@@ -62,7 +62,7 @@ void parseOnce(const std::string& path, bool companion)
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<LwoLoader> meshes;
     ObjectArrayList<Object3d> nodes;
-    LwsLoader loader(nullptr, &textures, &textures2, &nodes, &meshes);
+    LwsLoader loader(&textures, &textures2, &nodes, &meshes);
     loader.setCompanionWriting(companion);
     loader.read(path.c_str());
     benchmark::DoNotOptimize(nodes.getSize());

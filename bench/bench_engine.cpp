@@ -122,8 +122,7 @@ struct BenchScene {
         Object3d* cameraNode = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
         EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
-                                                    scene->sceneNodes, cameraNode->instances, false, 0, 0, 0, 0,
-                                                    0, 0, cameraNode);
+                                                    scene->sceneNodes, cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), String(""), camera);
 

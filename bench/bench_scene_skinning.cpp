@@ -87,7 +87,7 @@ struct SkinnedScene {
             Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
             EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes,
-                                                      nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
+                                                      nullptr, false, boneNode);
             SplineOrLinearHandler* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1;                       // the object, or the bone before
             bone->addMotion3d(motion, String("m"));

@@ -446,7 +446,7 @@ bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
-    LwsLoader* loader = new LwsLoader(nullptr, &textures, &textures2, &nodes, nullptr);
+    LwsLoader* loader = new LwsLoader(&textures, &textures2, &nodes, nullptr);
     loader->setCompanionWriting(false);
     loader->read(path.c_str());
     const StringLinkedList* named = loader->objectFiles;

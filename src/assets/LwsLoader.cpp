@@ -14,7 +14,6 @@
 #include "core/StringInput.h"
 #include "core/FileTools.h"
 #include "core/StringLinkedList.h"
-#include "engine/Scene3d.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -115,7 +114,7 @@ bool startsANumber(const String& word) {
 
 }  // namespace
 
-LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                      ObjectArrayList<Object3d>* sceneNodes,
                      ObjectLinkedList<LwoLoader>* meshes)
     : textRead(false),
@@ -132,6 +131,7 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       ambientBlue(255.0f),
       ambientIntensity(1.0f),
       sceneAmbient{255.0f, 255.0f, 255.0f},
+      sceneAmbientRead(false),
       lightDiffuse{0.0f, 0.0f, 0.0f},
       lightAmbient{0.0f, 0.0f, 0.0f},
       cameraNodeName(""),
@@ -141,7 +141,6 @@ LwsLoader::LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLink
       textures2(textures2),
       sceneNodes(sceneNodes),
       meshes(meshes),
-      scene(scene),
       currentNode(nullptr),
       currentInstance(nullptr),
       currentMotion(nullptr),
@@ -493,7 +492,7 @@ bool LwsLoader::readBone(const char* word) {
     String name = nextWord();
     dropPendingBone();                       // the previous bone got no parent line
     EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr,
-                                              nullptr, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr);
+                                              nullptr, false, nullptr);
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
@@ -664,11 +663,7 @@ bool LwsLoader::readAmbient(const char* word) {
         sceneAmbient[0] = ambientRed * ambientIntensity;
         sceneAmbient[1] = ambientGreen * ambientIntensity;
         sceneAmbient[2] = ambientBlue * ambientIntensity;
-        if (scene != nullptr) {
-            scene->ambientRed = sceneAmbient[0];
-            scene->ambientGreen = sceneAmbient[1];
-            scene->ambientBlue = sceneAmbient[2];
-        }
+        sceneAmbientRead = true;
         return true;
     }
     return false;
@@ -685,26 +680,10 @@ bool LwsLoader::readLightSetting(const char* word) {
         applyLightColours(nextFloat());
         return true;
     }
-    if (is(word, "LightType")) {
-        int type = 0;
-        if (nextInt(&type))
-            currentLight->setLightType(type);
-        return true;
-    }
-    if (is(word, "LightConeAngle")) {
-        currentLight->setConeAngle(nextFloat());
-        return true;
-    }
-    if (is(word, "LightEdgeAngle")) {
-        currentLight->setEdgeAngle(nextFloat());
-        return true;
-    }
-    if (is(word, "LightRange")) {
-        currentLight->setLightRange(nextFloat());
-        return true;
-    }
-    if (is(word, "LightFalloff")) {
-        currentLight->setLightFalloff(nextFloat());
+    // The renderer does no lighting: these settings are read past and dropped.
+    if (is(word, "LightType") || is(word, "LightConeAngle") || is(word, "LightEdgeAngle") ||
+        is(word, "LightRange") || is(word, "LightFalloff")) {
+        nextWord();
         return true;
     }
     return false;
@@ -731,8 +710,6 @@ void LwsLoader::applyLightColours(float intensity) {
         lightAmbient[1] = ambientGreen / 255.0f * ambientIntensity;
         lightAmbient[2] = ambientBlue / 255.0f * ambientIntensity;
     }
-    currentLight->setDiffuseColour(lightDiffuse[0], lightDiffuse[1], lightDiffuse[2]);
-    currentLight->setAmbientColour(lightAmbient[0], lightAmbient[1], lightAmbient[2]);
 }
 
 bool LwsLoader::readLight(const char* word) {
@@ -765,8 +742,7 @@ bool LwsLoader::readLight(const char* word) {
     }
     currentNode = node;
     EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes,
-                                               sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                               0.0f, node);
+                                               sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, String(""), light);
@@ -808,8 +784,7 @@ bool LwsLoader::readCamera(const char* word) {
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
     EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes,
-                                                sceneNodes, node->instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                0.0f, node);
+                                                sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;

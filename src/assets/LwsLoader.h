@@ -14,7 +14,6 @@ class EngineObject3d;
 class LwoLoader;
 class Object3d;
 class SGI;
-class Scene3d;
 class SplineOrLinearHandler;
 class StringInput;
 class StringLinkedList;
@@ -35,9 +34,9 @@ class StringLinkedList;
 // owned by that list.
 class LwsLoader {
 public:
-    LwsLoader(Scene3d* scene, ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+    LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
               ObjectArrayList<Object3d>* sceneNodes,
-              ObjectLinkedList<LwoLoader>* meshes);                          // scene may be null
+              ObjectLinkedList<LwoLoader>* meshes);
     ~LwsLoader();                                                            // scanner and own texts
 
     void read(char* path);                                                   // load and parse one scene file
@@ -69,7 +68,8 @@ public:
     int layerNumber;                                                         // layer word of the last object line
     float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
     float ambientIntensity;                                                  // ambient intensity as read
-    float sceneAmbient[3];                                                   // colour x intensity, given to the scene
+    float sceneAmbient[3];                                                   // colour x intensity, for the scene
+    bool sceneAmbientRead;                                                   // an ambient intensity was read
     float lightDiffuse[3];                                                   // colours last given to a light
     float lightAmbient[3];
     String cameraNodeName;                                                   // node of the last camera
@@ -81,7 +81,6 @@ public:
     ObjectLinkedList<SGI>* textures2;
     ObjectArrayList<Object3d>* sceneNodes;                                   // the scene's node list (borrowed)
     ObjectLinkedList<LwoLoader>* meshes;                                     // borrowed mesh registry
-    Scene3d* scene;                                                          // receives the ambient light
     Object3d* currentNode;                                                   // node of the last construct
     EngineObject3d* currentInstance;                                         // instance of the last construct
     SplineOrLinearHandler* currentMotion;                                    // last object or bone motion

@@ -10,13 +10,13 @@
 #include "assets/LwsLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "engine/SceneParentTable.h"
 #include "math/Matris.h"
 #include "render/BandRenderer.h"
 #include "render/TriangleBatch.h"
 #include "scene/EngineObject3d.h"
 #include "scene/LightObject.h"
 #include "scene/Object3d.h"
+#include "scene/ParentTable.h"
 #include "scene/Object3dChildObject.h"
 #include "scene/Object3dObject.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -84,7 +84,7 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
       renderer(nullptr),
       ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
-    lwsLoader = new LwsLoader(this, textures, textures2, sceneNodes, meshes);
+    lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
 }
 
 Scene3d::~Scene3d() {
@@ -146,6 +146,11 @@ void Scene3d::lwsLoad(const char* path) {
 
 void Scene3d::lwsLoad(String& path) {
     lwsLoader->read(path);
+    if (lwsLoader->sceneAmbientRead) {
+        ambientRed = lwsLoader->sceneAmbient[0];
+        ambientGreen = lwsLoader->sceneAmbient[1];
+        ambientBlue = lwsLoader->sceneAmbient[2];
+    }
     camera = getFirstCamera();
     firstFrame = static_cast<float>(lwsLoader->previewFirstFrame);
     lastFrame = static_cast<float>(lwsLoader->previewLastFrame);
@@ -197,7 +202,7 @@ void Scene3d::resizeTreeSort() {
 }
 
 void Scene3d::correctParentName() {
-    const SceneParentTable table(sceneNodes);
+    const ParentTable table(sceneNodes);
     for (int i = 0; i < nodeCount(); i++) {
         EngineObject3d* root = rootAt(i);
         if (root == nullptr || root->motion == nullptr)
@@ -225,31 +230,6 @@ void Scene3d::correctParentName() {
         root->sceneNodes = sceneNodes;
         root->preCalcBoneRestPostion();
     }
-}
-
-int Scene3d::findParentObject(int owner, int kind, int number) {
-    EngineObject3d* ownerRoot = nullptr;
-    if (kind == EngineObject3d::KIND_BONE) {
-        int objects = 0;
-        for (int i = 0; i < nodeCount() && ownerRoot == nullptr; i++) {
-            EngineObject3d* root = rootAt(i);
-            if (root != nullptr && root->kind == EngineObject3d::KIND_OBJECT && ++objects == owner)
-                ownerRoot = root;
-        }
-        if (ownerRoot == nullptr)
-            return -1;
-    }
-    int counted = 0;
-    for (int i = 0; i < nodeCount(); i++) {
-        EngineObject3d* root = rootAt(i);
-        if (root == nullptr || root->motion == nullptr || root->kind != kind)
-            continue;
-        if (kind == EngineObject3d::KIND_BONE && root->boneOwner != ownerRoot)
-            continue;
-        if (++counted == number)
-            return i + 1;
-    }
-    return -1;
 }
 
 void Scene3d::fixBones() {
@@ -514,18 +494,6 @@ void Scene3d::run(float step) {
     for (int i = 0; i < selected; i++)
         selection[i]->treeSortParentObject(0);
     camera->setCameraPosition(sceneNodes);
-    for (int i = 0; i < selected; i++) {
-        ObjectArrayList<EngineObject3d>* instances = selection[i]->instances;
-        for (int k = 0; instances != nullptr && k < instances->getSize(); k++) {
-            EngineObject3d* instance = instances->getObject(k);
-            if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT)
-                continue;
-            instance->calcStartToEndObjectPosition(step, time);
-            instance->calcCollision(step, camera, viewportWidth, viewportHeight);
-        }
-    }
-
-    camera->setCameraPosition(sceneNodes);
     for (ObjectLinkedListElement<LightObject>* light = lights->first; light != nullptr; light = light->next)
         light->object->light->setLightPosition(sceneNodes, camera);
 
@@ -541,7 +509,7 @@ void Scene3d::run(float step) {
             node->addCamera(camera);
         // Without buffers there is nothing to fill: no triangles are gathered.
         if (canDraw)
-            node->draw3dAcc(lights, ambientRed, ambientGreen, ambientBlue, *batch);
+            node->draw3dAcc(*batch);
         node->checkUpdateOneTime(cx, cy, cz, true);
     }
     fillFrame(canDraw);

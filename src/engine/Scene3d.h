@@ -39,7 +39,6 @@ public:
     void lwsLoad(const char* path);                                              // the same
     EngineObject3d* getFirstCamera();                                            // "(unnamed)" node, else first camera
     Object3d* getObject3d(String& name);                                         // first node of that name, or null
-    int findParentObject(int owner, int kind, int number);                       // 1-based node position, -1 none
     void correctParentName();                                                    // parent links to node positions
     void fixBones();                                                             // createBones() on every node
     void resizeTreeSort();                                                       // work arrays, candidates, drop pairs
@@ -95,7 +94,7 @@ public:
     String cameraName;                                                           // node holding the preferred camera
     int viewportWidth, viewportHeight, viewportX, viewportY;                     // frame size and origin
     unsigned char backgroundRed, backgroundGreen, backgroundBlue;                // clear colour
-    float ambientRed, ambientGreen, ambientBlue;                                 // ambient light (set by the parser)
+    float ambientRed, ambientGreen, ambientBlue;                                 // ambient light, as the file gave it
     int turnCounter;                                                             // clock wraps, never reset
     bool softwareRendering;                                                      // draw into own buffers
     unsigned int* frameBuffer;                                                   // malloc'd, width x (height + 2)

@@ -18,7 +18,7 @@
 EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
                                ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
                                ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
-                               float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner)
+                               Object3d* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr),
       boneChain{nullptr}, boneChainLength(0), boneChainNext(nullptr), boneChainLoops(false),
       restChainWorld(nullptr), restChainLength(0), restChainStamp(0), boneChainStamp(0), boneMeshStamp(0),
@@ -27,10 +27,8 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
       rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
       boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
       skinSums(nullptr), skinVertexCount(0),
-      collisionObjects(nullptr), sightObjects(nullptr), collisionTargets(nullptr),
+      sightObjects(nullptr), collisionTargets(nullptr),
       chainBuffer(nullptr), chainCapacity(0), missingChainNode(false) {
-    // f1..f3 are not used by any kind; f4..f6 would seed the line feature, which the player never shows
-    (void)f1; (void)f2; (void)f3; (void)f4; (void)f5; (void)f6;
     reset();
     this->kind = kind;
     this->textures = textures;
@@ -123,7 +121,6 @@ void EngineObject3d::reset() {
     fixedCamera = nullptr;
     zBuffer = true;
     owner = nullptr;
-    collisionObjects = new ObjectArrayList<CollisionObject>();
     sightObjects = new ObjectArrayList<CollisionObject>();
     collisionTargets = nullptr;                                                  // made when a record names it
 }
@@ -140,10 +137,9 @@ void EngineObject3d::clear() {
     delete bones;
     bones = nullptr;
     deleteBoneData();
-    delete collisionObjects;
     delete sightObjects;
     delete collisionTargets;
-    collisionObjects = sightObjects = collisionTargets = nullptr;
+    sightObjects = collisionTargets = nullptr;
     delete[] chainBuffer;
     chainBuffer = nullptr;
     chainCapacity = 0;
@@ -162,15 +158,6 @@ void EngineObject3d::setNullObject(String name) {
     nullObject = true;
     this->name = name;
 }
-
-// The renderer does no lighting: the light settings of the scene file are accepted and dropped.
-void EngineObject3d::setLightType(int) {}
-void EngineObject3d::setConeAngle(float) {}
-void EngineObject3d::setEdgeAngle(float) {}
-void EngineObject3d::setDiffuseColour(float, float, float) {}
-void EngineObject3d::setAmbientColour(float, float, float) {}
-void EngineObject3d::setLightRange(float) {}
-void EngineObject3d::setLightFalloff(float) {}
 
 // ---------------------------------------------------------------------------
 // Motions
@@ -568,49 +555,7 @@ void EngineObject3d::calculateParentCamera(EngineObject3d* parent) {
     Matris::mul4x4MatrisParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
 }
 
-// ---------------------------------------------------------------------------
-// Inert per-frame steps
-
-// The start-to-end object motion is never enabled in the player.
-void EngineObject3d::calcStartToEndObjectPosition(float step, float sceneTime) {
-    (void)step;
-    (void)sceneTime;
-}
-
-void EngineObject3d::calcCollision(float step, EngineObject3d* camera, int width, int height) {
-    (void)camera;
-    (void)width;
-    (void)height;
-    if (collisionObjects == nullptr)
-        return;
-    for (int i = 0; i < collisionObjects->getSize(); i++) {
-        CollisionObject* record = collisionObjects->getObject(i);
-        if (record == nullptr)
-            continue;
-        if (record->type == CollisionObject::TYPE_EVENT || record->type == CollisionObject::TYPE_EVENT_STOP)
-            calcCollisionEvent(step, record);
-        else
-            calcCollision(step, record);
-    }
-}
-
-// Ground contact and collision events belong to engine features the player does not
-// create records for; the dispatch is kept, the reactions are not part of the player.
-void EngineObject3d::calcCollision(float step, CollisionObject* record) {
-    (void)step;
-    (void)record;
-}
-
-void EngineObject3d::calcCollisionEvent(float step, CollisionObject* record) {
-    (void)step;
-    (void)record;
-}
-
-void EngineObject3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch) {
-    (void)lights;
-    (void)r;
-    (void)g;
-    (void)b;
+void EngineObject3d::draw3dAcc(TriangleBatch& batch) {
     if (mesh != nullptr && mesh->format == LwoLoader::FORMAT_RENDER)
         draw(batch);
 }

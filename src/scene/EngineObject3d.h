@@ -36,11 +36,10 @@ public:
         KIND_BONE = 4
     };
 
-    // f1..f3 are not used; f4..f6 seed the (disabled) line feature; owner is the node
+    // owner is the node
     EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
-                   ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
-                   float f1, float f2, float f3, float f4, float f5, float f6, Object3d* owner);
+                   ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion, Object3d* owner);
     ~EngineObject3d();                                                           // clear(); never deletes the mesh
 
     void reset();                                                                // every field to its initial value
@@ -50,13 +49,6 @@ public:
     void lwoLoad(LwoLoader* mesh);                                               // attach a shared mesh
     void setNullObject();                                                        // no mesh
     void setNullObject(String name);                                             // no mesh, and the name
-    void setLightType(int type);                                                 // light setters: accepted, ignored
-    void setConeAngle(float degrees);
-    void setEdgeAngle(float degrees);
-    void setDiffuseColour(float r, float g, float b);
-    void setAmbientColour(float r, float g, float b);
-    void setLightRange(float range);
-    void setLightFalloff(float falloff);
 
     // Motions. Every motion has one owner: the motion list (objects, bones) or, for
     // lights and cameras, which have no list, the instance itself.
@@ -99,12 +91,8 @@ public:
     void calculateParentLight(EngineObject3d* parent);                           // the same, general product
     void calculateParentCamera(EngineObject3d* parent);                          // chain = parent chain * chain
 
-    // Inert per-frame steps of features the player does not enable
-    void calcStartToEndObjectPosition(float step, float sceneTime);              // returns at once
-    void calcCollision(float step, EngineObject3d* camera, int width, int height); // dispatch over collisionObjects
-
     // Drawing (EngineObject3dDraw.cpp)
-    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch); // a render mesh
+    void draw3dAcc(TriangleBatch& batch);                                        // a render mesh
     void draw(TriangleBatch& batch);                                             // mesh's screen triangles into batch
     int checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
                            ObjectArrayList<Object3d>* visibleNodes);             // 0: no sight records
@@ -227,7 +215,6 @@ public:
     std::vector<SGI*> textureLookup;                                             // registry by position, for drawing
 
     // Collision records (none in the player) and helpers
-    ObjectArrayList<CollisionObject>* collisionObjects;                          // dispatched by calcCollision
     ObjectArrayList<CollisionObject>* sightObjects;                              // sight volumes (view test)
     ObjectArrayList<CollisionObject>* collisionTargets;                          // records naming this; null: none
     Collision collision;
@@ -238,8 +225,6 @@ private:
 
     void evaluateMotion(bool unitScale);                                         // channels into angles, position
     void buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]);
-    void calcCollision(float step, CollisionObject* record);                     // ground contact: inert
-    void calcCollisionEvent(float step, CollisionObject* record);                // collision event: inert
     EngineObject3d* sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode); // node root above
     int collectSceneChain(ObjectArrayList<Object3d>* nodes);                     // fills chainBuffer; -1: missing
     bool growChainBuffer(int needed);                                            // capacity for needed elements

@@ -10,6 +10,7 @@
 #include "math/Matris.h"
 #include "scene/EngineObject3d.h"
 #include "scene/ExludeLight.h"
+#include "scene/ParentTable.h"
 #include "scene/SplineOrLinearHandler.h"
 
 Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
@@ -47,7 +48,7 @@ static String instanceNameOf(const String& path) {
 
 EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String groupName, Object3d* owner) {
     EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes,
-                                                  instances, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                  instances, false,
                                                   owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
@@ -167,21 +168,18 @@ void Object3d::deleteTreeArrays() {
 // Parents and bones
 
 void Object3d::correctParentName() {
+    const ParentTable table(instances);
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         SplineOrLinearHandler* motion = instance != nullptr ? instance->motion : nullptr;
         if (motion == nullptr)
             continue;
         if (motion->parentByName) {
-            for (int j = 0; j < instanceCount(); j++) {
-                EngineObject3d* candidate = instanceAt(j);
-                if (candidate != nullptr && candidate->name == motion->parentName) {
-                    motion->parentIndex = j + 1;
-                    break;
-                }
-            }
+            const int position = table.position(motion->parentName);
+            if (position > 0)
+                motion->parentIndex = position;
         } else if (motion->parentIndex != -1) {
-            motion->parentIndex = findParentObject(motion->boneOwnerNumber, motion->parentKind, motion->parentNumber);
+            motion->parentIndex = table.find(motion->boneOwnerNumber, motion->parentKind, motion->parentNumber);
         }
     }
     for (int i = 0; i < instanceCount(); i++) {
@@ -192,33 +190,6 @@ void Object3d::correctParentName() {
         instance->preCalcBoneRestPostion();
     }
     deletePairs();                                                               // parents changed: rebuild the tree
-}
-
-// The 1-based position of the number-th instance (with a motion) of the given kind; for
-// bones, only those owned by the owner-th object of the node count. -1 when none.
-int Object3d::findParentObject(int owner, int kind, int number) {
-    EngineObject3d* ownerObject = nullptr;
-    if (kind == EngineObject3d::KIND_BONE) {
-        int objects = 0;
-        for (int i = 0; i < instanceCount() && ownerObject == nullptr; i++) {
-            EngineObject3d* instance = instanceAt(i);
-            if (instance != nullptr && instance->kind == EngineObject3d::KIND_OBJECT && ++objects == owner)
-                ownerObject = instance;
-        }
-        if (ownerObject == nullptr)
-            return -1;
-    }
-    int counted = 0;
-    for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
-        if (instance == nullptr || instance->motion == nullptr || instance->kind != kind)
-            continue;
-        if (kind == EngineObject3d::KIND_BONE && instance->boneOwner != ownerObject)
-            continue;
-        if (++counted == number)
-            return i + 1;
-    }
-    return -1;
 }
 
 void Object3d::createBones() {
@@ -422,13 +393,13 @@ void Object3d::addCamera(EngineObject3d* camera) {
     }
 }
 
-void Object3d::draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch) {
+void Object3d::draw3dAcc(TriangleBatch& batch) {
     if (root == nullptr)
         return;
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr && instance->visible)
-            instance->draw3dAcc(lights, r, g, b, batch);
+            instance->draw3dAcc(batch);
     }
 }
 

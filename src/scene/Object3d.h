@@ -44,7 +44,6 @@ public:
     void setAnimSpeed(float speed);                                              // node and every instance
     void resizeTree();                                                           // drops work arrays, pair lists
     void correctParentName();                                                    // node-level parents, bone rest
-    int findParentObject(int owner, int kind, int number);                       // 1-based position or -1
     void createBones();                                                          // skin info, bone chains
     void setMotion3d(String name, float t);                                      // every instance switches
     void forceResetTimeForSplineOrLinearHandler(float t);                        // restart motions; time = t
@@ -54,7 +53,7 @@ public:
     void mulTheMatrisTogether();                                                 // local matrices
     void treeSortParentObject(int mode);                                         // 1: scale, 0: matrices
     void addCamera(EngineObject3d* camera);                                      // view matrices
-    void draw3dAcc(ObjectLinkedList<LightObject>* lights, float r, float g, float b, TriangleBatch& batch); // visible instances
+    void draw3dAcc(TriangleBatch& batch);                                        // visible instances
     void checkUpdateOneTime(float cx, float cy, float cz, bool flag);            // freeze test; flag ignored
     void setUpdateOneTime(float distance);                                       // enables the freeze test
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames);  // clocks, wrapping

@@ -39,7 +39,7 @@ struct ParsedScene {
     ObjectArrayList<Object3d> nodes;
     LwsLoader loader;
 
-    ParsedScene() : loader(nullptr, &textures, &textures2, &nodes, &meshes) {
+    ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) {
         loader.setCompanionWriting(false);
     }
 

@@ -33,7 +33,7 @@ struct VersionScene {
     ObjectArrayList<Object3d> nodes;
     LwsLoader loader;
 
-    VersionScene() : loader(nullptr, &textures, &textures2, &nodes, &meshes) {
+    VersionScene() : loader(&textures, &textures2, &nodes, &meshes) {
         loader.setCompanionWriting(false);
     }
     void parseText(const std::string& text) {

@@ -87,7 +87,7 @@ public:
     EngineObject3d* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
         Object3d* node = addNode(nodeName);
         EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
-                                                    scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
+                                                    scene->sceneNodes, node->instances, false,
                                                     node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), String(""), camera);
@@ -97,7 +97,7 @@ public:
     EngineObject3d* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
         EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &meshes,
-                                                   scene->sceneNodes, node->instances, false, 0, 0, 0, 0, 0, 0,
+                                                   scene->sceneNodes, node->instances, false,
                                                    node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), String(""), light);

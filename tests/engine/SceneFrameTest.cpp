@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/SceneParentTable.h"
+#include "scene/ParentTable.h"
 #include "scene/LightObject.h"
 #include "scene/Object3dChildObject.h"
 #include "scene/Object3dObject.h"
@@ -203,7 +203,7 @@ TEST_F(SceneFrameTest, olderDialectParentNumberCountsObjects) {
     EXPECT_FLOAT_EQ(3.0f, child->worldMatrix[3][1]);
 }
 
-TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
+TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     world.addCamera(at(0, 0, 0));
     EngineObject3d* first = world.addNull("first", at(0, 0, 0));
     EngineObject3d* second = world.addNull("second", at(0, 0, 0));
@@ -211,7 +211,7 @@ TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
     for (int i = 0; i < 3; i++) {
         Object3d* node = world.addNode("bone");
         EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
-                                                  &world.meshes, nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, node);
+                                                  &world.meshes, nullptr, nullptr, false, node);
         bone->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
         node->addBoneObject(String("bone"), String(""), bone);
@@ -221,12 +221,9 @@ TEST_F(SceneFrameTest, findParentObjectCountsBonesOfTheirOwner) {
         {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},
         {2, 4, 1, 4}, {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
     };
-    const SceneParentTable table(world.scene->sceneNodes);
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, world.scene->findParentObject(c.owner, c.kind, c.number))
-            << c.owner << " " << c.kind << " " << c.number;
+    const ParentTable table(world.scene->sceneNodes);
+    for (const Case& c : cases)
         EXPECT_EQ(c.expected, table.find(c.owner, c.kind, c.number)) << c.owner << " " << c.kind << " " << c.number;
-    }
 }
 
 // The node named "(unnamed)" wins when it holds a camera; a light under that name (the

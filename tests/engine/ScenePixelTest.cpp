@@ -149,7 +149,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
 
     Object3d* boneNode = world.addNode("bone");
     EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
-                                              &world.meshes, nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, boneNode);
+                                              &world.meshes, nullptr, nullptr, false, boneNode);
     bone->boneOwner = object;
     bone->restLength = 1.0f;
     bone->name = String("bone");

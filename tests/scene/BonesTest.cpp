@@ -69,7 +69,7 @@ struct SkinFixture {
         Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
         EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, nullptr,
-                                                  nullptr, false, 0, 0, 0, 0, 0, 0, node);
+                                                  nullptr, false, node);
         SplineOrLinearHandler* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
@@ -213,7 +213,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     EngineObject3d* upper = f.addBone("upper", kOrigin, kOrigin);                // node 2
     // a bone of another object between upper and lower in the hierarchy
     EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                     nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, nullptr);
+                                                     nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
@@ -358,7 +358,7 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                     nullptr, nullptr, false, 0, 0, 0, 0, 0, 0, nullptr);
+                                                     nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);

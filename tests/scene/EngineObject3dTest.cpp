@@ -5,7 +5,6 @@
 
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "scene/CollisionObject.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "SceneTestSupport.h"
@@ -18,7 +17,7 @@ namespace {
 
 std::unique_ptr<EngineObject3d> makeInstance(int kind) {
     return std::unique_ptr<EngineObject3d>(new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr,
-                                                              false, 0, 0, 0, 0, 0, 0, nullptr));
+                                                              false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
@@ -44,7 +43,7 @@ EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, Spli
         instance = node->addLwoObject(String(name), true, String(""), node);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
-        instance = new EngineObject3d(kind, nullptr, nullptr, nodes, nullptr, false, 0, 0, 0, 0, 0, 0, node);
+        instance = new EngineObject3d(kind, nullptr, nullptr, nodes, nullptr, false, node);
         instance->setMotion(motion);
         node->addLightObject(String(name), String(""), instance);
     }
@@ -133,7 +132,7 @@ TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
 
 TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
     std::unique_ptr<EngineObject3d> object(new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                              nullptr, nullptr, true, 0, 0, 0, 0, 0, 0, nullptr));
+                                                              nullptr, nullptr, true, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
     for (int r = 0; r < 4; r++)
@@ -338,23 +337,4 @@ TEST(EngineObject3d, fixedCameraIsKeptByAddCamera) {
     object->setFixedCamera(fixed.get());
     object->addCamera(other.get());
     EXPECT_EQ(fixed.get(), object->camera);
-}
-
-TEST(EngineObject3d, collisionStepWithoutRecordsChangesNothingAndDispatchesInertly) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
-    object->addMotion3d(stillMotion(1, 2, 3, 0, 0, 0), String("m"));
-    evaluate(object.get());
-    float before[4][4];
-    std::copy(&object->worldMatrix[0][0], &object->worldMatrix[0][0] + 16, &before[0][0]);
-    object->calcStartToEndObjectPosition(1.0f, 0.0f);
-    object->calcCollision(1.0f, nullptr, 640, 480);
-    for (int type : {1, 2, 3, 4}) {
-        CollisionObject* record = new CollisionObject();
-        record->type = type;
-        object->collisionObjects->addLast(record, String(type));
-    }
-    object->calcCollision(1.0f, nullptr, 640, 480);
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-            EXPECT_EQ(before[r][c], object->worldMatrix[r][c]);
 }

@@ -10,6 +10,7 @@
 #include "scene/EngineObject3d.h"
 #include "scene/ExludeLight.h"
 #include "scene/Object3d.h"
+#include "scene/ParentTable.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -91,7 +92,7 @@ TEST(Object3d, sameObjectFileSharesOneMesh) {
 TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
     NodeFixture f;
     EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
-                                               nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
+                                               nullptr, false, f.node);
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
     EXPECT_TRUE(light->nullObject);
@@ -176,9 +177,10 @@ TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     EXPECT_EQ(3, mast->motion->parentIndex);
     EXPECT_EQ(1, flag->motion->parentIndex);
     EXPECT_EQ(-1, stray->motion->parentIndex);                                   // unknown name: unchanged
-    EXPECT_EQ(2, f.node->findParentObject(0, EngineObject3d::KIND_OBJECT, 2));
-    EXPECT_EQ(-1, f.node->findParentObject(0, EngineObject3d::KIND_OBJECT, 9));
-    EXPECT_EQ(-1, f.node->findParentObject(1, EngineObject3d::KIND_BONE, 1));    // no bones
+    const ParentTable table(f.node->instances);
+    EXPECT_EQ(2, table.find(0, EngineObject3d::KIND_OBJECT, 2));
+    EXPECT_EQ(-1, table.find(0, EngineObject3d::KIND_OBJECT, 9));
+    EXPECT_EQ(-1, table.find(1, EngineObject3d::KIND_BONE, 1));                  // no bones
 }
 
 TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
@@ -205,7 +207,7 @@ TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
 TEST(Object3d, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
     EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
-                                               nullptr, false, 0, 0, 0, 0, 0, 0, f.node);
+                                               nullptr, false, f.node);
     light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), String(""), light);
     for (int frame = 0; frame < 3; frame++)
@@ -250,7 +252,7 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     EXPECT_TRUE(glass->transparent);
     glass->visible = false;
     TriangleBatch batch;
-    f.node->draw3dAcc(nullptr, 1, 1, 1, batch);                                         // null objects draw nothing
+    f.node->draw3dAcc(batch);                                        // null objects draw nothing
 }
 
 TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {

@@ -129,7 +129,7 @@ void preloadMeshes(const std::string& scenePath, Registries& r)
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
-    LwsLoader lister(nullptr, &textures, &textures2, &nodes, nullptr);
+    LwsLoader lister(&textures, &textures2, &nodes, nullptr);
     lister.setCompanionWriting(false);
     lister.read(scenePath.c_str());
     nodes.removeAll();
