@@ -14,7 +14,6 @@
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 #include "core/StringTools.h"
-#include "math/BackFaceCull.h"
 #include "math/Matris.h"
 #include "math/Normal.h"
 #include "math/Rotations.h"
@@ -175,9 +174,6 @@ LwoLoader::~LwoLoader()
     release(boneX);
     release(boneY);
     release(boneZ);
-    release(polygonVisible);
-    release(vertexUse);
-    release(backFaceCull);
     release(boneWeights);
 }
 
@@ -200,9 +196,6 @@ void LwoLoader::reset()
     Matris::clear4x4Matris(rotationMatrix);
     collisionX = collisionY = collisionZ = nullptr;
     collisionNormalX = collisionNormalY = collisionNormalZ = collisionDistance = nullptr;
-    backFaceCull = nullptr;
-    polygonVisible = nullptr;
-    vertexUse = nullptr;
     rotatedX = rotatedY = rotatedZ = nullptr;
     boneX = boneY = boneZ = nullptr;
     cornerU1 = cornerV1 = cornerU2 = cornerV2 = cornerU3 = cornerV3 = nullptr;
@@ -210,7 +203,7 @@ void LwoLoader::reset()
 }
 
 // Mode 0 (the loader's) releases everything a load creates. Mended: it also
-// releases the per-frame arrays, the culling record and the bone weights, which
+// releases the per-frame arrays and the bone weights, which
 // are sized for (and point into) the arrays released here; kept, a second load
 // of another mesh into the same object made the per-frame transform run over
 // the old vertex count. Pinned by LwoLoaderTest.reloadResizesWorkingArrays.
@@ -250,15 +243,12 @@ void LwoLoader::remove(int mode)
     release(collisionNormalY);
     release(collisionNormalZ);
     release(collisionDistance);
-    release(backFaceCull);
     release(rotatedX);
     release(rotatedY);
     release(rotatedZ);
     release(boneX);
     release(boneY);
     release(boneZ);
-    release(polygonVisible);
-    release(vertexUse);
     release(boneWeights);
     layerCount = 0;
 }
@@ -827,9 +817,12 @@ void LwoLoader::makeNormals()
                                     layerNormalZ->getObject(i));
 }
 
+// No culling record is kept: nothing would evaluate it, the depth buffer alone
+// decides what is seen. What stays is the preparation: the corner arrays and the
+// per-frame arrays, made once per load (the release clears rotatedX).
 void LwoLoader::initBackFaceCull()
 {
-    if (backFaceCull)
+    if (rotatedX)
         return;
     cornerU1 = firstArray(layerU1);
     cornerV1 = firstArray(layerV1);
@@ -840,21 +833,12 @@ void LwoLoader::initBackFaceCull()
     if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3)
         return;
     const int vertexCount = getVertexCount();
-    const int polygonCount = getPolygonCount();
     if (!rotatedX) rotatedX = new FloatArrayList(vertexCount);
     if (!rotatedY) rotatedY = new FloatArrayList(vertexCount);
     if (!rotatedZ) rotatedZ = new FloatArrayList(vertexCount);
     if (!boneX) boneX = new FloatArrayList(vertexCount);
     if (!boneY) boneY = new FloatArrayList(vertexCount);
     if (!boneZ) boneZ = new FloatArrayList(vertexCount);
-    if (!polygonVisible) polygonVisible = new IntArrayList(polygonCount);
-    if (!vertexUse) vertexUse = new IntArrayList(vertexCount);
-    backFaceCull = new BackFaceCull(polygonCount, vertexCount, vertexX->buffer, vertexY->buffer, vertexZ->buffer,
-                                    polygonNormalX ? polygonNormalX->buffer : nullptr,
-                                    polygonNormalY ? polygonNormalY->buffer : nullptr,
-                                    polygonNormalZ ? polygonNormalZ->buffer : nullptr, polygonVertex1->buffer,
-                                    polygonVertex2->buffer, polygonVertex3->buffer, vertexUse->buffer,
-                                    polygonVisible->buffer);
 }
 
 // ---------------------------------------------------------------- per frame
@@ -873,7 +857,7 @@ void LwoLoader::calculateRotationBones(float m[4][4])
 // than the rotated arrays.
 void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ)
 {
-    if (!rotatedX || !rotatedY || !rotatedZ || !vertexUse)
+    if (!rotatedX || !rotatedY || !rotatedZ)
         return;
     const int count = rotatedX->size;
     if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count)

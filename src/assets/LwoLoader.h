@@ -5,7 +5,6 @@
 
 #include <vector>
 
-class BackFaceCull;
 class Binary;
 class FloatArrayList;
 class IntArrayList;
@@ -115,9 +114,6 @@ public:
     FloatArrayList* collisionNormalY;
     FloatArrayList* collisionNormalZ;
     FloatArrayList* collisionDistance;
-    BackFaceCull* backFaceCull;                                   // record over the arrays (never evaluated)
-    IntArrayList* polygonVisible;                                 // P flags of the record
-    IntArrayList* vertexUse;                                      // V counts of the record
     FloatArrayList* rotatedX;                                     // view-space vertices of the last transform
     FloatArrayList* rotatedY;
     FloatArrayList* rotatedZ;

@@ -510,7 +510,7 @@ void Scene3d::run(float step) {
         // Without buffers there is nothing to fill: no triangles are gathered.
         if (canDraw)
             node->draw3dAcc(*batch);
-        node->checkUpdateOneTime(cx, cy, cz, true);
+        node->checkUpdateOneTime(cx, cy, cz);
     }
     fillFrame(canDraw);
 

@@ -410,8 +410,7 @@ void Object3d::setUpdateOneTime(float distance) {
 
 // A node far from the camera freezes from the next frame on and wakes up when the
 // camera comes closer than updateOneTimeDistance to its root.
-void Object3d::checkUpdateOneTime(float cx, float cy, float cz, bool flag) {
-    (void)flag;
+void Object3d::checkUpdateOneTime(float cx, float cy, float cz) {
     if (updateOneTime == UPDATE_ALWAYS)
         return;
     if (updateOneTime == UPDATE_THIS_FRAME)

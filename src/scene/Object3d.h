@@ -54,7 +54,7 @@ public:
     void treeSortParentObject(int mode);                                         // 1: scale, 0: matrices
     void addCamera(EngineObject3d* camera);                                      // view matrices
     void draw3dAcc(TriangleBatch& batch);                                        // visible instances
-    void checkUpdateOneTime(float cx, float cy, float cz, bool flag);            // freeze test; flag ignored
+    void checkUpdateOneTime(float cx, float cy, float cz);                       // freeze test
     void setUpdateOneTime(float distance);                                       // enables the freeze test
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames);  // clocks, wrapping
     void reserveTree();                                                          // objects' world via chains

@@ -6,7 +6,6 @@
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "math/BackFaceCull.h"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +374,7 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex)
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 0.0f);
 }
 
-TEST(LwoLoader, secondInitBackFaceCullChangesNothing)
+TEST(LwoLoader, secondPreparationChangesNothing)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
@@ -383,15 +382,12 @@ TEST(LwoLoader, secondInitBackFaceCullChangesNothing)
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
-    BackFaceCull* record = mesh.backFaceCull;
     FloatArrayList* rotated = mesh.rotatedX;
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->polygonCount, 2);
-    EXPECT_EQ(record->vertexCount, 4);
-    EXPECT_EQ(record->vertexX, mesh.vertexX->buffer);
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->size, 4);
+    EXPECT_EQ(mesh.boneZ->size, 4);
     EXPECT_EQ(mesh.cornerU1, mesh.layerU1->getObject(0));
     mesh.initBackFaceCull();
-    EXPECT_EQ(mesh.backFaceCull, record);
     EXPECT_EQ(mesh.rotatedX, rotated);
 }
 
@@ -411,7 +407,7 @@ TEST(LwoLoader, reloadResizesWorkingArrays)
     mesh.scanLwoFile(String("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_EQ(mesh.rotatedX->size, 3);
-    EXPECT_EQ(mesh.backFaceCull->vertexCount, 3);
+    EXPECT_EQ(mesh.boneX->size, 3);
     float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
     mesh.calculateRotation(identity);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 1.0f);

@@ -221,7 +221,7 @@ TEST(Object3d, freezeTestIsOffUnlessEnabled) {
     NodeFixture f;
     f.add("root", 0, 0, 0);
     f.frame();
-    f.node->checkUpdateOneTime(1000, 0, 0, true);
+    f.node->checkUpdateOneTime(1000, 0, 0);
     EXPECT_EQ(Object3d::UPDATE_ALWAYS, f.node->updateOneTime);
 }
 
@@ -231,13 +231,13 @@ TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setUpdateOneTime(5.0f);
     f.frame();
-    f.node->checkUpdateOneTime(100, 0, 0, true);                                 // far: frozen
+    f.node->checkUpdateOneTime(100, 0, 0);                                 // far: frozen
     EXPECT_TRUE(f.node->isFrozen());
     f.node->increaseTime(1.0f, 0.0f, 100.0f);
     EXPECT_FLOAT_EQ(0.0f, f.node->time);                                         // clock stands still
     f.frame();
     expectPosition(mover, 0, 0, 0);
-    f.node->checkUpdateOneTime(1, 0, 0, true);                                   // close again
+    f.node->checkUpdateOneTime(1, 0, 0);                                   // close again
     EXPECT_EQ(Object3d::UPDATE_THIS_FRAME, f.node->updateOneTime);
     f.node->increaseTime(1.0f, 0.0f, 100.0f);
     f.frame();
