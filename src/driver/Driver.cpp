@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "audio/MpegGlobals.h"
-#include "assets/Loader.h"
 #include "audio/SoundPlayer.h"
 #include "driver/FrameScaler.h"
 #include "driver/VideoEncoder.h"
+#include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
 
@@ -114,7 +114,7 @@ bool Driver::startUp()
     if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
         soundtrackStarted = SoundPlayer::getInstance().start(SOUNDTRACK_FILE);
     }
-    Loader::setCacheReading(!options.fresh);
+    Engine3d::setCacheReading(!options.fresh);
     sequencer.createEngine();
     sequencer.readSceneLists();
     if (!sequencer.onlySceneListed()) {

@@ -1,7 +1,5 @@
 #include "driver/Sequencer.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,8 +10,6 @@
 #include "core/Parse.h"
 #include "core/ProblemReport.h"
 #include "core/StringLinkedList.h"
-#include "assets/Loader.h"
-#include "assets/LwsLoader.h"
 #include "driver/Playlist.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
@@ -38,26 +34,6 @@ void transparentRecord(void* user, const String* words)
 void backgroundRecord(void* user, const String* words)
 {
     static_cast<Sequencer*>(user)->setBackground(words[0], words[1], words[2], words[3]);
-}
-
-bool fileExists(const String& path)
-{
-    String found = Loader::findFile(path);  // the loaders forgive letter case
-    struct stat info;
-    return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Why a registered scene cannot play, or null when it can: its file (or the
-// companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
-const char* sceneFault(const String& path, Scene3d* scene)
-{
-    if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
-        return "not found";
-    if (scene == nullptr || scene->lwsLoader == nullptr || !scene->lwsLoader->textRead)
-        return "cannot be read";
-    if (!scene->lwsLoader->headerFound)
-        return "is not a scene file (no \"LWSC\" header)";
-    return nullptr;
 }
 
 void reportSkippedScene(const String& name, const String& path, const char* fault)
@@ -203,10 +179,9 @@ void Sequencer::registerScenes()
 
 bool Sequencer::checkSceneFile(const String& name, Scene3d* scene)
 {
-    String path = Engine3d::scenePath(name);
-    const char* fault = sceneFault(path, scene);
+    const char* fault = Engine3d::sceneFileProblem(name, scene);
     if (fault != nullptr)
-        reportSkippedScene(name, path, fault);
+        reportSkippedScene(name, Engine3d::scenePath(name), fault);
     return fault == nullptr;
 }
 

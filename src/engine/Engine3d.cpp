@@ -2,7 +2,10 @@
 
 #include "engine/Engine3d.h"
 
+#include <sys/stat.h>
+
 #include "assets/LwoLoader.h"
+#include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 #include "core/StringTools.h"
@@ -94,6 +97,31 @@ void Engine3d::addSceneSoftware(String name, String file) {
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);
     System::println(name);
+}
+
+namespace {
+
+bool fileExists(const String& path) {
+    String found = Loader::findFile(path);                                       // the loaders forgive letter case
+    struct stat info;
+    return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene) {
+    const String path = scenePath(name);
+    if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
+        return "not found";
+    if (scene == nullptr || scene->lwsLoader == nullptr || !scene->lwsLoader->textRead)
+        return "cannot be read";
+    if (!scene->lwsLoader->headerFound)
+        return "is not a scene file (no \"LWSC\" header)";
+    return nullptr;
+}
+
+void Engine3d::setCacheReading(bool preferCaches) {
+    Loader::setCacheReading(preferCaches);
 }
 
 Scene3d* Engine3d::getScene(String name) {

@@ -39,6 +39,10 @@ public:
     int getSceneTurnCounter(String name);                                        // clock wraps; -1 unknown scene
 
     static String scenePath(const String& file);                                 // file as a path, else data/Scene/file.lws
+    static void setCacheReading(bool preferCaches);                              // false: every cache read anew
+    // Why the scene loaded from name's file cannot play, or null when it can: its file
+    // (or the companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
+    static const char* sceneFileProblem(const String& name, Scene3d* scene);
 
     ObjectLinkedList<LwoLoader>* lwoList;                                        // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;                                          // owned, starts with "NULL"
