@@ -2,8 +2,6 @@
 
 #include "core/Binary.h"
 #include "core/FileTools.h"
-#include "core/FloatArrayList.h"
-#include "core/IntArrayList.h"
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 
@@ -23,25 +21,6 @@
 #include <utility>
 
 namespace {
-
-uint32_t readLittleEndian(const unsigned char* at)
-{
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16)
-           | (static_cast<uint32_t>(at[3]) << 24);
-}
-
-// Offset just past the complete chunk at offset, or -1 when none starts there;
-// type and payload are set for a complete chunk.
-int64_t nextCompleteChunk(const unsigned char* bytes, int64_t size, int64_t offset, int* type, int32_t* length)
-{
-    if (offset + 5 > size)
-        return -1;
-    *length = static_cast<int32_t>(readLittleEndian(bytes + offset + 1));
-    if (*length < 0 || offset + 5 + *length > size)
-        return -1;
-    *type = bytes[offset];
-    return offset + 5 + *length;
-}
 
 bool preferCaches = true;  // a run-wide choice made by the player before loading
 
@@ -314,81 +293,6 @@ String Loader::findFileForWriting(const String& path)
     const std::string fileName = written.substr(slash + 1);
     const std::string existing = findEntryIgnoringCase(folder, fileName);
     return String((folder + "/" + (existing.empty() ? fileName : existing)).c_str());
-}
-
-// Walks the 5-byte chunk headers (type byte, little-endian length) without
-// trusting any length: a chunk that would run past the stream ends the walk.
-void Loader::countChunks(const Binary* stream, int counts[4])
-{
-    for (int type = 0; type < 4; type++)
-        counts[type] = 0;
-    if (!stream || !stream->getData())
-        return;
-    const unsigned char* bytes = stream->getData();
-    const int64_t size = stream->getSize();
-    int type = 0;
-    int32_t length = 0;
-    for (int64_t offset = 0; (offset = nextCompleteChunk(bytes, size, offset, &type, &length)) >= 0;)
-        if (type >= 0 && type < 4)
-            counts[type]++;
-}
-
-// One walk decodes the values into scratch arrays sized by the most chunks the
-// stream could hold (every chunk takes at least 5 bytes), which are then copied
-// into containers of the exact counts. A number chunk whose payload is not 4
-// bytes reads as 0, as the cursor reads do.
-void Loader::splitChunks(const Binary* stream, IntArrayList** ints, FloatArrayList** floats, StringLinkedList** texts)
-{
-    *texts = new StringLinkedList();
-    const unsigned char* bytes = stream ? stream->getData() : nullptr;
-    const int64_t size = bytes ? stream->getSize() : 0;
-    const size_t most = static_cast<size_t>(size / 5) + 1;
-    int32_t* intScratch = static_cast<int32_t*>(std::malloc(most * sizeof(int32_t)));
-    uint32_t* floatScratch = static_cast<uint32_t*>(std::malloc(most * sizeof(uint32_t)));
-    int intCount = 0;
-    int floatCount = 0;
-    int type = 0;
-    int32_t length = 0;
-    int64_t offset = 0;
-    while (intScratch && floatScratch) {
-        // Fast path for runs of 4-byte number chunks, the bulk of every cache:
-        // the next offset is then known without waiting for the length load.
-        while (offset + 9 <= size && bytes[offset + 1] == 4 && bytes[offset + 2] == 0 && bytes[offset + 3] == 0
-               && bytes[offset + 4] == 0 && bytes[offset] <= Binary::INT_CHUNK) {
-            const uint32_t word = readLittleEndian(bytes + offset + 5);
-            if (bytes[offset] == Binary::INT_CHUNK)
-                intScratch[intCount++] = static_cast<int32_t>(word);
-            else
-                floatScratch[floatCount++] = word;
-            offset += 9;
-        }
-        const int64_t next = nextCompleteChunk(bytes, size, offset, &type, &length);
-        if (next < 0)
-            break;
-        const unsigned char* payload = bytes + offset + 5;
-        if (type == Binary::INT_CHUNK) {
-            intScratch[intCount++] = length == 4 ? static_cast<int32_t>(readLittleEndian(payload)) : 0;
-        } else if (type == Binary::FLOAT_CHUNK) {
-            floatScratch[floatCount++] = length == 4 ? readLittleEndian(payload) : 0;
-        } else if (type == Binary::TEXT_CHUNK) {
-            const char* text = reinterpret_cast<const char*>(payload);
-            int textLength = 0;
-            while (textLength < length && text[textLength] != '\0')
-                textLength++;
-            String value;
-            value.setString(text, textLength);
-            (*texts)->addLast(value);
-        }
-        offset = next;
-    }
-    *ints = new IntArrayList(intCount);
-    *floats = new FloatArrayList(floatCount);
-    if ((*ints)->buffer)
-        std::memcpy((*ints)->buffer, intScratch, static_cast<size_t>(intCount) * sizeof(int32_t));
-    if ((*floats)->buffer)
-        std::memcpy((*floats)->buffer, floatScratch, static_cast<size_t>(floatCount) * sizeof(uint32_t));
-    std::free(intScratch);
-    std::free(floatScratch);
 }
 
 void Loader::setCacheReading(bool prefer)

@@ -4,10 +4,7 @@
 #include "core/String.h"
 
 class Binary;
-class FloatArrayList;
-class IntArrayList;
 class StringInput;
-class StringLinkedList;
 
 // Loader: the file helpers that the mesh and texture loaders share. The lookups
 // ignoring case remember each folder's listing for the run.
@@ -32,20 +29,12 @@ public:
     static int writeCache(Binary* stream, const String& path);
     static int writeCache(StringInput* text, const String& path);
 
-    // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw) in a chunk
-    // stream, counting only chunks that lie wholly inside the stream.
-    static void countChunks(const Binary* stream, int counts[4]);
     // Whether the loaders prefer a cache (.ch, .vertbin, texture .bin/.comp) to
     // the file it was made from; true unless the player was started with
     // --fresh, which reads the sources (caches only stand in for a missing
     // source) and so writes every cache anew. Set once before loading.
     static void setCacheReading(bool preferCaches);
     static bool cacheReading();
-    // The int, float and text values of a chunk stream, each in stream order,
-    // in one sequential walk (the same values the per-type cursors give).
-    // The caller owns the three new containers; raw chunks are skipped.
-    static void splitChunks(const Binary* stream, IntArrayList** ints, FloatArrayList** floats,
-                            StringLinkedList** texts);
 };
 
 #endif

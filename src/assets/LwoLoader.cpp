@@ -540,7 +540,7 @@ int LwoLoader::readBinList(String path)
     IntArrayList* intValues = nullptr;
     FloatArrayList* floatValues = nullptr;
     StringLinkedList* textValues = nullptr;
-    Loader::splitChunks(&cache, &intValues, &floatValues, &textValues);
+    cache.splitChunks(&intValues, &floatValues, &textValues);
     const int loaded = loadFromSequences(intValues, floatValues, textValues) ? status : 0;
     delete intValues;
     delete floatValues;

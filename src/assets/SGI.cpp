@@ -20,7 +20,7 @@ namespace {
 const int kHeaderBytes = 512;                                     // SGI header before the planes
 const int kPlaneCount = 4;                                        // red, green, blue, alpha
 
-// Chunk types of the cache streams, as Loader::countChunks counts them.
+// Chunk types of the cache streams, as Binary::countChunks counts them.
 const int kFloatChunk = 0;
 const int kIntChunk = 1;
 const int kRawChunk = 3;
@@ -28,14 +28,6 @@ const int kRawChunk = 3;
 int readBigEndianShort(const unsigned char* at)
 {
     return static_cast<int16_t>(static_cast<uint16_t>((at[0] << 8) | at[1]));
-}
-
-// The texels of a cache are stored as little-endian words; assembling them byte
-// by byte also avoids 32-bit loads from the unaligned payload of a raw chunk.
-unsigned int readLittleEndianWord(const unsigned char* at)
-{
-    return static_cast<unsigned int>(at[0]) | (static_cast<unsigned int>(at[1]) << 8)
-           | (static_cast<unsigned int>(at[2]) << 16) | (static_cast<unsigned int>(at[3]) << 24);
 }
 
 // A texel array of width x height words plus one spare zero row, so that a
@@ -60,7 +52,7 @@ unsigned int* texelsFromChunk(const char* chunk, int chunkLength, int width, int
         return nullptr;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chunk);
     for (int64_t i = 0; i < count; i++)
-        texels[i] = readLittleEndianWord(bytes + i * 4);
+        texels[i] = Binary::readLittleEndian(bytes + i * 4);  // byte by byte: the raw payload is unaligned
     return texels;
 }
 
@@ -291,7 +283,7 @@ int SGI::readCompressedCacheFile(String path)
         return FileTools::CANNOT_OPEN;
     }
     int counts[4];
-    Loader::countChunks(stream, counts);
+    stream->countChunks(counts);
     int chunkLength = 0;
     const char* chunk = stream->getCharBuffer(0, &chunkLength);
     const int w = stream->getInt(0);
@@ -321,7 +313,7 @@ int SGI::readBinaryCacheFile(String path)
         return FileTools::CANNOT_OPEN;
     }
     int counts[4];
-    Loader::countChunks(stream, counts);
+    stream->countChunks(counts);
     int chunkLength = 0;
     const char* chunk = stream->getCharBuffer(0, &chunkLength);
     const int w = stream->getInt(0);

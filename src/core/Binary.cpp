@@ -1,5 +1,9 @@
 #include "core/Binary.h"
 
+#include "core/FloatArrayList.h"
+#include "core/IntArrayList.h"
+#include "core/StringLinkedList.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +17,6 @@ void storeLittleEndian(unsigned char* at, uint32_t v) {
     at[1] = static_cast<unsigned char>(v >> 8);
     at[2] = static_cast<unsigned char>(v >> 16);
     at[3] = static_cast<unsigned char>(v >> 24);
-}
-
-uint32_t loadLittleEndian(const unsigned char* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
 }
 
 uint32_t floatBits(float v) {
@@ -136,17 +135,101 @@ int Binary::readFile(const String& path) {
 // header and its whole payload lie inside the stream (64-bit sums); any
 // other chunk ends the stream for every reader.
 bool Binary::chunkAt(int offset, int* type, int* length) const {
-    if (data == nullptr || offset < 0 || static_cast<int64_t>(offset) + HEADER_BYTES > size) {
+    if (data == nullptr || offset < 0)
         return false;
-    }
-    int32_t payload = static_cast<int32_t>(loadLittleEndian(data + offset + 1));
-    if (payload < 0 || static_cast<int64_t>(offset) + HEADER_BYTES + payload > size) {
+    int32_t payload = 0;
+    if (completeChunk(data, size, offset, type, &payload) < 0)
         return false;
-    }
-    *type = data[offset];
     *length = payload;
     return true;
 }
+
+uint32_t Binary::readLittleEndian(const unsigned char* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+int64_t Binary::completeChunk(const unsigned char* bytes, int64_t size, int64_t offset, int* type, int32_t* length) {
+    if (offset + HEADER_BYTES > size)
+        return -1;
+    *length = static_cast<int32_t>(readLittleEndian(bytes + offset + 1));
+    if (*length < 0 || offset + HEADER_BYTES + *length > size)
+        return -1;
+    *type = bytes[offset];
+    return offset + HEADER_BYTES + *length;
+}
+
+// Walks the 5-byte chunk headers (type byte, little-endian length) without
+// trusting any length: a chunk that would run past the stream ends the walk.
+void Binary::countChunks(int counts[4]) const {
+    for (int type = 0; type < 4; type++)
+        counts[type] = 0;
+    if (data == nullptr)
+        return;
+    const unsigned char* bytes = data;
+    int type = 0;
+    int32_t length = 0;
+    for (int64_t offset = 0; (offset = completeChunk(bytes, size, offset, &type, &length)) >= 0;)
+        if (type >= 0 && type < 4)
+            counts[type]++;
+}
+
+// One walk decodes the values into scratch arrays sized by the most chunks the
+// stream could hold (every chunk takes at least 5 bytes), which are then copied
+// into containers of the exact counts. A number chunk whose payload is not 4
+// bytes reads as 0, as the cursor reads do.
+void Binary::splitChunks(IntArrayList** ints, FloatArrayList** floats, StringLinkedList** texts) const {
+    *texts = new StringLinkedList();
+    const unsigned char* bytes = data;
+    const size_t most = static_cast<size_t>(size / 5) + 1;
+    int32_t* intScratch = static_cast<int32_t*>(std::malloc(most * sizeof(int32_t)));
+    uint32_t* floatScratch = static_cast<uint32_t*>(std::malloc(most * sizeof(uint32_t)));
+    int intCount = 0;
+    int floatCount = 0;
+    int type = 0;
+    int32_t length = 0;
+    int64_t offset = 0;
+    while (intScratch && floatScratch) {
+        // Fast path for runs of 4-byte number chunks, the bulk of every cache:
+        // the next offset is then known without waiting for the length load.
+        while (offset + 9 <= size && bytes[offset + 1] == 4 && bytes[offset + 2] == 0 && bytes[offset + 3] == 0
+               && bytes[offset + 4] == 0 && bytes[offset] <= INT_CHUNK) {
+            const uint32_t word = readLittleEndian(bytes + offset + 5);
+            if (bytes[offset] == INT_CHUNK)
+                intScratch[intCount++] = static_cast<int32_t>(word);
+            else
+                floatScratch[floatCount++] = word;
+            offset += 9;
+        }
+        const int64_t next = completeChunk(bytes, size, offset, &type, &length);
+        if (next < 0)
+            break;
+        const unsigned char* payload = bytes + offset + 5;
+        if (type == INT_CHUNK) {
+            intScratch[intCount++] = length == 4 ? static_cast<int32_t>(readLittleEndian(payload)) : 0;
+        } else if (type == FLOAT_CHUNK) {
+            floatScratch[floatCount++] = length == 4 ? readLittleEndian(payload) : 0;
+        } else if (type == TEXT_CHUNK) {
+            const char* text = reinterpret_cast<const char*>(payload);
+            int textLength = 0;
+            while (textLength < length && text[textLength] != '\0')
+                textLength++;
+            String value;
+            value.setString(text, textLength);
+            (*texts)->addLast(value);
+        }
+        offset = next;
+    }
+    *ints = new IntArrayList(intCount);
+    *floats = new FloatArrayList(floatCount);
+    if ((*ints)->buffer)
+        std::memcpy((*ints)->buffer, intScratch, static_cast<size_t>(intCount) * sizeof(int32_t));
+    if ((*floats)->buffer)
+        std::memcpy((*floats)->buffer, floatScratch, static_cast<size_t>(floatCount) * sizeof(uint32_t));
+    std::free(intScratch);
+    std::free(floatScratch);
+}
+
 
 int Binary::skipChunk(int offset) const {
     int type = 0;
@@ -187,7 +270,7 @@ int Binary::readIntAt(int offset) const {
     if (!chunkAt(offset, &type, &length) || length < 4) {
         return 0;
     }
-    return static_cast<int32_t>(loadLittleEndian(data + offset + HEADER_BYTES));
+    return static_cast<int32_t>(readLittleEndian(data + offset + HEADER_BYTES));
 }
 
 // Mended: a text without its NUL used to be read on past its chunk. It now

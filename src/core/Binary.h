@@ -1,8 +1,14 @@
 #ifndef DEMOPLAY_CORE_BINARY_H
 #define DEMOPLAY_CORE_BINARY_H
 
+#include <cstdint>
+
 #include "core/FileTools.h"
 #include "core/String.h"
+
+class FloatArrayList;
+class IntArrayList;
+class StringLinkedList;
 
 // Binary: a growable in-memory chunk stream, the format of the engine's
 // binary caches. Each chunk is 1 type byte (0 float, 1 int, 2 text, 3 raw),
@@ -40,6 +46,21 @@ public:
 
     const unsigned char* getData() const;       // the stream bytes; null when empty
     int getSize() const;                        // bytes in the stream
+
+    // Number of chunks of each type (0 float, 1 int, 2 text, 3 raw), counting
+    // only chunks that lie wholly inside the stream.
+    void countChunks(int counts[4]) const;
+    // The int, float and text values, each in stream order, in one sequential
+    // walk (the same values the per-type cursors give). The caller owns the
+    // three new containers; raw chunks are skipped.
+    void splitChunks(IntArrayList** ints, FloatArrayList** floats, StringLinkedList** texts) const;
+
+    // The little-endian 32-bit word at at (any alignment).
+    static uint32_t readLittleEndian(const unsigned char* at);
+    // The chunk at offset of bytes[0, size): the offset just past it, with its
+    // type and payload length, or -1 when no complete chunk starts there.
+    static int64_t completeChunk(const unsigned char* bytes, int64_t size, int64_t offset, int* type,
+                                 int32_t* length);
 
 private:
     Binary(const Binary&) = delete;

@@ -6,6 +6,9 @@
 
 #include "TestFolders.h"
 #include "core/Binary.h"
+#include "core/FloatArrayList.h"
+#include "core/IntArrayList.h"
+#include "core/StringLinkedList.h"
 
 static std::vector<unsigned char> bytesOf(const Binary& b) {
     return std::vector<unsigned char>(b.getData(), b.getData() + b.getSize());
@@ -216,4 +219,59 @@ TEST(Binary, longStreamKeepsEveryValue) {
     }
     EXPECT_EQ(0, b.getInt());
     EXPECT_EQ(3 * (n - 1), b.getInt(n - 1));
+}
+
+// Chunk headers are never trusted: a length running past the stream, or a
+// negative one, ends the walk; what came before stays readable.
+TEST(Binary, chunkWalkStopsAtBrokenChunk) {
+    struct Case {
+        std::string bytes;
+        int ints, floats, texts;
+        const char* why;
+    };
+    const std::string intSeven("\x01\x04\x00\x00\x00\x07\x00\x00\x00", 9);
+    const std::string floatOneAndHalf("\x00\x04\x00\x00\x00\x00\x00\xC0\x3F", 9);
+    const std::string textAb("\x02\x03\x00\x00\x00" "ab\0", 8);
+    const Case kCases[] = {
+        { intSeven + floatOneAndHalf + textAb + intSeven, 2, 1, 1, "well formed" },
+        { intSeven + std::string("\x01\x04\x00\x00", 4), 1, 0, 0, "header cut short" },
+        { intSeven + std::string("\x01\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 9) + intSeven, 1, 0, 0, "negative length" },
+        { intSeven + std::string("\x01\x00\x00\x00\x7F\x01", 6), 1, 0, 0, "huge length" },
+        { std::string("\x01\x02\x00\x00\x00\x05\x06", 7) + intSeven, 2, 0, 0, "int of 2 bytes reads as 0" },
+        { std::string(), 0, 0, 0, "empty stream" },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        TempFolder folder;
+        Binary stream;
+        if (!c.bytes.empty())
+            loadBytes(stream, folder, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+        int counts[4];
+        stream.countChunks(counts);
+        EXPECT_EQ(counts[Binary::INT_CHUNK], c.ints);
+        EXPECT_EQ(counts[Binary::FLOAT_CHUNK], c.floats);
+        EXPECT_EQ(counts[Binary::TEXT_CHUNK], c.texts);
+        IntArrayList* ints = nullptr;
+        FloatArrayList* floats = nullptr;
+        StringLinkedList* texts = nullptr;
+        stream.splitChunks(&ints, &floats, &texts);
+        EXPECT_EQ(ints->size, c.ints);
+        EXPECT_EQ(floats->size, c.floats);
+        EXPECT_EQ(texts->getSize(), c.texts);
+        if (c.ints > 0) {
+            EXPECT_EQ(ints->getInt(c.ints - 1), 7);
+        }
+        if (c.floats > 0) {
+            EXPECT_EQ(floats->getFloat(0), 1.5f);
+        }
+        if (c.texts > 0) {
+            EXPECT_EQ(texts->getString(0), String("ab"));
+        }
+        if (c.ints == 2 && c.floats == 0) {
+            EXPECT_EQ(ints->getInt(0), 0);
+        }
+        delete ints;
+        delete floats;
+        delete texts;
+    }
 }
