@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ArrayQuickSort.h"
 #include "core/BinaryTools.h"
 
 FloatArrayList::FloatArrayList() : buffer(nullptr), size(0), internIndex(0) {
@@ -91,18 +90,6 @@ FloatArrayList* FloatArrayList::clone() const {
         memcpy(copy->buffer, buffer, static_cast<size_t>(size) * sizeof(float));
     }
     return copy;
-}
-
-void FloatArrayList::sortSmallestOrder() {
-    if (buffer != nullptr) {
-        ArrayQuickSort::sortSmallestOrder(buffer, 0, size - 1);
-    }
-}
-
-void FloatArrayList::sortLargestOrder() {
-    if (buffer != nullptr) {
-        ArrayQuickSort::sortLargestOrder(buffer, 0, size - 1);
-    }
 }
 
 float* FloatArrayList::getBuffer() const {

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/FloatArrayList.h"
-#include "core/FloatLinkedListQuickSort.h"
 
 FloatLinkedList::FloatLinkedList() : first(nullptr), last(nullptr), count(0) {
 }
@@ -107,14 +106,6 @@ FloatArrayList* FloatLinkedList::clone() const {
         element = element->next;
     }
     return copy;
-}
-
-void FloatLinkedList::sortSmallestOrder() {
-    FloatLinkedListQuickSort::sortSmallestOrder(this, 0, count - 1);
-}
-
-void FloatLinkedList::sortLargestOrder() {
-    FloatLinkedListQuickSort::sortLargestOrder(this, 0, count - 1);
 }
 
 int FloatLinkedList::getSize() const {

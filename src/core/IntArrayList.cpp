@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ArrayQuickSort.h"
 #include "core/BinaryTools.h"
 
 IntArrayList::IntArrayList() : buffer(nullptr), size(0), internIndex(0) {
@@ -91,18 +90,6 @@ IntArrayList* IntArrayList::clone() const {
         memcpy(copy->buffer, buffer, static_cast<size_t>(size) * sizeof(int));
     }
     return copy;
-}
-
-void IntArrayList::sortSmallestOrder() {
-    if (buffer != nullptr) {
-        ArrayQuickSort::sortSmallestOrder(buffer, 0, size - 1);
-    }
-}
-
-void IntArrayList::sortLargestOrder() {
-    if (buffer != nullptr) {
-        ArrayQuickSort::sortLargestOrder(buffer, 0, size - 1);
-    }
 }
 
 int* IntArrayList::getBuffer() const {

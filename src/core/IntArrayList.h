@@ -21,8 +21,6 @@ public:
     void addLast(int v);                     // grows by one value; unchanged when out of memory
     void removeInt(int i);                   // removes the value at i, shifting the rest down
     IntArrayList* clone() const;             // new array with the same values; caller owns it
-    void sortSmallestOrder();                // ascending, in place
-    void sortLargestOrder();                 // descending, in place
     int* getBuffer() const;                  // the values; null when empty
     int getSize() const;                     // number of values
 

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/IntArrayList.h"
-#include "core/IntLinkedListQuickSort.h"
 
 IntLinkedList::IntLinkedList() : first(nullptr), last(nullptr), count(0) {
 }
@@ -103,14 +102,6 @@ IntArrayList* IntLinkedList::clone() const {
         element = element->next;
     }
     return copy;
-}
-
-void IntLinkedList::sortSmallestOrder() {
-    IntLinkedListQuickSort::sortSmallestOrder(this, 0, count - 1);
-}
-
-void IntLinkedList::sortLargestOrder() {
-    IntLinkedListQuickSort::sortLargestOrder(this, 0, count - 1);
 }
 
 int IntLinkedList::getSize() const {

@@ -25,8 +25,6 @@ public:
     int removeInt(int i);                    // 1 when the element at i was removed, else 0
     void removeAllInts();                    // empties the list
     IntArrayList* clone() const;             // the values in order as a new array; caller owns it
-    void sortSmallestOrder();                // ascending, in place
-    void sortLargestOrder();                 // descending, in place
     int getSize() const;                     // count
 
     IntElement* first;                       // first element; null when empty

@@ -4,9 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/IntLinkedList.h"
 #include "core/String.h"
-#include "core/StringTools.h"
 
 // One named object of an ObjectLinkedList; the list owns name and object.
 template <class T>
@@ -26,7 +24,7 @@ struct ObjectLinkedListElement {
 template <class T>
 class ObjectLinkedList {
 public:
-    ObjectLinkedList();                          // empty, with an empty order list
+    ObjectLinkedList();                          // empty
     ~ObjectLinkedList();                         // deletes every object, name and element
 
     T* addLast(T* object, const String& name);   // appends object under a copy of name; returns object
@@ -36,19 +34,15 @@ public:
     String* getName(int i) const;                // name at i; null outside the list
     int getSize() const;                         // count
     void removeAll();                            // deletes every object, name and element; empty afterwards
-    void sortLargestValueOrderNoMove();          // sorts only order, by the digit values of the elements
-                                                 // it points to, largest first (for T = String)
 
     ObjectLinkedListElement<T>* first;           // first element; null when empty
     ObjectLinkedListElement<T>* last;            // last element; null when empty
     int count;                                   // number of elements
-    IntLinkedList* order;                        // insertion numbers 1, 2, 3, ... of the elements
 
 private:
     ObjectLinkedList(const ObjectLinkedList&) = delete;
     ObjectLinkedList& operator=(const ObjectLinkedList&) = delete;
     ObjectLinkedListElement<T>* elementAt(int i) const;  // element at i; null outside the list
-    void sortOrderRange(int lo, int hi);                   // quicksort of order[lo ... hi]
     static std::string nameKey(const String& name);        // "no text" and "" stay different names
 
     static const int kIndexedFrom = 16;                    // shorter lists are searched along the list
@@ -57,13 +51,12 @@ private:
 
 template <class T>
 ObjectLinkedList<T>::ObjectLinkedList()
-    : first(nullptr), last(nullptr), count(0), order(new IntLinkedList()), nameIndex(nullptr) {
+    : first(nullptr), last(nullptr), count(0), nameIndex(nullptr) {
 }
 
 template <class T>
 ObjectLinkedList<T>::~ObjectLinkedList() {
     removeAll();
-    delete order;
 }
 
 template <class T>
@@ -88,7 +81,6 @@ T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
     }
     last = element;
     count++;
-    order->addLast(count);
     if (nameIndex != nullptr)
         nameIndex->emplace(nameKey(name), element);                             // an earlier equal name stays
     return object;
@@ -155,7 +147,6 @@ template <class T>
 void ObjectLinkedList<T>::removeAll() {
     delete nameIndex;
     nameIndex = nullptr;
-    order->removeAllInts();
     ObjectLinkedListElement<T>* element = count > 0 ? first : nullptr;
     while (element != nullptr) {
         ObjectLinkedListElement<T>* next = element->next;
@@ -167,42 +158,6 @@ void ObjectLinkedList<T>::removeAll() {
     first = nullptr;
     last = nullptr;
     count = 0;
-}
-
-template <class T>
-void ObjectLinkedList<T>::sortLargestValueOrderNoMove() {
-    sortOrderRange(0, order->count - 1);
-}
-
-// Quicksort over the order list (pivot at hi), comparing the texts of the
-// elements the order entries point to; the elements themselves stay put.
-// Recurses into the smaller side so the depth stays logarithmic.
-template <class T>
-void ObjectLinkedList<T>::sortOrderRange(int lo, int hi) {
-    while (lo < hi) {
-        String* pivot = getObject(order->getInt(hi) - 1);
-        int store = lo;
-        for (int i = lo; i < hi; i++) {
-            String* value = getObject(order->getInt(i) - 1);
-            if (StringTools::isStringValueLarger(value->getBuffer(), value->getLength(),
-                                                 pivot->getBuffer(), pivot->getLength())) {
-                int swap = order->getInt(i);
-                order->setInt(order->getInt(store), i);
-                order->setInt(swap, store);
-                store++;
-            }
-        }
-        int swap = order->getInt(hi);
-        order->setInt(order->getInt(store), hi);
-        order->setInt(swap, store);
-        if (store - lo < hi - store) {
-            sortOrderRange(lo, store - 1);
-            lo = store + 1;
-        } else {
-            sortOrderRange(store + 1, hi);
-            hi = store - 1;
-        }
-    }
 }
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/StringLinkedListQuickSort.h"
 
 StringLinkedList::StringLinkedList() : count(0), first(nullptr), last(nullptr) {
 }
@@ -96,14 +95,6 @@ void StringLinkedList::removeAllStrings() {
     first = nullptr;
     last = nullptr;
     count = 0;
-}
-
-void StringLinkedList::sortSmallestOrder() {
-    StringLinkedListQuickSort::sortSmallestOrder(this, 0, count - 1);
-}
-
-void StringLinkedList::sortLargestOrder() {
-    StringLinkedListQuickSort::sortLargestOrder(this, 0, count - 1);
 }
 
 int StringLinkedList::getSize() const {

@@ -23,8 +23,6 @@ public:
     void setString(const String& s, int i);  // replaces the text at i; ignored outside the list
     int removeString(int i);                 // 1 when the element at i was removed, else 0
     void removeAllStrings();                 // empties the list
-    void sortSmallestOrder();                // ascending by digit value, in place
-    void sortLargestOrder();                 // descending by digit value, in place
     int getSize() const;                     // count
 
     int count;                               // number of elements

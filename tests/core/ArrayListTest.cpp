@@ -29,7 +29,6 @@ TEST(IntArrayList, nonPositiveCountGivesAnEmptyArray) {
         EXPECT_EQ(0, a.getInt(0));
         a.clearBuffer(5);
         a.setInt(1, 0);
-        a.sortSmallestOrder();
     }
 }
 
@@ -68,23 +67,6 @@ TEST(IntArrayList, addLastRemoveCloneAndClear) {
     delete copy;
 }
 
-TEST(IntArrayList, sortsBothWaysIncludingSortedInput) {
-    const int n = 20000;  // sorted input is the quicksort's worst case: its depth must stay small
-    IntArrayList a(n);
-    for (int i = 0; i < n; i++) {
-        a.setInt(i % 7 == 0 ? -i : i, i);
-    }
-    a.sortSmallestOrder();
-    for (int i = 1; i < n; i++) {
-        ASSERT_LE(a.getInt(i - 1), a.getInt(i));
-    }
-    a.sortSmallestOrder();
-    a.sortLargestOrder();
-    for (int i = 1; i < n; i++) {
-        ASSERT_GE(a.getInt(i - 1), a.getInt(i));
-    }
-}
-
 TEST(FloatArrayList, neutralValuesAndGrowthFromEmpty) {
     FloatArrayList a;
     EXPECT_EQ(0.0f, a.getFloat(0));
@@ -97,15 +79,11 @@ TEST(FloatArrayList, neutralValuesAndGrowthFromEmpty) {
     b.setFloat(3.0f, 0);
     b.setFloat(-1.0f, 1);
     b.setFloat(2.0f, 2);
-    b.sortSmallestOrder();
-    EXPECT_EQ(-1.0f, b.getFloat(0));
-    EXPECT_EQ(3.0f, b.getFloat(3));
-    b.sortLargestOrder();
-    EXPECT_EQ(3.0f, b.getFloat(0));
     b.removeFloat(0);
     EXPECT_EQ(3, b.getSize());
     FloatArrayList* copy = b.clone();
-    EXPECT_EQ(2.0f, copy->getFloat(0));
+    EXPECT_EQ(-1.0f, copy->getFloat(0));
+    EXPECT_EQ(0.0f, copy->getFloat(2));
     delete copy;
 }
 

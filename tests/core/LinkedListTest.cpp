@@ -4,7 +4,6 @@
 #include "core/FloatLinkedList.h"
 #include "core/IntArrayList.h"
 #include "core/IntLinkedList.h"
-#include "core/IntLinkedListQuickSort.h"
 #include "core/StringLinkedList.h"
 
 // Checks the chain both ways: next from first and previous from last.
@@ -84,24 +83,6 @@ TEST(IntLinkedList, removeAllLeavesNothingDangling) {
     EXPECT_EQ(3, list.getInt(0));
 }
 
-TEST(IntLinkedList, sortsBothWays) {
-    IntLinkedList list;
-    for (int v : {5, -1, 3, 3, 0, 8}) {
-        list.addLast(v);
-    }
-    list.sortSmallestOrder();
-    const int ascending[] = {-1, 0, 3, 3, 5, 8};
-    for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(ascending[i], list.getInt(i));
-    }
-    list.sortLargestOrder();
-    EXPECT_EQ(8, list.getInt(0));
-    EXPECT_EQ(-1, list.getInt(5));
-    IntLinkedListQuickSort::sortSmallestOrder(&list, 0, 2);  // only the first three
-    EXPECT_EQ(3, list.getInt(0));
-    EXPECT_EQ(8, list.getInt(2));
-}
-
 TEST(FloatLinkedList, outOfRangeReads) {
     FloatLinkedList empty;
     EXPECT_EQ(-1.0f, empty.getFloat(0));
@@ -118,9 +99,8 @@ TEST(FloatLinkedList, outOfRangeReads) {
     ASSERT_EQ(2, array->getSize());
     EXPECT_EQ(1.5f, array->getFloat(1));
     delete array;
-    list.sortLargestOrder();
-    EXPECT_EQ(1.5f, list.getFloat(0));
     EXPECT_EQ(1, list.removeFloat(0));
+    EXPECT_EQ(1.5f, list.getFloat(0));
     expectChainOf<FloatLinkedList, FloatElement>(list, 1);
 }
 
@@ -143,17 +123,3 @@ TEST(StringLinkedList, ownsCopiesAndReadsZeroOutside) {
     EXPECT_EQ(0, list.getSize());
 }
 
-TEST(StringLinkedList, sortsDigitTextsByValue) {
-    StringLinkedList list;
-    for (const char* v : {"100", "9", "25", "3"}) {
-        list.addLast(String(v));
-    }
-    list.sortSmallestOrder();
-    EXPECT_STREQ("3", list.getString(0).getBuffer());
-    EXPECT_STREQ("9", list.getString(1).getBuffer());
-    EXPECT_STREQ("25", list.getString(2).getBuffer());
-    EXPECT_STREQ("100", list.getString(3).getBuffer());
-    list.sortLargestOrder();
-    EXPECT_STREQ("100", list.getString(0).getBuffer());
-    EXPECT_STREQ("3", list.getString(3).getBuffer());
-}

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ArrayQuickSort.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 
@@ -30,8 +29,6 @@ TEST(ObjectLinkedList, namesByIndexAndFindsByName) {
         EXPECT_EQ(nullptr, list.getObject(2));
         EXPECT_EQ(nullptr, list.getObject(-1));
         EXPECT_EQ(2, list.getSize());
-        EXPECT_EQ(1, list.order->getInt(0));
-        EXPECT_EQ(2, list.order->getInt(1));
     }
     EXPECT_EQ(2, deaths);
 }
@@ -102,19 +99,6 @@ TEST(ObjectLinkedList, removeAllDeletesAndEmpties) {
     EXPECT_EQ(nullptr, list.getObject(String("a")));
     list.addLast(new Tracked(&deaths), String("c"));
     EXPECT_STREQ("c", list.getName(0)->getBuffer());
-    EXPECT_EQ(1, list.order->getInt(0));
-}
-
-TEST(ObjectLinkedList, sortLargestValueOrderNoMoveSortsOnlyTheOrder) {
-    ObjectLinkedList<String> list;
-    for (const char* v : {"7", "120", "35"}) {
-        list.addLast(new String(v));
-    }
-    list.sortLargestValueOrderNoMove();
-    EXPECT_EQ(2, list.order->getInt(0));  // "120" is element 2
-    EXPECT_EQ(3, list.order->getInt(1));
-    EXPECT_EQ(1, list.order->getInt(2));
-    EXPECT_STREQ("7", list.getObject(0)->getBuffer());
 }
 
 TEST(ObjectArrayList, setObjectNamesSlotsAndReplacesOwnedObjects) {
@@ -182,21 +166,3 @@ TEST(ObjectArrayList, nonPositiveSizeGivesNoSlots) {
     EXPECT_FALSE(none.setObject(&value, 0));
 }
 
-TEST(ArrayQuickSort, sortsSubrangesOfPlainArrays) {
-    int a[] = {9, 4, 7, 1, 0};
-    ArrayQuickSort::sortSmallestOrder(a, 1, 3);
-    EXPECT_EQ(9, a[0]);
-    EXPECT_EQ(1, a[1]);
-    EXPECT_EQ(7, a[3]);
-    EXPECT_EQ(0, a[4]);
-    ArrayQuickSort::sortLargestOrder(a, 0, 4);
-    EXPECT_EQ(9, a[0]);
-    EXPECT_EQ(0, a[4]);
-    String s1("40"), s2("5"), s3("123");
-    String* texts[] = {&s1, &s2, &s3};
-    ArrayQuickSort::sortSmallestStringOrder(texts, 0, 2);
-    EXPECT_EQ(&s2, texts[0]);
-    EXPECT_EQ(&s3, texts[2]);
-    ArrayQuickSort::sortLargestStringOrder(texts, 0, 2);
-    EXPECT_EQ(&s3, texts[0]);
-}
