@@ -426,7 +426,7 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
     std::set<std::string> seen;
     // along the elements: a scene may name tens of thousands of files
     for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
-        const String file = *element->text;
+        const String file = element->value;
         if (!seen.insert(text(file)).second)
             continue;
         LwoLoader* mesh = new LwoLoader(&textures, &textures2);
@@ -451,7 +451,7 @@ bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader
     loader->read(path.c_str());
     const StringLinkedList* named = loader->objectFiles;
     for (StringElement* element = named->count > 0 ? named->first : nullptr; element; element = element->next)
-        files.addLast(*element->text);
+        files.addLast(element->value);
     nodes.removeAll();
     *header = loader;
     return loader->textRead;

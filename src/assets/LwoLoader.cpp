@@ -600,7 +600,7 @@ bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArra
     textureNames = new StringLinkedList();
     StringElement* name = textValues->count > 0 ? textValues->first : nullptr;
     for (int i = 0; i < textureCount && name; i++, name = name->next)
-        textureNames->addLast(*name->text);
+        textureNames->addLast(name->value);
     registerTextureNames();
     const std::vector<int> tablePositions = textureTablePositions();
 
@@ -689,7 +689,7 @@ void LwoLoader::registerTextureNames()
         known.insert(registryKey(*element->name));
     for (StringElement* element = textureNames->count > 0 ? textureNames->first : nullptr; element;
          element = element->next) {
-        const String name = *element->text;
+        const String name = element->value;
         if (known.insert(registryKey(name)).second)
             textures->addLast(new SGI(name, writeCaches), name);
     }
@@ -714,7 +714,7 @@ std::vector<int> LwoLoader::textureTablePositions() const
     };
     for (StringElement* element = textureNames && textureNames->count > 0 ? textureNames->first : nullptr; element;
          element = element->next)
-        positions.push_back(find(*element->text));
+        positions.push_back(find(element->value));
     positions.push_back(find(String("0")));
     return positions;
 }

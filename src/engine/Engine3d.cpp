@@ -144,7 +144,7 @@ void Engine3d::showScene(String name) {
 
 void Engine3d::run(float step) {
     for (StringElement* element = sceneShowList.first; element != nullptr; element = element->next) {
-        Scene3d* scene = getScene(*element->text);
+        Scene3d* scene = getScene(element->value);
         if (scene != nullptr)
             scene->run(step);
     }

@@ -4,7 +4,6 @@
 
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
-#include "core/StringArrayList.h"
 
 TEST(IntArrayList, readsZeroAndIgnoresWritesOutsideTheArray) {
     IntArrayList a(3);
@@ -87,15 +86,3 @@ TEST(FloatArrayList, neutralValuesAndGrowthFromEmpty) {
     delete copy;
 }
 
-TEST(StringArrayList, holdsEmptyStringsAndCopies) {
-    StringArrayList a(2);
-    ASSERT_EQ(2, a.getSize());
-    ASSERT_NE(nullptr, a.getString(0));
-    EXPECT_EQ(nullptr, a.getString(0)->getBuffer());
-    EXPECT_EQ(nullptr, a.getString(2));
-    a.setString(String("tex"), 1);
-    a.setString(String("lost"), 2);
-    EXPECT_STREQ("tex", a.getString(1)->getBuffer());
-    StringArrayList none(-3);
-    EXPECT_EQ(0, none.getSize());
-}
