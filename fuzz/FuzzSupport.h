@@ -113,7 +113,7 @@ inline void enterDemoFolder() {
 // Removes the companion the load writes, so the next input is read afresh.
 inline void playScene(const char* name) {
     {
-        Engine3d engine(640, 480, false);
+        Engine3d engine;
         engine.addSceneSoftware(String(name), String(name));
         engine.setViewPort(String(name), 0, 0, 64, 48);
         engine.setBackGroundColour(String(name), 10, 20, 30);

@@ -109,7 +109,7 @@ void Sequencer::setRenderThreads(int threads)
 void Sequencer::createEngine()
 {
     if (engine3d == nullptr) {
-        engine3d = new Engine3d(640, 480, false);
+        engine3d = new Engine3d();
         engine3d->setRenderThreads(renderThreads);
     }
 }

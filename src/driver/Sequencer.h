@@ -26,7 +26,7 @@ public:
     void createTables();                            // empty playlist tables
     void setFrameSize(int width, int height);       // scenes render at this size (default 640 x 480)
     void setRenderThreads(int threads);             // threads filling each frame (default 1), before createEngine
-    void createEngine();                            // Engine3d(640, 480, false)
+    void createEngine();                            // the engine, with its shared lists and font
     void readSceneLists();                          // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                          // every listed scene loaded; unreadable ones leave the playlist
     // After loading: false, with one message naming the file, when the scene's

@@ -20,7 +20,7 @@ const char* const kFontImage = "data/backGroundPictures/tahoma3.rgb";
 
 }  // namespace
 
-Engine3d::Engine3d(int width, int height, bool flag)
+Engine3d::Engine3d()
     : lwoList(new ObjectLinkedList<LwoLoader>()),
       textureList(new ObjectLinkedList<SGI>()),
       textureList2(new ObjectLinkedList<SGI>()),
@@ -28,21 +28,8 @@ Engine3d::Engine3d(int width, int height, bool flag)
       fontList(new ObjectLinkedList<SGI>()),
       sceneList(new ObjectLinkedList<Scene3d>()),
       renderer(nullptr) {
-    (void)width;
-    (void)height;
-    (void)flag;
     textureList->addLast(new SGI(), String("NULL"));
     loadFontImages();
-}
-
-Engine3d::Engine3d()
-    : lwoList(nullptr),
-      textureList(nullptr),
-      textureList2(nullptr),
-      textureList3(nullptr),
-      fontList(nullptr),
-      sceneList(nullptr),
-      renderer(nullptr) {
 }
 
 // Scenes borrow the meshes, textures and screen handle, and their nodes hold
@@ -65,11 +52,6 @@ void Engine3d::setRenderThreads(int threads) {
         return;
     for (ObjectLinkedListElement<Scene3d>* e = sceneList->first; e != nullptr; e = e->next)
         e->object->setRenderer(renderer);
-}
-
-Engine3d* Engine3d::getInstance() {
-    static Engine3d* instance = new Engine3d();
-    return instance;
 }
 
 void Engine3d::loadFontImages() {

@@ -20,10 +20,8 @@ class BandRenderer;
 // exact name and does nothing when the name is not registered.
 class Engine3d {
 public:
-    Engine3d(int width, int height, bool flag);                                  // shared lists, font; arguments unused
-    Engine3d();                                                                  // members only, every list null
+    Engine3d();                                                                  // shared lists, font
     ~Engine3d();                                                                 // scenes first, then what they borrow
-    static Engine3d* getInstance();                                              // process-wide, made on first call
 
     void loadFontImages();                                                       // the font image into fontList
     void setRenderThreads(int threads);                                          // frames filled on that many threads

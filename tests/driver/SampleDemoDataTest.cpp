@@ -666,7 +666,7 @@ private:
 TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething)
 {
     InFreshCopy copy;
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     std::vector<std::string> scenes = sceneNames();
     for (const std::string& s : scenes)
         engine.addSceneSoftware(String(s.c_str()), String(s.c_str()));

@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(EngineTest, startsWithTheDefaultTextureAndTheFontImage) {
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     ASSERT_EQ(1, engine.textureList->getSize());
     EXPECT_EQ(String("NULL"), *engine.textureList->getName(0));
     EXPECT_EQ(nullptr, engine.textureList->getObject(0)->getBuffer());
@@ -43,7 +43,7 @@ TEST_F(EngineTest, fileArgumentIsAPathOnlyWhenTextFollowsASlash) {
 
 // A missing scene file still gives a registered, empty scene; a name is loaded and printed once.
 TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("intro"), String("intro"));
     engine.addSceneSoftware(String("intro"), String("other"));
@@ -59,7 +59,7 @@ TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
 }
 
 TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     engine.addSceneSoftware(String("b"), String("b"));
@@ -84,7 +84,7 @@ TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
 }
 
 TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     testing::internal::GetCapturedStdout();
@@ -99,23 +99,13 @@ TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
 }
 
 TEST_F(EngineTest, unknownSceneNamesChangeNothing) {
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     engine.setViewPort(String("x"), 0, 0, 10, 10);
     engine.setBackGroundColour(String("x"), 1, 2, 3);
     engine.setClearBackBufferWithColour(String("x"), true);
     engine.setTransparent(String("x"), String("n"), String("i"), true);
     EXPECT_EQ(-1, engine.getSceneTurnCounter(String("x")));
     EXPECT_EQ(0, engine.sceneList->getSize());
-}
-
-TEST_F(EngineTest, processWideEngineHasNoLists) {
-    Engine3d* engine = Engine3d::getInstance();
-    ASSERT_NE(nullptr, engine);
-    EXPECT_EQ(engine, Engine3d::getInstance());
-    EXPECT_EQ(nullptr, engine->sceneList);
-    engine->addSceneSoftware(String("a"), String("a"));
-    engine->run(1.0f);
-    EXPECT_EQ(-1, engine->getSceneTurnCounter(String("a")));
 }
 
 }  // namespace

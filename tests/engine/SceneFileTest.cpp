@@ -88,7 +88,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
                              : kind == "older" ? olderDialectScene()
                                                : olderDialectSceneWithLight();
     fixtures::writeFile("data/Scene/square.lws", text);
-    Engine3d engine(640, 480, false);
+    Engine3d engine;
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("square"), String("square"));
     EXPECT_EQ("square\n", testing::internal::GetCapturedStdout());
@@ -154,7 +154,7 @@ void loadAndRunEverySceneIn(const std::string& source) {
         fixtures::writeFile("data/Scene/" + name, text);
         const std::string path = "data/Scene/" + name;
         for (int pass = 0; pass < 2; pass++) {
-            Engine3d engine(640, 480, false);
+            Engine3d engine;
             testing::internal::CaptureStdout();
             engine.addSceneSoftware(String("s"), String(path.c_str()));
             testing::internal::GetCapturedStdout();
