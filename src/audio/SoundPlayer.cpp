@@ -220,7 +220,7 @@ int SoundPlayer::main2(int argc, char** argv) {
         }
     }
 
-    if (!InitAHIDevice(0, 4)) {
+    if (!InitAHIDevice()) {
         std::fprintf(stderr, "\nError: Can't open AHI V4\n\n");
         return MAIN2_NO_DEVICE;
     }
@@ -394,9 +394,7 @@ void SoundPlayer::main2Exit() {
     MpegDecoder::getInstance().setSink(nullptr, nullptr);
 }
 
-bool SoundPlayer::InitAHIDevice(unsigned unit, unsigned version) {
-    (void)unit;                                     // SDL has a single device
-    (void)version;
+bool SoundPlayer::InitAHIDevice() {
     // After start() the caller's thread has already tried SDL; do not touch SDL's init again here.
     bool available = deviceStartedByCaller ? device.isInitialised() : device.initialise();
     deviceStartedByCaller = false;

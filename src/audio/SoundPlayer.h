@@ -46,7 +46,7 @@ public:
     int  printout(const short* samples, int nch);   // moves one granule (576 samples x nch) into the playback buffers
     void playExit();                                // closes the input and the output file
     void main2Exit();                               // plays out or aborts what is queued, closes the device, frees buffers
-    bool InitAHIDevice(unsigned unit, unsigned version); // audio device and its two requests; false: no device
+    bool InitAHIDevice();                           // audio device and its two requests; false: no device
     void CloseAHIDevice();                          // closes the device and deletes the requests; safe when closed
     void decodeUntilStopped();                      // frames until quit2 or the end of the stream, which sets quit2
 

@@ -445,7 +445,7 @@ int Scene3d::selectNodes(Object3d*** selection) {
             Object3dObject* candidate = candidateNodes->getObject(i);
             visibleNodes->setObject(candidate != nullptr ? candidate->object : nullptr, i);
         }
-        int n = pyramid->root->checkObjectVisible(candidateCount, sceneNodes, visibleNodes);
+        int n = pyramid->root->checkObjectVisible(candidateCount, visibleNodes);
         if (n > visibleNodes->getSize())
             n = visibleNodes->getSize();
         if (n > 0) {
@@ -495,7 +495,7 @@ void Scene3d::run(float step) {
         selection[i]->treeSortParentObject(0);
     camera->setCameraPosition(sceneNodes);
     for (ObjectLinkedListElement<LightObject>* light = lights->first; light != nullptr; light = light->next)
-        light->object->light->setLightPosition(sceneNodes, camera);
+        light->object->light->setLightPosition(camera);
 
     const float cx = camera->getCalculatedPositionXPreCalc();
     const float cy = camera->getCalculatedPositionYPreCalc();

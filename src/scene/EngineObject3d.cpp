@@ -466,8 +466,7 @@ void EngineObject3d::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
     reserveTreeCamera(nodes);
 }
 
-void EngineObject3d::setLightPosition(ObjectArrayList<Object3d>* nodes, EngineObject3d* camera) {
-    (void)nodes;
+void EngineObject3d::setLightPosition(EngineObject3d* camera) {
     if (camera == nullptr)
         return;
     Matris::mul4x4Matris(worldMatrix, camera->viewMatrix, viewMatrix);

@@ -72,7 +72,7 @@ public:
     void reserveTreeLight(ObjectArrayList<Object3d>* nodes);                     // chainMatrix of a light
     void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);                    // camera chain into viewMatrix
     void setCameraPosition(ObjectArrayList<Object3d>* nodes);                    // = reserveTreeCamera
-    void setLightPosition(ObjectArrayList<Object3d>* nodes, EngineObject3d* camera); // viewMatrix = world * camera
+    void setLightPosition(EngineObject3d* camera);                               // viewMatrix = world * camera
     bool setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes); // camera on chain
     float getCalculatedPositionX();                                              // translation of worldMatrix
     float getCalculatedPositionY();
@@ -94,8 +94,7 @@ public:
     // Drawing (EngineObject3dDraw.cpp)
     void draw3dAcc(TriangleBatch& batch);                                        // a render mesh
     void draw(TriangleBatch& batch);                                             // mesh's screen triangles into batch
-    int checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
-                           ObjectArrayList<Object3d>* visibleNodes);             // 0: no sight records
+    int checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes);     // 0: no sight records
     bool prepareTextureLookup();                                                 // textureLookup from the registry
 
     // Bones, load time (EngineObject3dBones.cpp)

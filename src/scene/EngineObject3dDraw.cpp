@@ -161,9 +161,7 @@ void EngineObject3d::draw(TriangleBatch& batch) {
 // records, the sight instance itself is hidden and the node of every target whose
 // world position lies inside the box of the sight mesh (in world space) is listed
 // after the candidates.
-int EngineObject3d::checkObjectVisible(int n, ObjectArrayList<Object3d>* nodes,
-                                       ObjectArrayList<Object3d>* visibleNodes) {
-    (void)nodes;
+int EngineObject3d::checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes) {
     if (sightObjects == nullptr)
         return n;
     if (sightObjects->getSize() == 0 || visibleNodes == nullptr)

@@ -326,7 +326,7 @@ TEST(EngineObject3d, lightViewIsWorldTimesCameraView) {
     evaluate(light.get());
     camera->setMotion(stillMotion(0, 0, -10, 0, 0, 0));
     camera->setCameraPosition(nullptr);
-    light->setLightPosition(nullptr, camera.get());
+    light->setLightPosition(camera.get());
     expectPoint(light->viewMatrix, 0, 0, 0, 1, 2, 13);
 }
 
