@@ -21,32 +21,9 @@ void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int he
             pixels[i] = colour;
 }
 
-void TMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widthInPixels, int height)
-{
-    pixels = pixelBuffer;
-    depth = depthBuffer;
-    width = widthInPixels;
-    lastRow = height - 1;
-    setBands(1, 1, 0);
-}
-
-void TMapare::setBands(int rows, int count, int index)
-{
-    bandRows = rows > 0 ? rows : 1;
-    bandCount = count > 0 ? count : 1;
-    band = index;
-}
-
 void TMapare::drawtpolyperspsubtri(TPolytri* t)
 {
     TriangleWalk::draw(this, t, false);
-}
-
-void TMapare::swapFloat(float* a, float* b)
-{
-    float keep = *a;
-    *a = *b;
-    *b = keep;
 }
 
 int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)

@@ -4,32 +4,9 @@
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
-void TTransparentMapare::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widthInPixels, int height)
-{
-    pixels = pixelBuffer;
-    depth = depthBuffer;
-    width = widthInPixels;
-    lastRow = height - 1;
-    setBands(1, 1, 0);
-}
-
-void TTransparentMapare::setBands(int rows, int count, int index)
-{
-    bandRows = rows > 0 ? rows : 1;
-    bandCount = count > 0 ? count : 1;
-    band = index;
-}
-
 void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t)
 {
     TriangleWalk::draw(this, t, true);
-}
-
-void TTransparentMapare::swapFloat(float* a, float* b)
-{
-    float keep = *a;
-    *a = *b;
-    *b = keep;
 }
 
 unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel)
