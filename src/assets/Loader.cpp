@@ -119,14 +119,12 @@ bool clockMovedSince(const struct timespec& then)
     return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
 }
 
-// The entry of folder whose name equals part ignoring case; empty when none.
-// An exact match is taken first, so of two entries differing only in case the
-// one written in the data wins; otherwise the first the folder lists.
-std::string findEntryIgnoringCase(const std::string& folder, const std::string& part)
+// The entry of folder whose name equals part ignoring case, from the folder's
+// listing, for a part known not to exist as written; empty when none (or when
+// folder is no folder).
+std::string findListedEntry(const std::string& folder, const std::string& part)
 {
     const std::string where = folder.empty() ? std::string(".") : folder;
-    if (exists(folder.empty() ? part : folder + "/" + part))
-        return part;
     const std::string key = listingKey(where);
     struct stat info;
     if (key.empty() || ::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -155,6 +153,16 @@ std::string findEntryIgnoringCase(const std::string& folder, const std::string& 
             break;
     }
     return std::string();
+}
+
+// The entry of folder whose name equals part ignoring case; empty when none.
+// An exact match is taken first, so of two entries differing only in case the
+// one written in the data wins; otherwise the first the folder lists.
+std::string findEntryIgnoringCase(const std::string& folder, const std::string& part)
+{
+    if (exists(folder.empty() ? part : folder + "/" + part))
+        return part;
+    return findListedEntry(folder, part);
 }
 
 // After the loader wrote path: a listing of its folder that was current before
@@ -252,6 +260,18 @@ String Loader::findFile(const String& path)
     const std::string written(path.getBuffer(), path.getLength());
     if (exists(written))
         return path;
+    // Most misses are a file absent from a folder that exists as written (a
+    // cache not made yet, a mesh kind not used): one look at that folder's
+    // listing answers them without walking the path folder by folder.
+    const size_t slash = written.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < written.size()) {
+        const std::string folder = written.substr(0, slash);
+        struct stat info;
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            const std::string entry = findListedEntry(folder, written.substr(slash + 1));
+            return entry.empty() ? path : String((folder + "/" + entry).c_str());
+        }
+    }
     std::string resolved;
     if (!resolveParts(written, countParts(written), &resolved))
         return path;
