@@ -18,19 +18,18 @@
 
 namespace {
 
-const int kGridSide = 101;                                        // 101 x 101 vertices: 20,000 triangles
+const int kGridSide = 101; // 101 x 101 vertices: 20,000 triangles
 const int kTextureSide = 512;
 
 // A scratch folder holding data/object/{vertexe,vertbin}/grid.* and
 // data/texturer/wood.rgb with data/texturerbin/wood.bin, made once.
 class BenchData {
 public:
-    BenchData()
-    {
+    BenchData() {
         char templ[] = "/tmp/bench-assets-XXXXXX";
         root = ::mkdtemp(templ) ? templ : "/tmp";
-        for (const char* folder : { "/data", "/data/object", "/data/object/vertexe", "/data/object/vertbin",
-                                    "/data/texturer", "/data/texturerbin" })
+        for (const char* folder : {"/data", "/data/object", "/data/object/vertexe", "/data/object/vertbin",
+                                   "/data/texturer", "/data/texturerbin"})
             ::mkdir((root + folder).c_str(), 0755);
         writeMesh();
         writeTexture();
@@ -40,8 +39,7 @@ public:
     std::string path(const char* relative) const { return root + "/" + relative; }
 
 private:
-    void writeMesh()
-    {
+    void writeMesh() {
         std::ostringstream text;
         const int triangles = 2 * (kGridSide - 1) * (kGridSide - 1);
         text << "VertexList NumberOfPolygons: " << triangles << " NumberOfVertices: " << kGridSide * kGridSide << "\n";
@@ -62,8 +60,7 @@ private:
         std::ofstream(path("data/object/vertexe/grid.vertexe")) << text.str();
     }
 
-    void writeTexture()
-    {
+    void writeTexture() {
         std::string file(512, '\0');
         file[6] = static_cast<char>(kTextureSide >> 8);
         file[7] = static_cast<char>(kTextureSide & 0xFF);
@@ -76,20 +73,18 @@ private:
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
         LwoLoader mesh(&textures, &surfaceImages);
-        mesh.scanLwoFile(String(path("data/object/grid.lwo").c_str()));   // writes grid.vertbin
+        mesh.scanLwoFile(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
     std::string root;
 };
 
-BenchData& data()
-{
+BenchData& data() {
     static BenchData shared;
     return shared;
 }
 
-void BM_LwoLoader_readRenderMesh_vertexe(benchmark::State& state)
-{
+void BM_LwoLoader_readRenderMesh_vertexe(benchmark::State& state) {
     const String file(data().path("data/object/vertexe/grid.vertexe").c_str());
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
@@ -98,12 +93,11 @@ void BM_LwoLoader_readRenderMesh_vertexe(benchmark::State& state)
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
-    state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1));   // triangles/s
+    state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1)); // triangles/s
 }
 BENCHMARK(BM_LwoLoader_readRenderMesh_vertexe)->Unit(benchmark::kMillisecond);
 
-void BM_LwoLoader_readBinList_vertbin(benchmark::State& state)
-{
+void BM_LwoLoader_readBinList_vertbin(benchmark::State& state) {
     const String file(data().path("data/object/vertbin/grid.vertbin").c_str());
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
@@ -116,19 +110,17 @@ void BM_LwoLoader_readBinList_vertbin(benchmark::State& state)
 }
 BENCHMARK(BM_LwoLoader_readBinList_vertbin)->Unit(benchmark::kMillisecond);
 
-void BM_SGI_readImageFile(benchmark::State& state)
-{
+void BM_SGI_readImageFile(benchmark::State& state) {
     const String file(data().path("data/texturer/wood.rgb").c_str());
     for (auto _ : state) {
         SGI texture(file, -2);
         benchmark::DoNotOptimize(texture.readImageFile(file));
     }
-    state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide);   // texels/s
+    state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide); // texels/s
 }
 BENCHMARK(BM_SGI_readImageFile)->Unit(benchmark::kMillisecond);
 
-void BM_SGI_readBinaryCacheFile(benchmark::State& state)
-{
+void BM_SGI_readBinaryCacheFile(benchmark::State& state) {
     const String file(data().path("data/texturerbin/wood.bin").c_str());
     for (auto _ : state) {
         SGI texture(file, -2);
@@ -139,6 +131,6 @@ void BM_SGI_readBinaryCacheFile(benchmark::State& state)
 }
 BENCHMARK(BM_SGI_readBinaryCacheFile)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -20,8 +20,7 @@
 
 namespace {
 
-std::string envelopes(int keys)
-{
+std::string envelopes(int keys) {
     std::string text = "NumChannels 9\n";
     for (int c = 0; c < 9; c++) {
         text += "Channel " + std::to_string(c) + "\n{ Envelope\n  " + std::to_string(keys) + "\n";
@@ -34,8 +33,7 @@ std::string envelopes(int keys)
 
 class SceneFiles {
 public:
-    SceneFiles()
-    {
+    SceneFiles() {
         char templ[] = "/tmp/bench-scene-XXXXXX";
         folder = ::mkdtemp(templ) ? templ : "/tmp";
         std::string text = "LWSC\n3\nPreviewFirstFrame 0\nPreviewLastFrame 60\n";
@@ -51,14 +49,12 @@ public:
     int64_t generatedBytes;
 };
 
-SceneFiles& files()
-{
+SceneFiles& files() {
     static SceneFiles instance;
     return instance;
 }
 
-void parseOnce(const std::string& path, bool companion)
-{
+void parseOnce(const std::string& path, bool companion) {
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<LwoLoader> meshes;
     ObjectArrayList<Object3d> nodes;
@@ -68,8 +64,7 @@ void parseOnce(const std::string& path, bool companion)
     benchmark::DoNotOptimize(nodes.getSize());
 }
 
-void BM_ParseSampleTrack(benchmark::State& state)
-{
+void BM_ParseSampleTrack(benchmark::State& state) {
     // the shared data lies beside the source tree
     std::string source = __FILE__;
     source = source.substr(0, source.rfind('/'));
@@ -79,12 +74,11 @@ void BM_ParseSampleTrack(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 233960);
 }
 
-void BM_ParseGenerated(benchmark::State& state)
-{
+void BM_ParseGenerated(benchmark::State& state) {
     const bool companion = state.range(0) != 0;
     const std::string path = files().folder + "/generated.lws";
     if (companion)
-        parseOnce(path, true);                  // writes generated.ch, preferred from now on
+        parseOnce(path, true); // writes generated.ch, preferred from now on
     else
         std::remove((files().folder + "/generated.ch").c_str());
     for (auto _ : state)
@@ -93,7 +87,7 @@ void BM_ParseGenerated(benchmark::State& state)
     state.SetLabel(companion ? "from the .ch companion" : "from the plain text");
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ParseSampleTrack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseGenerated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -28,19 +28,17 @@ const int SECONDS = 60;
 
 struct BenchFiles {
     std::string dir, layer3, layer2;
-    bool layer3Ok = false;                          // lame made the Layer III stream
-    bool layer2Ok = false;                          // twolame made the Layer II stream
+    bool layer3Ok = false; // lame made the Layer III stream
+    bool layer2Ok = false; // twolame made the Layer II stream
 };
 
-void writeLe(FILE* f, unsigned v, int bytes)
-{
+void writeLe(FILE* f, unsigned v, int bytes) {
     for (int i = 0; i < bytes; i++)
         std::fputc((int)((v >> (8 * i)) & 0xFF), f);
 }
 
 // A chirp per channel with noise and a click every 0.1 s (short blocks in Layer III).
-bool writeSignal(const std::string& path)
-{
+bool writeSignal(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;
@@ -59,7 +57,7 @@ bool writeSignal(const std::string& path)
     writeLe(f, frames * 4, 4);
     unsigned seed = 12345;
     for (unsigned i = 0; i < frames; i++) {
-        double t = (double)(i % (RATE * 5)) / RATE;  // the chirp restarts every 5 s
+        double t = (double)(i % (RATE * 5)) / RATE; // the chirp restarts every 5 s
         for (int ch = 0; ch < 2; ch++) {
             double chirp = 0.45 * std::sin(2 * M_PI * (200.0 * (1 + ch) * t + 800.0 * t * t));
             double click = 0.4 * std::exp(-(double)(i % (RATE / 10)) / (RATE * 0.002)) * (ch ? -1 : 1);
@@ -73,8 +71,7 @@ bool writeSignal(const std::string& path)
     return std::fclose(f) == 0;
 }
 
-const BenchFiles& files()
-{
+const BenchFiles& files() {
     static BenchFiles files = [] {
         BenchFiles b;
         char pattern[] = "/tmp/bench_audio_mpeg-XXXXXX";
@@ -96,21 +93,18 @@ const BenchFiles& files()
     return files;
 }
 
-void sumSamples(const short* samples, int nch, void* user)
-{
+void sumSamples(const short* samples, int nch, void* user) {
     long* sum = static_cast<long*>(user);
     for (int i = 0; i < 576 * nch; i++)
         *sum += samples[i];
 }
 
-bool streamMade(const std::string& path)
-{
+bool streamMade(const std::string& path) {
     const BenchFiles& f = files();
     return path == f.layer3 ? f.layer3Ok : f.layer2Ok;
 }
 
-void decodeWithDemoplay(benchmark::State& state, const std::string& path)
-{
+void decodeWithDemoplay(benchmark::State& state, const std::string& path) {
     if (!streamMade(path)) {
         state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
@@ -128,12 +122,11 @@ void decodeWithDemoplay(benchmark::State& state, const std::string& path)
     }
     benchmark::DoNotOptimize(sum);
     decoder.setSink(nullptr, nullptr);
-    state.counters["realtime"] = benchmark::Counter((double)SECONDS * (double)state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter((double)SECONDS * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-double childCpuSeconds()
-{
+double childCpuSeconds() {
     struct rusage usage;
     getrusage(RUSAGE_CHILDREN, &usage);
     return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double)usage.ru_stime.tv_sec +
@@ -141,12 +134,11 @@ double childCpuSeconds()
 }
 
 // Runs mpg123 with its output on /dev/null; false when it cannot be run or fails.
-bool runMpg123(const std::string& path, bool generic)
-{
+bool runMpg123(const std::string& path, bool generic) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = { "mpg123" };
+    std::vector<std::string> args = {"mpg123"};
     if (generic) {
         args.push_back("--cpu");
         args.push_back("generic");
@@ -165,8 +157,7 @@ bool runMpg123(const std::string& path, bool generic)
     return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void decodeWithMpg123(benchmark::State& state, const std::string& path, bool generic)
-{
+void decodeWithMpg123(benchmark::State& state, const std::string& path, bool generic) {
     if (!streamMade(path)) {
         state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
@@ -179,16 +170,28 @@ void decodeWithMpg123(benchmark::State& state, const std::string& path, bool gen
         }
         state.SetIterationTime(childCpuSeconds() - before);
     }
-    state.counters["realtime"] = benchmark::Counter((double)SECONDS * (double)state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter((double)SECONDS * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_MpegDecoder_decode_l3_128k(benchmark::State& state) { decodeWithDemoplay(state, files().layer3); }
-void BM_MpegDecoder_decode_l2_192k(benchmark::State& state) { decodeWithDemoplay(state, files().layer2); }
-void BM_Mpg123_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, false); }
-void BM_Mpg123_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, false); }
-void BM_Mpg123Generic_decode_l3_128k(benchmark::State& state) { decodeWithMpg123(state, files().layer3, true); }
-void BM_Mpg123Generic_decode_l2_192k(benchmark::State& state) { decodeWithMpg123(state, files().layer2, true); }
+void BM_MpegDecoder_decode_l3_128k(benchmark::State& state) {
+    decodeWithDemoplay(state, files().layer3);
+}
+void BM_MpegDecoder_decode_l2_192k(benchmark::State& state) {
+    decodeWithDemoplay(state, files().layer2);
+}
+void BM_Mpg123_decode_l3_128k(benchmark::State& state) {
+    decodeWithMpg123(state, files().layer3, false);
+}
+void BM_Mpg123_decode_l2_192k(benchmark::State& state) {
+    decodeWithMpg123(state, files().layer2, false);
+}
+void BM_Mpg123Generic_decode_l3_128k(benchmark::State& state) {
+    decodeWithMpg123(state, files().layer3, true);
+}
+void BM_Mpg123Generic_decode_l2_192k(benchmark::State& state) {
+    decodeWithMpg123(state, files().layer2, true);
+}
 
 } // namespace
 

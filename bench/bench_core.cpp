@@ -23,7 +23,7 @@ static void BM_Binary_addInt(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Binary_addInt)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 18);  // chunks per stream
+BENCHMARK(BM_Binary_addInt)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 18); // chunks per stream
 
 // Reading every int back with the cursor, as the cache readers do.
 static void BM_Binary_readIntsWithCursor(benchmark::State& state) {
@@ -44,7 +44,7 @@ static void BM_Binary_readIntsWithCursor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Binary_readIntsWithCursor)->Arg(1 << 10)->Arg(1 << 18);  // ints in the stream
+BENCHMARK(BM_Binary_readIntsWithCursor)->Arg(1 << 10)->Arg(1 << 18); // ints in the stream
 
 // Scanning all words of a text of n lines like a scene file.
 static void BM_StringInput_scanWord(benchmark::State& state) {
@@ -74,6 +74,6 @@ static void BM_StringInput_scanWord(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
     unlink(path);
 }
-BENCHMARK(BM_StringInput_scanWord)->Arg(1000)->Arg(100000);  // lines of text
+BENCHMARK(BM_StringInput_scanWord)->Arg(1000)->Arg(100000); // lines of text
 
 BENCHMARK_MAIN();

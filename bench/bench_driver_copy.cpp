@@ -10,8 +10,7 @@ namespace {
 
 const int kWidth = 640, kHeight = 480;
 
-void windowCopy(benchmark::State& state)
-{
+void windowCopy(benchmark::State& state) {
     const int scale = (int)state.range(0);
     std::vector<unsigned int> frame((size_t)kWidth * kHeight);
     for (size_t i = 0; i < frame.size(); i++)
@@ -25,7 +24,7 @@ void windowCopy(benchmark::State& state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)surface.size());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(windowCopy)->Name("Window/Copy")->ArgName("scale")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 

@@ -38,7 +38,7 @@ namespace {
 
 const int kWidth = 640, kHeight = 480;
 const int kObjects = 20;
-const int kColumns = 40, kRows = 25;  // quads per mesh: 40 x 25 x 2 = 2,000 triangles
+const int kColumns = 40, kRows = 25; // quads per mesh: 40 x 25 x 2 = 2,000 triangles
 const int kTextureSize = 256;
 
 // A gently curved sheet of kColumns x kRows quads over [-1, 1]^2, texture once across it.
@@ -121,8 +121,8 @@ struct BenchScene {
         scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
         Object3d* cameraNode = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
-                                                    scene->sceneNodes, cameraNode->instances, false, cameraNode);
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+                                                    cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), String(""), camera);
 
@@ -215,10 +215,11 @@ void frameTransformAndClip(benchmark::State& state) {
         for (EngineObject3d* object : bench.objects) {
             LwoLoader* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
-            const Clipping3d::Mesh clipMesh = {mesh->rotatedX->buffer, mesh->rotatedY->buffer,
-                mesh->rotatedZ->buffer, mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer,
-                mesh->polygonVertex3->buffer, mesh->cornerU1->buffer, mesh->cornerV1->buffer,
-                mesh->cornerU2->buffer, mesh->cornerV2->buffer, mesh->cornerU3->buffer, mesh->cornerV3->buffer};
+            const Clipping3d::Mesh clipMesh = {
+                mesh->rotatedX->buffer,       mesh->rotatedY->buffer,       mesh->rotatedZ->buffer,
+                mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer, mesh->polygonVertex3->buffer,
+                mesh->cornerU1->buffer,       mesh->cornerV1->buffer,       mesh->cornerU2->buffer,
+                mesh->cornerV2->buffer,       mesh->cornerU3->buffer,       mesh->cornerV3->buffer};
             const float* z = mesh->rotatedZ->buffer;
             for (int i = 0; i < mesh->getPolygonCount(); i++) {
                 const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
@@ -236,7 +237,7 @@ void frameTransformAndClip(benchmark::State& state) {
     state.counters["projected/frame"] = state.iterations() > 0 ? (double)projected / state.iterations() : 0.0;
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(frameWhole)
     ->Name("Frame/Whole")

@@ -73,7 +73,7 @@ struct LoadedScene {
     Scene3d* scene = nullptr;
 
     LoadedScene() { textures.addLast(new SGI(), String("NULL")); }
-    ~LoadedScene() { delete scene; }  // before the registries it borrows
+    ~LoadedScene() { delete scene; } // before the registries it borrows
 
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
@@ -96,9 +96,8 @@ struct LoadedScene {
 
 void reportPerItem(benchmark::State& state, int items) {
     state.SetItemsProcessed(state.iterations() * items);
-    state.counters["per_item"] =
-        benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 bool writeScene(benchmark::State& state, const std::string& path, const std::string& text) {
@@ -203,7 +202,7 @@ struct BoneChainScene {
         LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX, &mesh->boneY, &mesh->boneZ};
+                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
         for (FloatArrayList** array : arrays)
             *array = new FloatArrayList(3);
         FloatArrayList* map = new FloatArrayList(3);
@@ -217,10 +216,10 @@ struct BoneChainScene {
         for (int b = 0; b < boneCount; b++) {
             Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes,
-                                                      nullptr, false, boneNode);
+            EngineObject3d* bone =
+                new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
             SplineOrLinearHandler* motion = still(0.001f);
-            motion->sceneParentIndex = b + 1;                                    // the object, or the bone before
+            motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
             bone->restZ = 0.001f;
             bone->restLength = 0.001f;
@@ -289,18 +288,19 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < n; i++) {
-            const String path(("DATA/Object/VertBin/" + folder.substr(20) + "/Mesh" + std::to_string(i) + ".vertbin").c_str());
+            const String path(
+                ("DATA/Object/VertBin/" + folder.substr(20) + "/Mesh" + std::to_string(i) + ".vertbin").c_str());
             benchmark::DoNotOptimize(Loader::findFile(path));
             Loader::writeCache(&cache, path);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(std::system(("rm -rf '" + folder + "'").c_str()));  // thousands of files a round
+        benchmark::DoNotOptimize(std::system(("rm -rf '" + folder + "'").c_str())); // thousands of files a round
         state.ResumeTiming();
     }
     reportPerItem(state, n);
 }
 BENCHMARK(BM_FirstLoad_CacheLookups)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

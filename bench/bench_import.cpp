@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int kObjColumns = 1000, kObjRows = 500;                  // 1000 x 500 quads: 1,000,000 triangles
-const int kLwoColumns = 400, kLwoRows = 250;                    // 100,000 quads
+const int kObjColumns = 1000, kObjRows = 500; // 1000 x 500 quads: 1,000,000 triangles
+const int kLwoColumns = 400, kLwoRows = 250;  // 100,000 quads
 
 double peakMegabytes() {
     rusage usage{};
@@ -64,7 +64,8 @@ private:
             }
         for (int y = 0; y < kObjRows; y++)
             for (int x = 0; x < kObjColumns; x++) {
-                const int a = y * (kObjColumns + 1) + x + 1, b = a + 1, c = a + kObjColumns + 2, d = a + kObjColumns + 1;
+                const int a = y * (kObjColumns + 1) + x + 1, b = a + 1, c = a + kObjColumns + 2,
+                          d = a + kObjColumns + 1;
                 std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\nf %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, a, a,
                               c, c, d, d);
                 out << line;
@@ -85,7 +86,7 @@ private:
         std::memcpy(&v, &f, 4);
         put4(s, v);
     }
-    static void putIndex(std::string& s, uint32_t v) {       // LWO2 index: two bytes, or four from 0xFF00
+    static void putIndex(std::string& s, uint32_t v) { // LWO2 index: two bytes, or four from 0xFF00
         if (v < 0xFF00)
             put2(s, v);
         else
@@ -144,8 +145,12 @@ void importModel(benchmark::State& state, const char* file, const char* name) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-void BM_Import_Lwo2_100kPolygons(benchmark::State& state) { importModel(state, "ground.lwo", "ground"); }
-void BM_Import_Obj_1MTriangles(benchmark::State& state) { importModel(state, "grid.obj", "grid"); }
+void BM_Import_Lwo2_100kPolygons(benchmark::State& state) {
+    importModel(state, "ground.lwo", "ground");
+}
+void BM_Import_Obj_1MTriangles(benchmark::State& state) {
+    importModel(state, "grid.obj", "grid");
+}
 
 // The player's load of the imported mesh; the first load reads the text and
 // writes the binary cache, every later one reads the cache.
@@ -180,10 +185,14 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
         state.SkipWithError("cannot leave the scratch folder");
 }
 
-void BM_Load_Obj_1MTriangles_Text(benchmark::State& state) { loadMesh(state, "grid", false); }
-void BM_Load_Obj_1MTriangles_Cache(benchmark::State& state) { loadMesh(state, "grid", true); }
+void BM_Load_Obj_1MTriangles_Text(benchmark::State& state) {
+    loadMesh(state, "grid", false);
+}
+void BM_Load_Obj_1MTriangles_Cache(benchmark::State& state) {
+    loadMesh(state, "grid", true);
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Import_Lwo2_100kPolygons)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import_Obj_1MTriangles)->Unit(benchmark::kMillisecond)->Iterations(1);

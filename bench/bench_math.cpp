@@ -5,8 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-static void BM_Rotations_calculateRotation(benchmark::State& state)
-{
+static void BM_Rotations_calculateRotation(benchmark::State& state) {
     const int vertices = (int)state.range(0);
     FloatArrayList inX(vertices), inY(vertices), inZ(vertices), outX(vertices), outY(vertices), outZ(vertices);
     for (int i = 0; i < vertices; i++) {
@@ -15,8 +14,7 @@ static void BM_Rotations_calculateRotation(benchmark::State& state)
         inZ.setFloat(1.0f + i, i);
     }
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], zx[4][4], m[4][4];
-    Rotations::makeObject3dMatris(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f,
-                                  mZ, mY, mX, pivot, position);
+    Rotations::makeObject3dMatris(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
     Matris::mul4x4Matris(mZ, mX, zx);
     Matris::mul4x4Matris(zx, mY, m);
     for (auto _ : state) {
@@ -24,12 +22,11 @@ static void BM_Rotations_calculateRotation(benchmark::State& state)
         benchmark::DoNotOptimize(outX.buffer);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * vertices);  // vertices/s
+    state.SetItemsProcessed(state.iterations() * vertices); // vertices/s
 }
-BENCHMARK(BM_Rotations_calculateRotation)->Arg(500)->Arg(5000)->Arg(50000);  // vertex count
+BENCHMARK(BM_Rotations_calculateRotation)->Arg(500)->Arg(5000)->Arg(50000); // vertex count
 
-static void BM_Matris_inverse4x4Matris(benchmark::State& state)
-{
+static void BM_Matris_inverse4x4Matris(benchmark::State& state) {
     float m[4][4];
     Rotations::makeObject3dMatris(30.0f, 20.0f, 10.0f, m, m, m);
     m[3][0] = 1.0f;

@@ -24,8 +24,7 @@ struct Frame {
     std::vector<float> depth = std::vector<float>((size_t)kWidth * (kHeight + 2), kFarDepth);
     std::vector<unsigned int> texture = std::vector<unsigned int>((size_t)kTextureSize * kTextureSize);
 
-    Frame()
-    {
+    Frame() {
         for (size_t i = 0; i < texture.size(); ++i)
             texture[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
     }
@@ -34,23 +33,44 @@ struct Frame {
 
 // The whole screen as two triangles, u and v running over the texture once; depth leftDepth at the
 // left edge and rightDepth at the right edge.
-void setQuadHalf(TPolytri& t, int half, float leftDepth, float rightDepth)
-{
+void setQuadHalf(TPolytri& t, int half, float leftDepth, float rightDepth) {
     const float w = (float)kWidth, h = (float)kHeight, s = (float)kTextureSize;
     if (half == 0) {
-        t.x1 = 0; t.y1 = 0; t.z1 = leftDepth; t.u1 = 0; t.v1 = 0;
-        t.x2 = w; t.y2 = 0; t.z2 = rightDepth; t.u2 = s; t.v2 = 0;
-        t.x3 = w; t.y3 = h; t.z3 = rightDepth; t.u3 = s; t.v3 = s;
+        t.x1 = 0;
+        t.y1 = 0;
+        t.z1 = leftDepth;
+        t.u1 = 0;
+        t.v1 = 0;
+        t.x2 = w;
+        t.y2 = 0;
+        t.z2 = rightDepth;
+        t.u2 = s;
+        t.v2 = 0;
+        t.x3 = w;
+        t.y3 = h;
+        t.z3 = rightDepth;
+        t.u3 = s;
+        t.v3 = s;
     } else {
-        t.x1 = 0; t.y1 = 0; t.z1 = leftDepth; t.u1 = 0; t.v1 = 0;
-        t.x2 = w; t.y2 = h; t.z2 = rightDepth; t.u2 = s; t.v2 = s;
-        t.x3 = 0; t.y3 = h; t.z3 = leftDepth; t.u3 = 0; t.v3 = s;
+        t.x1 = 0;
+        t.y1 = 0;
+        t.z1 = leftDepth;
+        t.u1 = 0;
+        t.v1 = 0;
+        t.x2 = w;
+        t.y2 = h;
+        t.z2 = rightDepth;
+        t.u2 = s;
+        t.v2 = s;
+        t.x3 = 0;
+        t.y3 = h;
+        t.z3 = leftDepth;
+        t.u3 = 0;
+        t.v3 = s;
     }
 }
 
-template <class Mapper>
-void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float rightDepth)
-{
+template <class Mapper> void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float rightDepth) {
     Frame frame;
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
     TPolytri t{};
@@ -73,21 +93,22 @@ void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float 
     state.SetItemsProcessed((int64_t)state.iterations() * drawn);
 }
 
-void fillOpaqueFlat(benchmark::State& state) { fillScreen(state, std::make_unique<TMapare>().get(), 10.0f, 10.0f); }
-void fillOpaqueReceding(benchmark::State& state) { fillScreen(state, std::make_unique<TMapare>().get(), 2.0f, 30.0f); }
-void fillTransparentFlat(benchmark::State& state)
-{
+void fillOpaqueFlat(benchmark::State& state) {
+    fillScreen(state, std::make_unique<TMapare>().get(), 10.0f, 10.0f);
+}
+void fillOpaqueReceding(benchmark::State& state) {
+    fillScreen(state, std::make_unique<TMapare>().get(), 2.0f, 30.0f);
+}
+void fillTransparentFlat(benchmark::State& state) {
     fillScreen(state, std::make_unique<TTransparentMapare>().get(), 10.0f, 10.0f);
 }
-void fillTransparentReceding(benchmark::State& state)
-{
+void fillTransparentReceding(benchmark::State& state) {
     fillScreen(state, std::make_unique<TTransparentMapare>().get(), 2.0f, 30.0f);
 }
 
 // 10,000 right triangles with legs of 10 pixels (55 pixels each) at random places and depths 2 ... 30,
 // given in camera space and taken through the clipper and the perspective mapper as the object drawing does.
-void sceneSmallTriangles(benchmark::State& state)
-{
+void sceneSmallTriangles(benchmark::State& state) {
     const int count = 10000;
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> across(0.0f, (float)kWidth - 12.0f), up(0.0f, (float)kHeight - 12.0f);
@@ -103,8 +124,15 @@ void sceneSmallTriangles(benchmark::State& state)
             y[3 * i + k] = (cornerY[k] - kHeight * 0.5f) * d / kHeight;
             z[3 * i + k] = d;
         }
-        c1[i] = 3 * i; c2[i] = 3 * i + 1; c3[i] = 3 * i + 2;
-        u1[i] = tu; v1[i] = tv; u2[i] = tu + 0.05f; v2[i] = tv; u3[i] = tu; v3[i] = tv + 0.05f;
+        c1[i] = 3 * i;
+        c2[i] = 3 * i + 1;
+        c3[i] = 3 * i + 2;
+        u1[i] = tu;
+        v1[i] = tv;
+        u2[i] = tu + 0.05f;
+        v2[i] = tv;
+        u3[i] = tu;
+        v3[i] = tv + 0.05f;
     }
     Frame frame;
     auto ownMapper = std::make_unique<TMapare>();
@@ -113,7 +141,7 @@ void sceneSmallTriangles(benchmark::State& state)
     Clipping3d ownClip;
     Clipping3d* clip = &ownClip;
     clip->init(kWidth, kHeight, 0.0f, 1060.0f);
-    const Clipping3d::Mesh mesh = {x.data(), y.data(), z.data(), c1.data(), c2.data(), c3.data(),
+    const Clipping3d::Mesh mesh = {x.data(),  y.data(),  z.data(),  c1.data(), c2.data(), c3.data(),
                                    u1.data(), v1.data(), u2.data(), v2.data(), u3.data(), v3.data()};
     TPolytri ownTriangle{};
     TPolytri* triangle = &ownTriangle;
@@ -141,8 +169,7 @@ void sceneSmallTriangles(benchmark::State& state)
 }
 
 // Floor: clearing both buffers, the picture and its two slack rows, as every frame does.
-void floorClear(benchmark::State& state)
-{
+void floorClear(benchmark::State& state) {
     Frame frame;
     for (auto _ : state) {
         frame.clear();
@@ -152,8 +179,7 @@ void floorClear(benchmark::State& state)
 }
 
 // Floor: copying the picture, as the presentation step does.
-void floorCopy(benchmark::State& state)
-{
+void floorCopy(benchmark::State& state) {
     Frame frame;
     std::vector<unsigned int> window((size_t)kWidth * kHeight);
     for (auto _ : state) {
@@ -165,8 +191,7 @@ void floorCopy(benchmark::State& state)
 
 // Floor: the least a perspective span can do per pixel (one division, one texel load, the depth
 // compare-and-store), over the full picture with no setup, no edges and no texel arithmetic.
-void floorBareLoop(benchmark::State& state)
-{
+void floorBareLoop(benchmark::State& state) {
     Frame frame;
     const unsigned int* __restrict texture = frame.texture.data();
     for (auto _ : state) {
@@ -195,9 +220,7 @@ void floorBareLoop(benchmark::State& state)
 
 // One 640-pixel span of each kernel form, every pixel passing the depth test (the depth row is refilled
 // outside the timing); isolates the per-pixel loop from the triangle setup.
-template <void (*Kernel)(const SpanKernels::Span&), bool NeedsVector>
-void spanKernel(benchmark::State& state)
-{
+template <void (*Kernel)(const SpanKernels::Span&), bool NeedsVector> void spanKernel(benchmark::State& state) {
     if (NeedsVector && !SpanKernels::hasVectorSpans()) {
         state.SkipWithError("no AVX2 on this processor");
         return;
@@ -209,9 +232,18 @@ void spanKernel(benchmark::State& state)
         frame.clear();
         state.ResumeTiming();
         for (int row = 0; row < rows; ++row) {
-            SpanKernels::Span s = {frame.pixels.data() + row * kWidth, frame.depth.data() + row * kWidth, kWidth,
-                                   0.1f, 0.0f, 0.1f * row, 1e-5f, 0.04f, 0.0f, frame.texture.data(),
-                                   (unsigned int)kTextureSize, (unsigned int)frame.texture.size()};
+            SpanKernels::Span s = {frame.pixels.data() + row * kWidth,
+                                   frame.depth.data() + row * kWidth,
+                                   kWidth,
+                                   0.1f,
+                                   0.0f,
+                                   0.1f * row,
+                                   1e-5f,
+                                   0.04f,
+                                   0.0f,
+                                   frame.texture.data(),
+                                   (unsigned int)kTextureSize,
+                                   (unsigned int)frame.texture.size()};
             Kernel(s);
         }
         benchmark::ClobberMemory();
@@ -219,7 +251,7 @@ void spanKernel(benchmark::State& state)
     state.SetItemsProcessed((int64_t)state.iterations() * kWidth * rows);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(spanKernel<SpanKernels::drawOpaqueScalar, false>)->Name("Span/Opaque/Scalar");
 BENCHMARK(spanKernel<SpanKernels::drawOpaqueVector, true>)->Name("Span/Opaque/Vector");

@@ -9,8 +9,7 @@
 #include <vector>
 
 // A nine-channel motion with `keys` spline keys per channel, 10 frames apart.
-static SplineOrLinearHandler* makeMotion(int keys, int seed)
-{
+static SplineOrLinearHandler* makeMotion(int keys, int seed) {
     SplineOrLinearHandler* motion = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
     for (int c = 0; c < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; c++) {
         FloatLinkedList values, frames, tension, continuity, bias;
@@ -30,8 +29,7 @@ static SplineOrLinearHandler* makeMotion(int keys, int seed)
     return motion;
 }
 
-static void BM_SplineOrLinearHandler_behaviorHandler(benchmark::State& state)
-{
+static void BM_SplineOrLinearHandler_behaviorHandler(benchmark::State& state) {
     const int motionCount = (int)state.range(0);
     std::vector<SplineOrLinearHandler*> motions;
     for (int i = 0; i < motionCount; i++)
@@ -45,10 +43,10 @@ static void BM_SplineOrLinearHandler_behaviorHandler(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(sink);
-    state.SetItemsProcessed(state.iterations() * motionCount);  // motions/s
+    state.SetItemsProcessed(state.iterations() * motionCount); // motions/s
     for (SplineOrLinearHandler* motion : motions)
         delete motion;
 }
-BENCHMARK(BM_SplineOrLinearHandler_behaviorHandler)->Arg(1000);  // nine-channel motions per frame
+BENCHMARK(BM_SplineOrLinearHandler_behaviorHandler)->Arg(1000); // nine-channel motions per frame
 
 BENCHMARK_MAIN();

@@ -32,8 +32,12 @@ void* operator new(std::size_t size) {
     return memory;
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 // nine channels, each keyed at frames 0 and 100 (spline), so every frame interpolates
 static SplineOrLinearHandler* movingMotion(float seed) {
@@ -70,7 +74,7 @@ struct SkinnedScene {
         LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX, &mesh->boneY, &mesh->boneZ};
+                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
         for (FloatArrayList** array : arrays)
             *array = new FloatArrayList(vertexCount);
         FloatArrayList* map = new FloatArrayList(vertexCount);
@@ -86,10 +90,10 @@ struct SkinnedScene {
         for (int b = 0; b < boneCount; b++) {
             Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes,
-                                                      nullptr, false, boneNode);
+            EngineObject3d* bone =
+                new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
             SplineOrLinearHandler* motion = movingMotion(static_cast<float>(b));
-            motion->sceneParentIndex = b == 0 ? 1 : b + 1;                       // the object, or the bone before
+            motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
             bone->restZ = b == 0 ? 0.0f : 1.0f;
             bone->restLength = 1.0f;
@@ -112,9 +116,9 @@ static void BM_EngineObject3d_handleBones(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
-    state.SetItemsProcessed(state.iterations() * state.range(0));                // vertices/s
+    state.SetItemsProcessed(state.iterations() * state.range(0)); // vertices/s
 }
-BENCHMARK(BM_EngineObject3d_handleBones)->Args({5000, 20});                     // vertices, bones
+BENCHMARK(BM_EngineObject3d_handleBones)->Args({5000, 20}); // vertices, bones
 
 static void BM_EngineObject3d_updateBoneMatrix(benchmark::State& state) {
     SkinnedScene scene(100, static_cast<int>(state.range(0)));
@@ -125,7 +129,7 @@ static void BM_EngineObject3d_updateBoneMatrix(benchmark::State& state) {
     }
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
 }
-BENCHMARK(BM_EngineObject3d_updateBoneMatrix)->Arg(20);                          // bones in one parent chain
+BENCHMARK(BM_EngineObject3d_updateBoneMatrix)->Arg(20); // bones in one parent chain
 
 // One node of N instances: advance, evaluate, local matrices, tree pass (the per-frame node work).
 static void BM_Object3d_frame(benchmark::State& state) {
@@ -136,7 +140,7 @@ static void BM_Object3d_frame(benchmark::State& state) {
     for (int i = 0; i < count; i++) {
         EngineObject3d* instance = node->addLwoObject(String("a/i.lwo"), true, String(""), node);
         SplineOrLinearHandler* motion = movingMotion(static_cast<float>(i % 50));
-        motion->parentIndex = i == 0 ? -1 : (i + 1) / 2;                         // a binary tree of parents
+        motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));
     }
     node->startSplineOrLinearHandler();
@@ -151,8 +155,8 @@ static void BM_Object3d_frame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
-    state.SetItemsProcessed(state.iterations() * count);                         // instances/s
+    state.SetItemsProcessed(state.iterations() * count); // instances/s
 }
-BENCHMARK(BM_Object3d_frame)->Arg(1000);                                         // nine-channel instances
+BENCHMARK(BM_Object3d_frame)->Arg(1000); // nine-channel instances
 
 BENCHMARK_MAIN();

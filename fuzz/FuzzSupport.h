@@ -94,9 +94,9 @@ inline void enterDemoFolder() {
         return;
     made = true;
     enterScratchFolder();
-    const char* meshes[] = {"crystal", "gasgiant", "goldcube", "gridfloor", "halo", "iceplanet", "knot",
-                            "marblefloor", "moon", "pedestal", "planetring", "rockplanet", "skydome", "sun",
-                            "twistcolumn"};
+    const char* meshes[] = {"crystal",    "gasgiant",   "goldcube",    "gridfloor", "halo",
+                            "iceplanet",  "knot",       "marblefloor", "moon",      "pedestal",
+                            "planetring", "rockplanet", "skydome",     "sun",       "twistcolumn"};
     for (const char* mesh : meshes)
         copySourceFile("data/object/vertexe/goldcube.vertexe", std::string("data/object/vertexe/") + mesh + ".vertexe");
     copySourceFile("data/texturer/goldtile.rgb", "data/texturer/goldtile.rgb");
@@ -126,6 +126,6 @@ inline void playScene(const char* name) {
     remove((std::string("data/Scene/") + name + ".ch").c_str());
 }
 
-}  // namespace fuzzsupport
+} // namespace fuzzsupport
 
 #endif

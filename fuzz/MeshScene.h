@@ -32,6 +32,6 @@ inline void playMesh(const char* folder, const uint8_t* data, size_t size) {
         remove((std::string("data/object/") + each + "/fuzzmesh." + each).c_str());
 }
 
-}  // namespace fuzzsupport
+} // namespace fuzzsupport
 
 #endif

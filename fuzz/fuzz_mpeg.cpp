@@ -17,11 +17,11 @@ void checkGranule(const short* samples, int nch, void* user) {
         *total += samples[i];
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
-        return 0;  // fmemopen refuses an empty buffer
+        return 0; // fmemopen refuses an empty buffer
     FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (stream == nullptr)
         abort();

@@ -20,7 +20,7 @@ const char* smallScene() {
            "EndBehavior 1\n";
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::enterDemoFolder();
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     for (const char* file : playlistFiles) {
         size_t end = start <= input.size() ? input.find(separator, start) : std::string::npos;
-        std::string part = start <= input.size() ? input.substr(start, end - start + (end != std::string::npos))
-                                                 : std::string();
+        std::string part =
+            start <= input.size() ? input.substr(start, end - start + (end != std::string::npos)) : std::string();
         fuzzsupport::writeFile(file, part);
         start = end == std::string::npos ? input.size() + 1 : end + separator.size();
     }

@@ -13,20 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Properties properties;
     properties.readFile(String(path.c_str()));
     for (int n = -1; n <= properties.size(); n++) {
-        const char* key = properties.getKey(n);  // lives until the next lookup: copied at once
+        const char* key = properties.getKey(n); // lives until the next lookup: copied at once
         if (key == nullptr)
             continue;
         String keyText(key);
         if (properties.getData(n) == nullptr)
-            abort();  // a pair with a position is complete
+            abort(); // a pair with a position is complete
         const int first = properties.getDataIndex(keyText);
         const char* firstKey = first >= 0 && first <= n ? properties.getKey(first) : nullptr;
         if (firstKey == nullptr || strcmp(firstKey, keyText.getBuffer()) != 0)
-            abort();  // and found again by its key, at or before its position
+            abort(); // and found again by its key, at or before its position
         properties.getData(keyText);
     }
     properties.getData(String("heightMapScale"));
-    SGI texture(String("data/texturer/fuzz.rgb"), false);  // no image: only the settings are read
+    SGI texture(String("data/texturer/fuzz.rgb"), false); // no image: only the settings are read
     texture.loadDisplacementData();
     return 0;
 }

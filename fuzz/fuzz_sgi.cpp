@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 cached.getHeight() != decoded.getHeight() ||
                 memcmp(cached.getBuffer(), decoded.getBuffer(),
                        sizeof(unsigned int) * decoded.getWidth() * decoded.getHeight()) != 0)
-                abort();  // the cache must give back what was decoded
+                abort(); // the cache must give back what was decoded
         }
     }
     remove("data/texturerbin/fuzz.bin");

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SGI texture(String("data/texturer/fuzz.rgb"), false);
             const unsigned int* texels = texture.getBuffer();
             if (texels != nullptr) {
-                unsigned int sum = 0;  // every texel the cache promised is readable
+                unsigned int sum = 0; // every texel the cache promised is readable
                 for (long i = 0; i < static_cast<long>(texture.getWidth()) * texture.getHeight(); i++)
                     sum += texels[i];
                 (void)sum;

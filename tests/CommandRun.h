@@ -11,11 +11,10 @@ namespace testrun {
 
 struct RunResult {
     int status = -1;
-    std::string output;  // standard output and standard error together
+    std::string output; // standard output and standard error together
 };
 
-inline RunResult run(const std::string& folder, const std::string& command)
-{
+inline RunResult run(const std::string& folder, const std::string& command) {
     RunResult result;
     const std::string full = "cd '" + folder + "' && { " + command + "; } 2>&1";
     FILE* pipe = popen(full.c_str(), "r");
@@ -30,4 +29,4 @@ inline RunResult run(const std::string& folder, const std::string& command)
     return result;
 }
 
-}  // namespace testrun
+} // namespace testrun

@@ -15,8 +15,7 @@
 
 namespace testdata {
 
-inline std::string root()
-{
+inline std::string root() {
     const char* env = std::getenv("DEMOPLAY_TESTDATA");
     if (env != nullptr && *env != 0)
         return env;
@@ -24,37 +23,33 @@ inline std::string root()
 }
 
 // A path below the test data folder.
-inline std::string path(const std::string& relative)
-{
+inline std::string path(const std::string& relative) {
     return root() + "/" + relative;
 }
 
-inline bool isFolder(const std::string& folder)
-{
+inline bool isFolder(const std::string& folder) {
     struct stat st;
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-inline bool required()
-{
+inline bool required() {
     const char* env = std::getenv("DEMOPLAY_REQUIRE_TESTDATA");
     return env != nullptr && std::strcmp(env, "1") == 0;
 }
 
-}  // namespace testdata
+} // namespace testdata
 
 // In a test body: skips the test (or fails it under DEMOPLAY_REQUIRE_TESTDATA=1) when the folder
 // FOLDER (a path string) does not exist.
-#define SKIP_WITHOUT_TESTDATA_FOLDER(FOLDER)                                                            \
-    do {                                                                                                \
-        const std::string testdataFolder_ = (FOLDER);                                                   \
-        if (!testdata::isFolder(testdataFolder_)) {                                                     \
-            if (testdata::required())                                                                   \
-                FAIL() << "required test data is absent: " << testdataFolder_                           \
-                       << " (DEMOPLAY_REQUIRE_TESTDATA=1)";                                             \
-            GTEST_SKIP() << "missing test data: " << testdataFolder_                                    \
-                         << " (point DEMOPLAY_TESTDATA at the folder holding it)";                      \
-        }                                                                                               \
+#define SKIP_WITHOUT_TESTDATA_FOLDER(FOLDER)                                                                           \
+    do {                                                                                                               \
+        const std::string testdataFolder_ = (FOLDER);                                                                  \
+        if (!testdata::isFolder(testdataFolder_)) {                                                                    \
+            if (testdata::required())                                                                                  \
+                FAIL() << "required test data is absent: " << testdataFolder_ << " (DEMOPLAY_REQUIRE_TESTDATA=1)";     \
+            GTEST_SKIP() << "missing test data: " << testdataFolder_                                                   \
+                         << " (point DEMOPLAY_TESTDATA at the folder holding it)";                                     \
+        }                                                                                                              \
     } while (0)
 
 // The same for a folder below the test data folder, e.g. SKIP_WITHOUT_TESTDATA("mpeg/vectors").

@@ -27,9 +27,9 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     bool ok() const { return !path.empty(); }
-    std::string file(const std::string& name) const { return path + "/" + name; }   // path of a file inside
+    std::string file(const std::string& name) const { return path + "/" + name; } // path of a file inside
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
-    bool write(const std::string& name, const std::string& bytes) const {           // creates a file with bytes
+    bool write(const std::string& name, const std::string& bytes) const { // creates a file with bytes
         FILE* out = fopen(file(name).c_str(), "wb");
         if (out == nullptr) {
             return false;
@@ -37,7 +37,7 @@ public:
         bool complete = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
         return fclose(out) == 0 && complete;
     }
-    std::string read(const std::string& name) const {                                 // whole file; "" when missing
+    std::string read(const std::string& name) const { // whole file; "" when missing
         std::string bytes;
         FILE* in = fopen(file(name).c_str(), "rb");
         if (in == nullptr) {
@@ -52,8 +52,8 @@ public:
         return bytes;
     }
 
-    std::string path;       // absolute; "" when not made
-    std::string relative;   // as made, relative to the working directory at construction
+    std::string path;     // absolute; "" when not made
+    std::string relative; // as made, relative to the working directory at construction
 };
 
 #endif

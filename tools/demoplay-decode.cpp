@@ -6,8 +6,7 @@
 
 #include "audio/MpegFileDecoder.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool raw = argc == 4 && std::strcmp(argv[1], "--raw") == 0;
     if (!(argc == 3 || raw)) {
         std::fprintf(stderr, "usage: demoplay-decode [--raw] IN OUT\n");

@@ -64,7 +64,7 @@ int fail(const std::string& message) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string data, name, soundtrack;

@@ -52,8 +52,7 @@ namespace {
 
 const char* const kProgram = "demoplay-inspect";
 
-void printUsage(FILE* out)
-{
+void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: %s FILE\n"
                  "       %s DATA\n"
@@ -65,8 +64,7 @@ void printUsage(FILE* out)
                  kProgram, kProgram, kProgram);
 }
 
-bool endsWith(const std::string& text, const char* suffix)
-{
+bool endsWith(const std::string& text, const char* suffix) {
     const size_t length = std::strlen(suffix);
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
@@ -75,8 +73,7 @@ bool endsWith(const std::string& text, const char* suffix)
 
 enum TextureKind { TEXTURE_IMAGE, TEXTURE_BINARY_CACHE, TEXTURE_COMPRESSED_CACHE };
 
-TextureKind textureKindOf(const std::string& path)
-{
+TextureKind textureKindOf(const std::string& path) {
     if (endsWith(path, ".bin"))
         return TEXTURE_BINARY_CACHE;
     if (endsWith(path, ".comp"))
@@ -84,30 +81,36 @@ TextureKind textureKindOf(const std::string& path)
     return TEXTURE_IMAGE;
 }
 
-const char* textureKindName(TextureKind kind)
-{
+const char* textureKindName(TextureKind kind) {
     switch (kind) {
-    case TEXTURE_BINARY_CACHE: return "binary texture cache";
-    case TEXTURE_COMPRESSED_CACHE: return "compressed texture cache";
-    default: return "SGI image";
+    case TEXTURE_BINARY_CACHE:
+        return "binary texture cache";
+    case TEXTURE_COMPRESSED_CACHE:
+        return "compressed texture cache";
+    default:
+        return "SGI image";
     }
 }
 
 // Reads the one file given, without falling back to another source.
-bool loadTexture(SGI& texture, const std::string& path, TextureKind kind)
-{
+bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
     const String file(path.c_str());
     int status = 0;
     switch (kind) {
-    case TEXTURE_BINARY_CACHE: status = texture.readBinaryCacheFile(file); break;
-    case TEXTURE_COMPRESSED_CACHE: status = texture.readCompressedCacheFile(file); break;
-    default: status = texture.readImageFile(file); break;
+    case TEXTURE_BINARY_CACHE:
+        status = texture.readBinaryCacheFile(file);
+        break;
+    case TEXTURE_COMPRESSED_CACHE:
+        status = texture.readCompressedCacheFile(file);
+        break;
+    default:
+        status = texture.readImageFile(file);
+        break;
     }
     return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
-bool fileReadable(const std::string& path)
-{
+bool fileReadable(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
@@ -116,22 +119,20 @@ bool fileReadable(const std::string& path)
 }
 
 // A playlist is a text file the player reads by name.
-bool isPlaylistName(const std::string& path)
-{
-    for (const char* name : { "scene.txt", "scenetimesync.txt", "scenetransparent.txt", "scenebackground.txt" })
+bool isPlaylistName(const std::string& path) {
+    for (const char* name : {"scene.txt", "scenetimesync.txt", "scenetransparent.txt", "scenebackground.txt"})
         if (path == name || endsWith(path, (std::string("/") + name).c_str()))
             return true;
     return false;
 }
 
-int failTexture(const std::string& path, TextureKind kind)
-{
+int failTexture(const std::string& path, TextureKind kind) {
     if (!fileReadable(path)) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, path.c_str());
         return 1;
     }
-    const std::string looks = isPlaylistName(path) ? "a playlist (check the whole demo: demoplay-inspect DATA)"
-                                                   : DemoCheck::fileKind(path);
+    const std::string looks =
+        isPlaylistName(path) ? "a playlist (check the whole demo: demoplay-inspect DATA)" : DemoCheck::fileKind(path);
     if (kind == TEXTURE_IMAGE && !looks.empty()) {
         std::fprintf(stderr, "%s: %s: %s: not a scene, mesh or SGI texture\n", kProgram, path.c_str(), looks.c_str());
         return 1;
@@ -143,13 +144,12 @@ int failTexture(const std::string& path, TextureKind kind)
                      SgiImageFile::whyUnreadable(reader.getInternBuffer(), reader.getInternBufferSize(), path).c_str());
         return 1;
     }
-    std::fprintf(stderr, "%s: %s holds no texels this player can use (not a complete %s)\n", kProgram,
-                 path.c_str(), textureKindName(kind));
+    std::fprintf(stderr, "%s: %s holds no texels this player can use (not a complete %s)\n", kProgram, path.c_str(),
+                 textureKindName(kind));
     return 1;
 }
 
-int inspectTexture(const std::string& path)
-{
+int inspectTexture(const std::string& path) {
     const TextureKind kind = textureKindOf(path);
     SGI texture(String(path.c_str()), -2);
     if (!loadTexture(texture, path, kind))
@@ -177,13 +177,11 @@ int inspectTexture(const std::string& path)
 
 // The player's capture writer: texels are 0x..RRGGBB words, top row first, as
 // the frames it writes; the top byte (alpha) is dropped.
-bool writePng(const std::string& path, const SGI& texture)
-{
+bool writePng(const std::string& path, const SGI& texture) {
     return PngWriter::write(path.c_str(), texture.getBuffer(), texture.getWidth(), texture.getHeight());
 }
 
-int writeTexturePng(const std::string& output, const std::string& path)
-{
+int writeTexturePng(const std::string& output, const std::string& path) {
     const TextureKind kind = textureKindOf(path);
     SGI texture(String(path.c_str()), -2);
     if (!loadTexture(texture, path, kind))
@@ -201,8 +199,7 @@ int writeTexturePng(const std::string& output, const std::string& path)
 
 enum MeshKind { MESH_COLLISION, MESH_TEXT, MESH_BINARY, NOT_A_MESH };
 
-MeshKind meshKindOf(const std::string& path)
-{
+MeshKind meshKindOf(const std::string& path) {
     if (endsWith(path, ".vertex"))
         return MESH_COLLISION;
     if (endsWith(path, ".vertexe"))
@@ -212,32 +209,32 @@ MeshKind meshKindOf(const std::string& path)
     return NOT_A_MESH;
 }
 
-void printBounds(const LwoLoader& mesh)
-{
+void printBounds(const LwoLoader& mesh) {
     const int count = mesh.getVertexCount();
     if (count == 0)
         return;
-    float low[3] = { mesh.vertexX->buffer[0], mesh.vertexY->buffer[0], mesh.vertexZ->buffer[0] };
-    float high[3] = { low[0], low[1], low[2] };
-    const FloatArrayList* axes[3] = { mesh.vertexX, mesh.vertexY, mesh.vertexZ };
+    float low[3] = {mesh.vertexX->buffer[0], mesh.vertexY->buffer[0], mesh.vertexZ->buffer[0]};
+    float high[3] = {low[0], low[1], low[2]};
+    const FloatArrayList* axes[3] = {mesh.vertexX, mesh.vertexY, mesh.vertexZ};
     for (int axis = 0; axis < 3; axis++) {
         for (int i = 1; i < count; i++) {
             const float value = axes[axis]->buffer[i];
-            if (value < low[axis]) low[axis] = value;
-            if (value > high[axis]) high[axis] = value;
+            if (value < low[axis])
+                low[axis] = value;
+            if (value > high[axis])
+                high[axis] = value;
         }
     }
     std::printf("bounds: x %g ... %g, y %g ... %g, z %g ... %g\n", low[0], high[0], low[1], high[1], low[2], high[2]);
 }
 
-void printTextureTable(const LwoLoader& mesh, const ObjectLinkedList<SGI>& registry)
-{
+void printTextureTable(const LwoLoader& mesh, const ObjectLinkedList<SGI>& registry) {
     // One walk over the registry and one over the polygons, so that a mesh with
     // thousands of texture names is reported as fast as a small one.
     std::vector<const SGI*> atPosition;
-    std::unordered_map<std::string, const SGI*> byName;  // first entry of each name, as lookups find it
-    for (const ObjectLinkedListElement<SGI>* e = registry.first; e != nullptr && (int)atPosition.size() < registry.count;
-         e = e->next) {
+    std::unordered_map<std::string, const SGI*> byName; // first entry of each name, as lookups find it
+    for (const ObjectLinkedListElement<SGI>* e = registry.first;
+         e != nullptr && (int)atPosition.size() < registry.count; e = e->next) {
         atPosition.push_back(e->object);
         if (e->name != nullptr && e->name->getBuffer() != nullptr)
             byName.emplace(e->name->getBuffer(), e->object);
@@ -268,8 +265,7 @@ void printTextureTable(const LwoLoader& mesh, const ObjectLinkedList<SGI>& regis
     std::printf("polygons without texture: %d\n", untextured);
 }
 
-int inspectMesh(const std::string& path, MeshKind kind)
-{
+int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     textures.addLast(new SGI(), String("NULL"));
@@ -279,9 +275,18 @@ int inspectMesh(const std::string& path, MeshKind kind)
     int status = 0;
     const char* what = "";
     switch (kind) {
-    case MESH_COLLISION: status = mesh.readCollisionMesh(file); what = "collision mesh (text)"; break;
-    case MESH_TEXT: status = mesh.readRenderMesh(file); what = "render mesh (text)"; break;
-    default: status = mesh.readBinList(file); what = "render mesh (binary cache)"; break;
+    case MESH_COLLISION:
+        status = mesh.readCollisionMesh(file);
+        what = "collision mesh (text)";
+        break;
+    case MESH_TEXT:
+        status = mesh.readRenderMesh(file);
+        what = "render mesh (text)";
+        break;
+    default:
+        status = mesh.readBinList(file);
+        what = "render mesh (binary cache)";
+        break;
     }
     if (status != FileTools::DONE) {
         if (kind == MESH_BINARY && fileReadable(path))
@@ -314,27 +319,23 @@ int inspectMesh(const std::string& path, MeshKind kind)
     return 0;
 }
 
-
 // ---------------------------------------------------------------- scenes
 
-bool startsWithSceneHeader(const std::string& path)
-{
+bool startsWithSceneHeader(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    char head[4] = { 0, 0, 0, 0 };
+    char head[4] = {0, 0, 0, 0};
     const size_t got = std::fread(head, 1, sizeof(head), file);
     std::fclose(file);
     return got == sizeof(head) && std::memcmp(head, "LWSC", 4) == 0;
 }
 
-bool isScenePath(const std::string& path)
-{
+bool isScenePath(const std::string& path) {
     return endsWith(path, ".lws") || endsWith(path, ".LWS") || endsWith(path, ".ch") || startsWithSceneHeader(path);
 }
 
-std::string lowerCase(std::string text)
-{
+std::string lowerCase(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -342,31 +343,32 @@ std::string lowerCase(std::string text)
 
 // The folder holding data/Scene/ above the scene file; empty when the scene
 // lies elsewhere (then the working directory is the demo folder).
-std::string demoFolderOf(const std::string& absolutePath)
-{
+std::string demoFolderOf(const std::string& absolutePath) {
     const std::string lower = lowerCase(absolutePath);
     const size_t at = lower.rfind("/data/scene/");
     return at != std::string::npos ? absolutePath.substr(0, at) : std::string();
 }
 
-const char* kindName(int kind)
-{
+const char* kindName(int kind) {
     switch (kind) {
-    case EngineObject3d::KIND_OBJECT: return "object";
-    case EngineObject3d::KIND_LIGHT: return "light";
-    case EngineObject3d::KIND_CAMERA: return "camera";
-    case EngineObject3d::KIND_BONE: return "bone";
-    default: return "unknown";
+    case EngineObject3d::KIND_OBJECT:
+        return "object";
+    case EngineObject3d::KIND_LIGHT:
+        return "light";
+    case EngineObject3d::KIND_CAMERA:
+        return "camera";
+    case EngineObject3d::KIND_BONE:
+        return "bone";
+    default:
+        return "unknown";
     }
 }
 
-const char* text(const String& value)
-{
+const char* text(const String& value) {
     return value.getBuffer() ? value.getBuffer() : "";
 }
 
-void printMotion(const SplineOrLinearHandler* motion, const char* indent)
-{
+void printMotion(const SplineOrLinearHandler* motion, const char* indent) {
     if (!motion) {
         std::printf("%smotion: none\n", indent);
         return;
@@ -382,8 +384,7 @@ void printMotion(const SplineOrLinearHandler* motion, const char* indent)
     std::printf("\n");
 }
 
-void printParent(const SplineOrLinearHandler* motion, Scene3d& scene, const char* indent)
-{
+void printParent(const SplineOrLinearHandler* motion, Scene3d& scene, const char* indent) {
     if (!motion)
         return;
     if (motion->parentByName) {
@@ -404,8 +405,7 @@ void printParent(const SplineOrLinearHandler* motion, Scene3d& scene, const char
     std::printf("\n");
 }
 
-std::string meshSource(const LwoLoader& mesh)
-{
+std::string meshSource(const LwoLoader& mesh) {
     switch (mesh.format) {
     case LwoLoader::FORMAT_COLLISION:
         return std::string("collision mesh ") + text(mesh.vertexPath) + " (not drawn)";
@@ -421,8 +421,7 @@ std::string meshSource(const LwoLoader& mesh)
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
 void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures,
-                   ObjectLinkedList<SGI>& textures2)
-{
+                   ObjectLinkedList<SGI>& textures2) {
     std::set<std::string> seen;
     // along the elements: a scene may name tens of thousands of files
     for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
@@ -441,8 +440,7 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header)
-{
+bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
@@ -457,8 +455,7 @@ bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader
     return loader->textRead;
 }
 
-void printNodes(Scene3d& scene)
-{
+void printNodes(Scene3d& scene) {
     const int count = scene.sceneNodes->getSize();
     std::printf("nodes: %d\n", count);
     for (int i = 0; i < count; i++) {
@@ -480,8 +477,8 @@ void printNodes(Scene3d& scene)
                 std::printf(", mesh %s%s", text(instance->mesh->baseName),
                             instance->mesh->format == LwoLoader::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == EngineObject3d::KIND_BONE)
-                std::printf(", owner \"%s\", rest length %g", instance->boneOwner ? text(instance->boneOwner->name) : "",
-                            instance->restLength);
+                std::printf(", owner \"%s\", rest length %g",
+                            instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
             if (instance == scene.camera)
                 std::printf(", the scene's camera");
             std::printf("\n");
@@ -492,8 +489,7 @@ void printNodes(Scene3d& scene)
     }
 }
 
-void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& missing)
-{
+void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& missing) {
     std::printf("meshes: %d\n", meshes.getSize());
     for (ObjectLinkedListElement<LwoLoader>* element = meshes.count > 0 ? meshes.first : nullptr; element;
          element = element->next) {
@@ -511,11 +507,10 @@ void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& 
     }
 }
 
-void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& missing)
-{
+void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& missing) {
     std::printf("textures: %d\n", textures.getSize() - 1);
     ObjectLinkedListElement<SGI>* element = textures.count > 0 ? textures.first : nullptr;
-    for (element = element ? element->next : nullptr; element; element = element->next) {  // 0 is "NULL"
+    for (element = element ? element->next : nullptr; element; element = element->next) { // 0 is "NULL"
         const SGI* texture = element->object;
         const String* name = element->name;
         const char* label = name ? text(*name) : "";
@@ -530,8 +525,7 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
     }
 }
 
-int inspectScene(const std::string& given)
-{
+int inspectScene(const std::string& given) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(given, error).string();
     // the scrambled companion alone is enough: the player reads it first
@@ -545,7 +539,7 @@ int inspectScene(const std::string& given)
         return 1;
     }
 
-    ProblemReport::setEcho(false);                 // listed at the end instead
+    ProblemReport::setEcho(false); // listed at the end instead
     StringLinkedList objectFiles;
     LwsLoader* header = nullptr;
     const bool read = listObjectFiles(path, objectFiles, &header);
@@ -609,14 +603,13 @@ int inspectScene(const std::string& given)
     for (const auto& problem : problems)
         std::printf("  %s: %s\n", problem.file.c_str(), problem.text.c_str());
 
-    delete scene;                  // before the meshes and textures it borrows
+    delete scene; // before the meshes and textures it borrows
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);

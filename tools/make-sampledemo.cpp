@@ -26,16 +26,14 @@ extern char** environ;
 
 namespace {
 
-bool makeDirectory(const std::string& path)
-{
+bool makeDirectory(const std::string& path) {
     if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
     std::fprintf(stderr, "make-sampledemo: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
 }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
+bool writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -44,10 +42,16 @@ bool writeFile(const std::string& path, const std::string& text)
 }
 
 // The folders the player reads, and the cache folders it writes into (it does not create them).
-bool makeLayout(const std::string& data)
-{
-    static const char* const folders[] = {"", "/Scene", "/object", "/object/vertexe", "/object/vertbin",
-                                          "/texturer", "/texturerbin", "/backGroundPictures", "/MP3"};
+bool makeLayout(const std::string& data) {
+    static const char* const folders[] = {"",
+                                          "/Scene",
+                                          "/object",
+                                          "/object/vertexe",
+                                          "/object/vertbin",
+                                          "/texturer",
+                                          "/texturerbin",
+                                          "/backGroundPictures",
+                                          "/MP3"};
     for (const char* f : folders)
         if (!makeDirectory(data + f))
             return false;
@@ -59,8 +63,7 @@ bool makeLayout(const std::string& data)
 
 // The player reads a scene's scrambled copy, a mesh's binary cache and a texture's binary cache in
 // preference to the files written here, so the ones made from earlier files must go.
-void removeStaleCaches(const std::string& data)
-{
+void removeStaleCaches(const std::string& data) {
     for (const char* const* scene = DemoScenes::sceneNames(); *scene; scene++)
         std::remove((data + "/Scene/" + *scene + ".ch").c_str());
     for (const std::string& mesh : DemoArt::meshNames())
@@ -70,8 +73,7 @@ void removeStaleCaches(const std::string& data)
 }
 
 // Runs lame on the WAV file; false when it cannot be started or fails.
-bool encode(const std::string& lame, const std::string& wav, const std::string& mp3)
-{
+bool encode(const std::string& lame, const std::string& wav, const std::string& mp3) {
     // constant 112 kbit/s joint stereo; -t: no info tag frame, so the file is plain audio frames
     std::vector<std::string> args = {lame, "--quiet", "-t", "-b", "112", "--cbr", "-m", "j", wav, mp3};
     std::vector<char*> argv;
@@ -91,8 +93,7 @@ bool encode(const std::string& lame, const std::string& wav, const std::string& 
     return true;
 }
 
-bool writeMusic(const std::string& data, const std::string& lame)
-{
+bool writeMusic(const std::string& data, const std::string& lame) {
     Soundtrack tune;
     std::vector<int16_t> pcm = tune.render();
     std::string wav = data + "/MP3/kaleidon.wav", mp3 = data + "/MP3/kaleidon.mp3";
@@ -108,16 +109,14 @@ bool writeMusic(const std::string& data, const std::string& lame)
     return ok;
 }
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: demoplay-make-sampledemo [--lame PROGRAM] [--no-music] [DATA_DIR]\n");
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string data = "data", lame = "lame";
     bool music = true;
     for (int i = 1; i < argc; i++) {
@@ -141,9 +140,8 @@ int main(int argc, char** argv)
     if (!art.writeTextures(data) || !art.writeMeshes(data) || !DemoScenes::writeScenes(data) ||
         !DemoScenes::writePlaylists(data))
         return 1;
-    std::printf("sample demo: %zu scenes, %zu meshes (%d triangles), %zu textures and the font in %s\n",
-                size_t(3), DemoArt::meshNames().size(), art.triangleTotal(), DemoArt::textureBases().size(),
-                data.c_str());
+    std::printf("sample demo: %zu scenes, %zu meshes (%d triangles), %zu textures and the font in %s\n", size_t(3),
+                DemoArt::meshNames().size(), art.triangleTotal(), DemoArt::textureBases().size(), data.c_str());
     if (music && !writeMusic(data, lame))
         return 1;
     return 0;

@@ -26,8 +26,7 @@ namespace {
 
 const char* const kProgram = "make-stress";
 
-void usage(FILE* out)
-{
+void usage(FILE* out) {
     std::fprintf(out,
                  "usage: demoplay-make-stress KIND N [DIR]\n"
                  "  KIND: objects | bones | lights | nulls | instances\n"
@@ -36,16 +35,14 @@ void usage(FILE* out)
                  stress::kMostBones);
 }
 
-bool makeDirectory(const std::string& path)
-{
+bool makeDirectory(const std::string& path) {
     if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
     std::fprintf(stderr, "%s: cannot create %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
     return false;
 }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
+bool writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f != nullptr && std::fclose(f) != 0)
@@ -55,10 +52,9 @@ bool writeFile(const std::string& path, const std::string& text)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         usage(stdout);
         return 0;

@@ -12,35 +12,35 @@
 class ImportedMesh {
 public:
     struct Surface {
-        std::string name;                                         // as the file names it
-        float red = 0.8f, green = 0.8f, blue = 0.8f;              // base colour, 0..1
-        std::string picture;                                      // image file as the model names it; "" none
-        std::vector<unsigned char> embeddedPicture;               // encoded image held in the model file itself
+        std::string name;                            // as the file names it
+        float red = 0.8f, green = 0.8f, blue = 0.8f; // base colour, 0..1
+        std::string picture;                         // image file as the model names it; "" none
+        std::vector<unsigned char> embeddedPicture;  // encoded image held in the model file itself
     };
     struct Triangle {
-        int corner[3];                                            // vertex indices
-        float u[3], v[3];                                         // texture coordinates of the corners
-        int surface;                                              // index into surfaces
+        int corner[3];    // vertex indices
+        float u[3], v[3]; // texture coordinates of the corners
+        int surface;      // index into surfaces
     };
     // What the readers left out, reported to the author.
     struct Dropped {
-        long long points = 0;                                     // one-corner polygons
-        long long lines = 0;                                      // two-corner polygons
-        long long empty = 0;                                      // polygons without corners
-        long long degenerate = 0;                                 // triangles without area or with a repeated corner
-        long long otherKinds = 0;                                 // curves, patches, metaballs, bones
-        long long badIndices = 0;                                 // polygons naming points that do not exist
+        long long points = 0;     // one-corner polygons
+        long long lines = 0;      // two-corner polygons
+        long long empty = 0;      // polygons without corners
+        long long degenerate = 0; // triangles without area or with a repeated corner
+        long long otherKinds = 0; // curves, patches, metaballs, bones
+        long long badIndices = 0; // polygons naming points that do not exist
     };
 
-    int addVertex(float x, float y, float z);                    // its index
+    int addVertex(float x, float y, float z); // its index
     // Adds the triangle unless it has a repeated corner or no area (then counted as degenerate).
     bool addTriangle(const Triangle& triangle);
     int vertexCount() const;
     int triangleCount() const;
-    bool bounds(float low[3], float high[3]) const;               // false without vertices
-    void scale(float factor);                                     // every position
-    void center();                                                // bounding box centre to the origin
-    void mirrorZ();                                               // right-handed to left-handed; keeps the front
+    bool bounds(float low[3], float high[3]) const; // false without vertices
+    void scale(float factor);                       // every position
+    void center();                                  // bounding box centre to the origin
+    void mirrorZ();                                 // right-handed to left-handed; keeps the front
     long long droppedTotal() const;
 
     std::vector<float> x, y, z;

@@ -42,8 +42,8 @@ struct Cursor {
     uint32_t u4() {
         if (!has(4))
             return 0;
-        const uint32_t value = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-                               uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const uint32_t value =
+            uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
         at += 4;
         return value;
     }
@@ -105,31 +105,31 @@ enum Projection {
 struct SurfaceInfo {
     float colour[3] = {0.8f, 0.8f, 0.8f};
     int projection = PROJECTION_NONE;
-    int axis = 1;                                  // 0 x, 1 y, 2 z
+    int axis = 1; // 0 x, 1 y, 2 z
     float center[3] = {0.0f, 0.0f, 0.0f};
     float size[3] = {1.0f, 1.0f, 1.0f};
-    int clip = -1;                                 // LWO2 CLIP index
-    std::string picture;                           // LWOB picture file
-    std::string uvMap;                             // LWO2 UV map name
-    float widthWraps = 1.0f, heightWraps = 1.0f;   // repeats around a cylinder or sphere
+    int clip = -1;                               // LWO2 CLIP index
+    std::string picture;                         // LWOB picture file
+    std::string uvMap;                           // LWO2 UV map name
+    float widthWraps = 1.0f, heightWraps = 1.0f; // repeats around a cylinder or sphere
 };
 
 struct Polygon {
-    std::vector<uint32_t> corners;                 // global point indices
-    int tag = -1;                                  // surface name index (TAGS, or LWOB SRFS)
-    int layer = 0;                                 // position of its layer in file order
+    std::vector<uint32_t> corners; // global point indices
+    int tag = -1;                  // surface name index (TAGS, or LWOB SRFS)
+    int layer = 0;                 // position of its layer in file order
 };
 
 struct LayerInfo {
-    int number = 0;                                // as the file numbers it
+    int number = 0; // as the file numbers it
     size_t firstPoint = 0;
     size_t firstPolygon = 0;
 };
 
 struct UvMap {
-    std::vector<float> u, v;                       // per global point
+    std::vector<float> u, v; // per global point
     std::vector<char> has;
-    std::unordered_map<uint64_t, std::pair<float, float>> perPolygon;   // (polygon << 32 | point)
+    std::unordered_map<uint64_t, std::pair<float, float>> perPolygon; // (polygon << 32 | point)
 };
 
 // Everything the file holds that the mesh is built from.
@@ -163,7 +163,7 @@ void readPolygons2(Cursor chunk, ObjectFile& file) {
     const int layer = static_cast<int>(file.layers.size()) - 1;
     const size_t base = file.layers.back().firstPoint;
     while (chunk.ok && chunk.left() >= 2) {
-        const uint32_t count = chunk.u2() & 0x03FFu;          // the top six bits are flags
+        const uint32_t count = chunk.u2() & 0x03FFu; // the top six bits are flags
         Polygon polygon;
         polygon.layer = layer;
         polygon.corners.reserve(count);
@@ -225,7 +225,7 @@ void readVertexMap(Cursor chunk, ObjectFile& file, bool perPolygon) {
         const float u = chunk.f4();
         const float v = chunk.f4();
         if (!chunk.ok || point >= points)
-            continue;                                           // an index past the points changes nothing
+            continue; // an index past the points changes nothing
         if (perPolygon) {
             map.perPolygon[uint64_t(polygon) << 32 | point] = {u, v};
         } else {
@@ -267,7 +267,7 @@ void readBlock(Cursor block, SurfaceInfo& surface) {
     Cursor header = block.take(block.u2());
     if (headerId != "IMAP")
         return;
-    header.s0();                                                // ordinal
+    header.s0(); // ordinal
     bool colour = false, enabled = true;
     while (header.ok && header.left() >= 6) {
         const std::string id = header.id4();
@@ -278,7 +278,7 @@ void readBlock(Cursor block, SurfaceInfo& surface) {
             enabled = sub.u2() != 0;
     }
     if (!colour || !enabled || surface.projection != PROJECTION_NONE)
-        return;                                                 // the first colour layer wins
+        return; // the first colour layer wins
     SurfaceInfo texture = surface;
     texture.projection = PROJECTION_PLANAR;
     while (block.ok && block.left() >= 6) {
@@ -304,7 +304,7 @@ void readBlock(Cursor block, SurfaceInfo& surface) {
 
 void readSurface2(Cursor chunk, ObjectFile& file) {
     const std::string name = chunk.s0();
-    chunk.s0();                                                 // the surface it derives from
+    chunk.s0(); // the surface it derives from
     SurfaceInfo& surface = file.surfaces[name];
     while (chunk.ok && chunk.left() >= 6) {
         const std::string id = chunk.id4();
@@ -335,7 +335,7 @@ void readPolygons1(Cursor chunk, ObjectFile& file) {
             chunk.u2();
             surface = -surface;
         }
-        polygon.tag = surface - 1;                              // SRFS names are counted from 1
+        polygon.tag = surface - 1; // SRFS names are counted from 1
         file.polygons.push_back(std::move(polygon));
     }
 }
@@ -343,7 +343,7 @@ void readPolygons1(Cursor chunk, ObjectFile& file) {
 void readSurface1(Cursor chunk, ObjectFile& file) {
     const std::string name = chunk.s0();
     SurfaceInfo& surface = file.surfaces[name];
-    bool colourTexture = false;                                 // the settings that follow belong to CTEX
+    bool colourTexture = false; // the settings that follow belong to CTEX
     SurfaceInfo texture = surface;
     while (chunk.ok && chunk.left() >= 6) {
         const std::string id = chunk.id4();
@@ -359,10 +359,10 @@ void readSurface1(Cursor chunk, ObjectFile& file) {
             if (!colourTexture)
                 continue;
             const std::string kind = sub.s0();
-            texture.projection = kind == "Planar Image Map"        ? PROJECTION_PLANAR
-                                 : kind == "Cylindrical Image Map" ? PROJECTION_CYLINDRICAL
-                                 : kind == "Spherical Image Map"   ? PROJECTION_SPHERICAL
-                                 : kind == "Cubic Image Map"       ? PROJECTION_CUBIC
+            texture.projection = kind == "Planar Image Map"             ? PROJECTION_PLANAR
+                                 : kind == "Cylindrical Image Map"      ? PROJECTION_CYLINDRICAL
+                                 : kind == "Spherical Image Map"        ? PROJECTION_SPHERICAL
+                                 : kind == "Cubic Image Map"            ? PROJECTION_CUBIC
                                  : kind == "Front Projection Image Map" ? PROJECTION_FRONT
                                                                         : PROJECTION_NONE;
         } else if (!colourTexture) {
@@ -426,7 +426,7 @@ void project(const SurfaceInfo& s, int axis, float px, float py, float pz, float
         }
         return;
     }
-    default:                                                    // planar, cubic (per polygon axis), front
+    default: // planar, cubic (per polygon axis), front
         u = static_cast<float>(across1 + 0.5);
         v = static_cast<float>(across2 + 0.5);
         return;
@@ -472,7 +472,7 @@ public:
     void add(size_t polygonIndex) {
         const Polygon& polygon = file.polygons[polygonIndex];
         if (polygon.tag == -2)
-            return;                                             // counted when read
+            return; // counted when read
         const size_t count = polygon.corners.size();
         if (count < 3) {
             (count == 0 ? mesh.dropped.empty : count == 1 ? mesh.dropped.points : mesh.dropped.lines)++;
@@ -579,7 +579,7 @@ private:
             auto special = map->perPolygon.find(uint64_t(polygon) << 32 | point);
             if (special != map->perPolygon.end()) {
                 u = special->second.first;
-                v = 1.0f - special->second.second;              // UV maps count v from the bottom
+                v = 1.0f - special->second.second; // UV maps count v from the bottom
             } else if (point < map->has.size() && map->has[point]) {
                 u = map->u[point];
                 v = 1.0f - map->v[point];
@@ -592,15 +592,15 @@ private:
     const ObjectFile& file;
     ImportedMesh& mesh;
     std::vector<std::string>& warnings;
-    std::vector<int> remap;                                     // file point -> mesh vertex
+    std::vector<int> remap; // file point -> mesh vertex
     std::map<std::string, int> surfaceIndex;
-    std::vector<SurfaceInfo> surfaceInfo;                       // per mesh surface
+    std::vector<SurfaceInfo> surfaceInfo; // per mesh surface
     PolygonTriangulator triangulator;
     std::vector<float> xs, ys, zs;
     std::vector<int> pieces;
 };
 
-}  // namespace
+} // namespace
 
 bool LightWaveObjectReader::readFile(const std::string& path, int layer, ImportedMesh& mesh) {
     std::ifstream in(path, std::ios::binary);
@@ -630,7 +630,7 @@ bool LightWaveObjectReader::read(const unsigned char* bytes, size_t size, int la
 
     ObjectFile file;
     file.lwob = type != "LWO2";
-    file.layers.push_back(LayerInfo());                         // points before any LAYR belong to layer 0
+    file.layers.push_back(LayerInfo()); // points before any LAYR belong to layer 0
     bool sawLayer = false;
     while (form.ok && form.left() >= 8) {
         const std::string id = form.id4();

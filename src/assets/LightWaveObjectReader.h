@@ -23,10 +23,10 @@ public:
     bool read(const unsigned char* bytes, size_t size, int layer, ImportedMesh& mesh);
     bool readFile(const std::string& path, int layer, ImportedMesh& mesh);
 
-    std::string error;                                            // why read failed
-    std::vector<std::string> warnings;                            // what was read only in part
-    int layerCount = 0;                                           // layers the file holds
-    bool layerFound = true;                                       // the asked-for layer existed
+    std::string error;                 // why read failed
+    std::vector<std::string> warnings; // what was read only in part
+    int layerCount = 0;                // layers the file holds
+    bool layerFound = true;            // the asked-for layer existed
 };
 
 #endif

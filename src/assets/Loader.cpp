@@ -22,10 +22,9 @@
 
 namespace {
 
-bool preferCaches = true;  // a run-wide choice made by the player before loading
+bool preferCaches = true; // a run-wide choice made by the player before loading
 
-bool exists(const std::string& path)
-{
+bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
@@ -46,22 +45,20 @@ struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified = {};
-    struct timespec listed = {};  // coarse clock when the listing began
-    bool racy = false;            // folder changed in the step the listing began
+    struct timespec listed = {}; // coarse clock when the listing began
+    bool racy = false;           // folder changed in the step the listing began
     std::unordered_map<std::string, std::string> byLowerName;
 };
 
-std::mutex listingsLock;  // lookups are made by the loading thread, but guard them anyway
+std::mutex listingsLock; // lookups are made by the loading thread, but guard them anyway
 
-std::unordered_map<std::string, FolderListing>& folderListings()
-{
+std::unordered_map<std::string, FolderListing>& folderListings() {
     static std::unordered_map<std::string, FolderListing> listings;
     return listings;
 }
 
 // ASCII lower case, the folding strcasecmp does in the C locale.
-std::string lowerCased(const std::string& name)
-{
+std::string lowerCased(const std::string& name) {
     std::string lower(name);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
@@ -71,8 +68,7 @@ std::string lowerCased(const std::string& name)
 
 // The folder as an absolute path, so a listing never outlives a change of the
 // working folder (the tests move between scratch folders).
-std::string listingKey(const std::string& where)
-{
+std::string listingKey(const std::string& where) {
     if (!where.empty() && where[0] == '/')
         return where;
     char here[4096];
@@ -81,39 +77,35 @@ std::string listingKey(const std::string& where)
     return std::string(here) + "/" + where;
 }
 
-bool sameState(const FolderListing& listing, const struct stat& info)
-{
-    return listing.device == info.st_dev && listing.inode == info.st_ino
-           && listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
+bool sameState(const FolderListing& listing, const struct stat& info) {
+    return listing.device == info.st_dev && listing.inode == info.st_ino &&
+           listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
 }
 
-void recordState(FolderListing* listing, const struct stat& info)
-{
+void recordState(FolderListing* listing, const struct stat& info) {
     listing->device = info.st_dev;
     listing->inode = info.st_ino;
     listing->modified = info.st_mtim;
 }
 
-bool listFolder(const std::string& where, const struct stat& info, FolderListing* listing)
-{
+bool listFolder(const std::string& where, const struct stat& info, FolderListing* listing) {
     struct timespec began;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &began);  // the clock file times are taken from
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &began); // the clock file times are taken from
     DIR* directory = ::opendir(where.c_str());
     if (!directory)
         return false;
     listing->byLowerName.clear();
     while (const dirent* entry = ::readdir(directory))
-        listing->byLowerName.emplace(lowerCased(entry->d_name), entry->d_name);  // the first stays
+        listing->byLowerName.emplace(lowerCased(entry->d_name), entry->d_name); // the first stays
     ::closedir(directory);
     recordState(listing, info);
     listing->listed = began;
-    listing->racy = info.st_mtim.tv_sec > began.tv_sec
-                    || (info.st_mtim.tv_sec == began.tv_sec && info.st_mtim.tv_nsec >= began.tv_nsec);
+    listing->racy = info.st_mtim.tv_sec > began.tv_sec ||
+                    (info.st_mtim.tv_sec == began.tv_sec && info.st_mtim.tv_nsec >= began.tv_nsec);
     return true;
 }
 
-bool clockMovedSince(const struct timespec& then)
-{
+bool clockMovedSince(const struct timespec& then) {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
@@ -122,8 +114,7 @@ bool clockMovedSince(const struct timespec& then)
 // The entry of folder whose name equals part ignoring case, from the folder's
 // listing, for a part known not to exist as written; empty when none (or when
 // folder is no folder).
-std::string findListedEntry(const std::string& folder, const std::string& part)
-{
+std::string findListedEntry(const std::string& folder, const std::string& part) {
     const std::string where = folder.empty() ? std::string(".") : folder;
     const std::string key = listingKey(where);
     struct stat info;
@@ -147,7 +138,7 @@ std::string findListedEntry(const std::string& folder, const std::string& part)
         if (found != known->second.byLowerName.end()) {
             if (pass == 1 || exists(folder.empty() ? found->second : folder + "/" + found->second))
                 return found->second;
-            continue;  // removed since, in the same step of the clock: list again
+            continue; // removed since, in the same step of the clock: list again
         }
         if (!known->second.racy || !clockMovedSince(known->second.listed))
             break;
@@ -158,8 +149,7 @@ std::string findListedEntry(const std::string& folder, const std::string& part)
 // The entry of folder whose name equals part ignoring case; empty when none.
 // An exact match is taken first, so of two entries differing only in case the
 // one written in the data wins; otherwise the first the folder lists.
-std::string findEntryIgnoringCase(const std::string& folder, const std::string& part)
-{
+std::string findEntryIgnoringCase(const std::string& folder, const std::string& part) {
     if (exists(folder.empty() ? part : folder + "/" + part))
         return part;
     return findListedEntry(folder, part);
@@ -167,8 +157,7 @@ std::string findEntryIgnoringCase(const std::string& folder, const std::string& 
 
 // After the loader wrote path: a listing of its folder that was current before
 // the write takes the new name and the folder's new state.
-void noteWritten(const std::string& path)
-{
+void noteWritten(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string where = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -183,14 +172,13 @@ void noteWritten(const std::string& path)
         return;
     known->second.byLowerName.emplace(lowerCased(name), name);
     recordState(&known->second, info);
-    known->second.racy = false;  // the change is our own; were a listing made on each miss
-                                 // while the loader writes, loading would be quadratic again
+    known->second.racy = false; // the change is our own; were a listing made on each miss
+                                // while the loader writes, loading would be quadratic again
 }
 
 // Resolves the first partCount '/'-separated parts of path one level at a time.
 // Returns false when a part matches nothing; resolved then holds the prefix found.
-bool resolveParts(const std::string& path, size_t partCount, std::string* resolved)
-{
+bool resolveParts(const std::string& path, size_t partCount, std::string* resolved) {
     std::string folder = path.size() > 0 && path[0] == '/' ? "/" : "";
     size_t start = folder.size();
     for (size_t part = 0; part < partCount; part++) {
@@ -214,8 +202,7 @@ bool resolveParts(const std::string& path, size_t partCount, std::string* resolv
     return true;
 }
 
-size_t countParts(const std::string& path)
-{
+size_t countParts(const std::string& path) {
     size_t parts = 1;
     for (size_t i = path[0] == '/' ? 1 : 0; i < path.size(); i++)
         if (path[i] == '/')
@@ -223,7 +210,7 @@ size_t countParts(const std::string& path)
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 Loader::Loader() {}
 
@@ -231,9 +218,7 @@ Loader::~Loader() {}
 
 namespace {
 
-template <class Stream>
-int writeAndNote(Stream* stream, const String& path)
-{
+template <class Stream> int writeAndNote(Stream* stream, const String& path) {
     const String target = Loader::findFileForWriting(path);
     const int status = stream->writeToFile(target);
     if (status == FileTools::DONE)
@@ -241,20 +226,17 @@ int writeAndNote(Stream* stream, const String& path)
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int Loader::writeCache(Binary* stream, const String& path)
-{
+int Loader::writeCache(Binary* stream, const String& path) {
     return writeAndNote(stream, path);
 }
 
-int Loader::writeCache(StringInput* text, const String& path)
-{
+int Loader::writeCache(StringInput* text, const String& path) {
     return writeAndNote(text, path);
 }
 
-String Loader::findFile(const String& path)
-{
+String Loader::findFile(const String& path) {
     if (path.getLength() == 0)
         return path;
     const std::string written(path.getBuffer(), path.getLength());
@@ -281,8 +263,7 @@ String Loader::findFile(const String& path)
 // Caches are written only below the working folder: a scene or mesh naming its
 // files with an absolute path or ".." would otherwise make the player write
 // cache files beside files anywhere on the machine.
-static bool staysBelowWorkingFolder(const std::string& path)
-{
+static bool staysBelowWorkingFolder(const std::string& path) {
     if (path.empty() || path[0] == '/')
         return false;
     size_t start = 0;
@@ -297,8 +278,7 @@ static bool staysBelowWorkingFolder(const std::string& path)
     return true;
 }
 
-String Loader::findFileForWriting(const String& path)
-{
+String Loader::findFileForWriting(const String& path) {
     if (path.getLength() == 0)
         return path;
     const std::string written(path.getBuffer(), path.getLength());
@@ -315,12 +295,10 @@ String Loader::findFileForWriting(const String& path)
     return String((folder + "/" + (existing.empty() ? fileName : existing)).c_str());
 }
 
-void Loader::setCacheReading(bool prefer)
-{
+void Loader::setCacheReading(bool prefer) {
     preferCaches = prefer;
 }
 
-bool Loader::cacheReading()
-{
+bool Loader::cacheReading() {
     return preferCaches;
 }

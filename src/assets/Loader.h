@@ -10,9 +10,8 @@ class StringInput;
 // ignoring case remember each folder's listing for the run.
 class Loader {
 public:
-    Loader();                                                     // nothing to set up
-    ~Loader();                                                    // nothing to release
-
+    Loader();  // nothing to set up
+    ~Loader(); // nothing to release
 
     // Demo data authored on case-insensitive file systems names its files in
     // other letter case. The path as written when it exists; otherwise each

@@ -31,10 +31,10 @@ namespace {
 
 // Words per record of the text formats; a count from a header is capped by
 // how many such records the rest of the file could hold at all.
-const int kVertexRecordWords = 7;                                 // "Vertex" "X:" x "Y:" y "Z:" z
-const int kPolygonRecordWords = 7;                                // "Points" "Point1:" a "Point2:" b "Point3:" c
-const int kTextureRecordWords = 2;                                // "TextureName" name
-const int kWeightRecordWords = 3;                                 // index ":" weight
+const int kVertexRecordWords = 7;  // "Vertex" "X:" x "Y:" y "Z:" z
+const int kPolygonRecordWords = 7; // "Points" "Point1:" a "Point2:" b "Point3:" c
+const int kTextureRecordWords = 2; // "TextureName" name
+const int kWeightRecordWords = 3;  // index ":" weight
 
 // Hands out the words of a text mesh and keeps a lower bound of the characters
 // consumed (each word and at least one separator), so that a count can be
@@ -43,27 +43,24 @@ struct WordReader {
     StringInput input;
     int64_t consumed = 0;
 
-    const char* next()
-    {
+    const char* next() {
         const char* word = input.scanWord();
         ended = ended || word == nullptr;
         if (word) {
             const char* end = word;
-            while (*end != '\0')                                 // words are short: no library call
+            while (*end != '\0') // words are short: no library call
                 end++;
             consumed += (end - word) + 1;
         }
         return word;
     }
-    void skip(int words)
-    {
+    void skip(int words) {
         for (int i = 0; i < words; i++)
             next();
     }
     // The first word of a record: skips count words and notes, for the author,
     // the first place where the file ends or another word stands instead.
-    void label(const char* expected, int count)
-    {
+    void label(const char* expected, int count) {
         const char* word = next();
         if (fault.empty() && word == nullptr)
             fault = std::string("it ends where a \"") + expected + "\" record was due (cut short?)";
@@ -75,8 +72,7 @@ struct WordReader {
     float nextFloat() { return Parse::stringToFloat(next()); }
     // n records of wordsPerRecord words need at least 2 * n * wordsPerRecord - 1
     // characters; a negative count reads as 0.
-    int cappedCount(int count, int wordsPerRecord)
-    {
+    int cappedCount(int count, int wordsPerRecord) {
         if (count <= 0)
             return 0;
         const int64_t remaining = input.getSize() - consumed;
@@ -85,12 +81,11 @@ struct WordReader {
             fault = "a count of " + std::to_string(count) + " records is more than the rest of the file can hold";
         return count < most ? count : static_cast<int>(most);
     }
-    std::string fault;                                            // first mismatch met, for the author
-    bool ended = false;                                           // a word was asked for past the end
+    std::string fault;  // first mismatch met, for the author
+    bool ended = false; // a word was asked for past the end
 
     // After the last record: a file that ended inside the records is cut short.
-    void checkRecordsComplete()
-    {
+    void checkRecordsComplete() {
         if (ended && fault.empty())
             fault = "it ends inside its last record (cut short?)";
     }
@@ -98,75 +93,64 @@ struct WordReader {
 
 // A text mesh whose counts and records disagree still loads as read; the
 // author hears once what the reader met.
-void reportMeshFault(const String& path, const WordReader& words, int polygons, int vertices)
-{
+void reportMeshFault(const String& path, const WordReader& words, int polygons, int vertices) {
     if (words.fault.empty())
         return;
     ProblemReport::add(path.getBuffer() != nullptr ? path.getBuffer() : "",
                        "mesh cut short or its counts disagree with its contents (NumberOfPolygons " +
-                           std::to_string(polygons) + ", NumberOfVertices " + std::to_string(vertices) + "): " +
-                           words.fault + "; correct the counts or write the mesh again");
+                           std::to_string(polygons) + ", NumberOfVertices " + std::to_string(vertices) +
+                           "): " + words.fault + "; correct the counts or write the mesh again");
 }
 
-int nonNegative(int count)
-{
+int nonNegative(int count) {
     return count > 0 ? count : 0;
 }
 
-FloatArrayList* firstArray(ObjectLinkedList<FloatArrayList>* list)
-{
+FloatArrayList* firstArray(ObjectLinkedList<FloatArrayList>* list) {
     return list ? list->getObject(0) : nullptr;
 }
 
-ObjectLinkedList<FloatArrayList>* listWithOneArray(int count, const char* name)
-{
+ObjectLinkedList<FloatArrayList>* listWithOneArray(int count, const char* name) {
     ObjectLinkedList<FloatArrayList>* list = new ObjectLinkedList<FloatArrayList>();
     list->addLast(new FloatArrayList(count), String(name));
     return list;
 }
 
-template <class T>
-void release(T*& pointer)
-{
+template <class T> void release(T*& pointer) {
     delete pointer;
     pointer = nullptr;
 }
 
-bool holdsAtLeast(const FloatArrayList* array, int count)
-{
+bool holdsAtLeast(const FloatArrayList* array, int count) {
     return array && array->size >= count && (count == 0 || array->buffer);
 }
 
 // Registry lookups go through a hash of the names: a mesh may list as many
 // texture names as its file has lines, and a search of the list per name (or
 // per polygon) made loading such a file take minutes.
-std::string registryKey(const String& name)
-{
+std::string registryKey(const String& name) {
     // "no text" and "" are different names
     return name.getBuffer() ? "=" + std::string(name.getBuffer(), static_cast<size_t>(name.getLength())) : "-";
 }
 
 // Table number (as read from a file) -> registry position, from the positions
 // of LwoLoader::textureTablePositions.
-int resolveTexture(const std::vector<int>& positions, int number)
-{
+int resolveTexture(const std::vector<int>& positions, int number) {
     if (number == -1 || positions.empty())
         return -1;
     const int tableSize = static_cast<int>(positions.size()) - 1;
     return positions[static_cast<size_t>(number >= 0 && number < tableSize ? number : tableSize)];
 }
 
-}  // namespace
+} // namespace
 
-LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry)
-{
+LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry) {
     reset();
     textures = textureRegistry;
     surfaceImages = surfaceImageRegistry;
 }
 
-LwoLoader::~LwoLoader()
-{
+LwoLoader::~LwoLoader() {
     remove(0);
     release(rotatedX);
     release(rotatedY);
@@ -177,8 +161,7 @@ LwoLoader::~LwoLoader()
     release(boneWeights);
 }
 
-void LwoLoader::reset()
-{
+void LwoLoader::reset() {
     layerCount = 0;
     surfaceImages = nullptr;
     textures = nullptr;
@@ -207,8 +190,7 @@ void LwoLoader::reset()
 // are sized for (and point into) the arrays released here; kept, a second load
 // of another mesh into the same object made the per-frame transform run over
 // the old vertex count. Pinned by LwoLoaderTest.reloadResizesWorkingArrays.
-void LwoLoader::remove(int mode)
-{
+void LwoLoader::remove(int mode) {
     release(layerNormalX);
     release(layerNormalY);
     release(layerNormalZ);
@@ -253,15 +235,13 @@ void LwoLoader::remove(int mode)
     layerCount = 0;
 }
 
-void LwoLoader::setCacheWriting(bool enabled)
-{
+void LwoLoader::setCacheWriting(bool enabled) {
     writeCaches = enabled;
 }
 
 // ---------------------------------------------------------------- finding the files
 
-void LwoLoader::derivePaths(String name)
-{
+void LwoLoader::derivePaths(String name) {
     fileName = name;
     const String folder = StringTools::cutTheBegining(name, '/');
     baseName = StringTools::cutTheBegining(StringTools::cutTheBack(name, '/'), '.');
@@ -271,16 +251,14 @@ void LwoLoader::derivePaths(String name)
     vertbinPath = folder + "/vertbin/" + baseName + ".vertbin";
 }
 
-int LwoLoader::scanLwoFile(String name)
-{
+int LwoLoader::scanLwoFile(String name) {
     derivePaths(name);
     remove(0);
     readVertexList();
     return 1;
 }
 
-void LwoLoader::readVertexList()
-{
+void LwoLoader::readVertexList() {
     format = FORMAT_COLLISION;
     if (readCollisionMesh(vertexPath) == FileTools::DONE)
         return;
@@ -302,8 +280,7 @@ void LwoLoader::readVertexList()
 
 // ---------------------------------------------------------------- text meshes
 
-void LwoLoader::allocateGeometry(int vertexCount, int polygonCount)
-{
+void LwoLoader::allocateGeometry(int vertexCount, int polygonCount) {
     vertexX = new FloatArrayList(vertexCount);
     vertexY = new FloatArrayList(vertexCount);
     vertexZ = new FloatArrayList(vertexCount);
@@ -312,8 +289,7 @@ void LwoLoader::allocateGeometry(int vertexCount, int polygonCount)
     polygonVertex3 = new IntArrayList(polygonCount);
 }
 
-void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount)
-{
+void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount) {
     collisionX = new FloatArrayList(vertexCount);
     collisionY = new FloatArrayList(vertexCount);
     collisionZ = new FloatArrayList(vertexCount);
@@ -323,8 +299,7 @@ void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount)
     collisionDistance = new FloatArrayList(polygonCount);
 }
 
-void LwoLoader::allocateSurfaces(int polygonCount)
-{
+void LwoLoader::allocateSurfaces(int polygonCount) {
     layerU1 = listWithOneArray(polygonCount, "texture");
     layerV1 = listWithOneArray(polygonCount, "texture");
     layerU2 = listWithOneArray(polygonCount, "texture");
@@ -338,17 +313,15 @@ void LwoLoader::allocateSurfaces(int polygonCount)
 
 // The header shared by both text formats: P before V, each capped by what the
 // rest of the file could hold.
-static void readHeader(WordReader& words, int* polygonCount, int* vertexCount)
-{
-    words.label("VertexList", 2);                                 // "VertexList" "NumberOfPolygons:"
+static void readHeader(WordReader& words, int* polygonCount, int* vertexCount) {
+    words.label("VertexList", 2); // "VertexList" "NumberOfPolygons:"
     *polygonCount = words.cappedCount(words.nextInt(), kPolygonRecordWords);
-    words.skip(1);                                                // "NumberOfVertices:"
+    words.skip(1); // "NumberOfVertices:"
     *vertexCount = words.cappedCount(words.nextInt(), kVertexRecordWords);
 }
 
 // The polygon records, then the vertex records, into the allocated arrays.
-static void readGeometryRecords(WordReader& words, LwoLoader* mesh)
-{
+static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
     const int polygonCount = mesh->getPolygonCount();
     const int vertexCount = mesh->getVertexCount();
     for (int i = 0; i < polygonCount; i++) {
@@ -369,10 +342,9 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh)
     }
 }
 
-int LwoLoader::readCollisionMesh(String path)
-{
+int LwoLoader::readCollisionMesh(String path) {
     WordReader words;
-    words.input.dontDefragMemory(1);                              // one shared word array, sized by readFile
+    words.input.dontDefragMemory(1); // one shared word array, sized by readFile
     const int status = words.input.readFile(Loader::findFile(path));
     if (status != FileTools::DONE)
         return status;
@@ -393,8 +365,7 @@ int LwoLoader::readCollisionMesh(String path)
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
-int LwoLoader::readRenderMesh(String path)
-{
+int LwoLoader::readRenderMesh(String path) {
     WordReader words;
     words.input.dontDefragMemory(1);
     const int status = words.input.readFile(Loader::findFile(path));
@@ -446,7 +417,7 @@ int LwoLoader::readRenderMesh(String path)
         words.skip(1);
         colours->setInt(words.nextInt(), i);
         words.skip(1);
-        const int number = words.nextInt();                       // a missing word reads as 0
+        const int number = words.nextInt(); // a missing word reads as 0
         readTextures.setInt(number, i);
         polygonTexture->setInt(resolveTexture(tablePositions, number), i);
     }
@@ -465,7 +436,7 @@ int LwoLoader::readRenderMesh(String path)
         weightValues = new FloatArrayList(weightCount);
         for (int i = 0; i < weightCount; i++) {
             weightIndices->setInt(words.nextInt(), i);
-            words.skip(1);                                        // ":"
+            words.skip(1); // ":"
             weightValues->setFloat(words.nextFloat(), i);
         }
         setBoneWeights(weightCount, weightIndices->buffer, weightValues->buffer);
@@ -529,8 +500,7 @@ int LwoLoader::readRenderMesh(String path)
 // rejected before anything is allocated, so the loader falls back to the text
 // mesh and rewrites the cache. A complete cache written from another source is
 // still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
-int LwoLoader::readBinList(String path)
-{
+int LwoLoader::readBinList(String path) {
     Binary cache;
     const int status = cache.readFile(Loader::findFile(path));
     if (status != FileTools::DONE)
@@ -549,8 +519,7 @@ int LwoLoader::readBinList(String path)
 }
 
 bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArrayList* floatValues,
-                                  StringLinkedList* textValues)
-{
+                                  StringLinkedList* textValues) {
     const int intCount = intValues->size;
     const int floatCount = floatValues->size;
     const int* ints = intValues->buffer;
@@ -634,8 +603,7 @@ bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArra
 
 // ---------------------------------------------------------------- shared load steps
 
-void LwoLoader::finishRenderMesh()
-{
+void LwoLoader::finishRenderMesh() {
     layerCount = 1;
     layerNormalX = listWithOneArray(getVertexCount(), "0");
     layerNormalY = listWithOneArray(getVertexCount(), "0");
@@ -644,8 +612,7 @@ void LwoLoader::finishRenderMesh()
     makeNormals();
 }
 
-void LwoLoader::markValidPolygons()
-{
+void LwoLoader::markValidPolygons() {
     const int polygonCount = getPolygonCount();
     const int vertexCount = getVertexCount();
     delete polygonValid;
@@ -663,8 +630,7 @@ void LwoLoader::markValidPolygons()
 // an array of at least the vertex count (zeros beyond), so that skinning can
 // read one weight per vertex. Records whose index lies outside 0 ... count-1
 // still change nothing. Pinned by LwoLoaderTest.shortWeightMapCoversEveryVertex.
-void LwoLoader::setBoneWeights(int count, const int* indices, const float* weights)
-{
+void LwoLoader::setBoneWeights(int count, const int* indices, const float* weights) {
     const int vertexCount = getVertexCount();
     FloatArrayList* map = new FloatArrayList(count > vertexCount ? count : vertexCount);
     for (int i = 0; i < count; i++) {
@@ -679,8 +645,7 @@ void LwoLoader::setBoneWeights(int count, const int* indices, const float* weigh
 
 // A name the registry does not hold yet becomes a texture, loaded at once;
 // registry entries are never removed by a mesh.
-void LwoLoader::registerTextureNames()
-{
+void LwoLoader::registerTextureNames() {
     if (!textures || !textureNames)
         return;
     std::unordered_set<std::string> known;
@@ -698,8 +663,7 @@ void LwoLoader::registerTextureNames()
 // Table number -> position of the first registry entry with that name, -1 for
 // none: one entry per table name, then the entry for a number outside the
 // table, which looks up the name "0".
-std::vector<int> LwoLoader::textureTablePositions() const
-{
+std::vector<int> LwoLoader::textureTablePositions() const {
     std::vector<int> positions;
     if (!textures)
         return positions;
@@ -719,28 +683,23 @@ std::vector<int> LwoLoader::textureTablePositions() const
     return positions;
 }
 
-int LwoLoader::getVertexCount() const
-{
+int LwoLoader::getVertexCount() const {
     return vertexX ? vertexX->size : 0;
 }
 
-int LwoLoader::getPolygonCount() const
-{
+int LwoLoader::getPolygonCount() const {
     return polygonVertex1 ? polygonVertex1->size : 0;
 }
 
-bool LwoLoader::isPolygonValid(int polygon) const
-{
+bool LwoLoader::isPolygonValid(int polygon) const {
     return polygonValid && polygonValid->getInt(polygon) == 1;
 }
 
-int LwoLoader::getTextureNameCount() const
-{
+int LwoLoader::getTextureNameCount() const {
     return textureNames ? textureNames->getSize() : 0;
 }
 
-String LwoLoader::getTextureName(int n) const
-{
+String LwoLoader::getTextureName(int n) const {
     return textureNames ? textureNames->getString(n) : String("0");
 }
 
@@ -751,18 +710,16 @@ String LwoLoader::getTextureName(int n) const
 // outside the vertex arrays get normal (0, 0, 0) and distance 0. The sizes are
 // checked once, so the loop reads the arrays directly.
 void LwoLoader::makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
-                           FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d)
-{
+                           FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d) {
     if (!x || !y || !z || !nx || !ny || !nz || !d || !polygonVertex2 || !polygonVertex3)
         return;
     int count = getPolygonCount();
-    for (const FloatArrayList* out : { nx, ny, nz, d })
+    for (const FloatArrayList* out : {nx, ny, nz, d})
         count = out->size < count ? out->size : count;
     count = polygonVertex2->size < count ? polygonVertex2->size : count;
     count = polygonVertex3->size < count ? polygonVertex3->size : count;
     const int vertexCount = x->size;
-    if (count <= 0 || y->size < vertexCount || z->size < vertexCount || !polygonValid
-        || polygonValid->size < count)
+    if (count <= 0 || y->size < vertexCount || z->size < vertexCount || !polygonValid || polygonValid->size < count)
         return;
     const float* px = x->buffer;
     const float* py = y->buffer;
@@ -791,8 +748,7 @@ void LwoLoader::makePlanes(const FloatArrayList* x, const FloatArrayList* y, con
     }
 }
 
-void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount)
-{
+void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount) {
     const int count = polygonCount < getPolygonCount() ? nonNegative(polygonCount) : getPolygonCount();
     delete polygonNormalX;
     delete polygonNormalY;
@@ -806,10 +762,9 @@ void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount)
         makePlanes(vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
 }
 
-void LwoLoader::makeNormals()
-{
-    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3 || !layerNormalX
-        || !layerNormalY || !layerNormalZ)
+void LwoLoader::makeNormals() {
+    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3 || !layerNormalX ||
+        !layerNormalY || !layerNormalZ)
         return;
     for (int i = 0; i < layerNormalX->getSize(); i++)
         Normal::makeVerticesNormals(polygonVertex1, polygonVertex2, polygonVertex3, polygonNormalX, polygonNormalY,
@@ -820,8 +775,7 @@ void LwoLoader::makeNormals()
 // No culling record is kept: nothing would evaluate it, the depth buffer alone
 // decides what is seen. What stays is the preparation: the corner arrays and the
 // per-frame arrays, made once per load (the release clears rotatedX).
-void LwoLoader::initBackFaceCull()
-{
+void LwoLoader::initBackFaceCull() {
     if (rotatedX)
         return;
     cornerU1 = firstArray(layerU1);
@@ -833,35 +787,38 @@ void LwoLoader::initBackFaceCull()
     if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3)
         return;
     const int vertexCount = getVertexCount();
-    if (!rotatedX) rotatedX = new FloatArrayList(vertexCount);
-    if (!rotatedY) rotatedY = new FloatArrayList(vertexCount);
-    if (!rotatedZ) rotatedZ = new FloatArrayList(vertexCount);
-    if (!boneX) boneX = new FloatArrayList(vertexCount);
-    if (!boneY) boneY = new FloatArrayList(vertexCount);
-    if (!boneZ) boneZ = new FloatArrayList(vertexCount);
+    if (!rotatedX)
+        rotatedX = new FloatArrayList(vertexCount);
+    if (!rotatedY)
+        rotatedY = new FloatArrayList(vertexCount);
+    if (!rotatedZ)
+        rotatedZ = new FloatArrayList(vertexCount);
+    if (!boneX)
+        boneX = new FloatArrayList(vertexCount);
+    if (!boneY)
+        boneY = new FloatArrayList(vertexCount);
+    if (!boneZ)
+        boneZ = new FloatArrayList(vertexCount);
 }
 
 // ---------------------------------------------------------------- per frame
 
-void LwoLoader::calculateRotation(float m[4][4])
-{
+void LwoLoader::calculateRotation(float m[4][4]) {
     rotateInto(m, vertexX, vertexY, vertexZ);
 }
 
-void LwoLoader::calculateRotationBones(float m[4][4])
-{
+void LwoLoader::calculateRotationBones(float m[4][4]) {
     rotateInto(m, boneX, boneY, boneZ);
 }
 
 // rotated = source * m for every used vertex; nothing when an array is shorter
 // than the rotated arrays.
-void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ)
-{
+void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ) {
     if (!rotatedX || !rotatedY || !rotatedZ)
         return;
     const int count = rotatedX->size;
-    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count)
-        || !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
+    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count) ||
+        !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
         return;
     Matris::copy4x4Matris(m, rotationMatrix);
     Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ);
@@ -869,16 +826,15 @@ void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayLis
 
 // The scales multiply the first three entries of rows 0, 1 and 2, so the object
 // is scaled along its own axes before it is rotated and moved.
-void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float sz)
-{
+void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float sz) {
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
         return;
     Matris::copy4x4Matris(m, rotationMatrix);
-    const float scales[3] = { sx, sy, sz };
+    const float scales[3] = {sx, sy, sz};
     for (int row = 0; row < 3; row++)
         for (int column = 0; column < 3; column++)
             rotationMatrix[row][column] *= scales[row];
-    const float (*r)[4] = rotationMatrix;
+    const float(*r)[4] = rotationMatrix;
     const int count = collisionX->size;
     for (int i = 0; i < count; i++) {
         const float x = vertexX->getFloat(i);
@@ -890,8 +846,7 @@ void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float s
     }
 }
 
-void LwoLoader::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz)
-{
+void LwoLoader::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz) {
     if (!collisionNormalX || !collisionNormalY || !collisionNormalZ || !collisionDistance)
         return;
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)

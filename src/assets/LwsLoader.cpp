@@ -56,7 +56,7 @@ int hexDigitValue(char c) {
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    return 0;                                // upper case and anything else count as 0
+    return 0; // upper case and anything else count as 0
 }
 
 // An item id as versions 4 and later write it after the item keywords: eight
@@ -112,52 +112,19 @@ bool startsANumber(const String& word) {
     return *text >= '0' && *text <= '9';
 }
 
-}  // namespace
+} // namespace
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectArrayList<Object3d>* sceneNodes,
-                     ObjectLinkedList<LwoLoader>* meshes)
-    : textRead(false),
-      companionRead(false),
-      headerFound(false),
-      previewFirstFrame(0),
-      previewLastFrame(0),
-      sceneVersion3(false),
-      itemIds(false),
-      versionWord(""),
-      layerNumber(0),
-      ambientRed(255.0f),
-      ambientGreen(255.0f),
-      ambientBlue(255.0f),
-      ambientIntensity(1.0f),
-      sceneAmbient{255.0f, 255.0f, 255.0f},
-      sceneAmbientRead(false),
-      lightDiffuse{0.0f, 0.0f, 0.0f},
-      lightAmbient{0.0f, 0.0f, 0.0f},
-      cameraNodeName(""),
-      objectFiles(new StringLinkedList()),
-      scanner(nullptr),
-      textures(textures),
-      textures2(textures2),
-      sceneNodes(sceneNodes),
-      meshes(meshes),
-      currentNode(nullptr),
-      currentInstance(nullptr),
-      currentMotion(nullptr),
-      currentLight(nullptr),
-      currentCamera(nullptr),
-      currentBone(nullptr),
-      boneFalloffType(0),
-      boneNodePending(false),
-      lightRedText(""),
-      lightGreenText(""),
-      lightBlueText(""),
-      objectMotionName(""),
-      boneMotionName(""),
-      companionWriting(true),
-      wordsEnded(false),
-      pendingBone(nullptr) {
-}
+                     ObjectArrayList<Object3d>* sceneNodes, ObjectLinkedList<LwoLoader>* meshes)
+    : textRead(false), companionRead(false), headerFound(false), previewFirstFrame(0), previewLastFrame(0),
+      sceneVersion3(false), itemIds(false), versionWord(""), layerNumber(0), ambientRed(255.0f), ambientGreen(255.0f),
+      ambientBlue(255.0f), ambientIntensity(1.0f), sceneAmbient{255.0f, 255.0f, 255.0f},
+      sceneAmbientRead(false), lightDiffuse{0.0f, 0.0f, 0.0f}, lightAmbient{0.0f, 0.0f, 0.0f}, cameraNodeName(""),
+      objectFiles(new StringLinkedList()), scanner(nullptr), textures(textures), textures2(textures2),
+      sceneNodes(sceneNodes), meshes(meshes), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr),
+      currentLight(nullptr), currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), boneNodePending(false),
+      lightRedText(""), lightGreenText(""), lightBlueText(""), objectMotionName(""), boneMotionName(""),
+      companionWriting(true), wordsEnded(false), pendingBone(nullptr) {}
 
 LwsLoader::~LwsLoader() {
     delete scanner;
@@ -243,7 +210,7 @@ void LwsLoader::parseLoadedText() {
     for (;;) {
         String word = nextWord();
         if (word.getBuffer() == nullptr)
-            return;                          // no header: nothing is built
+            return; // no header: nothing is built
         if (is(word.getBuffer(), "LWSC"))
             break;
     }
@@ -256,7 +223,7 @@ void LwsLoader::parseLoadedText() {
         else if (is(version.getBuffer(), "3"))
             sceneVersion3 = true;
         else if (Parse::isItAInt(version.getBuffer()) && Parse::stringToInt(version.getBuffer()) >= 4)
-            sceneVersion3 = itemIds = true;     // the newer dialect with item ids on item lines
+            sceneVersion3 = itemIds = true; // the newer dialect with item ids on item lines
     }
     read();
 }
@@ -270,7 +237,7 @@ String LwsLoader::nextWord() {
     if (word != nullptr)
         return String(word);
     if (scanner->getScanWordStatus())
-        return String("");                   // an empty quoted word ("")
+        return String(""); // an empty quoted word ("")
     wordsEnded = true;
     return String();
 }
@@ -352,10 +319,9 @@ void LwsLoader::read() {
                 continue;
         }
         if (currentLight == nullptr && currentCamera == nullptr) {
-            if (readObject(word) || readObjectMotion(word) || readPivot(word) ||
-                readEndBehavior(word, currentMotion) || readBone(word) || readBoneSetting(word) ||
-                readBoneMotion(word) || readParent(word, currentNode != nullptr ? currentMotion : nullptr) ||
-                readExcludeLight(word))
+            if (readObject(word) || readObjectMotion(word) || readPivot(word) || readEndBehavior(word, currentMotion) ||
+                readBone(word) || readBoneSetting(word) || readBoneMotion(word) ||
+                readParent(word, currentNode != nullptr ? currentMotion : nullptr) || readExcludeLight(word))
                 continue;
         }
         if (currentCamera == nullptr) {
@@ -422,7 +388,7 @@ bool LwsLoader::readObjectMotion(const char* word) {
     if (!is(word, "ObjectMotion"))
         return false;
     if (!sceneVersion3)
-        skipWords(2);                        // motion name and channel count
+        skipWords(2); // motion name and channel count
     if (currentNode == nullptr)
         return true;
     SplineOrLinearHandler* motion = makeMotion();
@@ -490,9 +456,9 @@ bool LwsLoader::readBone(const char* word) {
     if (keyword.getBuffer() == nullptr || !is(keyword.getBuffer(), "BoneName"))
         return true;
     String name = nextWord();
-    dropPendingBone();                       // the previous bone got no parent line
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr,
-                                              nullptr, false, nullptr);
+    dropPendingBone(); // the previous bone got no parent line
+    EngineObject3d* bone =
+        new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr, nullptr, false, nullptr);
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
@@ -681,8 +647,8 @@ bool LwsLoader::readLightSetting(const char* word) {
         return true;
     }
     // The renderer does no lighting: these settings are read past and dropped.
-    if (is(word, "LightType") || is(word, "LightConeAngle") || is(word, "LightEdgeAngle") ||
-        is(word, "LightRange") || is(word, "LightFalloff")) {
+    if (is(word, "LightType") || is(word, "LightConeAngle") || is(word, "LightEdgeAngle") || is(word, "LightRange") ||
+        is(word, "LightFalloff")) {
         nextWord();
         return true;
     }
@@ -727,7 +693,7 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     String nodeName = header[1];
     if (!sceneVersion3) {
-        nodeName = nextWord();               // the motion's name names the node
+        nodeName = nextWord(); // the motion's name names the node
         skipWords(1);
     }
     if (nodeName.getBuffer() == nullptr)
@@ -735,14 +701,14 @@ bool LwsLoader::readLight(const char* word) {
     SplineOrLinearHandler* motion = makeMotion();
     if (motion == nullptr)
         return true;
-    Object3d* node = newNode(nodeName);      // every light gets its own node
+    Object3d* node = newNode(nodeName); // every light gets its own node
     if (node == nullptr) {
         delete motion;
         return true;
     }
     currentNode = node;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes,
-                                               sceneNodes, node->instances, false, node);
+    EngineObject3d* light =
+        new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, String(""), light);
@@ -783,8 +749,8 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes,
-                                                sceneNodes, node->instances, false, node);
+    EngineObject3d* camera =
+        new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes, sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;
@@ -803,7 +769,7 @@ Object3d* LwsLoader::newNode(const String& name) {
         delete node;
         return nullptr;
     }
-    nodesByName.emplace(keyOf(nodeName), node);   // keeps the first node of a name
+    nodesByName.emplace(keyOf(nodeName), node); // keeps the first node of a name
     return node;
 }
 
@@ -874,7 +840,7 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
 // One envelope per channel: keys in seconds (radians for the angles), a span
 // type per key (3 is linear), pre and end behaviours per channel.
 SplineOrLinearHandler* LwsLoader::makeMotion60() {
-    skipWords(1);                            // NumChannels
+    skipWords(1); // NumChannels
     const int channelCount = nextIntOrZero();
     std::vector<Envelope> envelopes;
     for (int envelope = 0; envelope < channelCount && hasWords(); envelope++) {
@@ -915,9 +881,9 @@ SplineOrLinearHandler* LwsLoader::makeMotion60() {
 
 // Channel n { Envelope k, k keys of ten words, Behaviors pre end }
 void LwsLoader::readEnvelope(Envelope& envelope) {
-    skipWords(1);                            // Channel
+    skipWords(1); // Channel
     envelope.channel = nextIntOrZero();
-    skipWords(2);                            // { Envelope
+    skipWords(2); // { Envelope
     int keyCount = 0;
     if (!nextInt(&keyCount) || keyCount == 0)
         keyCount = 1;
@@ -935,8 +901,8 @@ void LwsLoader::readEnvelope(Envelope& envelope) {
         envelope.frames.push_back(time / kSecondsPerFrame);
         envelope.linearFlags.push_back(spanType == 3 ? 1 : 0);
     }
-    skipWords(1);                            // Behaviors
+    skipWords(1); // Behaviors
     envelope.preBehavior = nextIntOrZero();
     envelope.endBehavior = nextIntOrZero();
-    skipWords(1);                            // }
+    skipWords(1); // }
 }

@@ -34,65 +34,64 @@ class StringLinkedList;
 // owned by that list.
 class LwsLoader {
 public:
-    LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-              ObjectArrayList<Object3d>* sceneNodes,
+    LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<Object3d>* sceneNodes,
               ObjectLinkedList<LwoLoader>* meshes);
-    ~LwsLoader();                                                            // scanner and own texts
+    ~LwsLoader(); // scanner and own texts
 
-    void read(char* path);                                                   // load and parse one scene file
-    void read(const char* path);                                             // the same
-    void read(String& path);                                                 // the same
-    void setCompanionWriting(bool enabled);                                  // false: never write the ".ch" file
+    void read(char* path);                  // load and parse one scene file
+    void read(const char* path);            // the same
+    void read(String& path);                // the same
+    void setCompanionWriting(bool enabled); // false: never write the ".ch" file
 
     // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
-    SplineOrLinearHandler* makeMotion();                                     // by dialect
-    SplineOrLinearHandler* makeMotion56();                                   // older dialect: one key list
-    SplineOrLinearHandler* makeMotion60();                                   // newer dialect: envelopes
+    SplineOrLinearHandler* makeMotion();   // by dialect
+    SplineOrLinearHandler* makeMotion56(); // older dialect: one key list
+    SplineOrLinearHandler* makeMotion60(); // newer dialect: envelopes
 
     // Item number of a newer-dialect parent or exclusion word (hexadecimal digits):
     // bonePart true: the bone's number for a "4..." item, else the last four digits;
     // bonePart false: the last four digits. 0-based.
     static int convertHexaToNumber(const String& item, bool bonePart);
-    static String companionPath(const String& path);                         // everything from the last "." -> ".ch"
+    static String companionPath(const String& path); // everything from the last "." -> ".ch"
 
     // Read by the scene after read()
-    bool textRead;                                                           // the scene or its companion was read
-    bool companionRead;                                                      // the text came from the ".ch" file
-    bool headerFound;                                                        // the text held "LWSC"
-    int previewFirstFrame;                                                   // preview range, frames
+    bool textRead;         // the scene or its companion was read
+    bool companionRead;    // the text came from the ".ch" file
+    bool headerFound;      // the text held "LWSC"
+    int previewFirstFrame; // preview range, frames
     int previewLastFrame;
-    bool sceneVersion3;                                                      // newer dialect
-    bool itemIds;                                                            // version 4 or later: item ids, plug-ins
-    String versionWord;                                                      // the word after "LWSC" as written
-    String sourcePath;                                                       // the path read() was given
-    int layerNumber;                                                         // layer word of the last object line
-    float ambientRed, ambientGreen, ambientBlue;                             // ambient colour as read (0..255)
-    float ambientIntensity;                                                  // ambient intensity as read
-    float sceneAmbient[3];                                                   // colour x intensity, for the scene
-    bool sceneAmbientRead;                                                   // an ambient intensity was read
-    float lightDiffuse[3];                                                   // colours last given to a light
+    bool sceneVersion3;                          // newer dialect
+    bool itemIds;                                // version 4 or later: item ids, plug-ins
+    String versionWord;                          // the word after "LWSC" as written
+    String sourcePath;                           // the path read() was given
+    int layerNumber;                             // layer word of the last object line
+    float ambientRed, ambientGreen, ambientBlue; // ambient colour as read (0..255)
+    float ambientIntensity;                      // ambient intensity as read
+    float sceneAmbient[3];                       // colour x intensity, for the scene
+    bool sceneAmbientRead;                       // an ambient intensity was read
+    float lightDiffuse[3];                       // colours last given to a light
     float lightAmbient[3];
-    String cameraNodeName;                                                   // node of the last camera
-    StringLinkedList* objectFiles;                                           // every object file a load line named
+    String cameraNodeName;         // node of the last camera
+    StringLinkedList* objectFiles; // every object file a load line named
 
     // Parser state, carried from one construct to the next
-    StringInput* scanner;                                                    // owned during read
-    ObjectLinkedList<SGI>* textures;                                         // borrowed registries
+    StringInput* scanner;            // owned during read
+    ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
-    ObjectArrayList<Object3d>* sceneNodes;                                   // the scene's node list (borrowed)
-    ObjectLinkedList<LwoLoader>* meshes;                                     // borrowed mesh registry
-    Object3d* currentNode;                                                   // node of the last construct
-    EngineObject3d* currentInstance;                                         // instance of the last construct
-    SplineOrLinearHandler* currentMotion;                                    // last object or bone motion
-    EngineObject3d* currentLight;                                            // set: no more object constructs
-    EngineObject3d* currentCamera;                                           // set: no more light constructs
-    EngineObject3d* currentBone;                                             // last bone
-    int boneFalloffType;                                                     // copied into every new bone
-    bool boneNodePending;                                                    // next parent line makes the node
-    String lightRedText, lightGreenText, lightBlueText;                      // last "LightColor" words
-    String objectMotionName;                                                 // name of attached object motions
-    String boneMotionName;                                                   // name of attached bone motions
-    Loader loader;                                                           // stateless helper
+    ObjectArrayList<Object3d>* sceneNodes;              // the scene's node list (borrowed)
+    ObjectLinkedList<LwoLoader>* meshes;                // borrowed mesh registry
+    Object3d* currentNode;                              // node of the last construct
+    EngineObject3d* currentInstance;                    // instance of the last construct
+    SplineOrLinearHandler* currentMotion;               // last object or bone motion
+    EngineObject3d* currentLight;                       // set: no more object constructs
+    EngineObject3d* currentCamera;                      // set: no more light constructs
+    EngineObject3d* currentBone;                        // last bone
+    int boneFalloffType;                                // copied into every new bone
+    bool boneNodePending;                               // next parent line makes the node
+    String lightRedText, lightGreenText, lightBlueText; // last "LightColor" words
+    String objectMotionName;                            // name of attached object motions
+    String boneMotionName;                              // name of attached bone motions
+    Loader loader;                                      // stateless helper
 
 private:
     // One newer-dialect channel as read, before the handler exists.
@@ -100,7 +99,7 @@ private:
         int channel = 0;
         int preBehavior = 0;
         int endBehavior = 0;
-        std::vector<float> values;                                           // degrees for the angle channels
+        std::vector<float> values; // degrees for the angle channels
         std::vector<float> frames;
         std::vector<int> linearFlags;
     };
@@ -108,19 +107,19 @@ private:
     LwsLoader(const LwsLoader&) = delete;
     LwsLoader& operator=(const LwsLoader&) = delete;
 
-    bool loadText(String& path);                                             // companion first, else scene file
-    void parseLoadedText();                                                  // header, version word, body
-    void read();                                                             // the body, word by word
+    bool loadText(String& path); // companion first, else scene file
+    void parseLoadedText();      // header, version word, body
+    void read();                 // the body, word by word
 
     // Words
-    String nextWord();                                                       // the next word; no text at the end
-    bool skipWords(int count);                                               // false once the text has ended
-    float nextFloat();                                                       // missing or odd word: 0
-    bool nextInt(int* target);                                               // unchanged unless an integer
-    int nextIntOrZero();                                                     // 0 unless an integer
-    bool hasWords() const;                                                   // false once a scan found nothing
-    String nextItemWord();                                                   // the next word after an item id
-    bool skipPlugin(const char* word);                                       // a "Plugin ... EndPlugin" block
+    String nextWord();                 // the next word; no text at the end
+    bool skipWords(int count);         // false once the text has ended
+    float nextFloat();                 // missing or odd word: 0
+    bool nextInt(int* target);         // unchanged unless an integer
+    int nextIntOrZero();               // 0 unless an integer
+    bool hasWords() const;             // false once a scan found nothing
+    String nextItemWord();             // the next word after an item id
+    bool skipPlugin(const char* word); // a "Plugin ... EndPlugin" block
 
     // Constructs (each true when the word was its keyword)
     bool readPreview(const char* word);
@@ -138,22 +137,22 @@ private:
     bool readEndBehavior(const char* word, SplineOrLinearHandler* motion);
     bool readParent(const char* word, SplineOrLinearHandler* motion);
 
-    void setParent(SplineOrLinearHandler* motion, const String& item);       // one parent word
-    void makeBoneNode();                                                     // node of the pending bone
-    void dropPendingBone();                                                  // a bone that never got a node
-    void applyLightColours(float intensity);                                 // diffuse and ambient of the light
-    Object3d* newNode(const String& name);                                   // appended to sceneNodes, or null
-    Object3d* findNode(const String& name);                                  // first node of that name
-    void indexExistingNodes();                                               // names already in sceneNodes
-    SplineOrLinearHandler* motionOf(EngineObject3d* instance);               // its current motion, or null
-    void readEnvelope(Envelope& envelope);                                   // one channel of the newer dialect
+    void setParent(SplineOrLinearHandler* motion, const String& item); // one parent word
+    void makeBoneNode();                                               // node of the pending bone
+    void dropPendingBone();                                            // a bone that never got a node
+    void applyLightColours(float intensity);                           // diffuse and ambient of the light
+    Object3d* newNode(const String& name);                             // appended to sceneNodes, or null
+    Object3d* findNode(const String& name);                            // first node of that name
+    void indexExistingNodes();                                         // names already in sceneNodes
+    SplineOrLinearHandler* motionOf(EngineObject3d* instance);         // its current motion, or null
+    void readEnvelope(Envelope& envelope);                             // one channel of the newer dialect
 
-    bool companionWriting;                                                   // write the ".ch" on first load
-    bool wordsEnded;                                                         // the scanner found no more words
-    EngineObject3d* pendingBone;                                             // bone waiting for its node (owned)
-    std::unordered_map<std::string, Object3d*> nodesByName;                  // first node of each name
-    std::unordered_map<std::string, Object3d*> cameraNodesByName;            // first camera node of each name
-    String boneName;                                                         // name of the pending bone
+    bool companionWriting;                                        // write the ".ch" on first load
+    bool wordsEnded;                                              // the scanner found no more words
+    EngineObject3d* pendingBone;                                  // bone waiting for its node (owned)
+    std::unordered_map<std::string, Object3d*> nodesByName;       // first node of each name
+    std::unordered_map<std::string, Object3d*> cameraNodesByName; // first camera node of each name
+    String boneName;                                              // name of the pending bone
 };
 
 #endif

@@ -9,7 +9,7 @@ namespace {
 // 65535) a hostile file could stall the import, so such polygons are fanned.
 const int kMostClippedCorners = 512;
 
-}  // namespace
+} // namespace
 
 void PolygonTriangulator::triangulate(const std::vector<float>& x, const std::vector<float>& y,
                                       const std::vector<float>& z, std::vector<int>& triangles) {

@@ -16,15 +16,15 @@ public:
                      std::vector<int>& triangles);
 
 private:
-    bool isConvex() const;                                        // every turn the same way
+    bool isConvex() const; // every turn the same way
     void fan(std::vector<int>& triangles) const;
     void clipEars(std::vector<int>& triangles);
-    bool isEar(int previous, int current, int next) const;        // convex and no other corner inside
-    double turn(int a, int b, int c) const;                       // > 0 when a, b, c turn like the polygon
+    bool isEar(int previous, int current, int next) const; // convex and no other corner inside
+    double turn(int a, int b, int c) const;                // > 0 when a, b, c turn like the polygon
 
-    std::vector<double> u, v;                                     // corners projected onto the polygon's plane
-    std::vector<int> remaining;                                   // corners not yet cut off
-    double orientation = 1.0;                                     // sign of the polygon's area in (u, v)
+    std::vector<double> u, v;   // corners projected onto the polygon's plane
+    std::vector<int> remaining; // corners not yet cut off
+    double orientation = 1.0;   // sign of the polygon's area in (u, v)
 };
 
 #endif

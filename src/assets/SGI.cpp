@@ -17,31 +17,28 @@
 
 namespace {
 
-const int kHeaderBytes = 512;                                     // SGI header before the planes
-const int kPlaneCount = 4;                                        // red, green, blue, alpha
+const int kHeaderBytes = 512; // SGI header before the planes
+const int kPlaneCount = 4;    // red, green, blue, alpha
 
 // Chunk types of the cache streams, as Binary::countChunks counts them.
 const int kFloatChunk = 0;
 const int kIntChunk = 1;
 const int kRawChunk = 3;
 
-int readBigEndianShort(const unsigned char* at)
-{
+int readBigEndianShort(const unsigned char* at) {
     return static_cast<int16_t>(static_cast<uint16_t>((at[0] << 8) | at[1]));
 }
 
 // A texel array of width x height words plus one spare zero row, so that a
 // mapper fetching the texel just past the last row still reads our storage.
-unsigned int* allocateTexels(int width, int height)
-{
+unsigned int* allocateTexels(int width, int height) {
     const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height + 1);
     return static_cast<unsigned int*>(std::calloc(words, sizeof(unsigned int)));
 }
 
 // Copies width*height little-endian texels out of a raw chunk; null when the
 // chunk is shorter than that (a truncated cache) or the size is not positive.
-unsigned int* texelsFromChunk(const char* chunk, int chunkLength, int width, int height)
-{
+unsigned int* texelsFromChunk(const char* chunk, int chunkLength, int width, int height) {
     if (!chunk || width <= 0 || height <= 0)
         return nullptr;
     const int64_t count = static_cast<int64_t>(width) * height;
@@ -52,12 +49,11 @@ unsigned int* texelsFromChunk(const char* chunk, int chunkLength, int width, int
         return nullptr;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chunk);
     for (int64_t i = 0; i < count; i++)
-        texels[i] = Binary::readLittleEndian(bytes + i * 4);  // byte by byte: the raw payload is unaligned
+        texels[i] = Binary::readLittleEndian(bytes + i * 4); // byte by byte: the raw payload is unaligned
     return texels;
 }
 
-bool endsWith(const String& text, const char* suffix)
-{
+bool endsWith(const String& text, const char* suffix) {
     const int suffixLength = static_cast<int>(std::strlen(suffix));
     return StringTools::checkBack(text.getBuffer(), text.getLength(), suffix, suffixLength);
 }
@@ -65,8 +61,7 @@ bool endsWith(const String& text, const char* suffix)
 // A settings number truncated toward zero. Mended: a value outside the int
 // range (or not a number) made the conversion undefined; it now saturates
 // (0 for not a number). Pinned by SGITest.settingsWithoutFileKeepDefaultsAndTruncateIntegers.
-int truncateToInt(float value)
-{
+int truncateToInt(float value) {
     if (!(value == value))
         return 0;
     if (value >= 2147483647.0f)
@@ -77,35 +72,30 @@ int truncateToInt(float value)
 }
 
 // The part of name after its last '/', or no text when there is no '/'.
-String fileNamePart(const String& name)
-{
+String fileNamePart(const String& name) {
     return StringTools::cutTheBack(name, '/');
 }
 
-}  // namespace
+} // namespace
 
-SGI::SGI()
-{
+SGI::SGI() {
     initFields(-3);
 }
 
-SGI::SGI(String givenName)
-{
+SGI::SGI(String givenName) {
     initFields(-2);
     name = givenName;
     readAndLoadSoftware();
 }
 
-SGI::SGI(String givenName, bool writeCacheFile)
-{
+SGI::SGI(String givenName, bool writeCacheFile) {
     initFields(-2);
     name = givenName;
     writeCache = writeCacheFile;
     readAndLoadSoftware();
 }
 
-SGI::SGI(String givenName, int givenMode)
-{
+SGI::SGI(String givenName, int givenMode) {
     initFields(givenMode);
     name = givenName;
     String part = fileNamePart(name);
@@ -113,14 +103,12 @@ SGI::SGI(String givenName, int givenMode)
         mode = 1;
 }
 
-SGI::~SGI()
-{
+SGI::~SGI() {
     std::free(buffer);
     delete input;
 }
 
-void SGI::initFields(int givenMode)
-{
+void SGI::initFields(int givenMode) {
     firstWord = 0;
     resetDisplacementMapping();
     buffer = nullptr;
@@ -136,18 +124,27 @@ void SGI::initFields(int givenMode)
     writeCache = true;
 }
 
-int SGI::getWidth() const { return width; }
+int SGI::getWidth() const {
+    return width;
+}
 
-int SGI::getHeight() const { return height; }
+int SGI::getHeight() const {
+    return height;
+}
 
-unsigned int* SGI::getBuffer() const { return buffer; }
+unsigned int* SGI::getBuffer() const {
+    return buffer;
+}
 
-int SGI::getSource() const { return source; }
+int SGI::getSource() const {
+    return source;
+}
 
-const String& SGI::getName() const { return name; }
+const String& SGI::getName() const {
+    return name;
+}
 
-void SGI::resetDisplacementMapping()
-{
+void SGI::resetDisplacementMapping() {
     heightMapScale = 0.02f;
     lodBias = 0.01f;
     textureWidth = 256.0f;
@@ -160,14 +157,19 @@ void SGI::resetDisplacementMapping()
     numberOfP = 3;
 }
 
-void SGI::addTimesUsed() { timesUsed++; }
+void SGI::addTimesUsed() {
+    timesUsed++;
+}
 
-int SGI::getTimesUsed() const { return timesUsed; }
+int SGI::getTimesUsed() const {
+    return timesUsed;
+}
 
-int SGI::readCompressedTextureAndConvert(String, String) { return -1; }
+int SGI::readCompressedTextureAndConvert(String, String) {
+    return -1;
+}
 
-void SGI::releaseTexels()
-{
+void SGI::releaseTexels() {
     std::free(buffer);
     buffer = nullptr;
     width = 0;
@@ -178,43 +180,36 @@ void SGI::releaseTexels()
 
 // ---------------------------------------------------------------- derived paths
 
-String SGI::getBase() const
-{
+String SGI::getBase() const {
     // The part after the last '/' of the name cut before its last '.'. A name
     // without a folder or an extension has no base, and then no cache is used:
     // otherwise all such textures would share the one file "/texturerbin/.bin".
     return StringTools::cutTheBack(StringTools::cutTheBegining(name, '.'), '/');
 }
 
-String SGI::getRoot() const
-{
+String SGI::getRoot() const {
     return StringTools::cutTheBegining(StringTools::cutTheBegining(name, '/'), '/');
 }
 
-String SGI::getCompressedCachePath() const
-{
+String SGI::getCompressedCachePath() const {
     return getRoot() + "/texturercompressed/" + getBase() + ".comp";
 }
 
-String SGI::getDdsPath() const
-{
+String SGI::getDdsPath() const {
     return getRoot() + "/texturerdds/" + getBase() + ".dds";
 }
 
-String SGI::getBinaryCachePath() const
-{
+String SGI::getBinaryCachePath() const {
     return getRoot() + "/texturerbin/" + getBase() + ".bin";
 }
 
-String SGI::getSettingsPath() const
-{
+String SGI::getSettingsPath() const {
     return getRoot() + "/DisplacementData/" + getBase() + ".txt";
 }
 
 // ---------------------------------------------------------------- loading
 
-int SGI::readAndLoadSoftware()
-{
+int SGI::readAndLoadSoftware() {
     if (name.getLength() == 0)
         return 0;
     const int result = readFileAndConvertToRaw32();
@@ -226,8 +221,7 @@ int SGI::readAndLoadSoftware()
 // Sources in a fixed order: compressed cache, DDS (unsupported), binary cache,
 // image. A cache that does not hold what its own counts promise is skipped like
 // a missing one; a stale but complete cache is used as it is.
-int SGI::readFileAndConvertToRaw32()
-{
+int SGI::readFileAndConvertToRaw32() {
     releaseTexels();
     if (!input)
         input = new BinaryInput();
@@ -252,8 +246,7 @@ int SGI::readFileAndConvertToRaw32()
     return status;
 }
 
-int SGI::readCaches()
-{
+int SGI::readCaches() {
     if (readCompressedCacheFile(getCompressedCachePath()) == FileTools::DONE)
         return FileTools::DONE;
     readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
@@ -261,8 +254,7 @@ int SGI::readCaches()
 }
 
 // Tells the author once why this texture has no texels and what to do.
-void SGI::reportUnusable(int status) const
-{
+void SGI::reportUnusable(int status) const {
     const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
     if (status != FileTools::DONE || !input) {
         ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
@@ -270,12 +262,11 @@ void SGI::reportUnusable(int status) const
         return;
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(input->getInternBuffer());
-    ProblemReport::add(file, "texture unusable: " +
-                                 SgiImageFile::whyUnreadable(bytes, input->getInternBufferSize(), file));
+    ProblemReport::add(file,
+                       "texture unusable: " + SgiImageFile::whyUnreadable(bytes, input->getInternBufferSize(), file));
 }
 
-int SGI::readCompressedCacheFile(String path)
-{
+int SGI::readCompressedCacheFile(String path) {
     releaseTexels();
     Binary* stream = new Binary();
     if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
@@ -304,8 +295,7 @@ int SGI::readCompressedCacheFile(String path)
     return FileTools::DONE;
 }
 
-int SGI::readBinaryCacheFile(String path)
-{
+int SGI::readBinaryCacheFile(String path) {
     releaseTexels();
     Binary* stream = new Binary();
     if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
@@ -342,8 +332,7 @@ int SGI::readBinaryCacheFile(String path)
     return FileTools::DONE;
 }
 
-int SGI::readImageFile(String path)
-{
+int SGI::readImageFile(String path) {
     releaseTexels();
     BinaryInput* reader = input ? input : new BinaryInput();
     const int status = reader->readFile(Loader::findFile(path));
@@ -373,18 +362,16 @@ int SGI::readImageFile(String path)
 // than width x height (a truncated or run-length compressed file), used to read
 // before the planes and write past the texel array. Such a file now gives no
 // texels. Pinned by SGITest.decodeRejectsPlanesSmallerThanImage.
-unsigned int* SGI::decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height)
-{
+unsigned int* SGI::decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height) {
     if (SgiImageFile::headerDecides(file, fileSize))
         return SgiImageFile::decode(file, fileSize, alphaImage, width, height);
     unsigned int* texels = decodeFourPlanes(file, fileSize, alphaImage, width, height);
-    if (texels == nullptr)  // the four-plane rule cannot be right: the header may still say how
+    if (texels == nullptr) // the four-plane rule cannot be right: the header may still say how
         texels = SgiImageFile::decode(file, fileSize, alphaImage, width, height);
     return texels;
 }
 
-unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height)
-{
+unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height) {
     *width = 0;
     *height = 0;
     if (!file || fileSize < kHeaderBytes)
@@ -398,7 +385,7 @@ unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, boo
     if (!texels)
         return nullptr;
 
-    const unsigned char* red = file + kHeaderBytes + plane - 1;   // each plane's last byte
+    const unsigned char* red = file + kHeaderBytes + plane - 1; // each plane's last byte
     const unsigned char* green = red + plane;
     const unsigned char* blue = green + plane;
     const unsigned char* alpha = blue + plane;
@@ -420,8 +407,7 @@ unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, boo
 
 // ---------------------------------------------------------------- settings and cache
 
-int SGI::loadDisplacementData()
-{
+int SGI::loadDisplacementData() {
     Properties settings;
     const int status = settings.readFile(Loader::findFile(getSettingsPath()));
     if (status == FileTools::CANNOT_OPEN)
@@ -445,8 +431,7 @@ int SGI::loadDisplacementData()
 // int numberOfP. readBinaryCacheFile reads it back by type; change both together.
 // The file goes to a temporary name first and is renamed into place, so an
 // interrupted write never leaves a half cache; a failed write is ignored.
-void SGI::writeBinaryCache()
-{
+void SGI::writeBinaryCache() {
     const int64_t count = static_cast<int64_t>(width) * height;
     unsigned char* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(count) * 4));
     if (!bytes)

@@ -21,89 +21,88 @@ class SGI {
 public:
     // Where the texels came from (getSource()).
     enum Source {
-        SOURCE_NONE = 0,                                          // no texels
-        SOURCE_COMPRESSED_CACHE = 1,                              // texturercompressed/*.comp
-        SOURCE_BINARY_CACHE = 2,                                  // texturerbin/*.bin
-        SOURCE_IMAGE = 3                                          // decoded from the SGI image
+        SOURCE_NONE = 0,             // no texels
+        SOURCE_COMPRESSED_CACHE = 1, // texturercompressed/*.comp
+        SOURCE_BINARY_CACHE = 2,     // texturerbin/*.bin
+        SOURCE_IMAGE = 3             // decoded from the SGI image
     };
 
-    SGI();                                                        // empty texture, mode -3 (the registry's "NULL")
-    explicit SGI(String name);                                    // mode -2, loads at once (caches written)
-    SGI(String name, bool writeCache);                            // as above; writeCache false never writes a file
-    SGI(String name, int mode);                                   // loads nothing; mode 1 for a "Bump..." file
-    ~SGI();                                                       // frees the texels and owned helpers
+    SGI();                             // empty texture, mode -3 (the registry's "NULL")
+    explicit SGI(String name);         // mode -2, loads at once (caches written)
+    SGI(String name, bool writeCache); // as above; writeCache false never writes a file
+    SGI(String name, int mode);        // loads nothing; mode 1 for a "Bump..." file
+    ~SGI();                            // frees the texels and owned helpers
 
-    int getWidth() const;                                         // texels per row; 0 without texels
-    int getHeight() const;                                        // rows; 0 without texels
-    unsigned int* getBuffer() const;                              // width*height texels, null without texels
-    int getSource() const;                                        // a Source code
-    const String& getName() const;                                // the name as given
+    int getWidth() const;            // texels per row; 0 without texels
+    int getHeight() const;           // rows; 0 without texels
+    unsigned int* getBuffer() const; // width*height texels, null without texels
+    int getSource() const;           // a Source code
+    const String& getName() const;   // the name as given
 
-    void resetDisplacementMapping();                              // the ten settings to their defaults
-    void addTimesUsed();                                          // timesUsed + 1
-    int getTimesUsed() const;                                     // usage counter
+    void resetDisplacementMapping(); // the ten settings to their defaults
+    void addTimesUsed();             // timesUsed + 1
+    int getTimesUsed() const;        // usage counter
 
-    int readAndLoadSoftware();                                    // full load by name; 1 when texels were loaded
-    int readFileAndConvertToRaw32();                              // caches, then image; result of the last read
-    int readCompressedTextureAndConvert(String dds, String compressed);  // DDS unsupported: always -1
-    int loadDisplacementData();                                   // settings file; its status (0: none, kept)
+    int readAndLoadSoftware();                                          // full load by name; 1 when texels were loaded
+    int readFileAndConvertToRaw32();                                    // caches, then image; result of the last read
+    int readCompressedTextureAndConvert(String dds, String compressed); // DDS unsupported: always -1
+    int loadDisplacementData();                                         // settings file; its status (0: none, kept)
 
     // Single sources, for tools: each replaces the texels, falls back to nothing
     // and writes no file. Result FileTools::DONE when texels were loaded.
-    int readCompressedCacheFile(String path);                     // a .comp chunk stream
-    int readBinaryCacheFile(String path);                         // a .bin chunk stream, settings included
-    int readImageFile(String path);                               // an SGI image; "_ALFA.rgb" rule from path
+    int readCompressedCacheFile(String path); // a .comp chunk stream
+    int readBinaryCacheFile(String path);     // a .bin chunk stream, settings included
+    int readImageFile(String path);           // an SGI image; "_ALFA.rgb" rule from path
 
-    String getBase() const;                                       // file name without folder and extension
-    String getRoot() const;                                       // the folder above the image's folder
-    String getCompressedCachePath() const;                        // root/texturercompressed/base.comp
-    String getDdsPath() const;                                    // root/texturerdds/base.dds
-    String getBinaryCachePath() const;                            // root/texturerbin/base.bin
-    String getSettingsPath() const;                               // root/DisplacementData/base.txt
+    String getBase() const;                // file name without folder and extension
+    String getRoot() const;                // the folder above the image's folder
+    String getCompressedCachePath() const; // root/texturercompressed/base.comp
+    String getDdsPath() const;             // root/texturerdds/base.dds
+    String getBinaryCachePath() const;     // root/texturerbin/base.bin
+    String getSettingsPath() const;        // root/DisplacementData/base.txt
 
     // Decodes an SGI file held in memory: run-length images and verbatim images of
     // 1 to 3 channels by their header, every other file by the four-plane rule
     // (planes from offset 512, read backwards).
     // Returns a malloc'd array of width*(height+1) texels whose spare last row is
     // zero, or null when the header or the planes cannot give width x height texels.
-    static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage,
-                                   int* width, int* height);
+    static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height);
     // The four-plane rule alone, reading no header field but width and height.
-    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
-                                          int* width, int* height);
+    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width,
+                                          int* height);
 
     // Displacement settings (stored in the binary cache, unused by the renderer).
-    int firstWord;                                                // always 0
-    float heightMapScale;                                         // default 0.02
-    float lodBias;                                                // default 0.01
-    float textureWidth;                                           // default 256.0
-    float textureHeight;                                          // default 256.0
-    int maxSamples;                                               // default 12
-    int minSamples;                                               // default 24
-    float shadowSoftening;                                        // default 0.58
-    float heightBiasP;                                            // default -0.005
-    float heightMapScaleP;                                        // default 0.01
-    int numberOfP;                                                // default 3
+    int firstWord;         // always 0
+    float heightMapScale;  // default 0.02
+    float lodBias;         // default 0.01
+    float textureWidth;    // default 256.0
+    float textureHeight;   // default 256.0
+    int maxSamples;        // default 12
+    int minSamples;        // default 24
+    float shadowSoftening; // default 0.58
+    float heightBiasP;     // default -0.005
+    float heightMapScaleP; // default 0.01
+    int numberOfP;         // default 3
 
-    unsigned int* buffer;                                         // owned, malloc'd; width*(height+1) words
-    int width;                                                    // texels per row, 0 without texels
-    int height;                                                   // rows, 0 without texels
-    BinaryInput* input;                                           // owned file reader, alive during a load only
-    String name;                                                  // image file name as given
-    int mode;                                                     // -3 empty, -2 by name, else as given (1: Bump)
-    int timesUsed;                                                // usage counter
-    bool compressed;                                              // texels came from a compressed cache
-    int compressedValue1;                                         // from a compressed cache, else 0
-    int compressedValue2;                                         // from a compressed cache, else 9
-    int source;                                                   // a Source code
-    bool writeCache;                                              // false: never write the binary cache
+    unsigned int* buffer; // owned, malloc'd; width*(height+1) words
+    int width;            // texels per row, 0 without texels
+    int height;           // rows, 0 without texels
+    BinaryInput* input;   // owned file reader, alive during a load only
+    String name;          // image file name as given
+    int mode;             // -3 empty, -2 by name, else as given (1: Bump)
+    int timesUsed;        // usage counter
+    bool compressed;      // texels came from a compressed cache
+    int compressedValue1; // from a compressed cache, else 0
+    int compressedValue2; // from a compressed cache, else 9
+    int source;           // a Source code
+    bool writeCache;      // false: never write the binary cache
 
 private:
-    void initFields(int givenMode);                               // the constructors' common part
-    void releaseTexels();                                         // frees buffer, width/height 0
-    int readCaches();                                             // compressed, DDS, binary cache; 1 when loaded
-    void reportUnusable(int status) const;                        // the author hears why there are no texels
-    void writeBinaryCache();                                      // texels + settings, via a temporary file
+    void initFields(int givenMode);        // the constructors' common part
+    void releaseTexels();                  // frees buffer, width/height 0
+    int readCaches();                      // compressed, DDS, binary cache; 1 when loaded
+    void reportUnusable(int status) const; // the author hears why there are no texels
+    void writeBinaryCache();               // texels + settings, via a temporary file
 };
 
 #endif

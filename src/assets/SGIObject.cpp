@@ -4,4 +4,6 @@ SGIObject::SGIObject(SGI* texture) : sgi(texture) {}
 
 SGIObject::~SGIObject() {}
 
-SGI* SGIObject::getSGI() const { return sgi; }
+SGI* SGIObject::getSGI() const {
+    return sgi;
+}

@@ -6,12 +6,12 @@ class SGI;
 // SGIObject: a plain holder of one borrowed texture. It never deletes the texture.
 class SGIObject {
 public:
-    explicit SGIObject(SGI* texture);                            // borrows texture (may be null)
-    ~SGIObject();                                                 // does nothing: the texture is not owned
+    explicit SGIObject(SGI* texture); // borrows texture (may be null)
+    ~SGIObject();                     // does nothing: the texture is not owned
 
-    SGI* getSGI() const;                                          // the held texture; null when none
+    SGI* getSGI() const; // the held texture; null when none
 
-    SGI* sgi;                                                     // borrowed, never deleted here
+    SGI* sgi; // borrowed, never deleted here
 };
 
 #endif

@@ -25,19 +25,16 @@ struct Header {
     int channels = 0;
 };
 
-unsigned readShort(const unsigned char* at)
-{
+unsigned readShort(const unsigned char* at) {
     return (static_cast<unsigned>(at[0]) << 8) | at[1];
 }
 
-uint32_t readWord(const unsigned char* at)
-{
+uint32_t readWord(const unsigned char* at) {
     return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
            (static_cast<uint32_t>(at[2]) << 8) | at[3];
 }
 
-bool readHeader(const unsigned char* file, long size, Header* header)
-{
+bool readHeader(const unsigned char* file, long size, Header* header) {
     if (file == nullptr || size < kHeaderBytes)
         return false;
     header->magic = static_cast<int>(readShort(file));
@@ -50,24 +47,19 @@ bool readHeader(const unsigned char* file, long size, Header* header)
     return header->magic == kMagic;
 }
 
-bool readableKind(const Header& h)
-{
+bool readableKind(const Header& h) {
     return h.bytesPerSample == 1 && h.dimension >= 1 && h.dimension <= 3 && h.channels >= 1 && h.channels <= 4 &&
-           h.width > 0 && h.height > 0 &&
-           (h.storage == kStorageVerbatim || h.storage == kStorageRunLength);
+           h.width > 0 && h.height > 0 && (h.storage == kStorageVerbatim || h.storage == kStorageRunLength);
 }
 
-long long sampleCount(const Header& h)
-{
+long long sampleCount(const Header& h) {
     return static_cast<long long>(h.width) * h.height * h.channels;
 }
 
 // One run-length row into out (width bytes); false when a run leaves the file
 // or the row, or the row ends before it is full.
-bool unpackRow(const unsigned char* file, long size, uint32_t offset, uint32_t length, unsigned char* out, int width)
-{
-    if (offset < kHeaderBytes || offset > static_cast<uint64_t>(size) ||
-        length > static_cast<uint64_t>(size) - offset)
+bool unpackRow(const unsigned char* file, long size, uint32_t offset, uint32_t length, unsigned char* out, int width) {
+    if (offset < kHeaderBytes || offset > static_cast<uint64_t>(size) || length > static_cast<uint64_t>(size) - offset)
         return false;
     const unsigned char* in = file + offset;
     const unsigned char* end = in + length;
@@ -95,8 +87,7 @@ bool unpackRow(const unsigned char* file, long size, uint32_t offset, uint32_t l
 }
 
 // All channels as planes of width x height bytes, rows bottom to top as stored.
-bool readPlanes(const unsigned char* file, long size, const Header& h, std::vector<unsigned char>& planes)
-{
+bool readPlanes(const unsigned char* file, long size, const Header& h, std::vector<unsigned char>& planes) {
     const size_t plane = static_cast<size_t>(h.width) * h.height;
     if (h.storage == kStorageVerbatim) {
         if (static_cast<long long>(size) - kHeaderBytes < static_cast<long long>(plane) * h.channels)
@@ -111,22 +102,20 @@ bool readPlanes(const unsigned char* file, long size, const Header& h, std::vect
     const unsigned char* starts = file + kHeaderBytes;
     const unsigned char* lengths = starts + rows * 4;
     for (long long r = 0; r < rows; r++) {
-        if (!unpackRow(file, size, readWord(starts + r * 4), readWord(lengths + r * 4),
-                       planes.data() + r * h.width, h.width))
+        if (!unpackRow(file, size, readWord(starts + r * 4), readWord(lengths + r * 4), planes.data() + r * h.width,
+                       h.width))
             return false;
     }
     return true;
 }
 
-bool startsWith(const unsigned char* file, long size, const char* bytes, long count)
-{
+bool startsWith(const unsigned char* file, long size, const char* bytes, long count) {
     return size >= count && std::memcmp(file, bytes, static_cast<size_t>(count)) == 0;
 }
 
 // A TGA file has no magic number: its optional footer, else a header whose
 // colour map flag, image type and pixel depth take the values TGA allows.
-bool looksLikeTga(const unsigned char* file, long size)
-{
+bool looksLikeTga(const unsigned char* file, long size) {
     static const char footer[] = "TRUEVISION-XFILE.";
     if (size >= 26 && std::memcmp(file + size - 18, footer, 17) == 0)
         return true;
@@ -141,28 +130,25 @@ bool looksLikeTga(const unsigned char* file, long size)
 
 // What to do with an image in another format. One place, so that the advice
 // can name the importer once the player ships one.
-std::string convertHint(const std::string& path)
-{
+std::string convertHint(const std::string& path) {
     return "convert it to SGI (for example: convert IMAGE sgi:" + path +
            "), or import the model that uses it with demoplay-import, which converts its pictures";
 }
 
-}  // namespace
+} // namespace
 
-bool SgiImageFile::headerDecides(const unsigned char* file, long size)
-{
+bool SgiImageFile::headerDecides(const unsigned char* file, long size) {
     Header h;
     if (!readHeader(file, size, &h))
         return false;
     if (h.storage == kStorageRunLength)
-        return true;  // whatever else the header says, planes of raw bytes it has not
+        return true; // whatever else the header says, planes of raw bytes it has not
     if (h.storage == kStorageVerbatim && h.bytesPerSample == 2 && size == kHeaderBytes + 2 * sampleCount(h))
-        return true;  // 16-bit samples, not read: the four-plane rule would show their high and low bytes
+        return true; // 16-bit samples, not read: the four-plane rule would show their high and low bytes
     return readableKind(h) && h.channels < 4 && size == kHeaderBytes + sampleCount(h);
 }
 
-unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool alphaImage, int* width, int* height)
-{
+unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool alphaImage, int* width, int* height) {
     *width = 0;
     *height = 0;
     Header h;
@@ -179,7 +165,7 @@ unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool al
     const bool grey = h.channels <= 2;
     const int alphaChannel = h.channels == 2 ? 1 : h.channels == 4 ? 3 : -1;
     for (int row = 0; row < h.height; row++) {
-        const size_t from = static_cast<size_t>(h.height - 1 - row) * h.width;  // stored bottom row first
+        const size_t from = static_cast<size_t>(h.height - 1 - row) * h.width; // stored bottom row first
         unsigned int* out = texels + static_cast<size_t>(row) * h.width;
         for (int x = 0; x < h.width; x++) {
             const size_t at = from + x;
@@ -188,7 +174,7 @@ unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool al
             const unsigned b = grey ? r : planes[2 * plane + at];
             unsigned a = alphaChannel >= 0 ? planes[alphaChannel * plane + at] : 0xFFu;
             if (alphaImage && alphaChannel < 0)
-                a = r;  // a companion without alpha: its grey is the alpha
+                a = r; // a companion without alpha: its grey is the alpha
             out[x] = alphaImage ? (a << 24) | (a << 16) | (g << 8) | a : (r << 16) | (g << 8) | b;
         }
     }
@@ -197,8 +183,7 @@ unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool al
     return texels;
 }
 
-std::string SgiImageFile::otherImageFormat(const unsigned char* file, long size)
-{
+std::string SgiImageFile::otherImageFormat(const unsigned char* file, long size) {
     if (file == nullptr)
         return std::string();
     if (startsWith(file, size, "\x89PNG", 4))
@@ -216,8 +201,7 @@ std::string SgiImageFile::otherImageFormat(const unsigned char* file, long size)
     return std::string();
 }
 
-std::string SgiImageFile::whyUnreadable(const unsigned char* file, long size, const std::string& path)
-{
+std::string SgiImageFile::whyUnreadable(const unsigned char* file, long size, const std::string& path) {
     const std::string other = otherImageFormat(file, size);
     if (!other.empty())
         return "a " + other + " image, not SGI: " + convertHint(path);
@@ -225,11 +209,13 @@ std::string SgiImageFile::whyUnreadable(const unsigned char* file, long size, co
     if (!readHeader(file, size, &h))
         return size < kHeaderBytes ? "not an SGI image (shorter than the 512-byte SGI header): " + convertHint(path)
                                    : "not an SGI image (no SGI magic number 474; ImageMagick writes raw RGB for a "
-                                     "plain .rgb name): " + convertHint(path);
+                                     "plain .rgb name): " +
+                                         convertHint(path);
     if (h.bytesPerSample != 1)
         return "an SGI image with " + std::to_string(h.bytesPerSample) +
                " bytes per sample, which the player does not read: save it with 8 bits per channel "
-               "(convert IMAGE -depth 8 " + path + ")";
+               "(convert IMAGE -depth 8 " +
+               path + ")";
     if (!readableKind(h))
         return "an SGI image of a kind the player does not read (" + std::to_string(h.channels) +
                " channels, storage " + std::to_string(h.storage) + ", " + std::to_string(h.width) + " x " +

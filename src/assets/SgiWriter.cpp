@@ -15,19 +15,19 @@ std::vector<unsigned char> SgiWriter::encode(int width, int height, const std::v
         file[at] = static_cast<unsigned char>(value >> 8);
         file[at + 1] = static_cast<unsigned char>(value);
     };
-    put16(0, 474);                                              // magic
-    file[2] = 0;                                                // storage: verbatim
-    file[3] = 1;                                                // bytes per sample
-    put16(4, 3);                                                // dimensions: several channels
+    put16(0, 474); // magic
+    file[2] = 0;   // storage: verbatim
+    file[3] = 1;   // bytes per sample
+    put16(4, 3);   // dimensions: several channels
     put16(6, static_cast<unsigned>(width));
     put16(8, static_cast<unsigned>(height));
-    put16(10, 4);                                               // channels
-    file[19] = 255;                                             // largest sample (big-endian 32 bits at 16)
+    put16(10, 4);   // channels
+    file[19] = 255; // largest sample (big-endian 32 bits at 16)
     for (size_t i = 0; i < imageName.size() && i < 79; i++)
         file[24 + i] = static_cast<unsigned char>(imageName[i]);
     for (size_t channel = 0; channel < 4; channel++)
         for (size_t row = 0; row < static_cast<size_t>(height); row++) {
-            const size_t sourceRow = static_cast<size_t>(height) - 1 - row;   // planes start at the bottom row
+            const size_t sourceRow = static_cast<size_t>(height) - 1 - row; // planes start at the bottom row
             unsigned char* target = &file[512 + channel * plane + row * static_cast<size_t>(width)];
             const unsigned char* source = &rgba[sourceRow * static_cast<size_t>(width) * 4 + channel];
             for (size_t x = 0; x < static_cast<size_t>(width); x++)
@@ -42,6 +42,6 @@ bool SgiWriter::write(const std::string& path, int width, int height, const std:
     if (file.empty())
         return false;
     FileTools files;
-    return files.replaceFile(path.c_str(), reinterpret_cast<const char*>(file.data()),
-                             static_cast<int>(file.size())) == FileTools::DONE;
+    return files.replaceFile(path.c_str(), reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())) ==
+           FileTools::DONE;
 }

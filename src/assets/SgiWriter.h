@@ -15,7 +15,7 @@ public:
     static bool write(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
                       const std::string& imageName);
     static std::vector<unsigned char> encode(int width, int height, const std::vector<unsigned char>& rgba,
-                                             const std::string& imageName);   // empty when out of range
+                                             const std::string& imageName); // empty when out of range
 };
 
 #endif

@@ -22,7 +22,7 @@ void VertexeWriter::appendNumber(std::string& out, double value) {
     if (buffer[length - 1] == '.')
         length--;
     if (length == 2 && buffer[0] == '-' && buffer[1] == '0')
-        length = 0;                                             // -0 reads as 0 anyway
+        length = 0; // -0 reads as 0 anyway
     if (length == 0) {
         out += '0';
         return;

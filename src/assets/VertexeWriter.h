@@ -21,7 +21,7 @@ public:
     // The same written to path through a temporary file; false when it cannot be written.
     static bool write(const std::string& path, const ImportedMesh& mesh, const std::vector<std::string>& textureNames,
                       const std::vector<int>& surfaceTexture);
-    static void appendNumber(std::string& out, double value);   // plain decimal, trailing zeros dropped
+    static void appendNumber(std::string& out, double value); // plain decimal, trailing zeros dropped
 };
 
 #endif

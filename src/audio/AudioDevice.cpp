@@ -10,11 +10,10 @@ namespace {
 // Frames per SDL callback: about 46 ms at 44.1 kHz. The player keeps a whole playback buffer
 // (about 0.8 s) queued ahead, so a short callback period costs nothing in safety.
 const Uint16 kCallbackFrames = 2048;
-}
+} // namespace
 
 AudioDevice::AudioDevice()
-    : initialised(false), opened(false), breakSignalled(false), rate(0), channels(0), bytesPlayed(0) {
-}
+    : initialised(false), opened(false), breakSignalled(false), rate(0), channels(0), bytesPlayed(0) {}
 
 AudioDevice::~AudioDevice() {
     close();
@@ -23,9 +22,11 @@ AudioDevice::~AudioDevice() {
 bool AudioDevice::initialise() {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (initialised) return true;
+        if (initialised)
+            return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return false;
     // SDL 1.2 reports success even when no driver could be started; the device is then
     // unusable, and the subsystem must be shut again so that a later attempt retries.
     char driver[32];
@@ -39,9 +40,12 @@ bool AudioDevice::initialise() {
 }
 
 bool AudioDevice::open(int streamRate, int streamChannels) {
-    if (streamRate <= 0 || (streamChannels != 1 && streamChannels != 2)) return false;
-    if (isOpen()) return false;
-    if (!initialise()) return false;
+    if (streamRate <= 0 || (streamChannels != 1 && streamChannels != 2))
+        return false;
+    if (isOpen())
+        return false;
+    if (!initialise())
+        return false;
 
     SDL_AudioSpec wanted;
     std::memset(&wanted, 0, sizeof wanted);
@@ -53,7 +57,8 @@ bool AudioDevice::open(int streamRate, int streamChannels) {
     wanted.userdata = this;
     // No "obtained" spec: SDL then converts rate, channels and sample format itself whenever
     // the card does not take the stream's own, and the callback always sees the stream format.
-    if (SDL_OpenAudio(&wanted, nullptr) < 0) return false;
+    if (SDL_OpenAudio(&wanted, nullptr) < 0)
+        return false;
     {
         std::lock_guard<std::mutex> guard(lock);
         opened = true;
@@ -72,7 +77,7 @@ void AudioDevice::close() {
         std::lock_guard<std::mutex> guard(lock);
         for (AudioDeviceRequest* request : queue)
             complete(request, request->played >= request->length ? AudioDeviceRequest::STATE_DONE
-                                                                  : AudioDeviceRequest::STATE_ABORTED);
+                                                                 : AudioDeviceRequest::STATE_ABORTED);
         queue.clear();
         wasOpen = opened;
         wasInitialised = initialised;
@@ -111,11 +116,12 @@ int AudioDevice::getChannels() const {
 
 bool AudioDevice::send(AudioDeviceRequest* request) {
     std::lock_guard<std::mutex> guard(lock);
-    if (request->state == AudioDeviceRequest::STATE_QUEUED) return false;   // already playing: leave it alone
+    if (request->state == AudioDeviceRequest::STATE_QUEUED)
+        return false; // already playing: leave it alone
     int frameBytes = 2 * channels;
-    bool playable = opened && request->command == AudioDeviceRequest::CMD_WRITE && request->data != nullptr
-                    && request->length > 0 && request->offset >= 0 && request->length % frameBytes == 0
-                    && request->channels() == channels && request->frequency == rate;
+    bool playable = opened && request->command == AudioDeviceRequest::CMD_WRITE && request->data != nullptr &&
+                    request->length > 0 && request->offset >= 0 && request->length % frameBytes == 0 &&
+                    request->channels() == channels && request->frequency == rate;
     request->played = 0;
     if (!playable) {
         complete(request, AudioDeviceRequest::STATE_ABORTED);
@@ -135,10 +141,11 @@ bool AudioDevice::wait(AudioDeviceRequest* request) {
 void AudioDevice::abort(AudioDeviceRequest* request) {
     std::lock_guard<std::mutex> guard(lock);
     std::deque<AudioDeviceRequest*>::iterator found = std::find(queue.begin(), queue.end(), request);
-    if (found == queue.end()) return;
+    if (found == queue.end())
+        return;
     queue.erase(found);
-    complete(request, request->played >= request->length ? AudioDeviceRequest::STATE_DONE
-                                                          : AudioDeviceRequest::STATE_ABORTED);
+    complete(request,
+             request->played >= request->length ? AudioDeviceRequest::STATE_DONE : AudioDeviceRequest::STATE_ABORTED);
 }
 
 bool AudioDevice::isPending(const AudioDeviceRequest* request) const {
@@ -185,9 +192,11 @@ void AudioDevice::fill(unsigned char* stream, int len) {
     completeDelivered();
     int copied = 0;
     for (AudioDeviceRequest* request : queue) {
-        if (copied == len) break;
+        if (copied == len)
+            break;
         int left = request->length - request->played;
-        if (left <= 0) continue;
+        if (left <= 0)
+            continue;
         int bytes = std::min(left, len - copied);
         std::memcpy(stream + copied, request->data + request->offset + request->played, bytes);
         request->played += bytes;

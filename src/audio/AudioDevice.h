@@ -15,44 +15,44 @@
 class AudioDevice {
 public:
     AudioDevice();
-    ~AudioDevice();                                      // closes the device when open
+    ~AudioDevice(); // closes the device when open
 
-    bool initialise();                                   // starts SDL's audio subsystem; false when it has no driver
-    bool open(int rate, int channels);                   // opens SDL audio for this stream format (1 or 2 channels) and
-                                                         // starts it; SDL converts when the card wants another format
-    void close();                                        // aborts what is queued, closes SDL audio and its subsystem
-    bool isInitialised() const;                          // true between initialise() and close()
-    bool isOpen() const;                                 // true between a successful open() and close()
-    int  getRate() const;                                // Hz of the open stream, 0 when closed
-    int  getChannels() const;                            // channels of the open stream, 0 when closed
+    bool initialise();                 // starts SDL's audio subsystem; false when it has no driver
+    bool open(int rate, int channels); // opens SDL audio for this stream format (1 or 2 channels) and
+                                       // starts it; SDL converts when the card wants another format
+    void close();                      // aborts what is queued, closes SDL audio and its subsystem
+    bool isInitialised() const;        // true between initialise() and close()
+    bool isOpen() const;               // true between a successful open() and close()
+    int getRate() const;               // Hz of the open stream, 0 when closed
+    int getChannels() const;           // channels of the open stream, 0 when closed
 
-    bool send(AudioDeviceRequest* request);              // queues the block behind those already queued; false when refused
-                                                         // (closed, empty block, or a format other than the open one)
-    bool wait(AudioDeviceRequest* request);              // sleeps until the block completes or a break is signalled;
-                                                         // true when it played to its end
-    void abort(AudioDeviceRequest* request);             // takes the block off the queue (completed as aborted)
+    bool send(AudioDeviceRequest* request);  // queues the block behind those already queued; false when refused
+                                             // (closed, empty block, or a format other than the open one)
+    bool wait(AudioDeviceRequest* request);  // sleeps until the block completes or a break is signalled;
+                                             // true when it played to its end
+    void abort(AudioDeviceRequest* request); // takes the block off the queue (completed as aborted)
     bool isPending(const AudioDeviceRequest* request) const; // true while the block is queued
-    int  getQueuedCount() const;                         // blocks queued and not yet done
+    int getQueuedCount() const;                              // blocks queued and not yet done
 
-    void signalBreak();                                  // wakes every wait; waits return at once until clearBreak()
-    void clearBreak();                                   // forgets the break
-    bool isBreakSignalled() const;                       // true between signalBreak() and clearBreak()
+    void signalBreak();            // wakes every wait; waits return at once until clearBreak()
+    void clearBreak();             // forgets the break
+    bool isBreakSignalled() const; // true between signalBreak() and clearBreak()
 
-    long long getBytesPlayed() const;                    // bytes of blocks handed to SDL since open()
+    long long getBytesPlayed() const; // bytes of blocks handed to SDL since open()
 
 private:
     static void fillCallback(void* device, unsigned char* stream, int len); // SDL's callback
-    void fill(unsigned char* stream, int len);           // SDL audio thread: copy queued blocks into the stream
-    void completeDelivered();                            // under lock: blocks handed over in the previous call are done
+    void fill(unsigned char* stream, int len); // SDL audio thread: copy queued blocks into the stream
+    void completeDelivered();                  // under lock: blocks handed over in the previous call are done
     void complete(AudioDeviceRequest* request, int state); // under lock: ends a request and wakes the waiters
 
-    mutable std::mutex               lock;               // guards everything below and the requests' state
-    std::condition_variable          changed;            // a request completed or a break arrived
-    std::deque<AudioDeviceRequest*>  queue;              // blocks to play, oldest first
-    bool                             initialised;        // SDL audio subsystem started by us
-    bool                             opened;             // SDL audio open and running
-    bool                             breakSignalled;     // waits return at once
-    int                              rate;               // Hz of the open stream
-    int                              channels;           // channels of the open stream
-    long long                        bytesPlayed;        // bytes handed to SDL since open
+    mutable std::mutex lock;               // guards everything below and the requests' state
+    std::condition_variable changed;       // a request completed or a break arrived
+    std::deque<AudioDeviceRequest*> queue; // blocks to play, oldest first
+    bool initialised;                      // SDL audio subsystem started by us
+    bool opened;                           // SDL audio open and running
+    bool breakSignalled;                   // waits return at once
+    int rate;                              // Hz of the open stream
+    int channels;                          // channels of the open stream
+    long long bytesPlayed;                 // bytes handed to SDL since open
 };

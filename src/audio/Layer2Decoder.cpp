@@ -15,8 +15,7 @@ enum AllocTable { TABLE_A = 0, TABLE_B = 1, TABLE_C = 2, TABLE_D = 3, TABLE_LSF 
 
 // The allocation table of an ID 1 frame by sampling rate and bit rate per channel; -1 where
 // the standard allows no such combination.
-int Layer2Decoder::selectTable(const AUDIO_HEADER* h)
-{
+int Layer2Decoder::selectTable(const AUDIO_HEADER* h) {
     if (h->ID == 0)
         return TABLE_LSF;
     int channels = h->mode == 3 ? 1 : 2;
@@ -34,8 +33,7 @@ int Layer2Decoder::selectTable(const AUDIO_HEADER* h)
 namespace {
 
 // Index into l2_classes of a step count, -1 when none matches.
-int classOfSteps(int steps)
-{
+int classOfSteps(int steps) {
     for (int c = 0; c < 17; c++)
         if (MpegTables::l2_classes[c].steps == steps)
             return c;
@@ -44,8 +42,7 @@ int classOfSteps(int steps)
 
 } // namespace
 
-Layer2Decoder::Layer2Decoder() : owner(nullptr)
-{
+Layer2Decoder::Layer2Decoder() : owner(nullptr) {
     for (int c = 0; c < 17; c++)
         stepInverse[c] = (float)(1.0 / MpegTables::l2_classes[c].steps);
     std::memset(allocation, 0, sizeof(allocation));
@@ -54,13 +51,11 @@ Layer2Decoder::Layer2Decoder() : owner(nullptr)
     std::memset(samples, 0, sizeof(samples));
 }
 
-void Layer2Decoder::attach(MpegDecoder* o)
-{
+void Layer2Decoder::attach(MpegDecoder* o) {
     owner = o;
 }
 
-void Layer2Decoder::readAllocation(int table, int sblimit, int bound, int channels)
-{
+void Layer2Decoder::readAllocation(int table, int sblimit, int bound, int channels) {
     MpegBitstream& bs = owner->bitstream;
     for (int sb = 0; sb < sblimit; sb++) {
         const MpegTables::L2Subband& row = MpegTables::l2_alloc[table][sb];
@@ -76,8 +71,7 @@ void Layer2Decoder::readAllocation(int table, int sblimit, int bound, int channe
         allocation[0][sb] = allocation[1][sb] = -1;
 }
 
-void Layer2Decoder::readScaleFactors(int sblimit, int channels)
-{
+void Layer2Decoder::readScaleFactors(int sblimit, int channels) {
     MpegBitstream& bs = owner->bitstream;
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < channels; ch++)
@@ -89,19 +83,19 @@ void Layer2Decoder::readScaleFactors(int sblimit, int channels)
                 continue;
             int* idx = scaleIndex[ch][sb];
             switch (scfsi[ch][sb]) {
-            case 0:                                 // one factor per third
+            case 0: // one factor per third
                 idx[0] = (int)bs.getbits(6);
                 idx[1] = (int)bs.getbits(6);
                 idx[2] = (int)bs.getbits(6);
                 break;
-            case 1:                                 // first factor for thirds 0 and 1
+            case 1: // first factor for thirds 0 and 1
                 idx[0] = idx[1] = (int)bs.getbits(6);
                 idx[2] = (int)bs.getbits(6);
                 break;
-            case 2:                                 // one factor for the whole frame
+            case 2: // one factor for the whole frame
                 idx[0] = idx[1] = idx[2] = (int)bs.getbits(6);
                 break;
-            default:                                // second factor for thirds 1 and 2
+            default: // second factor for thirds 1 and 2
                 idx[0] = (int)bs.getbits(6);
                 idx[1] = idx[2] = (int)bs.getbits(6);
                 break;
@@ -111,14 +105,13 @@ void Layer2Decoder::readScaleFactors(int sblimit, int channels)
 }
 
 // Three consecutive sample values of a subband: one grouped codeword or three codes.
-static void readTriple(MpegBitstream& bs, const MpegTables::L2Class& cls, int values[3])
-{
+static void readTriple(MpegBitstream& bs, const MpegTables::L2Class& cls, int values[3]) {
     if (cls.grouping) {
         unsigned code = bs.getbits(cls.bits);
         unsigned steps = (unsigned)cls.steps;
         unsigned last = steps * steps * steps - 1;
         if (code > last)
-            code = last;                            // codes beyond the levels do not occur in valid streams
+            code = last; // codes beyond the levels do not occur in valid streams
         values[0] = (int)(code % steps);
         values[1] = (int)(code / steps % steps);
         values[2] = (int)(code / (steps * steps));
@@ -128,8 +121,7 @@ static void readTriple(MpegBitstream& bs, const MpegTables::L2Class& cls, int va
     }
 }
 
-void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channels)
-{
+void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channels) {
     MpegBitstream& bs = owner->bitstream;
     int third = granule / 4;
     for (int sb = 0; sb < sblimit; sb++) {
@@ -137,7 +129,7 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
         for (int ch = 0; ch < readChannels; ch++) {
             int c = allocation[ch][sb];
             if (c < 0)
-                continue;                           // no allocation: the samples stay 0
+                continue; // no allocation: the samples stay 0
             const MpegTables::L2Class& cls = MpegTables::l2_classes[c];
             int values[3];
             readTriple(bs, cls, values);
@@ -158,8 +150,7 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
     }
 }
 
-void Layer2Decoder::synthesizeFrame(int channels)
-{
+void Layer2Decoder::synthesizeFrame(int channels) {
     float res[32][18];
     short* pcm = owner->sample_buffer;
     for (int half = 0; half < 2; half++) {
@@ -173,8 +164,7 @@ void Layer2Decoder::synthesizeFrame(int channels)
     }
 }
 
-int Layer2Decoder::layer2_frame(AUDIO_HEADER* h)
-{
+int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
     MpegBitstream& bs = owner->bitstream;
     // Layer II uses no reservoir: the whole frame body goes to the start of the ring.
     bs.data = 0;
@@ -194,7 +184,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h)
             if (MpegBitstream::sampleRate(h) == 32000)
                 std::fprintf(stderr, "bit alloc info not ok\n");
             else
-                std::fprintf(stderr, " bit alloc info no gud ");  // the decoder's own words, kept as written
+                std::fprintf(stderr, " bit alloc info no gud "); // the decoder's own words, kept as written
         }
         // No table fits this bit rate: the frame plays as silence so the timing holds.
         synthesizeFrame(channels);
@@ -204,7 +194,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h)
     int sblimit = MpegTables::l2_sblimit[table];
     int bound = h->mode == 1 ? (h->mode_extension + 1) * 4 : 32;
     if (bound > sblimit)
-        bound = sblimit;                            // the joint-stereo bound never passes the table's limit
+        bound = sblimit; // the joint-stereo bound never passes the table's limit
 
     readAllocation(table, sblimit, bound, channels);
     readScaleFactors(sblimit, channels);

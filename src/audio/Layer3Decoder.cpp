@@ -13,26 +13,25 @@
 
 namespace {
 
-const int ILLEGAL_IS = -1;                          // marks a line without an intensity position
+const int ILLEGAL_IS = -1; // marks a line without an intensity position
 
 // Tables computed once: |is|^(4/3), the four fractional powers of two, IMDCT cosines and windows.
 struct Layer3Tables {
     // 15 + 8191 + 1 entries: a value of 15 plus the largest 13-bit linbits escape
     float t_43[8207];
-    float pow2frac[4];                              // 2^(k/4)
+    float pow2frac[4]; // 2^(k/4)
     // The 18-point DCT-IV of the long IMDCT as two 9-point transforms (see imdctLong):
     // rows [p][n], n padded to 12 so the n loops run in fours
-    alignas(16) float dctEven[9][12];               // cos(pi p (2n + 1) / 18)
-    alignas(16) float dctOdd[9][12];                // cos(pi (2p + 1)(2n + 1) / 36)
-    float dctPost[18];                              // 1 / (2 cos(pi (2n + 1) / 72))
-    float imdctShort[12][6];                        // cos(pi/24 (2i + 7)(2k + 1))
-    float window[4][36];                            // block types 0, 1, 2 (first 12), 3
-    float cs[8], ca[8];                             // alias-reduction butterflies
-    float lsfRatio[2][16];                          // ID 0 intensity: io^k, io = 2^-1/4 or 2^-1/2
-    float isLeft[7], isRight[7];                    // ID 1 intensity: tan(p pi/12) split into L and R
+    alignas(16) float dctEven[9][12]; // cos(pi p (2n + 1) / 18)
+    alignas(16) float dctOdd[9][12];  // cos(pi (2p + 1)(2n + 1) / 36)
+    float dctPost[18];                // 1 / (2 cos(pi (2n + 1) / 72))
+    float imdctShort[12][6];          // cos(pi/24 (2i + 7)(2k + 1))
+    float window[4][36];              // block types 0, 1, 2 (first 12), 3
+    float cs[8], ca[8];               // alias-reduction butterflies
+    float lsfRatio[2][16];            // ID 0 intensity: io^k, io = 2^-1/4 or 2^-1/2
+    float isLeft[7], isRight[7];      // ID 1 intensity: tan(p pi/12) split into L and R
 
-    Layer3Tables()
-    {
+    Layer3Tables() {
         for (int i = 0; i < 8207; i++)
             t_43[i] = (float)std::pow((double)i, 4.0 / 3.0);
         for (int k = 0; k < 4; k++)
@@ -70,7 +69,7 @@ struct Layer3Tables {
                 window[3][i] = (float)longWin;
             window[2][i] = i < 12 ? (float)std::sin(M_PI / 12.0 * (i + 0.5)) : 0.0f;
         }
-        static const double c[8] = { -0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037 };
+        static const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; i++) {
             double sq = std::sqrt(1.0 + c[i] * c[i]);
             cs[i] = (float)(1.0 / sq);
@@ -81,7 +80,7 @@ struct Layer3Tables {
             lsfRatio[1][k] = (float)std::pow(2.0, -0.5 * k);
         }
         for (int p = 0; p < 7; p++) {
-            if (p == 6) {                           // tan(pi/2): everything to the left
+            if (p == 6) { // tan(pi/2): everything to the left
                 isLeft[p] = 1.0f;
                 isRight[p] = 0.0f;
                 continue;
@@ -93,38 +92,32 @@ struct Layer3Tables {
     }
 };
 
-const Layer3Tables& tables()
-{
+const Layer3Tables& tables() {
     static const Layer3Tables t;
     return t;
 }
 
-inline unsigned readWord(const unsigned char* p)
-{
+inline unsigned readWord(const unsigned char* p) {
     return ((unsigned)p[0] << 24) | ((unsigned)p[1] << 16) | ((unsigned)p[2] << 8) | (unsigned)p[3];
 }
 
 // 2^(x/4) for any integer x: floor division keeps negative exponents right.
-inline float gainPower(int x)
-{
+inline float gainPower(int x) {
     return std::ldexp(tables().pow2frac[x & 3], x >> 2);
 }
 
 } // namespace
 
-Layer3Decoder::Layer3Decoder() : f_bdirty(1), bclean_bytes(0), owner(nullptr)
-{
+Layer3Decoder::Layer3Decoder() : f_bdirty(1), bclean_bytes(0), owner(nullptr) {
     std::memset(&si, 0, sizeof(si));
     reset();
 }
 
-void Layer3Decoder::attach(MpegDecoder* o)
-{
+void Layer3Decoder::attach(MpegDecoder* o) {
     owner = o;
 }
 
-void Layer3Decoder::reset()
-{
+void Layer3Decoder::reset() {
     f_bdirty = 1;
     bclean_bytes = 0;
     reservoirBytes = 0;
@@ -144,13 +137,11 @@ void Layer3Decoder::reset()
     reader.limit = 0;
 }
 
-void Layer3Decoder::dropReservoir()
-{
+void Layer3Decoder::dropReservoir() {
     reservoirBytes = 0;
 }
 
-unsigned Layer3Decoder::readBits(int n)
-{
+unsigned Layer3Decoder::readBits(int n) {
     if (n <= 0)
         return 0;
     // positions past the limit read the zero padding behind the copied main data
@@ -160,8 +151,7 @@ unsigned Layer3Decoder::readBits(int n)
     return word >> (32 - n);
 }
 
-int Layer3Decoder::layer3_frame(AUDIO_HEADER* h)
-{
+int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     MpegBitstream& bs = owner->bitstream;
     int channels = h->mode == 3 ? 1 : 2;
     int readCode = GETHDR_OK;
@@ -222,17 +212,16 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h)
     return 0;
 }
 
-void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels)
-{
+void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels) {
     for (int ch = 0; ch < channels; ch++) {
         const GRANULE_INFO& g = si.gr[gr][ch];
         int part2start = reader.pos;
         int end = part2start + g.part2_3_length;
         if (end > reader.limit)
-            end = reader.limit;                     // part2_3_length past the data we hold
+            end = reader.limit; // part2_3_length past the data we hold
         decode_scalefactors(h, gr, ch);
         decode_huffman_data(gr, ch, end);
-        reader.pos = end;                           // stuffing skipped, overruns taken back
+        reader.pos = end; // stuffing skipped, overruns taken back
     }
     for (int ch = 0; ch < channels; ch++)
         requantize(gr, ch);
@@ -250,8 +239,7 @@ void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels)
     owner->printout();
 }
 
-void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch)
-{
+void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch) {
     GRANULE_INFO& g = si.gr[gr][ch];
     if (h->ID == 0) {
         decodeLsfScalefactors(h, gr, ch);
@@ -274,7 +262,7 @@ void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch)
         return;
     }
     // scfsi: granule 1 may reuse granule 0's factors per band group (long blocks only)
-    static const int groupStart[5] = { 0, 6, 11, 16, 21 };
+    static const int groupStart[5] = {0, 6, 11, 16, 21};
     for (int group = 0; group < 4; group++) {
         if (gr == 1 && si.scfsi[ch][group])
             continue;
@@ -287,11 +275,10 @@ void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch)
 
 // Lower sampling rates: the 9-bit scalefac_compress gives four partitions of scale factors,
 // each with its own width; the right channel of an intensity-stereo frame has its own rule.
-void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch)
-{
+void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch) {
     GRANULE_INFO& g = si.gr[gr][ch];
     int sfc = g.scalefac_compress;
-    int slen[4] = { 0, 0, 0, 0 };
+    int slen[4] = {0, 0, 0, 0};
     int rule;
     bool intensityRight = ch == 1 && h->mode == 1 && (h->mode_extension & 1);
     if (!intensityRight) {
@@ -336,10 +323,10 @@ void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch)
         g.preflag = 0;
     }
     int kind = (g.window_switching_flag && g.block_type == 2) ? (g.mixed_block_flag ? 2 : 1) : 0;
-    int k = 0;                                      // scale factor number within the granule
+    int k = 0; // scale factor number within the granule
     for (int part = 0; part < 4; part++) {
         int count = MpegTables::nr_of_sfb_block[rule][kind][part];
-        int illegal = (1 << slen[part]) - 1;        // the position that means "no intensity"
+        int illegal = (1 << slen[part]) - 1; // the position that means "no intensity"
         for (int i = 0; i < count; i++, k++) {
             int value = (int)readBits(slen[part]);
             if (kind == 0) {
@@ -349,7 +336,7 @@ void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch)
                 scalefac_l[ch][k] = value;
                 is_max_l[k] = illegal;
             } else {
-                int n = kind == 2 ? k - 6 + 9 : k;  // mixed blocks: short bands from 3 on
+                int n = kind == 2 ? k - 6 + 9 : k; // mixed blocks: short bands from 3 on
                 scalefac_s[ch][n / 3][n % 3] = value;
                 is_max_s[n / 3] = illegal;
             }
@@ -367,12 +354,11 @@ void Layer3Decoder::decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch)
 
 // 64 bits from bit position pos, left-aligned; 57 of them are valid. The main data copy has
 // 16 zero bytes behind it, and positions are held at the limit, so the read stays inside.
-static inline uint64_t peek64(const unsigned char* bytes, int pos)
-{
+static inline uint64_t peek64(const unsigned char* bytes, int pos) {
     uint64_t word;
     std::memcpy(&word, bytes + (pos >> 3), sizeof(word));
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap64(word);                 // the stream is big-endian
+    word = __builtin_bswap64(word); // the stream is big-endian
 #endif
     return word << (pos & 7);
 }
@@ -380,12 +366,11 @@ static inline uint64_t peek64(const unsigned char* bytes, int pos)
 // One big-values region: pairs of lines [from, to) with one table. A pair takes at most
 // 19 + 2 * (13 + 1) = 47 bits: code, then x linbits, x sign, y linbits, y sign, all from
 // one 64-bit window.
-void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
-{
+void Layer3Decoder::decodePairs(int ch, int from, int to, int table) {
     int* out = is[ch];
     const Layer3Huffman& huff = Layer3Huffman::getInstance();
     int width = huff.rootBits(table);
-    if (width == 0) {                               // tables 0, 4 and 14 carry no codes
+    if (width == 0) { // tables 0, 4 and 14 carry no codes
         for (int i = from; i < to; i++)
             out[i] = 0;
         return;
@@ -395,7 +380,7 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
     int linbits = huff.linbits(table);
     const unsigned char* bytes = reader.bytes;
     int limit = reader.limit;
-    int position = reader.pos;                      // kept in a register for the whole region
+    int position = reader.pos; // kept in a register for the whole region
     for (int i = from; i < to; i += 2) {
         uint64_t window = peek64(bytes, position < limit ? position : limit);
         const Layer3Huffman::Entry* level = rootTable;
@@ -443,14 +428,12 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table)
     reader.pos = position;
 }
 
-void Layer3Decoder::reportBadCode()
-{
+void Layer3Decoder::reportBadCode() {
     if (owner->bitstream.output)
-        std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n");  // the decoder's own words, kept as written
+        std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n"); // the decoder's own words, kept as written
 }
 
-void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
-{
+void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit) {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const short* longBands = MpegTables::sfb_long[sfreq];
     // big_values and the region boundaries are held to the 576 lines and the band table
@@ -514,9 +497,7 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit)
 // Lines [from, to) of one band: sign * |v|^(4/3) * gain. The count1 lines (from bigEnd on)
 // hold only -1, 0 and 1, whose power is the value itself: that loop has no table reads and
 // runs four lines per step.
-static void requantizeLines(const int* values, float* out, int from, int to, int bigEnd, float gain,
-                            const float* t43)
-{
+static void requantizeLines(const int* values, float* out, int from, int to, int bigEnd, float gain, const float* t43) {
     int split = bigEnd < from ? from : (bigEnd > to ? to : bigEnd);
     for (int line = from; line < split; line++) {
         int v = values[line];
@@ -527,8 +508,7 @@ static void requantizeLines(const int* values, float* out, int from, int to, int
         out[line] = (float)values[line] * gain;
 }
 
-void Layer3Decoder::requantize(int gr, int ch)
-{
+void Layer3Decoder::requantize(int gr, int ch) {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const Layer3Tables& t = tables();
     const int* values = is[ch];
@@ -541,7 +521,7 @@ void Layer3Decoder::requantize(int gr, int ch)
     const short* shortBands = MpegTables::sfb_short[sfreq];
 
     int line = 0;
-    int longEnd = 576;                              // lines requantised with long-block factors
+    int longEnd = 576; // lines requantised with long-block factors
     if (g.window_switching_flag && g.block_type == 2)
         longEnd = g.mixed_block_flag ? 36 : 0;
     int longStop = longEnd < count ? longEnd : count;
@@ -569,8 +549,7 @@ void Layer3Decoder::requantize(int gr, int ch)
 // Mid/side and intensity stereo on the unreordered spectrum. Lines get an intensity
 // position only above the last non-zero line of the right channel (per window for short
 // blocks); the others are mid/side lines when mid/side is on.
-void Layer3Decoder::stereo(const AUDIO_HEADER* h, int gr)
-{
+void Layer3Decoder::stereo(const AUDIO_HEADER* h, int gr) {
     bool ms = (h->mode_extension & 2) != 0;
     bool intensity = (h->mode_extension & 1) != 0;
     for (int i = 0; i < 576; i++)
@@ -612,16 +591,14 @@ void Layer3Decoder::stereo(const AUDIO_HEADER* h, int gr)
 // intensity region, it takes that band's decision (a position, or none). Otherwise, for the
 // lower sampling rates, it is still an intensity band, with position 0 (both channels equal);
 // for ID 1 it stays a mid/side or plain stereo band. l3-test45 and l3-test46 pin this down.
-static int topBandPosition(bool lsf, bool bandBelowInRegion, int positionBelow)
-{
+static int topBandPosition(bool lsf, bool bandBelowInRegion, int positionBelow) {
     if (bandBelowInRegion)
         return positionBelow;
     return lsf ? 0 : ILLEGAL_IS;
 }
 
 // Fills isPos with the intensity position of every line in the intensity region.
-void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos)
-{
+void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos) {
     const GRANULE_INFO& g = si.gr[gr][0];
     const int* right = is[1];
     const short* longBands = MpegTables::sfb_long[sfreq];
@@ -700,7 +677,7 @@ void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos
     if (last >= 0) {
         while (longBands[sfb + 1] <= last)
             sfb++;
-        sfb++;                                      // first band above the last non-zero line
+        sfb++; // first band above the last non-zero line
     }
     int startBand = sfb;
     int previous = ILLEGAL_IS;
@@ -714,8 +691,7 @@ void Layer3Decoder::intensityPositions(const AUDIO_HEADER* h, int gr, int* isPos
 
 // Short blocks: band by band, the three windows' lines are interleaved into frequency order
 // (line j of window w goes to 3j + w), which the short IMDCT reads.
-void Layer3Decoder::reorderShort(int gr, int ch)
-{
+void Layer3Decoder::reorderShort(int gr, int ch) {
     const GRANULE_INFO& g = si.gr[gr][ch];
     if (!(g.window_switching_flag && g.block_type == 2))
         return;
@@ -733,16 +709,14 @@ void Layer3Decoder::reorderShort(int gr, int ch)
 }
 
 // Lines from here on are 0 in xr[ch] before reordering and alias reduction.
-int Layer3Decoder::decodedLines(int ch, bool joint) const
-{
+int Layer3Decoder::decodedLines(int ch, bool joint) const {
     int decoded = non_zero[ch];
     if (joint && non_zero[1 - ch] > decoded)
-        decoded = non_zero[1 - ch];                 // stereo processing mixes both channels' lines
+        decoded = non_zero[1 - ch]; // stereo processing mixes both channels' lines
     return decoded;
 }
 
-void Layer3Decoder::antialias(int gr, int ch, bool joint)
-{
+void Layer3Decoder::antialias(int gr, int ch, bool joint) {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const Layer3Tables& t = tables();
     // butterflies between subbands 0|1 ... 30|31, but none wholly among zero lines: boundary sb
@@ -751,7 +725,7 @@ void Layer3Decoder::antialias(int gr, int ch, bool joint)
     if (boundaries > 32)
         boundaries = 32;
     if (g.window_switching_flag && g.block_type == 2)
-        boundaries = g.mixed_block_flag ? 2 : 0;    // mixed: only between the two long subbands
+        boundaries = g.mixed_block_flag ? 2 : 0; // mixed: only between the two long subbands
     float* x = xr[ch];
     for (int sb = 1; sb < boundaries; sb++) {
         for (int i = 0; i < 8; i++) {
@@ -763,8 +737,7 @@ void Layer3Decoder::antialias(int gr, int ch, bool joint)
     }
 }
 
-void Layer3Decoder::imdct(int gr, int ch, bool joint)
-{
+void Layer3Decoder::imdct(int gr, int ch, bool joint) {
     const GRANULE_INFO& g = si.gr[gr][ch];
     const Layer3Tables& t = tables();
     const float* x = xr[ch];
@@ -822,8 +795,7 @@ void Layer3Decoder::imdct(int gr, int ch, bool joint)
 // w, whose even inputs give a 9-point DCT-III E (E[17-n] = E[n]) and odd inputs a 9-point
 // DCT-IV O (O[17-n] = -O[n]): y[n] = (E[n] + O[n]) post[n], y[17-n] = (E[n] - O[n]) post[17-n].
 // 162 products instead of 324 (bench_audio_mpeg).
-void Layer3Decoder::imdctLong(const float* in, float* z, const float* window)
-{
+void Layer3Decoder::imdctLong(const float* in, float* z, const float* window) {
     const Layer3Tables& t = tables();
     alignas(16) float even[12], odd[12];
     for (int n = 0; n < 12; n++)
@@ -856,14 +828,13 @@ void Layer3Decoder::imdctLong(const float* in, float* z, const float* window)
 // imdctLong for the four subbands from `in` on (all with the same window), one per vector
 // lane, followed by the overlap-add and the frequency inversion of the odd subbands (lanes
 // 1 and 3). Subbands beyond the last non-zero one in the group transform zeros, which is exact.
-void Layer3Decoder::imdctLong4(const float* in, const float* window, float (*overlap)[18], float (*out)[18])
-{
+void Layer3Decoder::imdctLong4(const float* in, const float* window, float (*overlap)[18], float (*out)[18]) {
     typedef float Lanes __attribute__((vector_size(16)));
     const Layer3Tables& t = tables();
     Lanes x[18];
     for (int k = 0; k < 18; k++)
-        x[k] = Lanes{ in[k], in[18 + k], in[36 + k], in[54 + k] };
-    const Lanes zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+        x[k] = Lanes{in[k], in[18 + k], in[36 + k], in[54 + k]};
+    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
     Lanes even[9], odd[9];
     for (int n = 0; n < 9; n++)
         even[n] = odd[n] = zero;
@@ -882,12 +853,12 @@ void Layer3Decoder::imdctLong4(const float* in, const float* window, float (*ove
         y[n] = (even[n] + odd[n]) * t.dctPost[n];
         y[17 - n] = (even[n] - odd[n]) * t.dctPost[17 - n];
     }
-    const Lanes inversion = { 1.0f, -1.0f, 1.0f, -1.0f };
+    const Lanes inversion = {1.0f, -1.0f, 1.0f, -1.0f};
     for (int i = 0; i < 18; i++) {
         // unfolded as in imdctLong: first half from y[i + 9] and -y[26 - i]
         Lanes first = (i < 9 ? y[i + 9] : -y[26 - i]) * window[i];
         Lanes second = (i + 18 < 27 ? -y[8 - i] : -y[i - 9]) * window[i + 18];
-        Lanes sum = first + Lanes{ overlap[0][i], overlap[1][i], overlap[2][i], overlap[3][i] };
+        Lanes sum = first + Lanes{overlap[0][i], overlap[1][i], overlap[2][i], overlap[3][i]};
         if (i & 1)
             sum *= inversion;
         for (int lane = 0; lane < 4; lane++) {
@@ -898,8 +869,7 @@ void Layer3Decoder::imdctLong4(const float* in, const float* window, float (*ove
 }
 
 // Three 12-point IMDCTs of the interleaved windows, windowed and overlapped at 6, 12 and 18.
-void Layer3Decoder::imdctShort(const float* in, float* z)
-{
+void Layer3Decoder::imdctShort(const float* in, float* z) {
     const Layer3Tables& t = tables();
     for (int i = 0; i < 36; i++)
         z[i] = 0.0f;

@@ -6,18 +6,16 @@
 #include "audio/MpegTables.h"
 
 namespace {
-const int ROOT_BITS = 8;                            // first-level index width
-const int SUB_BITS = 6;                             // widest subtable index
-}
+const int ROOT_BITS = 8; // first-level index width
+const int SUB_BITS = 6;  // widest subtable index
+} // namespace
 
-const Layer3Huffman& Layer3Huffman::getInstance()
-{
+const Layer3Huffman& Layer3Huffman::getInstance() {
     static const Layer3Huffman instance;
     return instance;
 }
 
-Layer3Huffman::Layer3Huffman() : used(0)
-{
+Layer3Huffman::Layer3Huffman() : used(0) {
     for (int t = 0; t < 34; t++) {
         const MpegTables::HuffTable& table = MpegTables::huff_tables[t];
         if (table.count == 0) {
@@ -40,12 +38,11 @@ Layer3Huffman::Layer3Huffman() : used(0)
 
 // For every 10-bit window: the quadruple whose code starts it, with the sign bits that follow
 // applied. Every window starts with some count1 code (the codes are complete and at most 6 bits).
-void Layer3Huffman::buildQuads()
-{
+void Layer3Huffman::buildQuads() {
     for (int select = 0; select < 2; select++) {
         const MpegTables::HuffTable& table = MpegTables::huff_tables[32 + select];
         for (unsigned window = 0; window < (1u << QUAD_BITS); window++) {
-            Quad q = { { 0, 0, 0, 0 }, 0 };
+            Quad q = {{0, 0, 0, 0}, 0};
             for (int i = 0; i < table.count; i++) {
                 const MpegTables::HuffCode& c = MpegTables::huff_codes[table.first + i];
                 if ((window >> (QUAD_BITS - c.len)) != c.code)
@@ -68,14 +65,12 @@ void Layer3Huffman::buildQuads()
     }
 }
 
-const Layer3Huffman::Quad* Layer3Huffman::quads(int select) const
-{
+const Layer3Huffman::Quad* Layer3Huffman::quads(int select) const {
     return quadTable[select & 1];
 }
 
 // An earlier table with exactly the same codes, or -1.
-int Layer3Huffman::sameCodesAs(int table) const
-{
+int Layer3Huffman::sameCodesAs(int table) const {
     const MpegTables::HuffTable& t = MpegTables::huff_tables[table];
     for (int other = 0; other < table; other++) {
         const MpegTables::HuffTable& o = MpegTables::huff_tables[other];
@@ -95,8 +90,7 @@ int Layer3Huffman::sameCodesAs(int table) const
 
 // Fills a table of 2^width entries for the codes that begin with `prefix` (prefixBits long):
 // codes that end within the width become leaves, longer ones get subtables.
-int Layer3Huffman::build(int first, int count, int prefixBits, unsigned prefix, int width)
-{
+int Layer3Huffman::build(int first, int count, int prefixBits, unsigned prefix, int width) {
     int start = used;
     int size = 1 << width;
     assert(used + size <= POOL_SIZE);
@@ -108,13 +102,13 @@ int Layer3Huffman::build(int first, int count, int prefixBits, unsigned prefix, 
         const MpegTables::HuffCode& c = MpegTables::huff_codes[first + i];
         if (c.len <= prefixBits || (c.code >> (c.len - prefixBits)) != prefix)
             continue;
-        unsigned rest = c.code & ((1u << (c.len - prefixBits)) - 1);    // bits after the prefix
+        unsigned rest = c.code & ((1u << (c.len - prefixBits)) - 1); // bits after the prefix
         if (c.len <= levelEnd) {
             int shift = levelEnd - c.len;
             unsigned from = rest << shift;
             for (unsigned k = 0; k < (1u << shift); k++)
-                pool[start + from + k] = Entry{(unsigned short)(c.x << 4 | c.y),
-                                                (unsigned char)(c.len - prefixBits), LEAF};
+                pool[start + from + k] =
+                    Entry{(unsigned short)(c.x << 4 | c.y), (unsigned char)(c.len - prefixBits), LEAF};
         }
     }
     // Subtables for the index values that lead to longer codes
@@ -129,7 +123,7 @@ int Layer3Huffman::build(int first, int count, int prefixBits, unsigned prefix, 
                 maxLen = c.len > maxLen ? c.len : maxLen;
         }
         if (maxLen == 0)
-            continue;                               // no code starts this way
+            continue; // no code starts this way
         int subWidth = maxLen - levelEnd;
         if (subWidth > SUB_BITS)
             subWidth = SUB_BITS;
@@ -139,22 +133,18 @@ int Layer3Huffman::build(int first, int count, int prefixBits, unsigned prefix, 
     return start;
 }
 
-int Layer3Huffman::rootBits(int table) const
-{
+int Layer3Huffman::rootBits(int table) const {
     return rootWidth[table];
 }
 
-const Layer3Huffman::Entry* Layer3Huffman::root(int table) const
-{
+const Layer3Huffman::Entry* Layer3Huffman::root(int table) const {
     return pool + rootStart[table];
 }
 
-const Layer3Huffman::Entry* Layer3Huffman::entries() const
-{
+const Layer3Huffman::Entry* Layer3Huffman::entries() const {
     return pool;
 }
 
-int Layer3Huffman::linbits(int table) const
-{
+int Layer3Huffman::linbits(int table) const {
     return MpegTables::huff_tables[table].linbits;
 }

@@ -6,21 +6,18 @@
 #include "audio/MpegTables.h"
 
 MpegBitstream::MpegBitstream()
-    : _bptr(0), append(0), data(0), output(1), bytesRead(0), file(nullptr), atStreamStart(true)
-{
+    : _bptr(0), append(0), data(0), output(1), bytesRead(0), file(nullptr), atStreamStart(true) {
     std::memset(_buffer, 0, sizeof(_buffer));
     std::memset(buffer, 0, sizeof(buffer));
 }
 
-void MpegBitstream::setFile(FILE* f)
-{
+void MpegBitstream::setFile(FILE* f) {
     file = f;
     bytesRead = 0;
     atStreamStart = true;
 }
 
-void MpegBitstream::reset()
-{
+void MpegBitstream::reset() {
     _bptr = 0;
     append = 0;
     data = 0;
@@ -29,8 +26,7 @@ void MpegBitstream::reset()
     std::memset(buffer, 0, sizeof(buffer));
 }
 
-int MpegBitstream::get_input(unsigned char* to, unsigned n)
-{
+int MpegBitstream::get_input(unsigned char* to, unsigned n) {
     if (file == nullptr)
         return GETHDR_EOF;
     size_t got = std::fread(to, 1, n, file);
@@ -40,8 +36,7 @@ int MpegBitstream::get_input(unsigned char* to, unsigned n)
     return std::feof(file) ? GETHDR_EOF : GETHDR_ERR;
 }
 
-int MpegBitstream::_fillbfr(unsigned n)
-{
+int MpegBitstream::_fillbfr(unsigned n) {
     _bptr = 0;
     if (n > 32)
         n = 32;
@@ -50,13 +45,11 @@ int MpegBitstream::_fillbfr(unsigned n)
 
 // Bits are assembled from a big-endian word built byte by byte: the host is little-endian
 // and the position is rarely aligned, so a plain 32-bit load would give the wrong bits.
-static inline unsigned readWord(const unsigned char* p)
-{
+static inline unsigned readWord(const unsigned char* p) {
     return ((unsigned)p[0] << 24) | ((unsigned)p[1] << 16) | ((unsigned)p[2] << 8) | (unsigned)p[3];
 }
 
-unsigned MpegBitstream::_getbits(int n)
-{
+unsigned MpegBitstream::_getbits(int n) {
     if (n <= 0)
         return 0;
     // Reads past the 32 bytes land in the 4 spare bytes; a position beyond them (only on
@@ -69,8 +62,7 @@ unsigned MpegBitstream::_getbits(int n)
     return word >> (32 - n);
 }
 
-int MpegBitstream::readsync()
-{
+int MpegBitstream::readsync() {
     _bptr = 0;
     _buffer[0] = _buffer[1];
     _buffer[1] = _buffer[2];
@@ -78,15 +70,14 @@ int MpegBitstream::readsync()
     return get_input(_buffer + 3, 1);
 }
 
-int MpegBitstream::fillbfr(unsigned n)
-{
+int MpegBitstream::fillbfr(unsigned n) {
     // One append may use the 2048 bytes of spare room after the ring, no more.
     if (n > 2048)
         n = 2048;
     int rc = get_input(buffer + append, n);
     int end = append + (int)n;
     if (end >= RING_SIZE) {
-        int m = end - RING_SIZE;                    // bytes that ran past the ring's end
+        int m = end - RING_SIZE; // bytes that ran past the ring's end
         std::memmove(buffer, buffer + RING_SIZE, (size_t)m);
         end = m;
     }
@@ -98,8 +89,7 @@ int MpegBitstream::fillbfr(unsigned n)
 }
 
 // Reads the 20 header fields after the 12-bit sync word from _buffer.
-static void parseHeader(MpegBitstream* bs, AUDIO_HEADER* h)
-{
+static void parseHeader(MpegBitstream* bs, AUDIO_HEADER* h) {
     h->ID = (int)bs->_getbits(1);
     h->layer = (int)bs->_getbits(2);
     h->protection_bit = (int)bs->_getbits(1);
@@ -119,8 +109,7 @@ static void parseHeader(MpegBitstream* bs, AUDIO_HEADER* h)
 // Rejects reserved fields. A 0xFFFF byte pair (ID 1, Layer I, no CRC) is common in padding;
 // it is taken for a header only with a real Layer I bit rate, so that Layer I streams without
 // CRC are still recognised (and refused with their message).
-static bool headerPasses(const AUDIO_HEADER& h)
-{
+static bool headerPasses(const AUDIO_HEADER& h) {
     if (h.layer == 0 || h.bitrate_index == 15 || h.sampling_frequency == 3)
         return false;
     if (h.ID == 1 && h.layer == 3 && h.protection_bit == 1 && h.bitrate_index == 0)
@@ -128,15 +117,14 @@ static bool headerPasses(const AUDIO_HEADER& h)
     return true;
 }
 
-void MpegBitstream::skipId3v2()
-{
+void MpegBitstream::skipId3v2() {
     // "ID3" and the major version are in _buffer; then come the minor version, the flags
     // and the size as four 7-bit bytes. A footer adds 10 more bytes.
     unsigned char rest[6];
     if (get_input(rest, 6) != 0)
         return;
-    long size = ((long)(rest[2] & 0x7F) << 21) | ((long)(rest[3] & 0x7F) << 14) |
-                ((long)(rest[4] & 0x7F) << 7) | (long)(rest[5] & 0x7F);
+    long size = ((long)(rest[2] & 0x7F) << 21) | ((long)(rest[3] & 0x7F) << 14) | ((long)(rest[4] & 0x7F) << 7) |
+                (long)(rest[5] & 0x7F);
     if (rest[1] & 0x10)
         size += 10;
     unsigned char scratch[256];
@@ -148,8 +136,7 @@ void MpegBitstream::skipId3v2()
     }
 }
 
-int MpegBitstream::gethdr(AUDIO_HEADER* h)
-{
+int MpegBitstream::gethdr(AUDIO_HEADER* h) {
     int rc = _fillbfr(4);
     if (rc != 0)
         return rc;
@@ -187,23 +174,20 @@ int MpegBitstream::gethdr(AUDIO_HEADER* h)
     return GETHDR_OK;
 }
 
-int MpegBitstream::getcrc()
-{
+int MpegBitstream::getcrc() {
     if (_fillbfr(2) != 0)
         return -1;
     return (int)_getbits(16);
 }
 
-int MpegBitstream::sideInfoLength(const AUDIO_HEADER* h)
-{
+int MpegBitstream::sideInfoLength(const AUDIO_HEADER* h) {
     bool mono = h->mode == 3;
     if (h->ID == 1)
         return mono ? 17 : 32;
     return mono ? 9 : 17;
 }
 
-int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode)
-{
+int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode) {
     *readCode = _fillbfr((unsigned)sideInfoLength(h));
     if (*readCode != GETHDR_OK)
         return 0;
@@ -236,7 +220,7 @@ int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode)
                 g.table_select[2] = 0;
                 for (int w = 0; w < 3; w++)
                     g.subblock_gain[w] = (int)_getbits(3);
-                g.region0_count = 0;                // implied by the block type
+                g.region0_count = 0; // implied by the block type
                 g.region1_count = 0;
             } else {
                 g.block_type = 0;
@@ -255,8 +239,7 @@ int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode)
     return granules;
 }
 
-void MpegBitstream::report_header_error(int code) const
-{
+void MpegBitstream::report_header_error(int code) const {
     if (!output)
         return;
     switch (code) {
@@ -279,21 +262,18 @@ void MpegBitstream::report_header_error(int code) const
     }
 }
 
-int MpegBitstream::sampleRate(const AUDIO_HEADER* h)
-{
+int MpegBitstream::sampleRate(const AUDIO_HEADER* h) {
     return MpegTables::t_sampling_frequency[(h->ID & 1) * 3 + (h->sampling_frequency % 3)];
 }
 
-int MpegBitstream::bitrate(const AUDIO_HEADER* h)
-{
-    int row = 3 - h->layer;                         // 0 Layer I, 1 Layer II, 2 Layer III
+int MpegBitstream::bitrate(const AUDIO_HEADER* h) {
+    int row = 3 - h->layer; // 0 Layer I, 1 Layer II, 2 Layer III
     if (row < 0 || row > 2 || h->bitrate_index < 0 || h->bitrate_index > 14)
         return 0;
     return MpegTables::t_bitrate[h->ID & 1][row][h->bitrate_index];
 }
 
-int MpegBitstream::frameLength(const AUDIO_HEADER* h)
-{
+int MpegBitstream::frameLength(const AUDIO_HEADER* h) {
     int factor = (h->layer == 1 && h->ID == 0) ? 72000 : 144000;
     return factor * bitrate(h) / sampleRate(h) + h->padding_bit;
 }

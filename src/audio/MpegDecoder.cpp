@@ -3,23 +3,19 @@
 
 #include <cstring>
 
-MpegDecoder& MpegDecoder::getInstance()
-{
+MpegDecoder& MpegDecoder::getInstance() {
     static MpegDecoder instance;
     return instance;
 }
 
 MpegDecoder::MpegDecoder()
-    : nch(0), sink(nullptr), sinkUser(nullptr),
-      sampleRate(0), framesDecoded(0), inputFile(nullptr), ownsInput(false)
-{
+    : nch(0), sink(nullptr), sinkUser(nullptr), sampleRate(0), framesDecoded(0), inputFile(nullptr), ownsInput(false) {
     std::memset(sample_buffer, 0, sizeof(sample_buffer));
     layer2.attach(this);
     layer3.attach(this);
 }
 
-bool MpegDecoder::openFile(const char* path)
-{
+bool MpegDecoder::openFile(const char* path) {
     closeInput();
     FILE* f = (std::strcmp(path, "-") == 0) ? stdin : std::fopen(path, "rb");
     if (f == nullptr)
@@ -28,8 +24,7 @@ bool MpegDecoder::openFile(const char* path)
     return true;
 }
 
-void MpegDecoder::setInput(FILE* file, bool owned)
-{
+void MpegDecoder::setInput(FILE* file, bool owned) {
     closeInput();
     inputFile = file;
     ownsInput = owned;
@@ -37,8 +32,7 @@ void MpegDecoder::setInput(FILE* file, bool owned)
     snd_eof = false;
 }
 
-void MpegDecoder::closeInput()
-{
+void MpegDecoder::closeInput() {
     if (inputFile != nullptr && ownsInput)
         std::fclose(inputFile);
     inputFile = nullptr;
@@ -46,8 +40,7 @@ void MpegDecoder::closeInput()
     bitstream.setFile(nullptr);
 }
 
-long MpegDecoder::getFileSize() const
-{
+long MpegDecoder::getFileSize() const {
     if (inputFile == nullptr || inputFile == stdin)
         return 0;
     long here = std::ftell(inputFile);
@@ -58,8 +51,7 @@ long MpegDecoder::getFileSize() const
     return size < 0 ? 0 : size;
 }
 
-void MpegDecoder::initialise_globals()
-{
+void MpegDecoder::initialise_globals() {
     nch = 0;
     bitstream.reset();
     layer3.reset();
@@ -68,37 +60,34 @@ void MpegDecoder::initialise_globals()
     framesDecoded = 0;
 }
 
-int MpegDecoder::decodeFrame(AUDIO_HEADER* header)
-{
+int MpegDecoder::decodeFrame(AUDIO_HEADER* header) {
     sampleRate = MpegBitstream::sampleRate(header);
     if (header->protection_bit == 0 && bitstream.getcrc() < 0) {
-        snd_eof = true;                             // the stream ends inside the CRC word
+        snd_eof = true; // the stream ends inside the CRC word
         return -1;
     }
     int rc = 0;
     if (header->layer == 1)
         rc = layer3.layer3_frame(header);
     else if (header->layer == 2) {
-        layer3.dropReservoir();                     // Layer II frames overwrite the ring
+        layer3.dropReservoir(); // Layer II frames overwrite the ring
         rc = layer2.layer2_frame(header);
-    }
-    else
+    } else
         return 0;
     if (rc == GETHDR_EOF) {
-        snd_eof = true;                             // a frame cut by the end of the file: no message
+        snd_eof = true; // a frame cut by the end of the file: no message
         return -1;
     }
     if (rc != 0) {
         if (bitstream.output)
-            std::fprintf(stderr, " error. blip.\n");  // the decoder's own words, kept as written
+            std::fprintf(stderr, " error. blip.\n"); // the decoder's own words, kept as written
         snd_eof = true;
         return -1;
     }
     return 0;
 }
 
-int MpegDecoder::decodeMPEG()
-{
+int MpegDecoder::decodeMPEG() {
     initialise_globals();
     AUDIO_HEADER header;
     int rc = bitstream.gethdr(&header);
@@ -112,8 +101,7 @@ int MpegDecoder::decodeMPEG()
     return sampleRate;
 }
 
-int MpegDecoder::decodeMPEGLoop()
-{
+int MpegDecoder::decodeMPEGLoop() {
     if (snd_eof)
         return -1;
     AUDIO_HEADER header;
@@ -126,40 +114,33 @@ int MpegDecoder::decodeMPEGLoop()
     return decodeFrame(&header);
 }
 
-int MpegDecoder::printout()
-{
+int MpegDecoder::printout() {
     if (sink != nullptr)
         sink(sample_buffer, nch, sinkUser);
     return 0;
 }
 
-void MpegDecoder::countFrame()
-{
+void MpegDecoder::countFrame() {
     framesDecoded++;
 }
 
-void MpegDecoder::setSink(MpegSink s, void* user)
-{
+void MpegDecoder::setSink(MpegSink s, void* user) {
     sink = s;
     sinkUser = user;
 }
 
-void MpegDecoder::setOutput(int on)
-{
+void MpegDecoder::setOutput(int on) {
     bitstream.output = on;
 }
 
-int MpegDecoder::getOutput() const
-{
+int MpegDecoder::getOutput() const {
     return bitstream.output;
 }
 
-int MpegDecoder::getSampleRate() const
-{
+int MpegDecoder::getSampleRate() const {
     return sampleRate;
 }
 
-int MpegDecoder::getFramesDecoded() const
-{
+int MpegDecoder::getFramesDecoded() const {
     return framesDecoded;
 }

@@ -12,6 +12,6 @@ public:
     static int decodeToFile(const char* inPath, const char* outPath, bool raw);
 
 private:
-    static void writeGranule(const short* samples, int nch, void* user); // the decoder's sink
+    static void writeGranule(const short* samples, int nch, void* user);           // the decoder's sink
     static bool writeWavHeader(FILE* out, int rate, int channels, long dataBytes); // false on a write error
 };

@@ -12,9 +12,8 @@ namespace {
 // sample values directly. The matrixing below has the standard's gain (no factor 2).
 struct SynthesisTables {
     alignas(16) float window[512];
-    float dctScale[31];                             // 0.5 / cos(pi (2k+1) / 2n) for n = 32, 16, 8, 4, 2
-    SynthesisTables()
-    {
+    float dctScale[31]; // 0.5 / cos(pi (2k+1) / 2n) for n = 32, 16, 8, 4, 2
+    SynthesisTables() {
         for (int i = 0; i < 512; i++)
             window[i] = (float)(MpegTables::synth_window_65536[i] / 65536.0 * 32768.0);
         int at = 0;
@@ -24,8 +23,7 @@ struct SynthesisTables {
     }
 };
 
-const SynthesisTables& tables()
-{
+const SynthesisTables& tables() {
     static const SynthesisTables t;
     return t;
 }
@@ -40,8 +38,7 @@ typedef int Ints4 __attribute__((vector_size(16)));
 // 0.5 / cos(pi (2k + 1) / 2N) for this level, followed by the levels below. T is float or
 // Slots4 (four independent transforms at once).
 template <int N, typename T>
-__attribute__((always_inline)) inline void fastDct(const T* in, T* out, const float* scale)
-{
+__attribute__((always_inline)) inline void fastDct(const T* in, T* out, const float* scale) {
     const int half = N / 2;
     T sums[half], diffs[half], even[half], odd[half + 1];
     for (int k = 0; k < half; k++) {
@@ -50,22 +47,18 @@ __attribute__((always_inline)) inline void fastDct(const T* in, T* out, const fl
     }
     fastDct<half, T>(sums, even, scale + half);
     fastDct<half, T>(diffs, odd, scale + half);
-    odd[half] = odd[0] - odd[0];                    // zero of type T
+    odd[half] = odd[0] - odd[0]; // zero of type T
     for (int k = 0; k < half; k++) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
     }
 }
 
-template <>
-__attribute__((always_inline)) inline void fastDct<1, float>(const float* in, float* out, const float*)
-{
+template <> __attribute__((always_inline)) inline void fastDct<1, float>(const float* in, float* out, const float*) {
     out[0] = in[0];
 }
 
-template <>
-__attribute__((always_inline)) inline void fastDct<1, Slots4>(const Slots4* in, Slots4* out, const float*)
-{
+template <> __attribute__((always_inline)) inline void fastDct<1, Slots4>(const Slots4* in, Slots4* out, const float*) {
     out[0] = in[0];
 }
 
@@ -74,11 +67,10 @@ __attribute__((always_inline)) inline void fastDct<1, Slots4>(const Slots4* in, 
 // conversion, so loud or corrupt input saturates instead of wrapping; NaN (from a hostile
 // stream) becomes silence. x + 0.5 is exact in float for |x| < 2^22; the truncation is
 // corrected downwards where it rounded a negative value up.
-inline Ints4 roundAndClip4(Slots4 x)
-{
-    const Slots4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
-    const Slots4 high = { 32767.0f, 32767.0f, 32767.0f, 32767.0f };
-    const Slots4 low = { -32768.0f, -32768.0f, -32768.0f, -32768.0f };
+inline Ints4 roundAndClip4(Slots4 x) {
+    const Slots4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Slots4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    const Slots4 low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
     x = x == x ? x : zero;
     x = x < high ? x : high;
     x = x > low ? x : low;
@@ -89,13 +81,11 @@ inline Ints4 roundAndClip4(Slots4 x)
 
 } // namespace
 
-MpegSynthesis::MpegSynthesis()
-{
+MpegSynthesis::MpegSynthesis() {
     reset();
 }
 
-void MpegSynthesis::reset()
-{
+void MpegSynthesis::reset() {
     std::memset(v, 0, sizeof(v));
     vOffset[0] = vOffset[1] = 0;
 }
@@ -106,8 +96,7 @@ void MpegSynthesis::reset()
 // y holds the slot's 32 DCT values and a 0 at y[32]. The block is built four values at a
 // time: the reversed runs load four values ending one further on and turn them around, which
 // is why y[32] must be 0 (block[16] is that 0, negated).
-void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
-{
+void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride) {
     const SynthesisTables& t = tables();
     int off = (vOffset[ch] - 64) & 1023;
     vOffset[ch] = off;
@@ -115,10 +104,10 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
     alignas(16) Slots4 block[16];
     for (int q = 0; q < 4; q++) {
         Slots4 a, b, c, d;
-        std::memcpy(&a, y + 16 + 4 * q, sizeof(a));         // block[4q ...] = y[16 + 4q ...]
-        std::memcpy(&b, y + 29 - 4 * q, sizeof(b));         // block[16 + 4q ...] = -y[32 - 4q ...]
-        std::memcpy(&c, y + 13 - 4 * q, sizeof(c));         // block[32 + 4q ...] = -y[16 - 4q ...]
-        std::memcpy(&d, y + 4 * q, sizeof(d));              // block[48 + 4q ...] = -y[4q ...]
+        std::memcpy(&a, y + 16 + 4 * q, sizeof(a)); // block[4q ...] = y[16 + 4q ...]
+        std::memcpy(&b, y + 29 - 4 * q, sizeof(b)); // block[16 + 4q ...] = -y[32 - 4q ...]
+        std::memcpy(&c, y + 13 - 4 * q, sizeof(c)); // block[32 + 4q ...] = -y[16 - 4q ...]
+        std::memcpy(&d, y + 4 * q, sizeof(d));      // block[48 + 4q ...] = -y[4q ...]
         block[q] = a;
         block[4 + q] = -__builtin_shufflevector(b, b, 3, 2, 1, 0);
         block[8 + q] = -__builtin_shufflevector(c, c, 3, 2, 1, 0);
@@ -132,7 +121,7 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
     // one long one; then rounding and clipping (see roundAndClip4)
     const float* base = ring + off;
     for (int j = 0; j < 32; j += 4) {
-        Slots4 evenRows = { 0.0f, 0.0f, 0.0f, 0.0f };
+        Slots4 evenRows = {0.0f, 0.0f, 0.0f, 0.0f};
         Slots4 oddRows = evenRows;
 #pragma GCC unroll 8
         for (int i = 0; i < 16; i += 2) {
@@ -150,8 +139,7 @@ void MpegSynthesis::windowSlot(int ch, const float* y, short* pcm, int stride)
     }
 }
 
-void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, int stride)
-{
+void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, int stride) {
     alignas(16) float y[36] = {};
     fastDct<32, float>(subbands, y, tables().dctScale);
     windowSlot(ch, y, pcm, stride);
@@ -159,17 +147,16 @@ void MpegSynthesis::synthesizeSlot(int ch, const float* subbands, short* pcm, in
 
 // The DCTs of a granule's 18 slots run four at a time (Slots4 lanes); the windowing then takes
 // the slots in order, since each one shifts the V history. Measured by bench_audio_mpeg.
-void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pcm, int stride)
-{
+void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pcm, int stride) {
     const float* scale = tables().dctScale;
-    alignas(16) Slots4 y[5][32];                    // DCT outputs [slot / 4][k], lane = slot % 4
+    alignas(16) Slots4 y[5][32]; // DCT outputs [slot / 4][k], lane = slot % 4
     for (int group = 0; group < 5; group++) {
         int first = 4 * group;
         Slots4 in[32];
         for (int sb = 0; sb < 32; sb++) {
             const float* r = res[sb] + first;
             // the last group holds slots 16 and 17 and two unused lanes
-            in[sb] = group < 4 ? Slots4{ r[0], r[1], r[2], r[3] } : Slots4{ r[0], r[1], 0.0f, 0.0f };
+            in[sb] = group < 4 ? Slots4{r[0], r[1], r[2], r[3]} : Slots4{r[0], r[1], 0.0f, 0.0f};
         }
         fastDct<32, Slots4>(in, y[group], scale);
     }
@@ -178,13 +165,13 @@ void MpegSynthesis::synthesizeGranule(int ch, const float res[32][18], short* pc
     alignas(16) float slots[20][36];
     for (int group = 0; group < 5; group++) {
         for (int k = 0; k < 32; k += 4) {
-            const Slots4* c = y[group] + k;             // c[m][lane]: value k + m of slot 4 group + lane
+            const Slots4* c = y[group] + k; // c[m][lane]: value k + m of slot 4 group + lane
             Slots4 t0 = __builtin_shufflevector(c[0], c[1], 0, 4, 1, 5);
             Slots4 t1 = __builtin_shufflevector(c[0], c[1], 2, 6, 3, 7);
             Slots4 t2 = __builtin_shufflevector(c[2], c[3], 0, 4, 1, 5);
             Slots4 t3 = __builtin_shufflevector(c[2], c[3], 2, 6, 3, 7);
-            Slots4 rows[4] = { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
-                               __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
+            Slots4 rows[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                              __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
             for (int lane = 0; lane < 4; lane++)
                 std::memcpy(&slots[4 * group + lane][k], &rows[lane], sizeof(rows[lane]));
         }

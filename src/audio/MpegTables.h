@@ -4,41 +4,41 @@
 
 class MpegTables {
 public:
-    struct L2Subband {                              // one subband row of a Layer II allocation table
-        unsigned char  nbal;                        // bits of the allocation code
-        unsigned short steps[16];                   // step count per allocation code, 0 = none
+    struct L2Subband {            // one subband row of a Layer II allocation table
+        unsigned char nbal;       // bits of the allocation code
+        unsigned short steps[16]; // step count per allocation code, 0 = none
     };
-    struct L2Class {                                // one Layer II quantisation class
-        int    steps;                               // number of quantisation steps
-        int    bits;                                // codeword bits (three samples per codeword when grouped)
-        int    grouping;                            // 1: 3, 5 or 9 steps, three samples in one codeword
-        int    nb;                                  // bits of one sample value in requantisation
-        double C;                                   // class constants: value = C * (v / 2^(nb-1) - 1 + D)
+    struct L2Class {  // one Layer II quantisation class
+        int steps;    // number of quantisation steps
+        int bits;     // codeword bits (three samples per codeword when grouped)
+        int grouping; // 1: 3, 5 or 9 steps, three samples in one codeword
+        int nb;       // bits of one sample value in requantisation
+        double C;     // class constants: value = C * (v / 2^(nb-1) - 1 + D)
         double D;
     };
-    struct HuffCode {                               // one Huffman code word and its values
-        unsigned int   code;                        // code bits, right-aligned
-        unsigned char  len;                         // code length in bits (1..19)
-        unsigned char  x, y;                        // values (count1 tables: vwxy in x)
+    struct HuffCode {       // one Huffman code word and its values
+        unsigned int code;  // code bits, right-aligned
+        unsigned char len;  // code length in bits (1..19)
+        unsigned char x, y; // values (count1 tables: vwxy in x)
     };
     struct HuffTable {
-        short first;                                // first code in huff_codes
-        short count;                                // codes; 0 for tables 0, 4, 14
-        short linbits;                              // escape bits for values of 15
+        short first;   // first code in huff_codes
+        short count;   // codes; 0 for tables 0, 4, 14
+        short linbits; // escape bits for values of 15
     };
 
-    static const short t_bitrate[2][3][15];         // [ID][3 - layer][bitrate_index], kbit/s
-    static const int   t_sampling_frequency[6];     // [ID * 3 + sampling_frequency], Hz
-    static const L2Subband l2_alloc[5][32];         // tables A, B, C, D, lower sampling rates
-    static const int   l2_sblimit[5];               // subbands with an allocation code per table
-    static const L2Class l2_classes[17];            // in order of increasing steps
-    static const double l2_scalefactor[64];         // 2^(1 - i/3); index 63 reads 0
-    static const short sfb_long[6][23];             // band starts, rows 44.1, 48, 32, 22.05, 24, 16 kHz
-    static const short sfb_short[6][14];            // band starts within one short window
-    static const unsigned char pretab[22];          // pre-emphasis per long band
-    static const unsigned char slen[16][2];         // MPEG-1 scalefac_compress -> slen1, slen2
+    static const short t_bitrate[2][3][15];              // [ID][3 - layer][bitrate_index], kbit/s
+    static const int t_sampling_frequency[6];            // [ID * 3 + sampling_frequency], Hz
+    static const L2Subband l2_alloc[5][32];              // tables A, B, C, D, lower sampling rates
+    static const int l2_sblimit[5];                      // subbands with an allocation code per table
+    static const L2Class l2_classes[17];                 // in order of increasing steps
+    static const double l2_scalefactor[64];              // 2^(1 - i/3); index 63 reads 0
+    static const short sfb_long[6][23];                  // band starts, rows 44.1, 48, 32, 22.05, 24, 16 kHz
+    static const short sfb_short[6][14];                 // band starts within one short window
+    static const unsigned char pretab[22];               // pre-emphasis per long band
+    static const unsigned char slen[16][2];              // MPEG-1 scalefac_compress -> slen1, slen2
     static const unsigned char nr_of_sfb_block[6][3][4]; // ID 0 scale factors per partition
-    static const HuffCode  huff_codes[];            // all code words, table after table
-    static const HuffTable huff_tables[34];         // tables 0..31, count1 A (32), count1 B (33)
-    static const int   synth_window_65536[512];     // synthesis window D times 65536 (exact)
+    static const HuffCode huff_codes[];                  // all code words, table after table
+    static const HuffTable huff_tables[34];              // tables 0..31, count1 A (32), count1 B (33)
+    static const int synth_window_65536[512];            // synthesis window D times 65536 (exact)
 };

@@ -47,7 +47,7 @@ void convertGranule(const short* in, int inChannels, short* out, int outChannels
     }
 }
 
-}  // namespace
+} // namespace
 
 SoundPlayer& SoundPlayer::getInstance() {
     static SoundPlayer instance;
@@ -55,11 +55,10 @@ SoundPlayer& SoundPlayer::getInstance() {
 }
 
 SoundPlayer::SoundPlayer()
-    : Buffer(0), BufferPointer(nullptr), BufferFill(0), PlayCnt(0), PlayFreq(0), PlayChannels(0),
-      AHIDevice(nullptr), AHIReq(nullptr), AHIReq2(nullptr), link(nullptr), Signals(0), quit(0), output(1),
-      out_file(nullptr), noout(1), filesize(0), filespec(0), released(false), waiting(false),
-      stopRequested(false), finished(false), inputOpen(false), outputFailed(false), deviceStartedByCaller(false),
-      granuleCount(0) {
+    : Buffer(0), BufferPointer(nullptr), BufferFill(0), PlayCnt(0), PlayFreq(0), PlayChannels(0), AHIDevice(nullptr),
+      AHIReq(nullptr), AHIReq2(nullptr), link(nullptr), Signals(0), quit(0), output(1), out_file(nullptr), noout(1),
+      filesize(0), filespec(0), released(false), waiting(false), stopRequested(false), finished(false),
+      inputOpen(false), outputFailed(false), deviceStartedByCaller(false), granuleCount(0) {
     PlayBuffer[0] = PlayBuffer[1] = nullptr;
     AHIReqs[0] = AHIReqs[1] = nullptr;
     // The thread uses the decoder until it is joined: construct the decoder first so that it is
@@ -78,7 +77,8 @@ SoundPlayer::~SoundPlayer() {
 // ---- Driver side -------------------------------------------------------------------------------
 
 bool SoundPlayer::start(const char* path) {
-    if (thread.joinable()) return false;
+    if (thread.joinable())
+        return false;
     soundtrackPath = path != nullptr ? path : SOUNDTRACK_PATH;
     quit2 = false;
     snd_eof = false;
@@ -124,7 +124,8 @@ void SoundPlayer::release() {
 // Pinned by SoundPlayerTest.stopWakesTheThreadWaitingForTheDevice.
 void SoundPlayer::stop() {
     requestStop();
-    if (thread.joinable()) thread.join();
+    if (thread.joinable())
+        thread.join();
     // The thread has closed the device in main2Exit; this only matters when it never got that far.
     CloseAHIDevice();
     deviceStartedByCaller = false;
@@ -163,12 +164,12 @@ void SoundPlayer::requestStop() {
 void SoundPlayer::interruptDecodeMPEGLoop() {
     SoundPlayer& player = getInstance();
     std::string path = player.soundtrackPath;
-    char* argv[2] = { nullptr, &path[0] };
+    char* argv[2] = {nullptr, &path[0]};
     // Mended: after a failed start the thread went on to read a file that was never opened.
     // Pinned by SoundPlayerTest.noAudioDeviceIsReportedAndNothingIsRead.
     if (player.main2(2, argv) != MAIN2_OK)
         snd_eof = true;
-    player.decodeNextFrame();                       // the second frame, before the wait
+    player.decodeNextFrame(); // the second frame, before the wait
     player.waitForRelease();
     player.decodeUntilStopped();
     player.playExit();
@@ -193,7 +194,8 @@ void SoundPlayer::decodeUntilStopped() {
 }
 
 int SoundPlayer::decodeNextFrame() {
-    if (!inputOpen || snd_eof) return -1;
+    if (!inputOpen || snd_eof)
+        return -1;
     return MpegDecoder::getInstance().decodeMPEGLoop();
 }
 
@@ -201,7 +203,8 @@ int SoundPlayer::decodeNextFrame() {
 
 int SoundPlayer::main2(int argc, char** argv) {
     const char* argument = (argc >= 2 && argv != nullptr) ? argv[1] : nullptr;
-    if (argument != nullptr) std::printf("%s\n", argument);
+    if (argument != nullptr)
+        std::printf("%s\n", argument);
 
     output = 1;
     filespec = 0;
@@ -215,7 +218,7 @@ int SoundPlayer::main2(int argc, char** argv) {
         if (std::strstr(argument, "-quiet") != nullptr) {
             output = 0;
         } else if (std::strcmp(argument, "-program") != 0) {
-            infile = argument;                      // program files are not supported: "-program" plays nothing
+            infile = argument; // program files are not supported: "-program" plays nothing
             filespec = 1;
         }
     }
@@ -255,7 +258,8 @@ int SoundPlayer::main2(int argc, char** argv) {
             std::printf("Could not open file %s!\n", infile.c_str());
         }
     }
-    if (!inputOpen) snd_eof = true;                 // nothing to play: the thread reads no file
+    if (!inputOpen)
+        snd_eof = true; // nothing to play: the thread reads no file
     return outputFailed ? MAIN2_NO_DEVICE : MAIN2_OK;
 }
 
@@ -275,7 +279,8 @@ void SoundPlayer::play(const char* inPath, const char* outPath) {
             noout = 0;
     }
     int rate = decoder.decodeMPEG();
-    if (rate > 0 && PlayFreq == 0) PlayFreq = rate;
+    if (rate > 0 && PlayFreq == 0)
+        PlayFreq = rate;
 }
 
 void SoundPlayer::granuleSink(const short* samples, int nch, void* player) {
@@ -283,33 +288,41 @@ void SoundPlayer::granuleSink(const short* samples, int nch, void* player) {
 }
 
 int SoundPlayer::printout(const short* samples, int nch) {
-    if (quit || PlayBuffer[0] == nullptr || PlayBuffer[1] == nullptr) return 0;
-    if (nch != 1 && nch != 2) return 0;
-    if (!openOutput(nch)) return 0;
+    if (quit || PlayBuffer[0] == nullptr || PlayBuffer[1] == nullptr)
+        return 0;
+    if (nch != 1 && nch != 2)
+        return 0;
+    if (!openOutput(nch))
+        return 0;
 
     short granule[2 * GRANULE_SAMPLES];
     convertGranule(samples, nch, granule, PlayChannels);
     const int bytes = GRANULE_SAMPLES * 2 * PlayChannels;
     std::memcpy(BufferPointer, granule, bytes);
-    if (!noout) std::fwrite(granule, 1, bytes, out_file);
+    if (!noout)
+        std::fwrite(granule, 1, bytes, out_file);
     BufferPointer += bytes;
     BufferFill += bytes;
     granuleCount++;
-    if (BufferFill + bytes <= PLAY_BUFFER_BYTES) return 0;
+    if (BufferFill + bytes <= PLAY_BUFFER_BYTES)
+        return 0;
     queuePlayBuffer(BufferFill);
     return 0;
 }
 
 // The output format is taken from the first granule: its channel count and the rate of its frame.
 bool SoundPlayer::openOutput(int nch) {
-    if (AHIDevice == nullptr || outputFailed) return false;
-    if (PlayChannels != 0) return true;
-    if (PlayFreq == 0) PlayFreq = MpegDecoder::getInstance().getSampleRate();
+    if (AHIDevice == nullptr || outputFailed)
+        return false;
+    if (PlayChannels != 0)
+        return true;
+    if (PlayFreq == 0)
+        PlayFreq = MpegDecoder::getInstance().getSampleRate();
     int channels = nch == 1 ? 1 : 2;
     if (!AHIDevice->open(PlayFreq, channels)) {
         std::fprintf(stderr, "\nError: Can't open AHI V4\n\n");
         outputFailed = true;
-        snd_eof = true;                             // nothing can be heard: stop decoding
+        snd_eof = true; // nothing can be heard: stop decoding
         return false;
     }
     PlayChannels = channels;
@@ -338,7 +351,8 @@ void SoundPlayer::queuePlayBuffer(int length) {
         Signals = AHIDevice->wait(link) ? SIGNAL_REQUEST : SIGNAL_BREAK;
         // Mended: after a break the previous buffer, still queued, was filled again while the
         // device read it. The device now lets go of it first.
-        if (Signals & SIGNAL_BREAK) AHIDevice->abort(link);
+        if (Signals & SIGNAL_BREAK)
+            AHIDevice->abort(link);
     }
     link = request;
     Buffer = 1 - Buffer;
@@ -355,18 +369,23 @@ void SoundPlayer::queuePlayBuffer(int length) {
 // a stop request still cuts them off at once (the waits wake on the break).
 // Pinned by SoundPlayerTest.diskDriverReceivesWholeOutput*.
 void SoundPlayer::playOut() {
-    if (quit || stopRequested || AHIDevice == nullptr || PlayChannels == 0) return;
-    if (BufferFill > 0) queuePlayBuffer(BufferFill);
-    if (!quit && link != nullptr) AHIDevice->wait(link);
+    if (quit || stopRequested || AHIDevice == nullptr || PlayChannels == 0)
+        return;
+    if (BufferFill > 0)
+        queuePlayBuffer(BufferFill);
+    if (!quit && link != nullptr)
+        AHIDevice->wait(link);
 }
 
 void SoundPlayer::playExit() {
     MpegDecoder::getInstance().closeInput();
     inputOpen = false;
-    if (out_file != nullptr && out_file != stdout) std::fclose(out_file);
+    if (out_file != nullptr && out_file != stdout)
+        std::fclose(out_file);
     out_file = nullptr;
     noout = 1;
-    if (output) std::printf("\n");
+    if (output)
+        std::printf("\n");
 }
 
 void SoundPlayer::main2Exit() {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const int HEADER_BYTES = 5;  // type byte + 32-bit length
+const int HEADER_BYTES = 5; // type byte + 32-bit length
 
 void storeLittleEndian(unsigned char* at, uint32_t v) {
     at[0] = static_cast<unsigned char>(v);
@@ -25,12 +25,10 @@ uint32_t floatBits(float v) {
     return bits;
 }
 
-}  // namespace
+} // namespace
 
 Binary::Binary()
-    : data(nullptr), size(0), capacity(0), fileTools(new FileTools()), floatCursor(0),
-      intCursor(0), textCursor(0) {
-}
+    : data(nullptr), size(0), capacity(0), fileTools(new FileTools()), floatCursor(0), intCursor(0), textCursor(0) {}
 
 Binary::~Binary() {
     free(data);
@@ -106,7 +104,7 @@ void Binary::addCharBuffer(const char* bytes, int n) {
 
 int Binary::writeToFile(const String& path) {
     if (data == nullptr) {
-        return FileTools::CANNOT_OPEN;                          // nothing to write
+        return FileTools::CANNOT_OPEN; // nothing to write
     }
     return fileTools->writeFile(path.getBuffer(), reinterpret_cast<const char*>(data), size);
 }
@@ -192,8 +190,8 @@ void Binary::splitChunks(IntArrayList** ints, FloatArrayList** floats, StringLin
     while (intScratch && floatScratch) {
         // Fast path for runs of 4-byte number chunks, the bulk of every cache:
         // the next offset is then known without waiting for the length load.
-        while (offset + 9 <= size && bytes[offset + 1] == 4 && bytes[offset + 2] == 0 && bytes[offset + 3] == 0
-               && bytes[offset + 4] == 0 && bytes[offset] <= INT_CHUNK) {
+        while (offset + 9 <= size && bytes[offset + 1] == 4 && bytes[offset + 2] == 0 && bytes[offset + 3] == 0 &&
+               bytes[offset + 4] == 0 && bytes[offset] <= INT_CHUNK) {
             const uint32_t word = readLittleEndian(bytes + offset + 5);
             if (bytes[offset] == INT_CHUNK)
                 intScratch[intCount++] = static_cast<int32_t>(word);
@@ -229,7 +227,6 @@ void Binary::splitChunks(IntArrayList** ints, FloatArrayList** floats, StringLin
     std::free(intScratch);
     std::free(floatScratch);
 }
-
 
 int Binary::skipChunk(int offset) const {
     int type = 0;

@@ -6,8 +6,7 @@
 
 BinaryInput::BinaryInput()
     : fileStatus(0), internBuffer(nullptr), current(nullptr), end(nullptr), word(nullptr), internBufferSize(0),
-      scanBinaryStatus(true), bigEndian(false), binaryStatus(false), charCounter(0) {
-}
+      scanBinaryStatus(true), bigEndian(false), binaryStatus(false), charCounter(0) {}
 
 BinaryInput::~BinaryInput() {
     free(internBuffer);

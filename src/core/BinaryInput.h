@@ -9,51 +9,51 @@
 // returns 0 (0.0, null), does not move, and clears getBinaryStatus().
 class BinaryInput {
 public:
-    BinaryInput();                              // no buffer; little-endian
-    ~BinaryInput();                             // frees the buffer and the last word
+    BinaryInput();  // no buffer; little-endian
+    ~BinaryInput(); // frees the buffer and the last word
 
-    int readFile(const char* path);             // loads the whole file; FileTools::Result (DONE = read)
-    int readFile(const String& path);           // as above
-    void setBuffer(const unsigned char* bytes, int n);  // reads from a copy of n bytes instead of a file
-    void setBigEndian(bool on);                 // byte order of getShort, getInt, getFloat
-    int getChar();                              // next byte, signed (-128 ... 127)
-    int getShort();                             // next 16-bit value, sign-extended
-    int getShortButGoNotFoward();               // as getShort without moving
-    int getInt();                               // next signed 32-bit value
-    float getFloat();                           // next IEEE single
-    char* getWord();                            // NUL-terminated text at the position (owned until the next getWord)
-    char* getWord(int n);                       // next n bytes as a NUL-terminated text
-    bool jumpForward(int n);                    // skips n bytes; n <= 0 or past the end fails without moving
-    bool setInternBufferPosition(int p);        // moves to byte p, 0 <= p <= size
-    int getInternBufferPosition() const;        // current byte offset
-    int getInternBufferSize() const;            // bytes loaded
-    unsigned char* getInternBuffer() const;     // the loaded bytes
-    bool getBinaryStatus() const;               // whether the last read or move succeeded
-    bool getScanBinaryStatus() const;           // true after construction and after a load
-    int getFileStatus() const;                  // FileTools::Result of the last readFile
-    int getCharCounter() const;                 // bytes consumed since resetCharCounter
-    void resetCharCounter();                    // charCounter = 0
+    int readFile(const char* path);                    // loads the whole file; FileTools::Result (DONE = read)
+    int readFile(const String& path);                  // as above
+    void setBuffer(const unsigned char* bytes, int n); // reads from a copy of n bytes instead of a file
+    void setBigEndian(bool on);                        // byte order of getShort, getInt, getFloat
+    int getChar();                                     // next byte, signed (-128 ... 127)
+    int getShort();                                    // next 16-bit value, sign-extended
+    int getShortButGoNotFoward();                      // as getShort without moving
+    int getInt();                                      // next signed 32-bit value
+    float getFloat();                                  // next IEEE single
+    char* getWord();                        // NUL-terminated text at the position (owned until the next getWord)
+    char* getWord(int n);                   // next n bytes as a NUL-terminated text
+    bool jumpForward(int n);                // skips n bytes; n <= 0 or past the end fails without moving
+    bool setInternBufferPosition(int p);    // moves to byte p, 0 <= p <= size
+    int getInternBufferPosition() const;    // current byte offset
+    int getInternBufferSize() const;        // bytes loaded
+    unsigned char* getInternBuffer() const; // the loaded bytes
+    bool getBinaryStatus() const;           // whether the last read or move succeeded
+    bool getScanBinaryStatus() const;       // true after construction and after a load
+    int getFileStatus() const;              // FileTools::Result of the last readFile
+    int getCharCounter() const;             // bytes consumed since resetCharCounter
+    void resetCharCounter();                // charCounter = 0
 
 private:
     BinaryInput(const BinaryInput&) = delete;
     BinaryInput& operator=(const BinaryInput&) = delete;
 
-    bool canRead(int n);                        // clears binaryStatus; whether n bytes remain
-    void consumed(int n);                       // advances by n, counts them, sets binaryStatus
-    unsigned int readUnsigned(int n);           // n bytes (2 or 4) in the selected byte order
-    char* keepWord(const unsigned char* from, int n);  // replaces word by a NUL-terminated copy
+    bool canRead(int n);                              // clears binaryStatus; whether n bytes remain
+    void consumed(int n);                             // advances by n, counts them, sets binaryStatus
+    unsigned int readUnsigned(int n);                 // n bytes (2 or 4) in the selected byte order
+    char* keepWord(const unsigned char* from, int n); // replaces word by a NUL-terminated copy
 
-    int fileStatus;                             // code of the last readFile
-    unsigned char* internBuffer;                // the loaded file, malloc'd
-    unsigned char* current;                     // read position
-    unsigned char* end;                         // internBuffer + internBufferSize
-    char* word;                                 // text of the last getWord
-    int internBufferSize;                       // bytes loaded
-    bool scanBinaryStatus;                      // true after construction and after a load
-    bool bigEndian;                             // byte order of multi-byte reads
-    bool binaryStatus;                          // the last read or move succeeded
-    int charCounter;                            // bytes consumed since resetCharCounter
-    FileTools fileTools;                        // loads the file
+    int fileStatus;              // code of the last readFile
+    unsigned char* internBuffer; // the loaded file, malloc'd
+    unsigned char* current;      // read position
+    unsigned char* end;          // internBuffer + internBufferSize
+    char* word;                  // text of the last getWord
+    int internBufferSize;        // bytes loaded
+    bool scanBinaryStatus;       // true after construction and after a load
+    bool bigEndian;              // byte order of multi-byte reads
+    bool binaryStatus;           // the last read or move succeeded
+    int charCounter;             // bytes consumed since resetCharCounter
+    FileTools fileTools;         // loads the file
 };
 
 #endif

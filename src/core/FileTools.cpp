@@ -59,10 +59,9 @@ int createTemporaryBeside(const char* path, char* name, size_t nameSize) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-FileTools::FileTools() : result(nullptr) {
-}
+FileTools::FileTools() : result(nullptr) {}
 
 // Mended: the size used to come from ftell after seeking to the end, which
 // fails (-1) for directories and other non-files and then sized the array

@@ -13,10 +13,10 @@ struct FloatElement : ValueElement<float, FloatElement> {};
 class FloatLinkedList : public ValueLinkedList<float, FloatElement> {
 public:
     float getFloat(int i) const { return valueOr(i < 0 && count > 0 ? 0 : i, -1.0f); }
-    void setFloat(float v, int i) { setValue(v, i); }        // value first, index second
-    int removeFloat(int i) { return removeAt(i); }           // 1 when the element at i was removed, else 0
-    void removeAllFloats() { removeAll(); }                  // empties the list
-    FloatArrayList* clone() const { return copyToArray<FloatArrayList>(); }  // caller owns it
+    void setFloat(float v, int i) { setValue(v, i); } // value first, index second
+    int removeFloat(int i) { return removeAt(i); }    // 1 when the element at i was removed, else 0
+    void removeAllFloats() { removeAll(); }           // empties the list
+    FloatArrayList* clone() const { return copyToArray<FloatArrayList>(); } // caller owns it
 };
 
 #endif

@@ -6,8 +6,7 @@
 #include "core/String.h"
 
 // One named object of an ObjectArrayList; the list owns name and object.
-template <class T>
-struct ObjectArrayListElement {
+template <class T> struct ObjectArrayListElement {
     String* name;
     T* object;
 };
@@ -15,29 +14,28 @@ struct ObjectArrayListElement {
 // ObjectArrayList<T>: an owning, indexed collection of named objects. A slot
 // may be empty (null). Callers iterate with internIndex from 0 below size,
 // skipping empty slots. Reads outside 0 ... size-1 give null.
-template <class T>
-class ObjectArrayList {
+template <class T> class ObjectArrayList {
 public:
-    ObjectArrayList();                           // no slots
-    explicit ObjectArrayList(int n);             // n empty slots; n <= 0 or no memory gives no slots
-    ~ObjectArrayList();                          // deletes every object, name and element
+    ObjectArrayList();               // no slots
+    explicit ObjectArrayList(int n); // n empty slots; n <= 0 or no memory gives no slots
+    ~ObjectArrayList();              // deletes every object, name and element
 
-    bool setObject(T* object, int i);            // puts object in slot i (named "i"), deleting a different
-                                                 // old object; false (object stays the caller's) outside
-    T* addLast(T* object, const String& name);   // one more slot holding object; null (caller keeps it)
-                                                 // when out of memory
-    T* addLast(T* object);                       // the same, named with the new slot's index
-    T* getObject(int i) const;                   // object in slot i; null when empty or outside
-    String* getName(int i) const;                // name of slot i; null when empty or outside
-    int getObjectIndexByName(const String& name) const;  // position among occupied slots; -1 when none
-    int getSize() const;                         // number of slots
-    void removeAll();                            // deletes every object, name and element; no slots afterwards
+    bool setObject(T* object, int i);                   // puts object in slot i (named "i"), deleting a different
+                                                        // old object; false (object stays the caller's) outside
+    T* addLast(T* object, const String& name);          // one more slot holding object; null (caller keeps it)
+                                                        // when out of memory
+    T* addLast(T* object);                              // the same, named with the new slot's index
+    T* getObject(int i) const;                          // object in slot i; null when empty or outside
+    String* getName(int i) const;                       // name of slot i; null when empty or outside
+    int getObjectIndexByName(const String& name) const; // position among occupied slots; -1 when none
+    int getSize() const;                                // number of slots
+    void removeAll();                                   // deletes every object, name and element; no slots afterwards
 
-    ObjectArrayListElement<T>** elements;        // malloc'd slots, null slot = empty; null when no slots
-    int size;                                    // number of slots
-    int capacity;                                // slots allocated: addLast doubles it when full
-    String* scratchName;                         // working text for generated names
-    int internIndex;                             // cursor of callers that iterate
+    ObjectArrayListElement<T>** elements; // malloc'd slots, null slot = empty; null when no slots
+    int size;                             // number of slots
+    int capacity;                         // slots allocated: addLast doubles it when full
+    String* scratchName;                  // working text for generated names
+    int internIndex;                      // cursor of callers that iterate
 
 private:
     ObjectArrayList(const ObjectArrayList&) = delete;
@@ -46,8 +44,7 @@ private:
 
 template <class T>
 ObjectArrayList<T>::ObjectArrayList()
-    : elements(nullptr), size(0), capacity(0), scratchName(new String()), internIndex(0) {
-}
+    : elements(nullptr), size(0), capacity(0), scratchName(new String()), internIndex(0) {}
 
 template <class T>
 ObjectArrayList<T>::ObjectArrayList(int n)
@@ -59,14 +56,12 @@ ObjectArrayList<T>::ObjectArrayList(int n)
     }
 }
 
-template <class T>
-ObjectArrayList<T>::~ObjectArrayList() {
+template <class T> ObjectArrayList<T>::~ObjectArrayList() {
     removeAll();
     delete scratchName;
 }
 
-template <class T>
-bool ObjectArrayList<T>::setObject(T* object, int i) {
+template <class T> bool ObjectArrayList<T>::setObject(T* object, int i) {
     if (i < 0 || i >= size) {
         return false;
     }
@@ -88,8 +83,7 @@ bool ObjectArrayList<T>::setObject(T* object, int i) {
     return true;
 }
 
-template <class T>
-T* ObjectArrayList<T>::addLast(T* object, const String& name) {
+template <class T> T* ObjectArrayList<T>::addLast(T* object, const String& name) {
     // Grown geometrically: a node may get hundreds of thousands of instances, one
     // scene line each, and a copy of the slots per line made loading quadratic.
     if (size == capacity) {
@@ -114,30 +108,26 @@ T* ObjectArrayList<T>::addLast(T* object, const String& name) {
     return object;
 }
 
-template <class T>
-T* ObjectArrayList<T>::addLast(T* object) {
+template <class T> T* ObjectArrayList<T>::addLast(T* object) {
     *scratchName = String(size);
     return addLast(object, *scratchName);
 }
 
-template <class T>
-T* ObjectArrayList<T>::getObject(int i) const {
+template <class T> T* ObjectArrayList<T>::getObject(int i) const {
     if (i < 0 || i >= size || elements[i] == nullptr) {
         return nullptr;
     }
     return elements[i]->object;
 }
 
-template <class T>
-String* ObjectArrayList<T>::getName(int i) const {
+template <class T> String* ObjectArrayList<T>::getName(int i) const {
     if (i < 0 || i >= size || elements[i] == nullptr) {
         return nullptr;
     }
     return elements[i]->name;
 }
 
-template <class T>
-int ObjectArrayList<T>::getObjectIndexByName(const String& name) const {
+template <class T> int ObjectArrayList<T>::getObjectIndexByName(const String& name) const {
     int occupied = 0;
     for (int i = 0; i < size; i++) {
         if (elements[i] == nullptr) {
@@ -151,13 +141,11 @@ int ObjectArrayList<T>::getObjectIndexByName(const String& name) const {
     return -1;
 }
 
-template <class T>
-int ObjectArrayList<T>::getSize() const {
+template <class T> int ObjectArrayList<T>::getSize() const {
     return size;
 }
 
-template <class T>
-void ObjectArrayList<T>::removeAll() {
+template <class T> void ObjectArrayList<T>::removeAll() {
     for (int i = 0; i < size; i++) {
         ObjectArrayListElement<T>* element = elements[i];
         if (element != nullptr) {

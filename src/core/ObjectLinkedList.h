@@ -7,12 +7,11 @@
 #include "core/String.h"
 
 // One named object of an ObjectLinkedList; the list owns name and object.
-template <class T>
-struct ObjectLinkedListElement {
+template <class T> struct ObjectLinkedListElement {
     String* name;
     T* object;
-    ObjectLinkedListElement* next;           // null at the end
-    ObjectLinkedListElement* previous;       // null at the start
+    ObjectLinkedListElement* next;     // null at the end
+    ObjectLinkedListElement* previous; // null at the start
 };
 
 // ObjectLinkedList<T>: an owning registry of named objects, searched by exact
@@ -21,54 +20,48 @@ struct ObjectLinkedListElement {
 // A registry may hold one entry per line of a scene file: once it is longer
 // than a few entries, a name search goes through a hash of the names (built at
 // the first search, kept up to date by addLast) instead of along the list.
-template <class T>
-class ObjectLinkedList {
+template <class T> class ObjectLinkedList {
 public:
-    ObjectLinkedList();                          // empty
-    ~ObjectLinkedList();                         // deletes every object, name and element
+    ObjectLinkedList();  // empty
+    ~ObjectLinkedList(); // deletes every object, name and element
 
-    T* addLast(T* object, const String& name);   // appends object under a copy of name; returns object
-    T* addLast(T* object);                       // the same, named with the decimal index ("0", "1", ...)
-    T* getObject(const String& name) const;      // first object with exactly that name; null when none
-    T* getObject(int i) const;                   // object at i; null outside the list
-    String* getName(int i) const;                // name at i; null outside the list
-    int getSize() const;                         // count
-    void removeAll();                            // deletes every object, name and element; empty afterwards
+    T* addLast(T* object, const String& name); // appends object under a copy of name; returns object
+    T* addLast(T* object);                     // the same, named with the decimal index ("0", "1", ...)
+    T* getObject(const String& name) const;    // first object with exactly that name; null when none
+    T* getObject(int i) const;                 // object at i; null outside the list
+    String* getName(int i) const;              // name at i; null outside the list
+    int getSize() const;                       // count
+    void removeAll();                          // deletes every object, name and element; empty afterwards
 
-    ObjectLinkedListElement<T>* first;           // first element; null when empty
-    ObjectLinkedListElement<T>* last;            // last element; null when empty
-    int count;                                   // number of elements
+    ObjectLinkedListElement<T>* first; // first element; null when empty
+    ObjectLinkedListElement<T>* last;  // last element; null when empty
+    int count;                         // number of elements
 
 private:
     ObjectLinkedList(const ObjectLinkedList&) = delete;
     ObjectLinkedList& operator=(const ObjectLinkedList&) = delete;
-    ObjectLinkedListElement<T>* elementAt(int i) const;  // element at i; null outside the list
-    static std::string nameKey(const String& name);        // "no text" and "" stay different names
+    ObjectLinkedListElement<T>* elementAt(int i) const; // element at i; null outside the list
+    static std::string nameKey(const String& name);     // "no text" and "" stay different names
 
-    static const int kIndexedFrom = 16;                    // shorter lists are searched along the list
-    mutable std::unordered_map<std::string, ObjectLinkedListElement<T>*>* nameIndex;  // first element per name
+    static const int kIndexedFrom = 16; // shorter lists are searched along the list
+    mutable std::unordered_map<std::string, ObjectLinkedListElement<T>*>* nameIndex; // first element per name
 };
 
 template <class T>
-ObjectLinkedList<T>::ObjectLinkedList()
-    : first(nullptr), last(nullptr), count(0), nameIndex(nullptr) {
-}
+ObjectLinkedList<T>::ObjectLinkedList() : first(nullptr), last(nullptr), count(0), nameIndex(nullptr) {}
 
-template <class T>
-ObjectLinkedList<T>::~ObjectLinkedList() {
+template <class T> ObjectLinkedList<T>::~ObjectLinkedList() {
     removeAll();
 }
 
-template <class T>
-std::string ObjectLinkedList<T>::nameKey(const String& name) {
+template <class T> std::string ObjectLinkedList<T>::nameKey(const String& name) {
     const char* text = name.getBuffer();
     if (text == nullptr)
         return std::string("-");
     return "=" + std::string(text, name.getLength() > 0 ? static_cast<size_t>(name.getLength()) : 0);
 }
 
-template <class T>
-T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
+template <class T> T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
     ObjectLinkedListElement<T>* element = new ObjectLinkedListElement<T>;
     element->name = new String(name);
     element->object = object;
@@ -82,17 +75,15 @@ T* ObjectLinkedList<T>::addLast(T* object, const String& name) {
     last = element;
     count++;
     if (nameIndex != nullptr)
-        nameIndex->emplace(nameKey(name), element);                             // an earlier equal name stays
+        nameIndex->emplace(nameKey(name), element); // an earlier equal name stays
     return object;
 }
 
-template <class T>
-T* ObjectLinkedList<T>::addLast(T* object) {
+template <class T> T* ObjectLinkedList<T>::addLast(T* object) {
     return addLast(object, String(count));
 }
 
-template <class T>
-ObjectLinkedListElement<T>* ObjectLinkedList<T>::elementAt(int i) const {
+template <class T> ObjectLinkedListElement<T>* ObjectLinkedList<T>::elementAt(int i) const {
     if (i < 0 || i >= count) {
         return nullptr;
     }
@@ -103,8 +94,7 @@ ObjectLinkedListElement<T>* ObjectLinkedList<T>::elementAt(int i) const {
     return element;
 }
 
-template <class T>
-T* ObjectLinkedList<T>::getObject(const String& name) const {
+template <class T> T* ObjectLinkedList<T>::getObject(const String& name) const {
     if (nameIndex == nullptr && count >= kIndexedFrom) {
         nameIndex = new std::unordered_map<std::string, ObjectLinkedListElement<T>*>();
         nameIndex->reserve(static_cast<size_t>(count));
@@ -126,25 +116,21 @@ T* ObjectLinkedList<T>::getObject(const String& name) const {
     return nullptr;
 }
 
-template <class T>
-T* ObjectLinkedList<T>::getObject(int i) const {
+template <class T> T* ObjectLinkedList<T>::getObject(int i) const {
     ObjectLinkedListElement<T>* element = elementAt(i);
     return element != nullptr ? element->object : nullptr;
 }
 
-template <class T>
-String* ObjectLinkedList<T>::getName(int i) const {
+template <class T> String* ObjectLinkedList<T>::getName(int i) const {
     ObjectLinkedListElement<T>* element = elementAt(i);
     return element != nullptr ? element->name : nullptr;
 }
 
-template <class T>
-int ObjectLinkedList<T>::getSize() const {
+template <class T> int ObjectLinkedList<T>::getSize() const {
     return count;
 }
 
-template <class T>
-void ObjectLinkedList<T>::removeAll() {
+template <class T> void ObjectLinkedList<T>::removeAll() {
     delete nameIndex;
     nameIndex = nullptr;
     ObjectLinkedListElement<T>* element = count > 0 ? first : nullptr;

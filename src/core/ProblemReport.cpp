@@ -15,16 +15,14 @@ struct ReportState {
     bool echo = true;
 };
 
-ReportState& state()
-{
+ReportState& state() {
     static ReportState s;
     return s;
 }
 
-}  // namespace
+} // namespace
 
-void ProblemReport::add(const std::string& file, const std::string& text)
-{
+void ProblemReport::add(const std::string& file, const std::string& text) {
     ReportState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.seen.insert(std::make_pair(file, text)).second)
@@ -34,25 +32,21 @@ void ProblemReport::add(const std::string& file, const std::string& text)
         std::fprintf(stderr, "%s: %s: %s\n", s.program.c_str(), file.c_str(), text.c_str());
 }
 
-void ProblemReport::setProgram(const char* name)
-{
+void ProblemReport::setProgram(const char* name) {
     std::lock_guard<std::mutex> guard(state().lock);
     state().program = name != nullptr ? name : "";
 }
 
-void ProblemReport::setEcho(bool print)
-{
+void ProblemReport::setEcho(bool print) {
     std::lock_guard<std::mutex> guard(state().lock);
     state().echo = print;
 }
 
-const std::vector<ProblemReport::Problem>& ProblemReport::problems()
-{
+const std::vector<ProblemReport::Problem>& ProblemReport::problems() {
     return state().problems;
 }
 
-void ProblemReport::clear()
-{
+void ProblemReport::clear() {
     std::lock_guard<std::mutex> guard(state().lock);
     state().problems.clear();
     state().seen.clear();

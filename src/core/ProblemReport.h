@@ -13,14 +13,14 @@
 class ProblemReport {
 public:
     struct Problem {
-        std::string file;                   // the file the problem is about
-        std::string text;                   // what is wrong and what to do
+        std::string file; // the file the problem is about
+        std::string text; // what is wrong and what to do
     };
 
     // Records a problem unless the same text was recorded for the same file.
     static void add(const std::string& file, const std::string& text);
-    static void setProgram(const char* name);               // prefix of printed lines ("demoplay")
-    static void setEcho(bool print);                        // false: only collect
-    static const std::vector<Problem>& problems();          // in the order first seen
-    static void clear();                                    // forget everything recorded
+    static void setProgram(const char* name);      // prefix of printed lines ("demoplay")
+    static void setEcho(bool print);               // false: only collect
+    static const std::vector<Problem>& problems(); // in the order first seen
+    static void clear();                           // forget everything recorded
 };

@@ -3,11 +3,10 @@
 #include "core/StringInput.h"
 
 namespace {
-const int WORD_BYTES = 1000;  // shared word array; the scanner grows it for longer words
+const int WORD_BYTES = 1000; // shared word array; the scanner grows it for longer words
 }
 
-Properties::Properties()
-    : scanner(new StringInput()), count(0), currentKey(new String()), currentValue(new String()) {
+Properties::Properties() : scanner(new StringInput()), count(0), currentKey(new String()), currentValue(new String()) {
     scanner->dontDefragMemory(WORD_BYTES);
 }
 

@@ -29,8 +29,7 @@ static char* floatText(float value, int* len) {
     return text;
 }
 
-String::String() : buffer(nullptr), length(0) {
-}
+String::String() : buffer(nullptr), length(0) {}
 
 String::String(const char* text) : buffer(nullptr), length(0) {
     if (text != nullptr) {

@@ -6,13 +6,12 @@
 namespace {
 const char QUOTE = '"';
 const char CARRIAGE_RETURN = 13;
-}
+} // namespace
 
 StringInput::StringInput()
     : quoteMode(true), buffer(nullptr), cursor(nullptr), end(nullptr), wordBuffer(nullptr), size(0),
       freshWordBuffer(true), wordBufferSize(0), scanStatus(true), newRow(false), rowStart(nullptr), rowNumber(1),
-      fileStatus(0) {
-}
+      fileStatus(0) {}
 
 StringInput::~StringInput() {
     free(buffer);
@@ -134,7 +133,7 @@ char* StringInput::scanWord() {
         }
         int count = static_cast<int>(cursor - start);
         if (cursor < end) {
-            cursor++;  // the closing quote
+            cursor++; // the closing quote
         }
         return count > 0 ? takeWord(start, count) : nullptr;
     }

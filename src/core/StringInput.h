@@ -10,54 +10,54 @@
 // The word returned by a scan lives until the next scan: copy it at once.
 class StringInput {
 public:
-    StringInput();                                  // no text; quote mode on; fresh word arrays
-    ~StringInput();                                 // frees the text and the word array
+    StringInput();  // no text; quote mode on; fresh word arrays
+    ~StringInput(); // frees the text and the word array
 
-    int readFile(const String& path);               // loads the file (FileTools::Result; DONE = read), then reset()
-    void reset();                                   // scan from the start; resizes a shared word array to the text
-    void resetScanWord();                           // scan from the start; keeps end and the word array
-    char* scanWord();                               // next word, or null
-    char* scanWord(bool backwards);                 // true: the word before the cursor, scanning towards the start
-    bool getScanWordStatus() const;                 // false at the end of the text or after a failed scan
-    void dontDefragMemory(int bytes);               // read all later words into one shared array of bytes bytes
-    int writeToFile(const String& path);            // writes the text (a single NUL without text); FileTools::Result
-    int writeToFile(const char* path);              // as above
-    void crypt();                                   // swaps the 4-bit halves of every byte of the text
-    void deCrypt();                                 // the same swap; undoes crypt
+    int readFile(const String& path);    // loads the file (FileTools::Result; DONE = read), then reset()
+    void reset();                        // scan from the start; resizes a shared word array to the text
+    void resetScanWord();                // scan from the start; keeps end and the word array
+    char* scanWord();                    // next word, or null
+    char* scanWord(bool backwards);      // true: the word before the cursor, scanning towards the start
+    bool getScanWordStatus() const;      // false at the end of the text or after a failed scan
+    void dontDefragMemory(int bytes);    // read all later words into one shared array of bytes bytes
+    int writeToFile(const String& path); // writes the text (a single NUL without text); FileTools::Result
+    int writeToFile(const char* path);   // as above
+    void crypt();                        // swaps the 4-bit halves of every byte of the text
+    void deCrypt();                      // the same swap; undoes crypt
 
-    void setQuoteMode(bool on);                     // whether '"' starts a quoted word
-    bool getQuoteMode() const;                      // see setQuoteMode
-    int getFileStatus() const;                      // code of the last readFile
-    char* getBuffer() const;                        // the whole text; null without text
-    int getSize() const;                            // characters of the text
-    int getRowNumber() const;                       // rows counted so far (carriage returns + 1)
-    bool getNewRow() const;                         // whether the last scan passed a carriage return
-    char* getRowStart() const;                      // position just after the last carriage return passed
+    void setQuoteMode(bool on); // whether '"' starts a quoted word
+    bool getQuoteMode() const;  // see setQuoteMode
+    int getFileStatus() const;  // code of the last readFile
+    char* getBuffer() const;    // the whole text; null without text
+    int getSize() const;        // characters of the text
+    int getRowNumber() const;   // rows counted so far (carriage returns + 1)
+    bool getNewRow() const;     // whether the last scan passed a carriage return
+    char* getRowStart() const;  // position just after the last carriage return passed
 
 private:
     StringInput(const StringInput&) = delete;
     StringInput& operator=(const StringInput&) = delete;
 
-    bool isSeparator(char c) const;                 // space, tab, line feed, carriage return
-    void passCharacter();                           // advances the cursor, counting a carriage return as a row
-    void skipSeparators();                          // advances over separators, counting rows
-    char* wordArrayFor(int count);                  // an array with room for count characters and a NUL
-    char* takeWord(const char* from, int count);    // copies count characters into the word array
+    bool isSeparator(char c) const;              // space, tab, line feed, carriage return
+    void passCharacter();                        // advances the cursor, counting a carriage return as a row
+    void skipSeparators();                       // advances over separators, counting rows
+    char* wordArrayFor(int count);               // an array with room for count characters and a NUL
+    char* takeWord(const char* from, int count); // copies count characters into the word array
 
-    bool quoteMode;                                 // '"' starts a word that may hold separators
-    char* buffer;                                   // the whole text, NUL-terminated; null without text
-    char* cursor;                                   // scan position inside buffer
-    char* end;                                      // buffer + size
-    char* wordBuffer;                               // array of the last word returned
-    int size;                                       // characters in buffer
-    bool freshWordBuffer;                           // true: a new array per word; false: one shared array
-    int wordBufferSize;                             // bytes of the shared word array
-    bool scanStatus;                                // whether the last scan found something
-    bool newRow;                                    // the last scan passed a carriage return
-    char* rowStart;                                 // just after the last carriage return passed
-    int rowNumber;                                  // rows counted by carriage returns, from 1
-    int fileStatus;                                 // code of the last readFile
-    FileTools fileTools;                            // does the reading and writing
+    bool quoteMode;       // '"' starts a word that may hold separators
+    char* buffer;         // the whole text, NUL-terminated; null without text
+    char* cursor;         // scan position inside buffer
+    char* end;            // buffer + size
+    char* wordBuffer;     // array of the last word returned
+    int size;             // characters in buffer
+    bool freshWordBuffer; // true: a new array per word; false: one shared array
+    int wordBufferSize;   // bytes of the shared word array
+    bool scanStatus;      // whether the last scan found something
+    bool newRow;          // the last scan passed a carriage return
+    char* rowStart;       // just after the last carriage return passed
+    int rowNumber;        // rows counted by carriage returns, from 1
+    int fileStatus;       // code of the last readFile
+    FileTools fileTools;  // does the reading and writing
 };
 
 #endif

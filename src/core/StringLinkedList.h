@@ -11,13 +11,13 @@ struct StringElement : ValueElement<String, StringElement> {};
 // 0 ... count-1 give the text "0", writes there are ignored.
 class StringLinkedList : public ValueLinkedList<String, StringElement> {
 public:
-    String getString(int i) const {                          // copy of the text at i
+    String getString(int i) const { // copy of the text at i
         const StringElement* element = elementAt(i);
         return element != nullptr ? element->value : String("0");
     }
-    void setString(const String& s, int i) { setValue(s, i); }        // replaces the text at i
-    int removeString(int i) { return removeAt(i); }          // 1 when the element at i was removed, else 0
-    void removeAllStrings() { removeAll(); }                 // empties the list
+    void setString(const String& s, int i) { setValue(s, i); } // replaces the text at i
+    int removeString(int i) { return removeAt(i); }            // 1 when the element at i was removed, else 0
+    void removeAllStrings() { removeAll(); }                   // empties the list
 };
 
 #endif

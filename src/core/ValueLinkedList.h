@@ -4,11 +4,10 @@
 #include <new>
 
 // One value of a ValueLinkedList; Self is the named element type (IntElement, ...).
-template <class T, class Self>
-struct ValueElement {
+template <class T, class Self> struct ValueElement {
     T value;
-    Self* next;                                              // null at the end
-    Self* previous;                                          // null at the start
+    Self* next;     // null at the end
+    Self* previous; // null at the start
 };
 
 // ValueLinkedList<T, Element>: a doubly linked list of values, filled by
@@ -16,13 +15,12 @@ struct ValueElement {
 // time only). Writes outside 0 ... count-1 are ignored; what a read there gives
 // is the named list's own rule (IntLinkedList, FloatLinkedList,
 // StringLinkedList), so reads go through valueOr.
-template <class T, class Element>
-class ValueLinkedList {
+template <class T, class Element> class ValueLinkedList {
 public:
     ValueLinkedList() : first(nullptr), last(nullptr), count(0) {}
     ~ValueLinkedList() { removeAll(); }
 
-    void addLast(const T& v) {                               // appends; unchanged when out of memory
+    void addLast(const T& v) { // appends; unchanged when out of memory
         Element* element = make(v);
         if (element == nullptr)
             return;
@@ -34,7 +32,7 @@ public:
         last = element;
         count++;
     }
-    void addFirst(const T& v) {                              // prepends; unchanged when out of memory
+    void addFirst(const T& v) { // prepends; unchanged when out of memory
         Element* element = make(v);
         if (element == nullptr)
             return;
@@ -48,12 +46,12 @@ public:
     }
     int getSize() const { return count; }
 
-    Element* first;                                          // first element; null when empty
-    Element* last;                                           // last element; null when empty
-    int count;                                               // number of elements
+    Element* first; // first element; null when empty
+    Element* last;  // last element; null when empty
+    int count;      // number of elements
 
 protected:
-    Element* elementAt(int i) const {                        // null outside the list
+    Element* elementAt(int i) const { // null outside the list
         if (i < 0 || i >= count)
             return nullptr;
         Element* element = first;
@@ -70,7 +68,7 @@ protected:
         if (element != nullptr)
             element->value = v;
     }
-    int removeAt(int i) {                                    // 1 when the element at i was removed, else 0
+    int removeAt(int i) { // 1 when the element at i was removed, else 0
         Element* element = elementAt(i);
         if (element == nullptr)
             return 0;
@@ -97,8 +95,7 @@ protected:
         last = nullptr;
         count = 0;
     }
-    template <class Array>
-    Array* copyToArray() const {                             // the values in order as a new array
+    template <class Array> Array* copyToArray() const { // the values in order as a new array
         Array* copy = new Array(count);
         Element* element = first;
         for (int i = 0; i < copy->size && element != nullptr; i++) {

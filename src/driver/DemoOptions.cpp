@@ -7,8 +7,7 @@
 
 namespace {
 
-bool readNumber(const char* text, double low, double high, double* value)
-{
+bool readNumber(const char* text, double low, double high, double* value) {
     if (text == nullptr || *text == 0)
         return false;
     char* end = nullptr;
@@ -19,22 +18,18 @@ bool readNumber(const char* text, double low, double high, double* value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 DemoOptions::DemoOptions()
     : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
       fresh(false), unknownOption(false), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT),
-      threads(0), valueRefused(false)
-{
-}
+      threads(0), valueRefused(false) {}
 
-const std::string& DemoOptions::error() const
-{
+const std::string& DemoOptions::error() const {
     return message;
 }
 
-const char* DemoOptions::usage()
-{
+const char* DemoOptions::usage() {
     return "usage: demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]\n"
            "                [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]\n"
            "  -full            play full screen (any first argument containing -full)\n"
@@ -53,8 +48,7 @@ const char* DemoOptions::usage()
            "  --help           this text\n";
 }
 
-bool DemoOptions::parse(int argc, char** argv)
-{
+bool DemoOptions::parse(int argc, char** argv) {
     if (argc > 1 && argv[1] != nullptr && std::strstr(argv[1], "-full") != nullptr)
         fullScreen = true;
     for (int i = 1; i < argc; i++) {
@@ -107,8 +101,7 @@ bool DemoOptions::parse(int argc, char** argv)
 // of unknown options: a word starting with '-' that names none of ours is a
 // mistake (such as --width 1280) unless it holds "-full", the old full-screen
 // rule. Other words are ignored, as the player always did.
-bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* index)
-{
+bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* index) {
     if (std::strcmp(arg, "--fresh") == 0) {
         fresh = true;
     } else if (std::strcmp(arg, "--scene") == 0) {
@@ -126,8 +119,7 @@ bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* i
     return true;
 }
 
-int DemoOptions::parseScreenOption(const char* arg, const char* next)
-{
+int DemoOptions::parseScreenOption(const char* arg, const char* next) {
     double value = 0.0;
     auto wholeNumber = [&](double low, double high) {
         return readNumber(next, low, high, &value) && value == std::floor(value);
@@ -177,8 +169,7 @@ int DemoOptions::parseScreenOption(const char* arg, const char* next)
     return 0;
 }
 
-bool DemoOptions::parseSize(const char* text, int* w, int* h)
-{
+bool DemoOptions::parseSize(const char* text, int* w, int* h) {
     if (text == nullptr)
         return false;
     char* end = nullptr;
@@ -196,8 +187,7 @@ bool DemoOptions::parseSize(const char* text, int* w, int* h)
     return true;
 }
 
-bool DemoOptions::hasVideoExtension(const std::string& path)
-{
+bool DemoOptions::hasVideoExtension(const std::string& path) {
     static const char* const kinds[] = {".mp4", ".mkv", ".mov"};
     for (const char* kind : kinds) {
         const std::size_t n = std::strlen(kind);

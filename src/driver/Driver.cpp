@@ -22,42 +22,25 @@ namespace {
 const char* const SOUNDTRACK_FILE = "data/MP3/kaleidon.mp3";
 
 // Monotonic time in milliseconds with microsecond resolution.
-double nowMilliseconds()
-{
+double nowMilliseconds() {
     using namespace std::chrono;
     return (double)duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() / 1000.0;
 }
 
-const char* textOf(const String& s)
-{
+const char* textOf(const String& s) {
     return s.getBuffer() != nullptr ? s.getBuffer() : "";
 }
 
-}  // namespace
+} // namespace
 
 Driver::Driver()
-    : fullScreen(false),
-      sdlScreen(nullptr),
-      video_bpp(32),
-      videoflags(SDL_HWSURFACE),
-      exitflag(0),
-      sdlStarted(false),
-      soundtrackStarted(false),
-      pixelFormatChecked(false),
-      pixelFormatMatches(false),
-      frameWidth(WIDTH),
-      frameHeight(HEIGHT),
-      scale(1),
-      offsetX(0),
-      offsetY(0),
-      step(1.0f),
-      reportedScene(-1)
-{
+    : fullScreen(false), sdlScreen(nullptr), video_bpp(32), videoflags(SDL_HWSURFACE), exitflag(0), sdlStarted(false),
+      soundtrackStarted(false), pixelFormatChecked(false), pixelFormatMatches(false), frameWidth(WIDTH),
+      frameHeight(HEIGHT), scale(1), offsetX(0), offsetY(0), step(1.0f), reportedScene(-1) {
     std::memset(&event, 0, sizeof event);
 }
 
-bool Driver::displayAvailable()
-{
+bool Driver::displayAvailable() {
     const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     for (const char* name : names) {
         const char* value = std::getenv(name);
@@ -67,8 +50,7 @@ bool Driver::displayAvailable()
     return false;
 }
 
-int Driver::main(int argc, char** argv)
-{
+int Driver::main(int argc, char** argv) {
     if (!options.parse(argc, argv)) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
         if (options.unknownOption)
@@ -85,8 +67,7 @@ int Driver::main(int argc, char** argv)
     // Without a display SDL 1.2 would fall back to drawing ASCII art into the
     // terminal; render headless instead.
     if (options.mode == DemoOptions::MODE_WINDOW && !displayAvailable()) {
-        std::printf("demoplay: no display found; capturing the demo to \"%s\" instead\n",
-                    options.captureDir.c_str());
+        std::printf("demoplay: no display found; capturing the demo to \"%s\" instead\n", options.captureDir.c_str());
         options.mode = DemoOptions::MODE_CAPTURE;
     }
     if (options.mode != DemoOptions::MODE_WINDOW)
@@ -103,8 +84,7 @@ int Driver::main(int argc, char** argv)
     return EXIT_OK;
 }
 
-bool Driver::startUp()
-{
+bool Driver::startUp() {
     sequencer.setFrameSize(frameWidth, frameHeight);
     sequencer.setRenderThreads(options.threads > 0 ? options.threads : BandRenderer::defaultThreadCount());
     sequencer.createTables();
@@ -131,8 +111,7 @@ bool Driver::startUp()
     return true;
 }
 
-void Driver::stopSoundtrack()
-{
+void Driver::stopSoundtrack() {
     quit2 = true;
     snd_eof = true;
     if (soundtrackStarted)
@@ -140,8 +119,7 @@ void Driver::stopSoundtrack()
     soundtrackStarted = false;
 }
 
-bool Driver::init()
-{
+bool Driver::init() {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
         stopSoundtrack();
@@ -166,13 +144,12 @@ bool Driver::init()
     return true;
 }
 
-bool Driver::openWindow(int screenWidth, int screenHeight)
-{
+bool Driver::openWindow(int screenWidth, int screenHeight) {
     videoflags = SDL_HWSURFACE;
     scale = options.scale;
     if (scale == 0) {
-        int fits = FrameScaler::fitScale(screenWidth - DECORATION_WIDTH, screenHeight - DECORATION_HEIGHT,
-                                         frameWidth, frameHeight);
+        int fits = FrameScaler::fitScale(screenWidth - DECORATION_WIDTH, screenHeight - DECORATION_HEIGHT, frameWidth,
+                                         frameHeight);
         scale = fits > 0 ? fits : 1;
     }
     offsetX = offsetY = 0;
@@ -182,8 +159,7 @@ bool Driver::openWindow(int screenWidth, int screenHeight)
 
 // No mode switch: 0 x 0 asks SDL for the screen's current resolution. A screen too small for the picture
 // at scale 1 gets the old full-screen mode of the picture's own size.
-bool Driver::openFullScreen()
-{
+bool Driver::openFullScreen() {
     videoflags = SDL_FULLSCREEN | SDL_HWSURFACE;
     SDL_ShowCursor(0);
     sdlScreen = SDL_SetVideoMode(0, 0, video_bpp, videoflags);
@@ -203,14 +179,12 @@ bool Driver::openFullScreen()
     return true;
 }
 
-void Driver::clearSurface()
-{
+void Driver::clearSurface() {
     SDL_FillRect(sdlScreen, nullptr, SDL_MapRGB(sdlScreen->format, 0, 0, 0));
     SDL_UpdateRect(sdlScreen, 0, 0, 0, 0);
 }
 
-float Driver::runFrame()
-{
+float Driver::runFrame() {
     if (sequencer.startCurrentScene())
         reportNewScene();
     sequencer.runEngine(step);
@@ -218,8 +192,7 @@ float Driver::runFrame()
     return sequencer.getTimeSync(sequencer.getSceneIndex());
 }
 
-void Driver::reportNewScene()
-{
+void Driver::reportNewScene() {
     int position = sequencer.getSceneIndex();
     if (position == reportedScene)
         return;
@@ -230,8 +203,7 @@ void Driver::reportNewScene()
                      textOf(sequencer.getCurrentSceneName()));
 }
 
-void Driver::mainloop()
-{
+void Driver::mainloop() {
     // Animation time follows the wall clock from one frame start to the next,
     // so the copy to the window and the input polling are paid for too and the
     // pictures keep pace with the music.
@@ -249,7 +221,7 @@ void Driver::mainloop()
         previousTimeSync = runFrame();
         swapscreens();
         if (sequencer.getCurrentScene() == nullptr)
-            SDL_Delay(1);  // nothing to draw: don't spin a core
+            SDL_Delay(1); // nothing to draw: don't spin a core
         if (sequencer.moveOn())
             exitflag++;
         checkinput();
@@ -259,8 +231,7 @@ void Driver::mainloop()
 }
 
 // A frame no screen shows is not worth drawing: the rest of the frame's time is slept, never spun.
-void Driver::paceFrame(double frameStart)
-{
+void Driver::paceFrame(double frameStart) {
     if (options.maxFps <= 0)
         return;
     const double remaining = frameStart + 1000.0 / options.maxFps - nowMilliseconds();
@@ -268,8 +239,7 @@ void Driver::paceFrame(double frameStart)
         std::this_thread::sleep_for(std::chrono::microseconds((long long)(remaining * 1000.0)));
 }
 
-void Driver::copyFrame(const unsigned int* pixels)
-{
+void Driver::copyFrame(const unsigned int* pixels) {
     const SDL_PixelFormat* format = sdlScreen->format;
     if (!pixelFormatChecked) {
         pixelFormatMatches = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
@@ -298,8 +268,7 @@ void Driver::copyFrame(const unsigned int* pixels)
     }
 }
 
-void Driver::swapscreens()
-{
+void Driver::swapscreens() {
     const unsigned int* pixels = sequencer.getFrameBuffer();
     Scene3d* scene = sequencer.getCurrentScene();
     if (pixels == nullptr || scene == nullptr || sdlScreen == nullptr)
@@ -315,8 +284,7 @@ void Driver::swapscreens()
     SDL_UpdateRect(sdlScreen, offsetX, offsetY, frameWidth * scale, frameHeight * scale);
 }
 
-void Driver::checkinput()
-{
+void Driver::checkinput() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE)
             exitflag++;
@@ -325,8 +293,7 @@ void Driver::checkinput()
     }
 }
 
-void Driver::exitprogram()
-{
+void Driver::exitprogram() {
     sequencer.teardown();
     // The soundtrack thread uses SDL audio: it is stopped and joined before SDL goes.
     stopSoundtrack();
@@ -335,8 +302,7 @@ void Driver::exitprogram()
     sdlStarted = false;
 }
 
-bool Driver::captureLimitReached(double demoSeconds)
-{
+bool Driver::captureLimitReached(double demoSeconds) {
     if (demoSeconds <= options.maxSeconds)
         return false;
     capture.finishProgress();
@@ -350,8 +316,7 @@ bool Driver::captureLimitReached(double demoSeconds)
     return true;
 }
 
-int Driver::finishVideo(int result, const std::string& scratch)
-{
+int Driver::finishVideo(int result, const std::string& scratch) {
     bool encoded = false;
     if (result == EXIT_OK && capture.getFrameCount() > 0) {
         encoded = video.finish();
@@ -370,8 +335,7 @@ int Driver::finishVideo(int result, const std::string& scratch)
     return EXIT_OK;
 }
 
-void Driver::removeScratch(const std::string& scratch)
-{
+void Driver::removeScratch(const std::string& scratch) {
     if (scratch.empty())
         return;
     ::unlink((scratch + "/soundtrack.wav").c_str());
@@ -380,8 +344,7 @@ void Driver::removeScratch(const std::string& scratch)
 
 // On a machine shared with other work the wall-clock rate says little; the processor time per frame (all
 // threads, and the main thread alone, which transforms, clips and fills its own share) says what the frame costs.
-void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent)
-{
+void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent) {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
     std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
@@ -391,8 +354,7 @@ void Driver::printBenchScene(int position, const String& name, long frames, doub
     std::printf("\n");
 }
 
-Driver::CpuTimes Driver::cpuTimes()
-{
+Driver::CpuTimes Driver::cpuTimes() {
     auto milliseconds = [](const struct rusage& u) {
         return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
                (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
@@ -404,8 +366,7 @@ Driver::CpuTimes Driver::cpuTimes()
 }
 
 // The soundtrack is decoded into a scratch folder first, so that ffmpeg gets pictures and sound in one pass.
-bool Driver::startVideo(std::string* scratch)
-{
+bool Driver::startVideo(std::string* scratch) {
     char folder[] = "/tmp/demoplay-video-XXXXXX";
     if (::mkdtemp(folder) == nullptr) {
         std::fprintf(stderr, "demoplay: cannot make a scratch folder for the soundtrack\n");
@@ -425,8 +386,7 @@ bool Driver::startVideo(std::string* scratch)
     return true;
 }
 
-int Driver::captureLoop()
-{
+int Driver::captureLoop() {
     const bool bench = options.mode == DemoOptions::MODE_BENCH;
     const bool toVideo = options.mode == DemoOptions::MODE_VIDEO;
     if (toVideo && !VideoEncoder::findProgram("ffmpeg")) {
@@ -449,7 +409,7 @@ int Driver::captureLoop()
     if (!startUp()) {
         sequencer.teardown();
         if (toVideo)
-            finishVideo(EXIT_NO_SCENE, scratch);  // stops ffmpeg and leaves no file behind
+            finishVideo(EXIT_NO_SCENE, scratch); // stops ffmpeg and leaves no file behind
         return EXIT_NO_SCENE;
     }
     if (bench)
@@ -459,7 +419,7 @@ int Driver::captureLoop()
 
     const float frameMilliseconds = 1000.0f / (float)options.fps;
     long framesInScene = 0;
-    long loopFrames = 0;  // demo time passes even in a frame that draws nothing
+    long loopFrames = 0; // demo time passes even in a frame that draws nothing
     double sceneBegin = nowMilliseconds();
     CpuTimes sceneCpu = cpuTimes();
     int result = EXIT_OK;
@@ -490,9 +450,8 @@ int Driver::captureLoop()
                 const double left = done > 0.0 && demoMilliseconds > done
                                         ? (nowMilliseconds() - loopBegin) * (demoMilliseconds - done) / done / 1000.0
                                         : -1.0;
-                capture.progress(textOf(sceneName), position, sequencer.getSceneCount(),
-                                 scene->getTime(), scene->getNumberOfSceneFrames(),
-                                 scene->getSceneTurnCounter() > 0, left);
+                capture.progress(textOf(sceneName), position, sequencer.getSceneCount(), scene->getTime(),
+                                 scene->getNumberOfSceneFrames(), scene->getSceneTurnCounter() > 0, left);
             }
         }
         framesInScene++;

@@ -19,46 +19,54 @@ class Driver {
 public:
     enum { WIDTH = 640, HEIGHT = 480 };
     // EXIT_REFUSED: a refused screen or output value, or no ffmpeg for a video.
-    enum { EXIT_OK = 0, EXIT_NO_SDL = 1, EXIT_REFUSED = 1, EXIT_NO_VIDEO_MODE = 2, EXIT_CAPTURE_FAILED = 3,
-           EXIT_USAGE = 4, EXIT_NO_SCENE = 1, EXIT_UNKNOWN_OPTION = 1 };
+    enum {
+        EXIT_OK = 0,
+        EXIT_NO_SDL = 1,
+        EXIT_REFUSED = 1,
+        EXIT_NO_VIDEO_MODE = 2,
+        EXIT_CAPTURE_FAILED = 3,
+        EXIT_USAGE = 4,
+        EXIT_NO_SCENE = 1,
+        EXIT_UNKNOWN_OPTION = 1
+    };
     // Room left for window decorations when the default scale is chosen.
     enum { DECORATION_WIDTH = 16, DECORATION_HEIGHT = 64 };
 
     Driver();
-    int main(int argc, char** argv);        // the whole program; returns the exit code
+    int main(int argc, char** argv); // the whole program; returns the exit code
 
-    bool init();                            // window open; ends the process with 1 or 2 otherwise
-    void mainloop();                        // frames until exitflag
-    void swapscreens();                     // current frame buffer into the window
-    void checkinput();                      // Escape release and quit events count in exitflag
-    void exitprogram();                     // sequencing teardown, then SDL_Quit
+    bool init();        // window open; ends the process with 1 or 2 otherwise
+    void mainloop();    // frames until exitflag
+    void swapscreens(); // current frame buffer into the window
+    void checkinput();  // Escape release and quit events count in exitflag
+    void exitprogram(); // sequencing teardown, then SDL_Quit
 
-    static bool displayAvailable();         // DISPLAY or WAYLAND_DISPLAY set, or SDL_VIDEODRIVER chosen
+    static bool displayAvailable(); // DISPLAY or WAYLAND_DISPLAY set, or SDL_VIDEODRIVER chosen
 
 private:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    bool startUp();                         // tables, soundtrack, engine, playlists, scenes; false: none to play
-    void timedFrame(float elapsedMilliseconds);  // start scene, run, next step from the given time
-    float runFrame();                       // starts the scene if new and runs one engine step
-    void reportNewScene();                  // notes scenes that can never end
-    bool openFullScreen();                  // the screen's own resolution, picture scaled and centred
-    bool openWindow(int screenWidth, int screenHeight);  // frame size times the scale
-    void clearSurface();                    // black, borders included
-    void paceFrame(double frameStart);      // sleeps out the rest of the frame under --max-fps
-    void copyFrame(const unsigned int* pixels);  // into the locked surface, pitch and format aware
-    int captureLoop();                      // headless frame loop (capture, video and benchmark)
-    bool startVideo(std::string* scratch);  // soundtrack decoded into a scratch folder, ffmpeg started
-    int finishVideo(int result, const std::string& scratch);  // ffmpeg finished or abandoned; the exit code
+    bool startUp();                             // tables, soundtrack, engine, playlists, scenes; false: none to play
+    void timedFrame(float elapsedMilliseconds); // start scene, run, next step from the given time
+    float runFrame();                           // starts the scene if new and runs one engine step
+    void reportNewScene();                      // notes scenes that can never end
+    bool openFullScreen();                      // the screen's own resolution, picture scaled and centred
+    bool openWindow(int screenWidth, int screenHeight);      // frame size times the scale
+    void clearSurface();                                     // black, borders included
+    void paceFrame(double frameStart);                       // sleeps out the rest of the frame under --max-fps
+    void copyFrame(const unsigned int* pixels);              // into the locked surface, pitch and format aware
+    int captureLoop();                                       // headless frame loop (capture, video and benchmark)
+    bool startVideo(std::string* scratch);                   // soundtrack decoded into a scratch folder, ffmpeg started
+    int finishVideo(int result, const std::string& scratch); // ffmpeg finished or abandoned; the exit code
     static void removeScratch(const std::string& scratch);
     bool captureLimitReached(double demoSeconds);
     struct CpuTimes {
-        double process, mainThread;         // processor milliseconds used so far
+        double process, mainThread; // processor milliseconds used so far
     };
     static CpuTimes cpuTimes();
     void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent);
-    void stopSoundtrack();                  // stop request, wake-up, join, device closed
+    void stopSoundtrack(); // stop request, wake-up, join, device closed
 
     DemoOptions options;
     Sequencer sequencer;
@@ -66,21 +74,21 @@ private:
     VideoEncoder video;
 
     // Window state
-    bool fullScreen;                        // "-full" given
-    SDL_Surface* sdlScreen;                 // the window surface
-    Uint8 video_bpp;                        // 32
-    Uint32 videoflags;                      // SDL_HWSURFACE, plus SDL_FULLSCREEN for full screen
-    SDL_Event event;                        // polled events land here
-    int exitflag;                           // quit requests seen; the loop runs while 0
-    bool sdlStarted;                        // SDL_Init succeeded and SDL_Quit is still due
-    bool soundtrackStarted;                 // the soundtrack thread was started
-    bool pixelFormatChecked;                // the surface's masks were compared once
-    bool pixelFormatMatches;                // the surface takes 0x00RRGGBB words as they are
-    int frameWidth, frameHeight;            // the rendered picture
-    int scale;                              // each frame pixel is a scale x scale block on the surface
-    int offsetX, offsetY;                   // top-left corner of the picture on the surface
+    bool fullScreen;             // "-full" given
+    SDL_Surface* sdlScreen;      // the window surface
+    Uint8 video_bpp;             // 32
+    Uint32 videoflags;           // SDL_HWSURFACE, plus SDL_FULLSCREEN for full screen
+    SDL_Event event;             // polled events land here
+    int exitflag;                // quit requests seen; the loop runs while 0
+    bool sdlStarted;             // SDL_Init succeeded and SDL_Quit is still due
+    bool soundtrackStarted;      // the soundtrack thread was started
+    bool pixelFormatChecked;     // the surface's masks were compared once
+    bool pixelFormatMatches;     // the surface takes 0x00RRGGBB words as they are
+    int frameWidth, frameHeight; // the rendered picture
+    int scale;                   // each frame pixel is a scale x scale block on the surface
+    int offsetX, offsetY;        // top-left corner of the picture on the surface
 
     // Frame timing
-    float step;                             // animation frames for the next run
-    int reportedScene;                      // last playlist position whose start was reported
+    float step;        // animation frames for the next run
+    int reportedScene; // last playlist position whose start was reported
 };

@@ -11,8 +11,7 @@
 
 FrameCapture::FrameCapture() : writeFrames(true), frameCount(0), progressShown(false), lastReportedPosition(-1) {}
 
-bool FrameCapture::open(const std::string& folder, bool frames)
-{
+bool FrameCapture::open(const std::string& folder, bool frames) {
     dir = folder;
     writeFrames = frames;
     frameCount = 0;
@@ -24,8 +23,7 @@ bool FrameCapture::open(const std::string& folder, bool frames)
     return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool FrameCapture::writeFrame(const unsigned int* pixels, int width, int height)
-{
+bool FrameCapture::writeFrame(const unsigned int* pixels, int width, int height) {
     long number = frameCount++;
     if (!writeFrames)
         return true;
@@ -35,8 +33,7 @@ bool FrameCapture::writeFrame(const unsigned int* pixels, int width, int height)
 }
 
 void FrameCapture::progress(const char* scene, int position, int scenes, float time, float length, bool wrapped,
-                            double secondsLeft)
-{
+                            double secondsLeft) {
     float percent = wrapped ? 100.0f : (length > 1.0f ? 100.0f * time / (length - 1.0f) : 0.0f);
     if (percent > 100.0f)
         percent = 100.0f;
@@ -54,22 +51,19 @@ void FrameCapture::progress(const char* scene, int position, int scenes, float t
     lastReportedPosition = position;
 }
 
-void FrameCapture::finishProgress()
-{
+void FrameCapture::finishProgress() {
     if (progressShown)
         std::fprintf(stderr, "\n");
     progressShown = false;
 }
 
-void FrameCapture::countSceneFrame(const char* scene, int position)
-{
+void FrameCapture::countSceneFrame(const char* scene, int position) {
     if (scenes.empty() || scenes.back().position != position)
         scenes.push_back(SceneFrames{scene != nullptr ? scene : "", position, frameCount - 1, 0});
     scenes.back().count++;
 }
 
-bool FrameCapture::writeSceneIndex() const
-{
+bool FrameCapture::writeSceneIndex() const {
     if (!writeFrames)
         return true;
     FILE* f = std::fopen((dir + "/scenes.txt").c_str(), "w");
@@ -80,13 +74,11 @@ bool FrameCapture::writeSceneIndex() const
     return std::fclose(f) == 0;
 }
 
-long FrameCapture::getFrameCount() const
-{
+long FrameCapture::getFrameCount() const {
     return frameCount;
 }
 
-bool FrameCapture::decodeSoundtrack(const char* mpegPath, const std::string& wavPath)
-{
+bool FrameCapture::decodeSoundtrack(const char* mpegPath, const std::string& wavPath) {
     struct stat info;
     if (::stat(mpegPath, &info) != 0 || !S_ISREG(info.st_mode))
         return false;

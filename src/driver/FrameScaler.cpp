@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-int FrameScaler::fitScale(int width, int height, int frameWidth, int frameHeight)
-{
+int FrameScaler::fitScale(int width, int height, int frameWidth, int frameHeight) {
     if (frameWidth <= 0 || frameHeight <= 0 || width <= 0 || height <= 0)
         return 0;
     int across = width / frameWidth, down = height / frameHeight;
@@ -11,8 +10,7 @@ int FrameScaler::fitScale(int width, int height, int frameWidth, int frameHeight
 }
 
 void FrameScaler::copy(const unsigned int* frame, int width, int height, int scale, unsigned char* destination,
-                       std::size_t pitch)
-{
+                       std::size_t pitch) {
     const std::size_t rowBytes = (std::size_t)width * (std::size_t)scale * 4;
     for (int y = 0; y < height; y++) {
         const unsigned int* source = frame + (std::size_t)y * (std::size_t)width;

@@ -8,8 +8,7 @@
 namespace {
 
 // The words of a record that the file ends inside, joined for a message.
-std::string joinWords(const String* words, int count)
-{
+std::string joinWords(const String* words, int count) {
     std::string text;
     for (int w = 0; w < count; w++) {
         if (words[w].getBuffer() == nullptr || words[w].getLength() == 0)
@@ -20,8 +19,7 @@ std::string joinWords(const String* words, int count)
 }
 
 // A record the file ends inside is dropped; the author hears which and why.
-void reportDroppedRecord(const char* path, const String* words, int scanned, int wordsPerRecord, bool lastWordRead)
-{
+void reportDroppedRecord(const char* path, const String* words, int scanned, int wordsPerRecord, bool lastWordRead) {
     const std::string record = joinWords(words, scanned);
     if (record.empty())
         return;
@@ -29,18 +27,16 @@ void reportDroppedRecord(const char* path, const String* words, int scanned, int
     for (int w = 0; w < scanned; w++)
         found += words[w].getLength() > 0 ? 1 : 0;
     if (lastWordRead)
-        ProblemReport::add(path, "its last record \"" + record + "\" is dropped: add a line break at the end of " +
-                                     path);
+        ProblemReport::add(path,
+                           "its last record \"" + record + "\" is dropped: add a line break at the end of " + path);
     else
-        ProblemReport::add(path, "its last record \"" + record + "\" is dropped: it has " +
-                                     std::to_string(found) + " of its " + std::to_string(wordsPerRecord) +
-                                     " words");
+        ProblemReport::add(path, "its last record \"" + record + "\" is dropped: it has " + std::to_string(found) +
+                                     " of its " + std::to_string(wordsPerRecord) + " words");
 }
 
-}  // namespace
+} // namespace
 
-int Playlist::readRecords(const char* path, int wordsPerRecord, RecordHandler handler, void* user)
-{
+int Playlist::readRecords(const char* path, int wordsPerRecord, RecordHandler handler, void* user) {
     if (wordsPerRecord < 1 || wordsPerRecord > MAX_RECORD_WORDS || handler == nullptr)
         return 0;
     StringInput input;

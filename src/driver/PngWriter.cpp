@@ -13,8 +13,7 @@ struct PngFile {
     FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~PngFile()
-    {
+    ~PngFile() {
         if (png != nullptr)
             png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         if (file != nullptr)
@@ -22,15 +21,14 @@ struct PngFile {
     }
 };
 
-bool writeRows(PngFile& out, const unsigned int* pixels, int width, int height, std::vector<png_byte>& row)
-{
+bool writeRows(PngFile& out, const unsigned int* pixels, int width, int height, std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(out.png)))
         return false;
     png_init_io(out.png, out.file);
     // Frames are large and written often: fast deflate keeps the capture quick.
     png_set_compression_level(out.png, 1);
-    png_set_IHDR(out.png, out.info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(out.png, out.info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(out.png, out.info);
     for (int y = 0; y < height; y++) {
         const unsigned int* src = pixels + (size_t)y * (size_t)width;
@@ -45,10 +43,9 @@ bool writeRows(PngFile& out, const unsigned int* pixels, int width, int height, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool PngWriter::write(const char* path, const unsigned int* pixels, int width, int height)
-{
+bool PngWriter::write(const char* path, const unsigned int* pixels, int width, int height) {
     if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0)
         return false;
     PngFile out;

@@ -16,35 +16,29 @@
 
 namespace {
 
-void sceneRecord(void* user, const String* words)
-{
+void sceneRecord(void* user, const String* words) {
     static_cast<Sequencer*>(user)->addScene(words[0]);
 }
 
-void timeSyncRecord(void* user, const String* words)
-{
+void timeSyncRecord(void* user, const String* words) {
     static_cast<Sequencer*>(user)->setTimeSync(words[0], words[1]);
 }
 
-void transparentRecord(void* user, const String* words)
-{
+void transparentRecord(void* user, const String* words) {
     static_cast<Sequencer*>(user)->setTransparent(words[0], words[1]);
 }
 
-void backgroundRecord(void* user, const String* words)
-{
+void backgroundRecord(void* user, const String* words) {
     static_cast<Sequencer*>(user)->setBackground(words[0], words[1], words[2], words[3]);
 }
 
-void reportSkippedScene(const String& name, const String& path, const char* fault)
-{
+void reportSkippedScene(const String& name, const String& path, const char* fault) {
     ProblemReport::add(path.getBuffer(), std::string(fault) + ": scene \"" + name.getBuffer() +
                                              "\" is left out of the playlist (add data/Scene/" + name.getBuffer() +
                                              ".lws or remove the name from data/scene.txt)");
 }
 
-FloatElement* newTimeSync(float value)
-{
+FloatElement* newTimeSync(float value) {
     FloatElement* element = new FloatElement();
     element->value = value;
     element->next = nullptr;
@@ -54,26 +48,21 @@ FloatElement* newTimeSync(float value)
 
 // A colour word is read as an integer and cut to its low 8 bits, so a word that
 // is no integer counts as 0, 256 becomes 0 and -1 becomes 255.
-unsigned char colourByte(const String& word)
-{
+unsigned char colourByte(const String& word) {
     return (unsigned char)(Parse::stringToInt(word.getBuffer()) & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
 Sequencer::Sequencer()
     : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0),
-      loopOnlyScene(false), frameWidth(640), frameHeight(480), renderThreads(1)
-{
-}
+      loopOnlyScene(false), frameWidth(640), frameHeight(480), renderThreads(1) {}
 
-Sequencer::~Sequencer()
-{
+Sequencer::~Sequencer() {
     teardown();
 }
 
-void Sequencer::createTables()
-{
+void Sequencer::createTables() {
     if (sceneNameList == nullptr)
         sceneNameList = new StringLinkedList();
     if (sceneIndexList == nullptr)
@@ -82,14 +71,12 @@ void Sequencer::createTables()
         sceneTimeSyncList = new ObjectLinkedList<FloatElement>();
 }
 
-void Sequencer::setFrameSize(int width, int height)
-{
+void Sequencer::setFrameSize(int width, int height) {
     frameWidth = width;
     frameHeight = height;
 }
 
-double Sequencer::getDemoMilliseconds() const
-{
+double Sequencer::getDemoMilliseconds() const {
     if (engine3d == nullptr || sceneNameList == nullptr)
         return 0.0;
     double total = 0.0;
@@ -101,33 +88,28 @@ double Sequencer::getDemoMilliseconds() const
     return total;
 }
 
-void Sequencer::setRenderThreads(int threads)
-{
+void Sequencer::setRenderThreads(int threads) {
     renderThreads = threads;
 }
 
-void Sequencer::createEngine()
-{
+void Sequencer::createEngine() {
     if (engine3d == nullptr) {
         engine3d = new Engine3d();
         engine3d->setRenderThreads(renderThreads);
     }
 }
 
-void Sequencer::readSceneLists()
-{
+void Sequencer::readSceneLists() {
     Playlist::readRecords("data/scene.txt", 1, sceneRecord, this);
     Playlist::readRecords("data/scenetimesync.txt", 2, timeSyncRecord, this);
 }
 
-void Sequencer::readSceneSettings()
-{
+void Sequencer::readSceneSettings() {
     Playlist::readRecords("data/scenetransparent.txt", 2, transparentRecord, this);
     Playlist::readRecords("data/scenebackground.txt", 4, backgroundRecord, this);
 }
 
-void Sequencer::addScene(const String& name)
-{
+void Sequencer::addScene(const String& name) {
     if (sceneNameList == nullptr)
         return;
     allSceneNames.push_back(name.getBuffer() != nullptr ? name.getBuffer() : "");
@@ -137,8 +119,7 @@ void Sequencer::addScene(const String& name)
     sceneTimeSyncList->addLast(newTimeSync(DEFAULT_TIME_SYNC), name);
 }
 
-void Sequencer::setTimeSync(const String& name, const String& value)
-{
+void Sequencer::setTimeSync(const String& name, const String& value) {
     if (sceneTimeSyncList == nullptr)
         return;
     FloatElement* element = sceneTimeSyncList->getObject(name);
@@ -153,8 +134,7 @@ void Sequencer::setTimeSync(const String& name, const String& value)
 // Every listed scene is loaded once; a position whose scene cannot be read is
 // dropped from the playlist (with its time-sync value), so the demo goes on
 // with the scenes that can play instead of waiting forever on an empty one.
-void Sequencer::registerScenes()
-{
+void Sequencer::registerScenes() {
     if (sceneNameList == nullptr || engine3d == nullptr)
         return;
     if (sceneNameList->getSize() == 0)
@@ -177,49 +157,42 @@ void Sequencer::registerScenes()
     sceneTimeSyncList = keptTimeSync;
 }
 
-bool Sequencer::checkSceneFile(const String& name, Scene3d* scene)
-{
+bool Sequencer::checkSceneFile(const String& name, Scene3d* scene) {
     const char* fault = Engine3d::sceneFileProblem(name, scene);
     if (fault != nullptr)
         reportSkippedScene(name, Engine3d::scenePath(name), fault);
     return fault == nullptr;
 }
 
-void Sequencer::playOnly(const String& name, bool loop)
-{
+void Sequencer::playOnly(const String& name, bool loop) {
     onlyScene = name;
     loopOnlyScene = loop;
 }
 
-bool Sequencer::onlySceneListed() const
-{
+bool Sequencer::onlySceneListed() const {
     return onlyScene.getLength() == 0 || getSceneCount() > 0 || sceneNameList == nullptr;
 }
 
-std::string Sequencer::listedSceneNames() const
-{
+std::string Sequencer::listedSceneNames() const {
     std::string text;
     for (const std::string& name : allSceneNames)
         text += (text.empty() ? "" : " ") + name;
     return text.empty() ? "(none)" : text;
 }
 
-void Sequencer::setTransparent(const String& scene, const String& object)
-{
+void Sequencer::setTransparent(const String& scene, const String& object) {
     if (engine3d != nullptr)
         engine3d->setTransparent(scene, object, object, true);
 }
 
-void Sequencer::setBackground(const String& scene, const String& r, const String& g, const String& b)
-{
+void Sequencer::setBackground(const String& scene, const String& r, const String& g, const String& b) {
     if (engine3d == nullptr)
         return;
     engine3d->setBackGroundColour(scene, colourByte(r), colourByte(g), colourByte(b));
     engine3d->setClearBackBufferWithColour(scene, true);
 }
 
-bool Sequencer::startCurrentScene()
-{
+bool Sequencer::startCurrentScene() {
     if (engine3d == nullptr || sceneIndexList == nullptr || sceneIndexList->getInt(sceneIndex) != 0)
         return false;
     String name = sceneNameList->getString(sceneIndex);
@@ -229,14 +202,12 @@ bool Sequencer::startCurrentScene()
     return true;
 }
 
-void Sequencer::runEngine(float step)
-{
+void Sequencer::runEngine(float step) {
     if (engine3d != nullptr)
         engine3d->run(step);
 }
 
-bool Sequencer::moveOn()
-{
+bool Sequencer::moveOn() {
     Scene3d* scene = getCurrentScene();
     if (scene == nullptr)
         return false;
@@ -248,50 +219,43 @@ bool Sequencer::moveOn()
     return false;
 }
 
-Scene3d* Sequencer::getCurrentScene() const
-{
+Scene3d* Sequencer::getCurrentScene() const {
     if (engine3d == nullptr || sceneNameList == nullptr || sceneIndex >= sceneNameList->getSize())
         return nullptr;
     return engine3d->getScene(sceneNameList->getString(sceneIndex));
 }
 
-const unsigned int* Sequencer::getFrameBuffer() const
-{
+const unsigned int* Sequencer::getFrameBuffer() const {
     Scene3d* scene = getCurrentScene();
     return scene != nullptr ? scene->getFrameBuffer() : nullptr;
 }
 
-String Sequencer::getCurrentSceneName() const
-{
+String Sequencer::getCurrentSceneName() const {
     if (sceneNameList == nullptr || sceneIndex >= sceneNameList->getSize())
         return String();
     return sceneNameList->getString(sceneIndex);
 }
 
-int Sequencer::getSceneIndex() const
-{
+int Sequencer::getSceneIndex() const {
     return sceneIndex;
 }
 
-int Sequencer::getSceneCount() const
-{
+int Sequencer::getSceneCount() const {
     return sceneNameList != nullptr ? sceneNameList->getSize() : 0;
 }
 
-float Sequencer::getTimeSync(int position) const
-{
+float Sequencer::getTimeSync(int position) const {
     FloatElement* element = sceneTimeSyncList != nullptr ? sceneTimeSyncList->getObject(position) : nullptr;
     return element != nullptr ? element->value : DEFAULT_TIME_SYNC;
 }
 
-void Sequencer::teardown()
-{
+void Sequencer::teardown() {
     delete engine3d;
     engine3d = nullptr;
     delete sceneNameList;
     sceneNameList = nullptr;
     delete sceneIndexList;
     sceneIndexList = nullptr;
-    delete sceneTimeSyncList;  // deletes the FloatElements and their names with it
+    delete sceneTimeSyncList; // deletes the FloatElements and their names with it
     sceneTimeSyncList = nullptr;
 }

@@ -19,8 +19,7 @@ extern char** environ;
 namespace {
 
 // ffmpeg's container name for an output file name (the options accept only these endings).
-const char* containerOf(const std::string& path)
-{
+const char* containerOf(const std::string& path) {
     const std::string end = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     if (end == ".mkv")
         return "matroska";
@@ -29,8 +28,7 @@ const char* containerOf(const std::string& path)
     return "mp4";
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
+bool writeAll(int fd, const unsigned char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
@@ -43,18 +41,16 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 VideoEncoder::VideoEncoder() : child(-1), input(-1), width(0), height(0) {}
 
-VideoEncoder::~VideoEncoder()
-{
+VideoEncoder::~VideoEncoder() {
     if (child > 0)
         abandon();
 }
 
-bool VideoEncoder::findProgram(const char* name)
-{
+bool VideoEncoder::findProgram(const char* name) {
     const char* path = std::getenv("PATH");
     if (path == nullptr)
         return false;
@@ -69,8 +65,7 @@ bool VideoEncoder::findProgram(const char* name)
     return false;
 }
 
-bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const std::string& wavPath)
-{
+bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const std::string& wavPath) {
     outPath = out;
     partialPath = out + ".partial";
     logPath = out + ".ffmpeg.log";
@@ -80,12 +75,12 @@ bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const st
 
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string rate = std::to_string(fps);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "pipe:0"};
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                                     "rgb24",  "-s",           size,        "-r",    rate, "-i", "pipe:0"};
     if (!wavPath.empty()) {
         // apad and -shortest: the sound ends with the last frame, however long the soundtrack is.
-        args.insert(args.end(), {"-i", wavPath, "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-af", "apad",
-                                 "-shortest"});
+        args.insert(args.end(),
+                    {"-i", wavPath, "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-af", "apad", "-shortest"});
     }
     args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", containerOf(out), partialPath});
 
@@ -121,8 +116,7 @@ bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const st
     return true;
 }
 
-bool VideoEncoder::writeFrame(const unsigned int* pixels)
-{
+bool VideoEncoder::writeFrame(const unsigned int* pixels) {
     if (input < 0)
         return false;
     const size_t count = (size_t)width * (size_t)height;
@@ -134,8 +128,7 @@ bool VideoEncoder::writeFrame(const unsigned int* pixels)
     return writeAll(input, row.data(), row.size());
 }
 
-bool VideoEncoder::waitForExit(int* status)
-{
+bool VideoEncoder::waitForExit(int* status) {
     if (input >= 0)
         ::close(input);
     input = -1;
@@ -144,17 +137,15 @@ bool VideoEncoder::waitForExit(int* status)
     return exited;
 }
 
-std::string VideoEncoder::describeExit(bool exited, int status) const
-{
-    std::string how = !exited                ? "was lost"
-                      : !WIFEXITED(status)   ? "was ended by signal " + std::to_string(WTERMSIG(status))
+std::string VideoEncoder::describeExit(bool exited, int status) const {
+    std::string how = !exited               ? "was lost"
+                      : !WIFEXITED(status)  ? "was ended by signal " + std::to_string(WTERMSIG(status))
                       : WEXITSTATUS(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
-                                             : "exited before taking every frame";
+                                            : "exited before taking every frame";
     return "ffmpeg " + how + "; its last lines:\n" + ffmpegLastLines(10);
 }
 
-bool VideoEncoder::finish()
-{
+bool VideoEncoder::finish() {
     int status = 0;
     bool exited = waitForExit(&status);
     bool ok = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -171,16 +162,14 @@ bool VideoEncoder::finish()
     return ok;
 }
 
-void VideoEncoder::finishAfterFailure()
-{
+void VideoEncoder::finishAfterFailure() {
     int status = 0;
     bool exited = waitForExit(&status);
     message = describeExit(exited, status);
     removeFiles();
 }
 
-void VideoEncoder::abandon()
-{
+void VideoEncoder::abandon() {
     if (input >= 0)
         ::close(input);
     input = -1;
@@ -193,13 +182,11 @@ void VideoEncoder::abandon()
     removeFiles();
 }
 
-const std::string& VideoEncoder::error() const
-{
+const std::string& VideoEncoder::error() const {
     return message;
 }
 
-std::string VideoEncoder::ffmpegLastLines(int count) const
-{
+std::string VideoEncoder::ffmpegLastLines(int count) const {
     std::ifstream log(logPath);
     std::vector<std::string> lines;
     std::string line;
@@ -212,8 +199,7 @@ std::string VideoEncoder::ffmpegLastLines(int count) const
     return text.empty() ? "  (none)\n" : text;
 }
 
-void VideoEncoder::removeFiles()
-{
+void VideoEncoder::removeFiles() {
     ::unlink(partialPath.c_str());
     ::unlink(logPath.c_str());
 }

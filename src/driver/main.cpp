@@ -1,7 +1,6 @@
 #include "driver/Driver.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Driver driver;
     return driver.main(argc, argv);
 }

@@ -18,16 +18,12 @@ namespace {
 
 const char* const kFontImage = "data/backGroundPictures/tahoma3.rgb";
 
-}  // namespace
+} // namespace
 
 Engine3d::Engine3d()
-    : lwoList(new ObjectLinkedList<LwoLoader>()),
-      textureList(new ObjectLinkedList<SGI>()),
-      textureList2(new ObjectLinkedList<SGI>()),
-      textureList3(new ObjectLinkedList<SGI>()),
-      fontList(new ObjectLinkedList<SGI>()),
-      sceneList(new ObjectLinkedList<Scene3d>()),
-      renderer(nullptr) {
+    : lwoList(new ObjectLinkedList<LwoLoader>()), textureList(new ObjectLinkedList<SGI>()),
+      textureList2(new ObjectLinkedList<SGI>()), textureList3(new ObjectLinkedList<SGI>()),
+      fontList(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
     textureList->addLast(new SGI(), String("NULL"));
     loadFontImages();
 }
@@ -84,12 +80,12 @@ void Engine3d::addSceneSoftware(String name, String file) {
 namespace {
 
 bool fileExists(const String& path) {
-    String found = Loader::findFile(path);                                       // the loaders forgive letter case
+    String found = Loader::findFile(path); // the loaders forgive letter case
     struct stat info;
     return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene) {
     const String path = scenePath(name);

@@ -20,37 +20,37 @@ class BandRenderer;
 // exact name and does nothing when the name is not registered.
 class Engine3d {
 public:
-    Engine3d();                                                                  // shared lists, font
-    ~Engine3d();                                                                 // scenes first, then what they borrow
+    Engine3d();  // shared lists, font
+    ~Engine3d(); // scenes first, then what they borrow
 
-    void loadFontImages();                                                       // the font image into fontList
-    void setRenderThreads(int threads);                                          // frames filled on that many threads
-    void addSceneSoftware(String name, String file);                             // load and register (once per name)
-    Scene3d* getScene(String name);                                              // registered scene or null
-    void setScene(String name);                                                  // the only shown scene
-    void showScene(String name);                                                 // restart and append to the shown list
-    void run(float step);                                                        // every shown scene, in order
-    void setViewPort(String name, int x, int y, int width, int height);          // frame size of the scene
+    void loadFontImages();                                              // the font image into fontList
+    void setRenderThreads(int threads);                                 // frames filled on that many threads
+    void addSceneSoftware(String name, String file);                    // load and register (once per name)
+    Scene3d* getScene(String name);                                     // registered scene or null
+    void setScene(String name);                                         // the only shown scene
+    void showScene(String name);                                        // restart and append to the shown list
+    void run(float step);                                               // every shown scene, in order
+    void setViewPort(String name, int x, int y, int width, int height); // frame size of the scene
     void setBackGroundColour(String name, unsigned char r, unsigned char g, unsigned char b); // clear colour
-    void setClearBackBufferWithColour(String name, bool clear);                  // fill pixels each frame
-    void setTransparent(String name, String node, String instance, bool transparent); // one instance blends
-    int getSceneTurnCounter(String name);                                        // clock wraps; -1 unknown scene
+    void setClearBackBufferWithColour(String name, bool clear);                               // fill pixels each frame
+    void setTransparent(String name, String node, String instance, bool transparent);         // one instance blends
+    int getSceneTurnCounter(String name); // clock wraps; -1 unknown scene
 
-    static String scenePath(const String& file);                                 // file as a path, else data/Scene/file.lws
-    static void setCacheReading(bool preferCaches);                              // false: every cache read anew
+    static String scenePath(const String& file);    // file as a path, else data/Scene/file.lws
+    static void setCacheReading(bool preferCaches); // false: every cache read anew
     // Why the scene loaded from name's file cannot play, or null when it can: its file
     // (or the companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
     static const char* sceneFileProblem(const String& name, Scene3d* scene);
 
-    ObjectLinkedList<LwoLoader>* lwoList;                                        // owned meshes shared by all scenes
-    ObjectLinkedList<SGI>* textureList;                                          // owned, starts with "NULL"
-    ObjectLinkedList<SGI>* textureList2;                                         // owned, starts empty
-    ObjectLinkedList<SGI>* textureList3;                                         // owned, starts empty
-    ObjectLinkedList<SGI>* fontList;                                             // owned font images
-    StringLinkedList sceneShowList;                                              // names run updates, in order
-    ObjectLinkedList<Scene3d>* sceneList;                                        // owned scene registry
-    Loader loader;                                                               // stateless helper
-    BandRenderer* renderer;                                                      // owned; null: each scene on one thread
+    ObjectLinkedList<LwoLoader>* lwoList; // owned meshes shared by all scenes
+    ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
+    ObjectLinkedList<SGI>* textureList2;  // owned, starts empty
+    ObjectLinkedList<SGI>* textureList3;  // owned, starts empty
+    ObjectLinkedList<SGI>* fontList;      // owned font images
+    StringLinkedList sceneShowList;       // names run updates, in order
+    ObjectLinkedList<Scene3d>* sceneList; // owned scene registry
+    Loader loader;                        // stateless helper
+    BandRenderer* renderer;               // owned; null: each scene on one thread
 
 private:
     Engine3d(const Engine3d&) = delete;

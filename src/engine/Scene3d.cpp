@@ -31,57 +31,20 @@ const int kMaxViewportSide = 16384;
 // Index of a node that has no root: it is neither a tree root nor anyone's child.
 const int kNoRoot = -2;
 
-}  // namespace
+} // namespace
 
-Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                 ObjectLinkedList<SGI>* textures3, ObjectLinkedList<SGI>* fonts,
-                 ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
-    : numberOfSceneFrames(0.0f),
-      firstFrame(0.0f),
-      lastFrame(0.0f),
-      textures(textures),
-      textures2(textures2),
-      textures3(textures3),
-      fonts(fonts),
-      sceneNodes(new ObjectArrayList<Object3d>()),
-      lights(new ObjectLinkedList<LightObject>()),
-      visibleNodes(new ObjectArrayList<Object3d>()),
-      candidateNodes(new ObjectArrayList<Object3dObject>()),
-      lwsLoader(nullptr),
-      camera(nullptr),
-      treeLevel(nullptr),
-      treeQueue(nullptr),
-      treeNodeCount(0),
-      viewportSet(false),
-      time(0.0f),
-      clearBackBuffer(false),
-      meshes(meshes),
-      cameraName("(unnamed)"),
-      viewportWidth(0),
-      viewportHeight(0),
-      viewportX(0),
-      viewportY(0),
-      backgroundRed(0),
-      backgroundGreen(0),
-      backgroundBlue(0),
-      ambientRed(1.0f),
-      ambientGreen(1.0f),
-      ambientBlue(1.0f),
-      turnCounter(0),
-      softwareRendering(softwareRendering),
-      frameBuffer(nullptr),
-      depthBuffer(nullptr),
-      candidateCount(0),
-      transformPairs(nullptr),
-      scalePairs(nullptr),
-      transformPairEntries(0),
-      scalePairEntries(0),
-      bufferWidth(0),
-      bufferHeight(0),
-      selectionScratch(nullptr),
-      selectionCapacity(0),
-      batch(new TriangleBatch()),
-      renderer(nullptr),
+Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
+                 ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
+    : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
+      textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<Object3d>()),
+      lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<Object3d>()),
+      candidateNodes(new ObjectArrayList<Object3dObject>()), lwsLoader(nullptr), camera(nullptr), treeLevel(nullptr),
+      treeQueue(nullptr), treeNodeCount(0), viewportSet(false), time(0.0f), clearBackBuffer(false), meshes(meshes),
+      cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0),
+      backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0),
+      softwareRendering(softwareRendering), frameBuffer(nullptr), depthBuffer(nullptr), candidateCount(0),
+      transformPairs(nullptr), scalePairs(nullptr), transformPairEntries(0), scalePairEntries(0), bufferWidth(0),
+      bufferHeight(0), selectionScratch(nullptr), selectionCapacity(0), batch(new TriangleBatch()), renderer(nullptr),
       ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
     lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
@@ -258,7 +221,7 @@ bool Scene3d::hangsBelowCamera(int index) {
             meets = known == CHAIN_MEETS;
             break;
         }
-        if (known == CHAIN_WALKING)                                              // a loop without the camera
+        if (known == CHAIN_WALKING) // a loop without the camera
             break;
         EngineObject3d* root = rootAt(node);
         if (root == camera) {

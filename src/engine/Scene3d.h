@@ -30,9 +30,8 @@ class TriangleBatch;
 class Scene3d {
 public:
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes,
-            bool softwareRendering);
-    ~Scene3d();                                                                  // nodes, lists, parser, buffers
+            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering);
+    ~Scene3d(); // nodes, lists, parser, buffers
 
     // Assembly
     void lwsLoad(String& path);                                                  // parse, camera, range, parents, bones
@@ -49,90 +48,90 @@ public:
     void setBackGroundColour(unsigned char r, unsigned char g, unsigned char b); // clear colour
     void setClearBackBufferWithColour(bool clear);                               // fill pixels every frame
     void setViewPort(int x, int y, int width, int height);                       // frame size (before the first frame)
-    void setRenderer(BandRenderer* renderer);                                    // fills on its threads; null: one thread
-    int getSceneTurnCounter();                                                   // clock wraps so far
+    void setRenderer(BandRenderer* renderer); // fills on its threads; null: one thread
+    int getSceneTurnCounter();                // clock wraps so far
 
     // Frame
-    void run(float step);                                                        // one frame of step animation frames
-    void clearScreenBuffer();                                                    // background (if enabled), depth 40
-    void treeSortParentObject(int mode);                                         // 1: scale, 0: world matrices
-    bool parentMulListInit(int mode);                                            // replay cached pairs; false: none
-    void calculateParent(Object3d* parent, Object3d* child);                     // child root world *= parent's
-    void calculateParent(EngineObject3d* parent, EngineObject3d* child);         // child world *= parent world
+    void run(float step);                                                // one frame of step animation frames
+    void clearScreenBuffer();                                            // background (if enabled), depth 40
+    void treeSortParentObject(int mode);                                 // 1: scale, 0: world matrices
+    bool parentMulListInit(int mode);                                    // replay cached pairs; false: none
+    void calculateParent(Object3d* parent, Object3d* child);             // child root world *= parent's
+    void calculateParent(EngineObject3d* parent, EngineObject3d* child); // child world *= parent world
 
     // Read-outs for the driver
-    unsigned int* getFrameBuffer();                                              // null before the first frame
-    int getViewportWidth();                                                      // 0 before setViewPort
+    unsigned int* getFrameBuffer(); // null before the first frame
+    int getViewportWidth();         // 0 before setViewPort
     int getViewportHeight();
-    bool hasCamera();                                                            // false: the clock never moves
-    float getTime();                                                             // scene clock, frames
-    float getNumberOfSceneFrames();                                              // |first| + |last|
+    bool hasCamera();               // false: the clock never moves
+    float getTime();                // scene clock, frames
+    float getNumberOfSceneFrames(); // |first| + |last|
 
     // The depth every frame starts from; nothing at or beyond it can show.
     static constexpr float CLEAR_DEPTH = 40.0f;
 
-    float numberOfSceneFrames;                                                   // clock wraps at this - 1
-    float firstFrame;                                                            // preview range of the file
+    float numberOfSceneFrames; // clock wraps at this - 1
+    float firstFrame;          // preview range of the file
     float lastFrame;
-    ObjectLinkedList<SGI>* textures;                                             // borrowed registries
+    ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<SGI>* textures3;
     ObjectLinkedList<SGI>* fonts;
-    ObjectArrayList<Object3d>* sceneNodes;                                       // owned, file order, by node name
-    ObjectLinkedList<LightObject>* lights;                                       // owned wrappers of lights in use
-    ObjectArrayList<Object3d>* visibleNodes;                                     // slots borrow nodes, never own them
-    ObjectArrayList<Object3dObject>* candidateNodes;                             // owned wrappers
-    LwsLoader* lwsLoader;                                                        // owned scene parser
-    EngineObject3d* camera;                                                      // the camera in use, or null
-    int* treeLevel;                                                              // malloc'd tree walk work arrays
+    ObjectArrayList<Object3d>* sceneNodes;           // owned, file order, by node name
+    ObjectLinkedList<LightObject>* lights;           // owned wrappers of lights in use
+    ObjectArrayList<Object3d>* visibleNodes;         // slots borrow nodes, never own them
+    ObjectArrayList<Object3dObject>* candidateNodes; // owned wrappers
+    LwsLoader* lwsLoader;                            // owned scene parser
+    EngineObject3d* camera;                          // the camera in use, or null
+    int* treeLevel;                                  // malloc'd tree walk work arrays
     int* treeQueue;
-    int treeNodeCount;                                                           // nodes the tree walk covers
-    bool viewportSet;                                                            // setViewPort was called
-    float time;                                                                  // scene clock, frames
-    bool clearBackBuffer;                                                        // fill pixels every frame
-    ObjectLinkedList<LwoLoader>* meshes;                                         // borrowed mesh registry
-    String cameraName;                                                           // node holding the preferred camera
-    int viewportWidth, viewportHeight, viewportX, viewportY;                     // frame size and origin
-    unsigned char backgroundRed, backgroundGreen, backgroundBlue;                // clear colour
-    float ambientRed, ambientGreen, ambientBlue;                                 // ambient light, as the file gave it
-    int turnCounter;                                                             // clock wraps, never reset
-    bool softwareRendering;                                                      // draw into own buffers
-    unsigned int* frameBuffer;                                                   // malloc'd, width x (height + 2)
-    float* depthBuffer;                                                          // malloc'd, the same
-    int candidateCount;                                                          // entries of candidateNodes
-    ObjectArrayList<Object3dChildObject>* transformPairs;                        // parent, child, ... (mode 0)
-    ObjectArrayList<Object3dChildObject>* scalePairs;                            // the same pairs (mode 1)
-    int transformPairEntries;                                                    // entries in use, 2 per pair
+    int treeNodeCount;                                            // nodes the tree walk covers
+    bool viewportSet;                                             // setViewPort was called
+    float time;                                                   // scene clock, frames
+    bool clearBackBuffer;                                         // fill pixels every frame
+    ObjectLinkedList<LwoLoader>* meshes;                          // borrowed mesh registry
+    String cameraName;                                            // node holding the preferred camera
+    int viewportWidth, viewportHeight, viewportX, viewportY;      // frame size and origin
+    unsigned char backgroundRed, backgroundGreen, backgroundBlue; // clear colour
+    float ambientRed, ambientGreen, ambientBlue;                  // ambient light, as the file gave it
+    int turnCounter;                                              // clock wraps, never reset
+    bool softwareRendering;                                       // draw into own buffers
+    unsigned int* frameBuffer;                                    // malloc'd, width x (height + 2)
+    float* depthBuffer;                                           // malloc'd, the same
+    int candidateCount;                                           // entries of candidateNodes
+    ObjectArrayList<Object3dChildObject>* transformPairs;         // parent, child, ... (mode 0)
+    ObjectArrayList<Object3dChildObject>* scalePairs;             // the same pairs (mode 1)
+    int transformPairEntries;                                     // entries in use, 2 per pair
     int scalePairEntries;
-    int bufferWidth, bufferHeight;                                               // size the buffers were made with
+    int bufferWidth, bufferHeight; // size the buffers were made with
 
 private:
     Scene3d(const Scene3d&) = delete;
     Scene3d& operator=(const Scene3d&) = delete;
 
-    int nodeCount();                                                             // slots of sceneNodes
-    Object3d* nodeAt(int index);                                                 // 0-based, null when empty
-    EngineObject3d* rootAt(int index);                                           // root of node index, or null
-    int rootParentIndex(int index);                                              // 1-based scene parent, -1: root
-    bool prepareRenderTargets();                                                 // buffers and the frame's batch
-    int selectNodes(Object3d*** selection);                                      // nodes handled this frame
-    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child);     // one scale or matrix product
-    void buildPairs(int mode);                                                   // breadth-first walk, applying
-    void deletePairs();                                                          // wrappers only
+    int nodeCount();                                                         // slots of sceneNodes
+    Object3d* nodeAt(int index);                                             // 0-based, null when empty
+    EngineObject3d* rootAt(int index);                                       // root of node index, or null
+    int rootParentIndex(int index);                                          // 1-based scene parent, -1: root
+    bool prepareRenderTargets();                                             // buffers and the frame's batch
+    int selectNodes(Object3d*** selection);                                  // nodes handled this frame
+    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product
+    void buildPairs(int mode);                                               // breadth-first walk, applying
+    void deletePairs();                                                      // wrappers only
     void freeTreeArrays();
-    void emptyVisibleNodes();                                                    // slots emptied, nodes kept
-    void advanceClock(float step);                                               // time, wrap, turnCounter
-    bool hangsBelowCamera(int index);                                            // node's root chain meets camera
-    void fillFrame(bool canDraw);                                                // clear and fill from the batch
-    unsigned int backgroundColour() const;                                       // 0x00RRGGBB
+    void emptyVisibleNodes();              // slots emptied, nodes kept
+    void advanceClock(float step);         // time, wrap, turnCounter
+    bool hangsBelowCamera(int index);      // node's root chain meets camera
+    void fillFrame(bool canDraw);          // clear and fill from the batch
+    unsigned int backgroundColour() const; // 0x00RRGGBB
 
-    Object3d** selectionScratch;                                                 // malloc'd, reused every frame
+    Object3d** selectionScratch; // malloc'd, reused every frame
     int selectionCapacity;
-    std::vector<signed char> cameraChainState;                                   // per node, this frame's lights
-    std::vector<int> cameraChainPath;                                            // nodes of the walk in progress
-    TriangleBatch* batch;                                                        // owned: the frame's triangles
-    BandRenderer* renderer;                                                      // borrowed, or ownRenderer
-    BandRenderer* ownRenderer;                                                   // owned, one thread
+    std::vector<signed char> cameraChainState; // per node, this frame's lights
+    std::vector<int> cameraChainPath;          // nodes of the walk in progress
+    TriangleBatch* batch;                      // owned: the frame's triangles
+    BandRenderer* renderer;                    // borrowed, or ownRenderer
+    BandRenderer* ownRenderer;                 // owned, one thread
 };
 
 #endif

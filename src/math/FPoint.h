@@ -8,8 +8,8 @@ public:
     FPoint();
 
     float x, y, z;
-    float distance1;                                                             // scratch: s1 (end p1)
-    float distance2;                                                             // scratch: s0 (end p0)
+    float distance1; // scratch: s1 (end p1)
+    float distance2; // scratch: s0 (end p0)
 };
 
 #endif

@@ -5,17 +5,14 @@
 // 180 / 3.14 as a float: the way back from the engine's 3.14-based radians.
 static const float kRadiansToDegrees = 57.3248405f;
 
-float Math3d::divide(float a, float b)
-{
+float Math3d::divide(float a, float b) {
     if (a == 0.0f || b == 0.0f)
         return 0.0f;
     return a / b;
 }
 
-float Math3d::distanceFromLine(float px, float py, float pz,
-                               float ax, float ay, float az,
-                               float bx, float by, float bz)
-{
+float Math3d::distanceFromLine(float px, float py, float pz, float ax, float ay, float az, float bx, float by,
+                               float bz) {
     const float dx = bx - ax, dy = by - ay, dz = bz - az;
     const float apx = px - ax, apy = py - ay, apz = pz - az;
     const float t = apx * dx + apy * dy + apz * dz;
@@ -35,8 +32,7 @@ float Math3d::distanceFromLine(float px, float py, float pz,
     return std::sqrt(squared > 0.0f ? squared : 0.0f);
 }
 
-float Math3d::calcXAngleBetween2Vertices(float x1, float y1, float x2, float y2)
-{
+float Math3d::calcXAngleBetween2Vertices(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1;
     const float dy = y2 - y1;
     const float length = std::sqrt(dx * dx + dy * dy);

@@ -2,22 +2,19 @@
 
 #include <cmath>
 
-void Matris::clear4x4Matris(float m[4][4])
-{
+void Matris::clear4x4Matris(float m[4][4]) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             m[r][c] = (r == c) ? 1.0f : 0.0f;
 }
 
-void Matris::copy4x4Matris(const float src[4][4], float dst[4][4])
-{
+void Matris::copy4x4Matris(const float src[4][4], float dst[4][4]) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             dst[r][c] = src[r][c];
 }
 
-void Matris::mul4x4Matris(const float a[4][4], const float b[4][4], float dst[4][4])
-{
+void Matris::mul4x4Matris(const float a[4][4], const float b[4][4], float dst[4][4]) {
     // Formed in a local so that dst may be one of the operands.
     float product[4][4];
     for (int r = 0; r < 4; r++) {
@@ -31,8 +28,7 @@ void Matris::mul4x4Matris(const float a[4][4], const float b[4][4], float dst[4]
     copy4x4Matris(product, dst);
 }
 
-void Matris::mul4x4MatrisParent(const float a[4][4], const float b[4][4], float dst[4][4])
-{
+void Matris::mul4x4MatrisParent(const float a[4][4], const float b[4][4], float dst[4][4]) {
     // Affine product: 3x3 blocks multiply, a's translation row is carried through b.
     // Every input is read before dst is written, so dst may alias a or b.
     float product[4][4];
@@ -47,14 +43,12 @@ void Matris::mul4x4MatrisParent(const float a[4][4], const float b[4][4], float 
     copy4x4Matris(product, dst);
 }
 
-void Matris::mul4x4MatrisParentCamera(const float a[4][4], const float b[4][4], float dst[4][4])
-{
+void Matris::mul4x4MatrisParentCamera(const float a[4][4], const float b[4][4], float dst[4][4]) {
     mul4x4MatrisParent(a, b, dst);
 }
 
 // Determinant of the 3x3 minor of m that leaves out row skipRow and column skipCol.
-static float minor3x3(const float m[4][4], int skipRow, int skipCol)
-{
+static float minor3x3(const float m[4][4], int skipRow, int skipCol) {
     int rows[3];
     int cols[3];
     for (int i = 0, r = 0; i < 4; i++)
@@ -69,8 +63,7 @@ static float minor3x3(const float m[4][4], int skipRow, int skipCol)
     return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
 }
 
-void Matris::inverse4x4Matris(float m[4][4])
-{
+void Matris::inverse4x4Matris(float m[4][4]) {
     float cofactor[4][4];
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)

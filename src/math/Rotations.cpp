@@ -8,29 +8,31 @@
 // The engine's data were authored against 3.14, not pi: keep it so that motions match.
 const double Rotations::kDegreesToRadians = 3.14 / 180.0;
 
-void Rotations::calcAngleToXYZMatris(float mZ[4][4], float mY[4][4], float mX[4][4],
-                                     float angleZ, float angleY, float angleX)
-{
+void Rotations::calcAngleToXYZMatris(float mZ[4][4], float mY[4][4], float mX[4][4], float angleZ, float angleY,
+                                     float angleX) {
     const float cz = (float)std::cos((double)angleZ), sz = (float)std::sin((double)angleZ);
     const float cy = (float)std::cos((double)angleY), sy = (float)std::sin((double)angleY);
     const float cx = (float)std::cos((double)angleX), sx = (float)std::sin((double)angleX);
 
-    mZ[0][0] = cz;  mZ[0][1] = sz;
-    mZ[1][0] = -sz; mZ[1][1] = cz;
+    mZ[0][0] = cz;
+    mZ[0][1] = sz;
+    mZ[1][0] = -sz;
+    mZ[1][1] = cz;
 
-    mY[0][0] = cy;  mY[0][2] = -sy;
-    mY[2][0] = sy;  mY[2][2] = cy;
+    mY[0][0] = cy;
+    mY[0][2] = -sy;
+    mY[2][0] = sy;
+    mY[2][2] = cy;
 
-    mX[1][1] = cx;  mX[1][2] = sx;
-    mX[2][1] = -sx; mX[2][2] = cx;
+    mX[1][1] = cx;
+    mX[1][2] = sx;
+    mX[2][1] = -sx;
+    mX[2][2] = cx;
 }
 
-void Rotations::makeObject3dMatris(float heading, float pitch, float bank,
-                                   float pivotX, float pivotY, float pivotZ,
-                                   float x, float y, float z,
-                                   float mZ[4][4], float mY[4][4], float mX[4][4],
-                                   float mPivot[4][4], float mPosition[4][4])
-{
+void Rotations::makeObject3dMatris(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
+                                   float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
+                                   float mPivot[4][4], float mPosition[4][4]) {
     Matris::clear4x4Matris(mPivot);
     Matris::clear4x4Matris(mPosition);
     mPivot[3][0] = -pivotX;
@@ -42,20 +44,17 @@ void Rotations::makeObject3dMatris(float heading, float pitch, float bank,
     makeObject3dMatris(heading, pitch, bank, mZ, mY, mX);
 }
 
-void Rotations::makeObject3dMatris(float heading, float pitch, float bank,
-                                   float mZ[4][4], float mY[4][4], float mX[4][4])
-{
+void Rotations::makeObject3dMatris(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
+                                   float mX[4][4]) {
     Matris::clear4x4Matris(mZ);
     Matris::clear4x4Matris(mY);
     Matris::clear4x4Matris(mX);
-    calcAngleToXYZMatris(mZ, mY, mX, (float)(bank * kDegreesToRadians),
-                         (float)(heading * kDegreesToRadians), (float)(pitch * kDegreesToRadians));
+    calcAngleToXYZMatris(mZ, mY, mX, (float)(bank * kDegreesToRadians), (float)(heading * kDegreesToRadians),
+                         (float)(pitch * kDegreesToRadians));
 }
 
-void Rotations::makeCameraMatris(float heading, float pitch, float bank, float x, float y, float z,
-                                 float mZ[4][4], float mY[4][4], float mX[4][4],
-                                 float mPosition[4][4], float mExtra[4][4])
-{
+void Rotations::makeCameraMatris(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
+                                 float mY[4][4], float mX[4][4], float mPosition[4][4], float mExtra[4][4]) {
     Matris::clear4x4Matris(mZ);
     Matris::clear4x4Matris(mY);
     Matris::clear4x4Matris(mX);
@@ -69,18 +68,15 @@ void Rotations::makeCameraMatris(float heading, float pitch, float bank, float x
     calcAngleToXYZMatris(mZ, mY, mX, (float)(bank * k), (float)(heading * k), (float)(pitch * k));
 }
 
-void Rotations::calculateRotation(const float m[4][4],
-                                  FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
-                                  const FloatArrayList* inX, const FloatArrayList* inY,
-                                  const FloatArrayList* inZ)
-{
+void Rotations::calculateRotation(const float m[4][4], FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
+                                  const FloatArrayList* inX, const FloatArrayList* inY, const FloatArrayList* inZ) {
     if (!outX || !outY || !outZ || !inX || !inY || !inZ)
         return;
     if (!outX->buffer || !outY->buffer || !outZ->buffer || !inX->buffer || !inY->buffer || !inZ->buffer)
         return;
     // The count comes from outX; never run past a shorter array.
     int count = outX->size;
-    const int sizes[5] = { outY->size, outZ->size, inX->size, inY->size, inZ->size };
+    const int sizes[5] = {outY->size, outZ->size, inX->size, inY->size, inZ->size};
     for (int s : sizes)
         if (s < count)
             count = s;

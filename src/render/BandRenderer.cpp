@@ -6,14 +6,12 @@
 
 BandRenderer::BandRenderer(int threads)
     : threadCount(threads < 1 ? 1 : threads), frame(), opaque((std::size_t)threadCount),
-      blending((std::size_t)threadCount), generation(0), pending(0), stopping(false)
-{
+      blending((std::size_t)threadCount), generation(0), pending(0), stopping(false) {
     for (int share = 1; share < threadCount; share++)
         workers.emplace_back(&BandRenderer::workerLoop, this, share);
 }
 
-BandRenderer::~BandRenderer()
-{
+BandRenderer::~BandRenderer() {
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
@@ -23,22 +21,19 @@ BandRenderer::~BandRenderer()
         worker.join();
 }
 
-int BandRenderer::defaultThreadCount()
-{
+int BandRenderer::defaultThreadCount() {
     unsigned int cores = std::thread::hardware_concurrency();
     if (cores < 1)
         return 1;
     return cores > 8 ? 8 : (int)cores;
 }
 
-int BandRenderer::getThreadCount() const
-{
+int BandRenderer::getThreadCount() const {
     return threadCount;
 }
 
 void BandRenderer::render(const TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height,
-                          bool clearPixels, unsigned int colour, float clearDepth)
-{
+                          bool clearPixels, unsigned int colour, float clearDepth) {
     if (pixels == nullptr || depth == nullptr || width <= 0 || height <= 0)
         return;
     const Frame next = {&batch, pixels, depth, width, height, clearPixels, colour, clearDepth};
@@ -59,8 +54,7 @@ void BandRenderer::render(const TriangleBatch& batch, unsigned int* pixels, floa
     shareDone.wait(guard, [this] { return pending == 0; });
 }
 
-void BandRenderer::workerLoop(int share)
-{
+void BandRenderer::workerLoop(int share) {
     unsigned long seen = 0;
     for (;;) {
         {
@@ -81,16 +75,14 @@ void BandRenderer::workerLoop(int share)
     }
 }
 
-bool BandRenderer::ownsARow(int share, int yFirst, int yEnd) const
-{
+bool BandRenderer::ownsARow(int share, int yFirst, int yEnd) const {
     for (int band = yFirst / BAND_ROWS; band * BAND_ROWS < yEnd; band++)
         if (band % threadCount == share)
             return true;
     return false;
 }
 
-void BandRenderer::fillShare(int share)
-{
+void BandRenderer::fillShare(int share) {
     const Frame f = frame;
     // Screen row y (0 = bottom) is buffer row height - 1 - y; bands are counted in screen rows.
     for (int first = share * BAND_ROWS; first < f.height; first += threadCount * BAND_ROWS) {

@@ -21,22 +21,22 @@ class BandRenderer {
 public:
     enum { BAND_ROWS = 16 };
 
-    explicit BandRenderer(int threads);                 // threads >= 1; threads - 1 workers start here
-    ~BandRenderer();                                    // workers told to stop and joined
+    explicit BandRenderer(int threads); // threads >= 1; threads - 1 workers start here
+    ~BandRenderer();                    // workers told to stop and joined
 
-    static int defaultThreadCount();                    // the machine's cores, 1 ... 8
+    static int defaultThreadCount(); // the machine's cores, 1 ... 8
 
     int getThreadCount() const;
     // Clears rows 0 ... height - 1 (depth to clearDepth; pixels to colour when clearPixels) and fills every
     // triangle of the batch into the buffers (width x (height + 2), as the mappers expect). Returns when done.
-    void render(const TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height,
-                bool clearPixels, unsigned int colour, float clearDepth);
+    void render(const TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height, bool clearPixels,
+                unsigned int colour, float clearDepth);
 
 private:
     BandRenderer(const BandRenderer&) = delete;
     BandRenderer& operator=(const BandRenderer&) = delete;
 
-    struct Frame {                                      // what render was given, read by every thread
+    struct Frame { // what render was given, read by every thread
         const TriangleBatch* batch;
         unsigned int* pixels;
         float* depth;
@@ -46,19 +46,19 @@ private:
         float clearDepth;
     };
 
-    void workerLoop(int share);                         // waits for a frame, fills its share, reports back
-    void fillShare(int share);                          // clear and fill of the rows dealt to share
-    bool ownsARow(int share, int yFirst, int yEnd) const;  // some row yFirst ... yEnd - 1 (>= 0) is share's
+    void workerLoop(int share);                           // waits for a frame, fills its share, reports back
+    void fillShare(int share);                            // clear and fill of the rows dealt to share
+    bool ownsARow(int share, int yFirst, int yEnd) const; // some row yFirst ... yEnd - 1 (>= 0) is share's
 
     int threadCount;
     Frame frame;
-    std::vector<TMapare> opaque;                        // one mapper of each kind per share
+    std::vector<TMapare> opaque; // one mapper of each kind per share
     std::vector<TTransparentMapare> blending;
     std::vector<std::thread> workers;
     std::mutex lock;
-    std::condition_variable frameReady;                 // workers wait here for a new generation
-    std::condition_variable shareDone;                  // render waits here for pending == 0
-    unsigned long generation;                           // frames handed out so far
-    int pending;                                        // worker shares of the current frame not yet done
+    std::condition_variable frameReady; // workers wait here for a new generation
+    std::condition_variable shareDone;  // render waits here for pending == 0
+    unsigned long generation;           // frames handed out so far
+    int pending;                        // worker shares of the current frame not yet done
     bool stopping;
 };

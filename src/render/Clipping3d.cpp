@@ -5,24 +5,18 @@
 #include <cmath>
 
 namespace {
-const float kRejectMargin = 0.1f;   // a polygon is rejected up front only when it is outside a side plane by more
+const float kRejectMargin = 0.1f; // a polygon is rejected up front only when it is outside a side plane by more
 }
 
 Clipping3d::Clipping3d()
-    : sinW(0.0f), cosW(0.0f), sinH(0.0f), cosH(0.0f),
-      planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),
+    : sinW(0.0f), cosW(0.0f), sinH(0.0f), cosH(0.0f), planeA(0.0f), planeB(0.0f), planeC(0.0f), planeD(0.0f),
       screenWidth(0.0f), screenHeight(0.0f), halfWidth(0.0f), halfHeight(0.0f),
-      slotCount(SlotCapacity), order{0, 0, 0, 0}, distances{0.0f, 0.0f, 0.0f}, nearZ(0.0f), farZ(0.0f),
-      zIn(0), zOut1(0), zOut2(0), usedCount(16), liveSlots(0)
-{
-}
+      slotCount(SlotCapacity), order{0, 0, 0, 0}, distances{0.0f, 0.0f, 0.0f}, nearZ(0.0f), farZ(0.0f), zIn(0),
+      zOut1(0), zOut2(0), usedCount(16), liveSlots(0) {}
 
-Clipping3d::~Clipping3d()
-{
-}
+Clipping3d::~Clipping3d() {}
 
-void Clipping3d::init(int width, int height, float nearDepth, float farDepth)
-{
+void Clipping3d::init(int width, int height, float nearDepth, float farDepth) {
     nearZ = nearDepth;
     farZ = farDepth;
     screenWidth = (float)width;
@@ -32,8 +26,7 @@ void Clipping3d::init(int width, int height, float nearDepth, float farDepth)
     calcPlane(width, height);
 }
 
-void Clipping3d::calcPlane(int width, int height)
-{
+void Clipping3d::calcPlane(int width, int height) {
     double angleW = std::atan((double)width / ((double)width * 0.5));
     double angleH = std::atan((double)height / ((double)height * 0.5));
     sinW = (float)std::sin(angleW);
@@ -42,19 +35,33 @@ void Clipping3d::calcPlane(int width, int height)
     cosH = (float)std::cos(angleH);
 }
 
-void Clipping3d::setPlane(int plane)
-{
+void Clipping3d::setPlane(int plane) {
     switch (plane) {
-    case PlaneLeft:   planeA = sinW;  planeB = 0.0f;  planeC = cosW; break;
-    case PlaneRight:  planeA = -sinW; planeB = 0.0f;  planeC = cosW; break;
-    case PlaneBottom: planeA = 0.0f;  planeB = sinH;  planeC = cosH; break;
-    default:          planeA = 0.0f;  planeB = -sinH; planeC = cosH; break;
+    case PlaneLeft:
+        planeA = sinW;
+        planeB = 0.0f;
+        planeC = cosW;
+        break;
+    case PlaneRight:
+        planeA = -sinW;
+        planeB = 0.0f;
+        planeC = cosW;
+        break;
+    case PlaneBottom:
+        planeA = 0.0f;
+        planeB = sinH;
+        planeC = cosH;
+        break;
+    default:
+        planeA = 0.0f;
+        planeB = -sinH;
+        planeC = cosH;
+        break;
     }
     planeD = 0.0f;
 }
 
-void Clipping3d::planeDistances(int slot)
-{
+void Clipping3d::planeDistances(int slot) {
     const TMapareData& s = slots[slot];
     for (int k = 0; k < 3; ++k)
         distances[k] = planeA * s.x[k] + planeB * s.y[k] + planeC * s.z[k];
@@ -62,8 +69,7 @@ void Clipping3d::planeDistances(int slot)
 
 // Corners of the single class go to order[0] (a later one overwrites an earlier one), the others to
 // order[1], order[2], ... in scan order; with no single-class corner all three land in 1 ... 3.
-int Clipping3d::classify(int /*slot*/, const bool* outside, bool singleIsOutside)
-{
+int Clipping3d::classify(int /*slot*/, const bool* outside, bool singleIsOutside) {
     int single = 0, next = 1;
     for (int k = 0; k < 3; ++k) {
         if (outside[k] == singleIsOutside) {
@@ -76,19 +82,16 @@ int Clipping3d::classify(int /*slot*/, const bool* outside, bool singleIsOutside
     return single;
 }
 
-void Clipping3d::clearSetClipped(TMapareData* list)
-{
+void Clipping3d::clearSetClipped(TMapareData* list) {
     for (int s = 0; s < liveSlots; ++s)
         list[s].clipped = 0;
 }
 
-void Clipping3d::removePolygon(int slot)
-{
+void Clipping3d::removePolygon(int slot) {
     slots[slot].used = 0;
 }
 
-bool Clipping3d::removePolygonXY(int slot)
-{
+bool Clipping3d::removePolygonXY(int slot) {
     for (int plane = PlaneLeft; plane <= PlaneTop; ++plane) {
         setPlane(plane);
         planeDistances(slot);
@@ -105,8 +108,7 @@ bool Clipping3d::removePolygonXY(int slot)
 
 // All corner distances are exact float expressions of the same inputs the clip passes would use,
 // so a triangle found inside here would pass every clip unchanged.
-bool Clipping3d::isWhollyInside(int slot)
-{
+bool Clipping3d::isWhollyInside(int slot) {
     const TMapareData& s = slots[slot];
     for (int k = 0; k < 3; ++k)
         if (s.z[k] < nearZ || s.z[k] > farZ)
@@ -122,15 +124,13 @@ bool Clipping3d::isWhollyInside(int slot)
 }
 
 // A corner carries six channels; both clip paths move and copy corners through these two helpers.
-void Clipping3d::interpolateCorner(TMapareData& s, int moved, int toward, float t)
-{
+void Clipping3d::interpolateCorner(TMapareData& s, int moved, int toward, float t) {
     float* channels[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
     for (float* c : channels)
         c[moved] = c[moved] + (c[toward] - c[moved]) * t;
 }
 
-void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner)
-{
+void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner) {
     float* to[6] = {d.x, d.y, d.z, d.u, d.v, d.extra};
     const float* from[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
     for (int c = 0; c < 6; ++c)
@@ -138,16 +138,14 @@ void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapare
 }
 
 // The depth clip puts the moved corner exactly on the plane rather than trusting the interpolated depth.
-void Clipping3d::calcClipZ(TMapareData* list, float zc, int slot, int moved, int toward, float t)
-{
+void Clipping3d::calcClipZ(TMapareData* list, float zc, int slot, int moved, int toward, float t) {
     interpolateCorner(list[slot], moved, toward, t);
     list[slot].z[moved] = zc;
 }
 
 // Mended: with 16 slots a split could run out of slots and lose part of the triangle. SlotCapacity is a
 // proven bound (see Clipping3d.h), so the -1 below is never reached through clipPolygonAgainst6Planes.
-int Clipping3d::newPolygonClipZ(TMapareData* list, int slot)
-{
+int Clipping3d::newPolygonClipZ(TMapareData* list, int slot) {
     for (int s = 0; s < slotCount; ++s) {
         if (list[s].used == 0) {
             list[s].used = 1;
@@ -161,13 +159,11 @@ int Clipping3d::newPolygonClipZ(TMapareData* list, int slot)
     return -1;
 }
 
-int Clipping3d::newPolygonClipXY(int slot)
-{
+int Clipping3d::newPolygonClipXY(int slot) {
     return newPolygonClipZ(slots, slot);
 }
 
-void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode)
-{
+void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode) {
     TMapareData& s = list[slot];
     bool outside[3];
     for (int k = 0; k < 3; ++k)
@@ -190,15 +186,14 @@ void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode)
         int added = newPolygonClipZ(list, slot);
         calcClipZ(list, zc, slot, out, in1, (zc - s.z[out]) / (s.z[in1] - s.z[out]));
         if (added < 0)
-            return;   // no slot left: keep the clipped current triangle, drop the other part
+            return; // no slot left: keep the clipped current triangle, drop the other part
         TMapareData& n = list[added];
         calcClipZ(list, zc, added, out, in2, (zc - n.z[out]) / (n.z[in2] - n.z[out]));
         copyCorner(n, in1, s, out);
     }
 }
 
-void Clipping3d::clipXY(int slot)
-{
+void Clipping3d::clipXY(int slot) {
     planeDistances(slot);
     const float* d = distances;
     bool outside[3];
@@ -220,24 +215,23 @@ void Clipping3d::clipXY(int slot)
         slots[slot].clipped = 1;
         interpolateCorner(slots[slot], out, in1, std::fabs(d[out] / (d[in1] - d[out])));
         if (added < 0)
-            return;   // no slot left: keep the clipped current triangle, drop the other part
+            return; // no slot left: keep the clipped current triangle, drop the other part
         interpolateCorner(slots[added], out, in2, std::fabs((d[out] - planeD) / (d[in2] - d[out])));
         copyCorner(slots[added], in1, slots[slot], out);
     }
 }
 
-void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon)
-{
+void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon) {
     // Mended: clear `used` on every slot the previous polygon touched, not only on those it counted,
     // so no slot of an earlier polygon survives into this one.
     for (int s = 0; s < liveSlots; ++s)
         slots[s].used = 0;
     liveSlots = 1;
     usedCount = 0;
-    if (mesh.vertexX == nullptr || mesh.vertexY == nullptr || mesh.vertexZ == nullptr || mesh.corner1 == nullptr
-        || mesh.corner2 == nullptr || mesh.corner3 == nullptr || mesh.texU1 == nullptr || mesh.texV1 == nullptr
-        || mesh.texU2 == nullptr || mesh.texV2 == nullptr || mesh.texU3 == nullptr || mesh.texV3 == nullptr)
-        return;   // no mesh given: nothing to clip
+    if (mesh.vertexX == nullptr || mesh.vertexY == nullptr || mesh.vertexZ == nullptr || mesh.corner1 == nullptr ||
+        mesh.corner2 == nullptr || mesh.corner3 == nullptr || mesh.texU1 == nullptr || mesh.texV1 == nullptr ||
+        mesh.texU2 == nullptr || mesh.texV2 == nullptr || mesh.texU3 == nullptr || mesh.texV3 == nullptr)
+        return; // no mesh given: nothing to clip
 
     TMapareData& first = slots[0];
     first.used = 1;
@@ -248,7 +242,7 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon)
         first.z[k] = mesh.vertexZ[corners[k]];
     }
     if (removePolygonXY(0))
-        return;   // every slot is unused and usedCount 0: nothing to fetch
+        return; // every slot is unused and usedCount 0: nothing to fetch
     first.u[0] = mesh.texU1[polygon];
     first.u[1] = mesh.texU2[polygon];
     first.u[2] = mesh.texU3[polygon];
@@ -290,8 +284,7 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon)
 
 // Compared in float: trunc(c + 0.5) lies in 0 ... size exactly when -1 < c + 0.5 < size + 1. NaN and
 // infinities (a corner at z = 0) fail the comparison; no float is converted to int here.
-bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/)
-{
+bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/) {
     const float xs[3] = {t->x1, t->x2, t->x3}, ys[3] = {t->y1, t->y2, t->y3};
     for (int k = 0; k < 3; ++k) {
         float rx = xs[k] + 0.5f, ry = ys[k] + 0.5f;
@@ -303,8 +296,7 @@ bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/)
     return false;
 }
 
-bool Clipping3d::getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon)
-{
+bool Clipping3d::getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon) {
     if (slot < 0 || slot >= slotCount || slots[slot].used != 1)
         return false;
     const TMapareData& s = slots[slot];

@@ -12,25 +12,23 @@
 
 namespace {
 
-const unsigned int kOpaqueIndexMask = 0xFFFFFu;   // the opaque mapper's 20-bit texel index
-const int kBlendWeight = 30583;                   // texel weight out of 65536 (about 47 %)
+const unsigned int kOpaqueIndexMask = 0xFFFFFu; // the opaque mapper's 20-bit texel index
+const int kBlendWeight = 30583;                 // texel weight out of 65536 (about 47 %)
 
 // Mended: the opaque index was bounded only by its 20-bit mask (up to 2^20 texels past a smaller texture, for
 // u at the texture width, v at its height or coordinates outside 0 ... 1) and the blended index not at all.
 // Every form now reduces an index at or beyond the texel count modulo that count. Indices inside the
 // texture are untouched, so every texel the rule puts inside the texture stays where it is.
-inline unsigned int keepInside(unsigned int n, unsigned int texels)
-{
+inline unsigned int keepInside(unsigned int n, unsigned int texels) {
     return n < texels ? n : n % texels;
 }
 
-}  // namespace
+} // namespace
 
 // Mended: the conversions used to be plain casts, undefined for NaN, infinities and values beyond the int
 // range (coordinates far outside the texture, 1/z near 0). On x86 cvttss2si yields INT_MIN for all of
 // those; INT_MIN (also the exact value -2^31) maps to 0. Elsewhere the same rule is spelled out.
-unsigned int SpanKernels::truncIndex(float x)
-{
+unsigned int SpanKernels::truncIndex(float x) {
 #if DEMOPLAY_X86
     int t = _mm_cvttss_si32(_mm_set_ss(x));
     return t == INT_MIN ? 0u : (unsigned int)t;
@@ -40,8 +38,7 @@ unsigned int SpanKernels::truncIndex(float x)
 }
 
 // The result of each channel lies between d and t, so no channel carries into the next.
-unsigned int SpanKernels::blend(unsigned int texel, unsigned int pixel)
-{
+unsigned int SpanKernels::blend(unsigned int texel, unsigned int pixel) {
     unsigned int result = 0u;
     for (int shift = 0; shift <= 16; shift += 8) {
         int t = (int)((texel >> shift) & 0xFFu);
@@ -54,8 +51,7 @@ unsigned int SpanKernels::blend(unsigned int texel, unsigned int pixel)
 
 // Per pixel: one division for z, the strict depth test, and only for a pixel that passes the texel fetch
 // and the two stores. 1/z, u/z and v/z advance by one addition each, in pixel order.
-void SpanKernels::drawOpaqueScalar(const Span& s)
-{
+void SpanKernels::drawOpaqueScalar(const Span& s) {
     unsigned int* __restrict pixels = s.pixels;
     float* __restrict depth = s.depth;
     const unsigned int* __restrict texture = s.texture;
@@ -75,8 +71,7 @@ void SpanKernels::drawOpaqueScalar(const Span& s)
     }
 }
 
-void SpanKernels::drawBlendedScalar(const Span& s)
-{
+void SpanKernels::drawBlendedScalar(const Span& s) {
     unsigned int* __restrict pixels = s.pixels;
     float* __restrict depth = s.depth;
     const unsigned int* __restrict texture = s.texture;
@@ -108,8 +103,7 @@ struct Lanes {
     __m256 iz, uz, vz;
 };
 
-__attribute__((target("avx2"))) inline void stepLanes(Lanes& l, __m128& running, __m128 step)
-{
+__attribute__((target("avx2"))) inline void stepLanes(Lanes& l, __m128& running, __m128 step) {
     __m128 p[8];
     for (int k = 0; k < 8; ++k) {
         p[k] = running;
@@ -118,24 +112,22 @@ __attribute__((target("avx2"))) inline void stepLanes(Lanes& l, __m128& running,
     // pixel k in the low half, pixel k + 4 in the high half
     __m256 q0 = _mm256_set_m128(p[4], p[0]), q1 = _mm256_set_m128(p[5], p[1]);
     __m256 q2 = _mm256_set_m128(p[6], p[2]), q3 = _mm256_set_m128(p[7], p[3]);
-    __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpacklo_ps(q2, q3);   // iz, iz, uz, uz
-    __m256 t2 = _mm256_unpackhi_ps(q0, q1), t3 = _mm256_unpackhi_ps(q2, q3);   // vz, vz, 0, 0
+    __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpacklo_ps(q2, q3); // iz, iz, uz, uz
+    __m256 t2 = _mm256_unpackhi_ps(q0, q1), t3 = _mm256_unpackhi_ps(q2, q3); // vz, vz, 0, 0
     l.iz = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
     l.uz = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
     l.vz = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t2), _mm256_castps_pd(t3)));
 }
 
 // cvttps2dq gives INT_MIN for NaN, infinities and out-of-range values; those lanes become 0 (truncIndex).
-__attribute__((target("avx2"))) inline __m256i truncIndex8(__m256 x)
-{
+__attribute__((target("avx2"))) inline __m256i truncIndex8(__m256 x) {
     __m256i t = _mm256_cvttps_epi32(x);
     return _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(INT_MIN)), t);
 }
 
 // Texel indices of eight pixels; lanes at or beyond the texel count are reduced as keepInside does.
-__attribute__((target("avx2"))) inline __m256i texelIndex8(const Lanes& l, __m256 z, __m256 nearer,
-                                                           unsigned int width, unsigned int texels, bool masked)
-{
+__attribute__((target("avx2"))) inline __m256i texelIndex8(const Lanes& l, __m256 z, __m256 nearer, unsigned int width,
+                                                           unsigned int texels, bool masked) {
     __m256i tu = truncIndex8(_mm256_mul_ps(l.uz, z));
     __m256i tv = truncIndex8(_mm256_mul_ps(l.vz, z));
     __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(tv, _mm256_set1_epi32((int)width)), tu);
@@ -155,16 +147,16 @@ __attribute__((target("avx2"))) inline __m256i texelIndex8(const Lanes& l, __m25
 
 // The blend on 16-bit channels: (t - d) * w = hi * 65536 + lo with lo unsigned, so
 // ((t - d) * w + 32768) >> 16 = hi + (lo >> 15) exactly. Top bytes are cleared.
-__attribute__((target("avx2"))) inline __m256i blend8(__m256i texel, __m256i pixel)
-{
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i texel, __m256i pixel) {
     const __m256i zero = _mm256_setzero_si256(), weight = _mm256_set1_epi16((short)kBlendWeight);
     __m256i tLow = _mm256_unpacklo_epi8(texel, zero), tHigh = _mm256_unpackhi_epi8(texel, zero);
     __m256i dLow = _mm256_unpacklo_epi8(pixel, zero), dHigh = _mm256_unpackhi_epi8(pixel, zero);
     __m256i diffLow = _mm256_sub_epi16(tLow, dLow), diffHigh = _mm256_sub_epi16(tHigh, dHigh);
     __m256i low = _mm256_add_epi16(dLow, _mm256_add_epi16(_mm256_mulhi_epi16(diffLow, weight),
                                                           _mm256_srli_epi16(_mm256_mullo_epi16(diffLow, weight), 15)));
-    __m256i high = _mm256_add_epi16(dHigh, _mm256_add_epi16(_mm256_mulhi_epi16(diffHigh, weight),
-                                                            _mm256_srli_epi16(_mm256_mullo_epi16(diffHigh, weight), 15)));
+    __m256i high =
+        _mm256_add_epi16(dHigh, _mm256_add_epi16(_mm256_mulhi_epi16(diffHigh, weight),
+                                                 _mm256_srli_epi16(_mm256_mullo_epi16(diffHigh, weight), 15)));
     return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
 }
 
@@ -175,9 +167,7 @@ __attribute__((target("avx2"))) inline __m256i blend8(__m256i texel, __m256i pix
 // truncations, the strict compare), so pixels and depths are bit-identical; SpanKernelsTest checks it.
 // bench/bench_render.cpp: Span/Opaque/Vector runs about 1.9x Span/Opaque/Scalar (900 against 470 Mpixel/s),
 // Span/Blended/Vector about 4.5x Span/Blended/Scalar (620 against 136 Mpixel/s).
-template <bool Blended>
-__attribute__((target("avx2"))) void drawVector(const SpanKernels::Span& s)
-{
+template <bool Blended> __attribute__((target("avx2"))) void drawVector(const SpanKernels::Span& s) {
     unsigned int* __restrict pixels = s.pixels;
     float* __restrict depth = s.depth;
     const int* texture = (const int*)s.texture;
@@ -221,54 +211,46 @@ __attribute__((target("avx2"))) void drawVector(const SpanKernels::Span& s)
     }
 }
 
-}  // namespace
+} // namespace
 
-bool SpanKernels::hasVectorSpans()
-{
+bool SpanKernels::hasVectorSpans() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
 }
 
-void SpanKernels::drawOpaqueVector(const Span& s)
-{
+void SpanKernels::drawOpaqueVector(const Span& s) {
     drawVector<false>(s);
 }
 
-void SpanKernels::drawBlendedVector(const Span& s)
-{
+void SpanKernels::drawBlendedVector(const Span& s) {
     drawVector<true>(s);
 }
 
 #else
 
-bool SpanKernels::hasVectorSpans()
-{
+bool SpanKernels::hasVectorSpans() {
     return false;
 }
 
-void SpanKernels::drawOpaqueVector(const Span& s)
-{
+void SpanKernels::drawOpaqueVector(const Span& s) {
     drawOpaqueScalar(s);
 }
 
-void SpanKernels::drawBlendedVector(const Span& s)
-{
+void SpanKernels::drawBlendedVector(const Span& s) {
     drawBlendedScalar(s);
 }
 
 #endif
 
 // Spans shorter than one eight-pixel block gain nothing from the vector form.
-void SpanKernels::drawOpaque(const Span& s)
-{
+void SpanKernels::drawOpaque(const Span& s) {
     if (s.count >= 8 && hasVectorSpans())
         drawOpaqueVector(s);
     else
         drawOpaqueScalar(s);
 }
 
-void SpanKernels::drawBlended(const Span& s)
-{
+void SpanKernels::drawBlended(const Span& s) {
     if (s.count >= 8 && hasVectorSpans())
         drawBlendedVector(s);
     else

@@ -11,22 +11,23 @@ public:
         unsigned int* pixels;
         float* depth;
         int count;
-        float iz, uz, vz;                               // 1/z, u/z, v/z at the first pixel
-        float dIz, dUz, dVz;                            // their change per pixel
+        float iz, uz, vz;    // 1/z, u/z, v/z at the first pixel
+        float dIz, dUz, dVz; // their change per pixel
         const unsigned int* texture;
-        unsigned int textureWidth;                      // texels per texture row
-        unsigned int texels;                            // texel count; indices are kept below it
+        unsigned int textureWidth; // texels per texture row
+        unsigned int texels;       // texel count; indices are kept below it
     };
 
-    static void drawOpaque(const Span& s);              // copies texels (masked index), the fastest available form
-    static void drawBlended(const Span& s);             // blends texels (unmasked index), the fastest available form
+    static void drawOpaque(const Span& s);  // copies texels (masked index), the fastest available form
+    static void drawBlended(const Span& s); // blends texels (unmasked index), the fastest available form
 
-    static void drawOpaqueScalar(const Span& s);        // reference forms
+    static void drawOpaqueScalar(const Span& s); // reference forms
     static void drawBlendedScalar(const Span& s);
-    static bool hasVectorSpans();                       // true when the AVX2 forms run on this processor
-    static void drawOpaqueVector(const Span& s);        // AVX2 forms; call only when hasVectorSpans()
+    static bool hasVectorSpans();                // true when the AVX2 forms run on this processor
+    static void drawOpaqueVector(const Span& s); // AVX2 forms; call only when hasVectorSpans()
     static void drawBlendedVector(const Span& s);
 
-    static unsigned int truncIndex(float x);            // trunc(x) as unsigned 32 bits; 0 for NaN, infinities, |x| >= 2^31
-    static unsigned int blend(unsigned int texel, unsigned int pixel); // per channel d + ((t - d) * 30583 + 32768) >> 16
+    static unsigned int truncIndex(float x); // trunc(x) as unsigned 32 bits; 0 for NaN, infinities, |x| >= 2^31
+    static unsigned int blend(unsigned int texel,
+                              unsigned int pixel); // per channel d + ((t - d) * 30583 + 32768) >> 16
 };

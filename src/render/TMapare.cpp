@@ -6,9 +6,8 @@
 
 #include <cstddef>
 
-void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int height,
-                           unsigned int colour, bool clearPixels, float farDepth)
-{
+void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
+                           bool clearPixels, float farDepth) {
     if (width <= 0 || height < 0)
         return;
     // The two slack rows below the picture are cleared too, so no read of them ever sees stale values.
@@ -21,20 +20,18 @@ void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int he
             pixels[i] = colour;
 }
 
-void TMapare::drawtpolyperspsubtri(TPolytri* t)
-{
+void TMapare::drawtpolyperspsubtri(TPolytri* t) {
     TriangleWalk::draw(this, t, false);
 }
 
-int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
-{
+int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;
-    return TriangleWalk::fillRows(this, yStart, yEnd,
-        [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
+    return TriangleWalk::fillRows(
+        this, yStart, yEnd, [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
             SpanKernels::drawOpaque({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
         });
 }

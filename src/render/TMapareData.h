@@ -4,17 +4,17 @@
 // Corner k (0, 1, 2) is index k of all six channels.
 class TMapareData {
 public:
-    TMapareData();                                      // all channels 0.0, used = clipped = 0
+    TMapareData(); // all channels 0.0, used = clipped = 0
     ~TMapareData();
 
-    void copy(const TMapareData* source);               // copies the six channels; used and clipped stay as they are
+    void copy(const TMapareData* source); // copies the six channels; used and clipped stay as they are
 
-    float x[3];                                         // camera-space x of the corners
-    float y[3];                                         // camera-space y
-    float z[3];                                         // camera-space depth
-    float u[3];                                         // texture u in 0 ... 1 units
-    float v[3];                                         // texture v in 0 ... 1 units
-    float extra[3];                                     // spare channel: 0 when loaded, interpolated, never projected
-    int used;                                           // 1 while the slot holds a live triangle
-    int clipped;                                        // 1 when the current clip pass created or changed the slot
+    float x[3];     // camera-space x of the corners
+    float y[3];     // camera-space y
+    float z[3];     // camera-space depth
+    float u[3];     // texture u in 0 ... 1 units
+    float v[3];     // texture v in 0 ... 1 units
+    float extra[3]; // spare channel: 0 when loaded, interpolated, never projected
+    int used;       // 1 while the slot holds a live triangle
+    int clipped;    // 1 when the current clip pass created or changed the slot
 };

@@ -1,7 +1,6 @@
 #include "render/TPolytri.h"
 
-void TPolytri::setTexture(const unsigned int* texels, int width, int height)
-{
+void TPolytri::setTexture(const unsigned int* texels, int width, int height) {
     texture = texels;
     bool hasTexels = texels != nullptr && width > 0 && height > 0;
     textureTexels = hasTexels ? (unsigned int)width * (unsigned int)height : 0u;

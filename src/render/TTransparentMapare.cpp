@@ -4,25 +4,22 @@
 #include "render/SpanKernels.h"
 #include "render/TPolytri.h"
 
-void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t)
-{
+void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t) {
     TriangleWalk::draw(this, t, true);
 }
 
-unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel)
-{
+unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel) {
     return SpanKernels::blend(texel, pixel);
 }
 
-int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd)
-{
+int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
     if (tex == nullptr || texels == 0u)
         return yEnd;
-    return TriangleWalk::fillRows(this, yStart, yEnd,
-        [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
+    return TriangleWalk::fillRows(
+        this, yStart, yEnd, [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
             SpanKernels::drawBlended({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
         });
 }

@@ -8,9 +8,12 @@ class TPolytri;
 // already drawn (30583 / 65536 per 8-bit channel), and a depth write like the opaque mapper.
 class TTransparentMapare : public MapperTarget {
 public:
+    void drawtpolyperspsubtri(
+        TPolytri* t); // blends t (its texture as in TMapare); nothing when it fits in one row or one column
+    int
+    drawtpolyperspsubtriseg(int yStart,
+                            int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
 
-    void drawtpolyperspsubtri(TPolytri* t);             // blends t (its texture as in TMapare); nothing when it fits in one row or one column
-    int drawtpolyperspsubtriseg(int yStart, int yEnd);  // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
-
-    static unsigned int blend(unsigned int texel, unsigned int pixel); // the per-channel blend; top byte of the result is 0
+    static unsigned int blend(unsigned int texel,
+                              unsigned int pixel); // the per-channel blend; top byte of the result is 0
 };

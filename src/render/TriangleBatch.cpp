@@ -2,16 +2,14 @@
 
 #include "render/TriangleWalk.h"
 
-void TriangleBatch::begin(int width, int height, float nearZ, float farZ)
-{
+void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
     clipper.init(width, height, nearZ, farZ);
     triangles.clear();
     blended.clear();
     rows.clear();
 }
 
-void TriangleBatch::add(const TPolytri& t, bool transparent)
-{
+void TriangleBatch::add(const TPolytri& t, bool transparent) {
     triangles.push_back(t);
     blended.push_back(transparent ? 1 : 0);
     int yFirst = 0, yEnd = 0;
@@ -21,8 +19,7 @@ void TriangleBatch::add(const TPolytri& t, bool transparent)
 }
 
 // The same float operations as the mapper's setup: corners shifted by +0.5, then truncated.
-void TriangleBatch::rowsOf(const TPolytri& t, int* yFirst, int* yEnd)
-{
+void TriangleBatch::rowsOf(const TPolytri& t, int* yFirst, int* yEnd) {
     const float y1 = t.y1 + 0.5f, y2 = t.y2 + 0.5f, y3 = t.y3 + 0.5f;
     *yFirst = *yEnd = 0;
     if (!TriangleWalk::fitsInt(y1) || !TriangleWalk::fitsInt(y2) || !TriangleWalk::fitsInt(y3))
@@ -33,7 +30,6 @@ void TriangleBatch::rowsOf(const TPolytri& t, int* yFirst, int* yEnd)
     *yEnd = (int)high;
 }
 
-std::size_t TriangleBatch::getCount() const
-{
+std::size_t TriangleBatch::getCount() const {
     return triangles.size();
 }

@@ -16,11 +16,11 @@ public:
     // The rows a mapper would walk for a triangle, yFirst ... yEnd - 1 (as TriangleWalk computes them); an
     // empty range for a triangle the mappers drop for its coordinates.
     static void rowsOf(const TPolytri& triangle, int* yFirst, int* yEnd);
-    std::size_t getCount() const;                                // triangles appended since begin
+    std::size_t getCount() const; // triangles appended since begin
 
-    Clipping3d clipper;                                          // the frame's clipper
-    TPolytri triangle;                                           // scratch record the clipper projects into
-    std::vector<TPolytri> triangles;                             // screen triangles in drawing order
-    std::vector<unsigned char> blended;                          // 1: drawn by the blending mapper
-    std::vector<int> rows;                                       // yFirst, yEnd of each triangle, for a quick skip
+    Clipping3d clipper;                 // the frame's clipper
+    TPolytri triangle;                  // scratch record the clipper projects into
+    std::vector<TPolytri> triangles;    // screen triangles in drawing order
+    std::vector<unsigned char> blended; // 1: drawn by the blending mapper
+    std::vector<int> rows;              // yFirst, yEnd of each triangle, for a quick skip
 };

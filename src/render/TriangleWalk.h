@@ -19,32 +19,26 @@ public:
 
     // Sets up the triangle and fills its two parts through m->drawtpolyperspsubtriseg.
     // skipThin: the transparent mapper's extra exit for triangles within one pixel row or one pixel column.
-    template <class Mapper>
-    static void draw(Mapper* m, const TPolytri* t, bool skipThin);
+    template <class Mapper> static void draw(Mapper* m, const TPolytri* t, bool skipThin);
 
     // Row walk of drawtpolyperspsubtriseg: for rows yStart ... yEnd - 1 calls
     // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
-    template <class Mapper, class Span>
-    static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
+    template <class Mapper, class Span> static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
 
 private:
     template <class Mapper>
-    static void swapVertices(Mapper* m, float* a, float* b);   // five values per vertex: X, Y, IZ, UZ, VZ
+    static void swapVertices(Mapper* m, float* a, float* b); // five values per vertex: X, Y, IZ, UZ, VZ
+
+    template <class Mapper> static void setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep);
 
     template <class Mapper>
-    static void setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep);
-
-    template <class Mapper>
-    static void advanceEdges(Mapper* m, float rows);           // several rows at once, for rows off the picture
+    static void advanceEdges(Mapper* m, float rows); // several rows at once, for rows off the picture
 
     // True when some screen row in yFirst ... yEnd - 1 inside the picture is one of the mapper's bands.
-    template <class Mapper>
-    static bool touchesBands(const Mapper* m, int yFirst, int yEnd);
+    template <class Mapper> static bool touchesBands(const Mapper* m, int yFirst, int yEnd);
 };
 
-template <class Mapper>
-bool TriangleWalk::touchesBands(const Mapper* m, int yFirst, int yEnd)
-{
+template <class Mapper> bool TriangleWalk::touchesBands(const Mapper* m, int yFirst, int yEnd) {
     if (m->bandCount <= 1)
         return true;
     const long long low = yFirst > 0 ? yFirst : 0;
@@ -60,16 +54,12 @@ bool TriangleWalk::touchesBands(const Mapper* m, int yFirst, int yEnd)
     return false;
 }
 
-template <class Mapper>
-void TriangleWalk::swapVertices(Mapper* m, float* a, float* b)
-{
+template <class Mapper> void TriangleWalk::swapVertices(Mapper* m, float* a, float* b) {
     for (int k = 0; k < 5; ++k)
         m->swapFloat(&a[k], &b[k]);
 }
 
-template <class Mapper>
-void TriangleWalk::setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep)
-{
+template <class Mapper> void TriangleWalk::setLeftEdge(Mapper* m, float slope, const float* vertex, float prestep) {
     m->dxLeft = slope;
     m->dIzLeft = slope * m->dIzDx + m->dIzDy;
     m->dUzLeft = slope * m->dUzDx + m->dUzDy;
@@ -80,9 +70,7 @@ void TriangleWalk::setLeftEdge(Mapper* m, float slope, const float* vertex, floa
     m->vzLeft = vertex[4] + m->dVzLeft * prestep;
 }
 
-template <class Mapper>
-void TriangleWalk::advanceEdges(Mapper* m, float rows)
-{
+template <class Mapper> void TriangleWalk::advanceEdges(Mapper* m, float rows) {
     m->xLeft += m->dxLeft * rows;
     m->xRight += m->dxRight * rows;
     m->izLeft += m->dIzLeft * rows;
@@ -90,9 +78,7 @@ void TriangleWalk::advanceEdges(Mapper* m, float rows)
     m->vzLeft += m->dVzLeft * rows;
 }
 
-template <class Mapper>
-void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
-{
+template <class Mapper> void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin) {
     m->texture = t->texture;
     m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
     m->textureWidth = t->textureWidth;
@@ -128,7 +114,7 @@ void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
         return;
     const int iY1 = (int)Y1, iY2 = (int)Y2, iY3 = (int)Y3;
     if (!touchesBands(m, iY1, iY3))
-        return;   // none of this thread's rows: nothing below would be drawn
+        return; // none of this thread's rows: nothing below would be drawn
     if (skipThin) {
         bool oneRow = iY1 == iY2 && iY2 == iY3;
         bool oneColumn = (int)X1 == (int)X2 && (int)X2 == (int)X3;
@@ -199,9 +185,7 @@ void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin)
 // lastRow without touching any value, so the pixels inside are exactly those of the uncut triangle. Rows
 // below the picture and spans starting left of it (neither happens for a triangle that passed the clipper's
 // screen test) are skipped by stepping the running values with one multiplication, equal up to rounding.
-template <class Mapper, class Span>
-int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span)
-{
+template <class Mapper, class Span> int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span) {
     long long y = yStart;
     if (y < 0) {
         long long firstVisible = yEnd < 0 ? yEnd : 0;
@@ -235,7 +219,7 @@ int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span)
                 uzLeft += dUzLeft;
                 vzLeft += dVzLeft;
             }
-            --y;   // the outer loop's ++y
+            --y; // the outer loop's ++y
             continue;
         }
         // trunc toward zero, limited to 0 ... width; NaN gives 0 (an empty or skipped span)
@@ -244,7 +228,7 @@ int TriangleWalk::fillRows(Mapper* m, int yStart, int yEnd, Span span)
         if (ixl < ixr) {
             float o = 1.0f - (xLeft - (float)ixl);
             float skipped = 0.0f;
-            if (xLeft <= -1.0f) {  // span starts left of the picture: begin at column 0
+            if (xLeft <= -1.0f) { // span starts left of the picture: begin at column 0
                 o = 1.0f - (xLeft - std::trunc(xLeft));
                 skipped = -std::trunc(xLeft);
             }

@@ -12,7 +12,7 @@ public:
                 matrix[r][c] = r == c ? 1.0f : 0.0f;
     }
 
-    float matrix[4][4];                                                          // row vectors, translation in row 3
+    float matrix[4][4]; // row vectors, translation in row 3
 };
 
 #endif

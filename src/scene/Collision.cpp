@@ -35,20 +35,20 @@ void Collision::ISECT(float p0, float p1, float p2, float d0, float d1, float d2
 
 // Picks the corner that lies alone on its side of the other triangle's plane and
 // passes it first to ISECT, so that both divisions have a non-zero divisor.
-bool Collision::COMPUTE_INTERVALS(float p0, float p1, float p2, float d0, float d1, float d2,
-                                  float& isect0, float& isect1) {
+bool Collision::COMPUTE_INTERVALS(float p0, float p1, float p2, float d0, float d1, float d2, float& isect0,
+                                  float& isect1) {
     if (d0 * d1 > 0.0f) {
-        ISECT(p2, p0, p1, d2, d0, d1, isect0, isect1);                           // corner 2 alone (d2 may be 0)
+        ISECT(p2, p0, p1, d2, d0, d1, isect0, isect1); // corner 2 alone (d2 may be 0)
     } else if (d0 * d2 > 0.0f) {
-        ISECT(p1, p0, p2, d1, d0, d2, isect0, isect1);                           // corner 1 alone
+        ISECT(p1, p0, p2, d1, d0, d2, isect0, isect1); // corner 1 alone
     } else if (d1 * d2 > 0.0f || d0 != 0.0f) {
-        ISECT(p0, p1, p2, d0, d1, d2, isect0, isect1);                           // corner 0 alone
+        ISECT(p0, p1, p2, d0, d1, d2, isect0, isect1); // corner 0 alone
     } else if (d1 != 0.0f) {
         ISECT(p1, p0, p2, d1, d0, d2, isect0, isect1);
     } else if (d2 != 0.0f) {
         ISECT(p2, p0, p1, d2, d0, d1, isect0, isect1);
     } else {
-        return false;                                                            // coplanar: no interval
+        return false; // coplanar: no interval
     }
     return true;
 }
@@ -68,8 +68,8 @@ static bool allOnOneSide(const float n[3], float d, const float a[3], const floa
     return out[0] * out[1] > 0.0f && out[0] * out[2] > 0.0f;
 }
 
-bool Collision::tri_tri_intersect(const float v0[3], const float v1[3], const float v2[3],
-                                  const float u0[3], const float u1[3], const float u2[3]) {
+bool Collision::tri_tri_intersect(const float v0[3], const float v1[3], const float v2[3], const float u0[3],
+                                  const float u1[3], const float u2[3]) {
     float e1[3], e2[3], n1[3], n2[3];
     // plane of triangle V, and U's corners against it
     SUB(e1, v1, v0);
@@ -119,15 +119,14 @@ bool Collision::checkSameClockDirection(const float p[3], const float q[3], cons
     return DOT(normal, n) >= 0.0f;
 }
 
-bool Collision::lineIntersectTriangleCalcPosition(const float n[3], float d,
-                                                  const float a[3], const float b[3], const float c[3],
-                                                  const float p0[3], const float p1[3], FPoint* out) {
+bool Collision::lineIntersectTriangleCalcPosition(const float n[3], float d, const float a[3], const float b[3],
+                                                  const float c[3], const float p0[3], const float p1[3], FPoint* out) {
     float s1 = DOT(n, p1) - d;
     float s0 = DOT(n, p0) - d;
     out->distance1 = s1;
     out->distance2 = s0;
     if ((s0 >= 0.0f && s1 >= 0.0f) || (s0 < 0.0f && s1 < 0.0f))
-        return false;                                                            // both ends on one side
+        return false; // both ends on one side
     float along = DOT(n, p0) - DOT(n, p1);
     float t = along == 0.0f || s0 == 0.0f ? 0.0f : s0 / along;
     out->x = p0[0] + t * (p1[0] - p0[0]);

@@ -12,28 +12,28 @@ class CollisionObject {
 public:
     // Record types seen by the collision step; every other value is ground contact.
     enum Type {
-        TYPE_GROUND = 1,                                                         // fall onto a collision mesh
-        TYPE_EVENT = 2,                                                          // collision event
-        TYPE_EVENT_STOP = 3,                                                     // collision event, stops the item
-        TYPE_SIGHT = 4                                                           // sight volume of the view test
+        TYPE_GROUND = 1,     // fall onto a collision mesh
+        TYPE_EVENT = 2,      // collision event
+        TYPE_EVENT_STOP = 3, // collision event, stops the item
+        TYPE_SIGHT = 4       // sight volume of the view test
     };
 
-    CollisionObject();                                                           // type 1, no links, all zero
+    CollisionObject(); // type 1, no links, all zero
 
-    EngineObject3d* item;                                                        // the moving instance (borrowed)
-    EngineObject3d* ground;                                                      // the collision mesh instance
-    EngineObject3d* others[5];                                                   // further participants
-    Object3d* node;                                                              // a node of the record (borrowed)
-    float heightOffset;                                                          // item height above its origin
-    float heightOffsetGround;                                                    // ground height offset
-    float landingHeight;                                                         // height of the last contact
-    float fallSpeed;                                                             // frames^-1, current fall speed
-    float fallSpeedMin;                                                          // limits of the fall speed
+    EngineObject3d* item;      // the moving instance (borrowed)
+    EngineObject3d* ground;    // the collision mesh instance
+    EngineObject3d* others[5]; // further participants
+    Object3d* node;            // a node of the record (borrowed)
+    float heightOffset;        // item height above its origin
+    float heightOffsetGround;  // ground height offset
+    float landingHeight;       // height of the last contact
+    float fallSpeed;           // frames^-1, current fall speed
+    float fallSpeedMin;        // limits of the fall speed
     float fallSpeedMax;
-    bool firstContact;                                                           // no contact seen yet
-    bool flagA;                                                                  // two record-specific flags
+    bool firstContact; // no contact seen yet
+    bool flagA;        // two record-specific flags
     bool flagB;
-    int type;                                                                    // a Type code
+    int type; // a Type code
 };
 
 #endif

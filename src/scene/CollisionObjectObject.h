@@ -8,7 +8,7 @@ class CollisionObjectObject {
 public:
     explicit CollisionObjectObject(CollisionObject* record) : record(record) {}
 
-    CollisionObject* record;                                                     // borrowed
+    CollisionObject* record; // borrowed
 };
 
 #endif

@@ -15,20 +15,16 @@
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
-EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
-                               ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
-                               ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion,
-                               Object3d* owner)
-    : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr),
-      boneChain{nullptr}, boneChainLength(0), boneChainNext(nullptr), boneChainLoops(false),
-      restChainWorld(nullptr), restChainLength(0), restChainStamp(0), boneChainStamp(0), boneMeshStamp(0),
-      boneUpdateBy(nullptr), boneUpdateRound(0),
-      restVertexX(nullptr), restVertexY(nullptr), restVertexZ(nullptr),
-      rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
+EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+                               ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<EngineObject3d>* siblings,
+                               bool hasDefaultMotion, Object3d* owner)
+    : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr), boneChain{nullptr}, boneChainLength(0),
+      boneChainNext(nullptr), boneChainLoops(false), restChainWorld(nullptr), restChainLength(0), restChainStamp(0),
+      boneChainStamp(0), boneMeshStamp(0), boneUpdateBy(nullptr), boneUpdateRound(0), restVertexX(nullptr),
+      restVertexY(nullptr), restVertexZ(nullptr), rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
       boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
-      skinSums(nullptr), skinVertexCount(0),
-      sightObjects(nullptr), collisionTargets(nullptr),
-      chainBuffer(nullptr), chainCapacity(0), missingChainNode(false) {
+      skinSums(nullptr), skinVertexCount(0), sightObjects(nullptr), collisionTargets(nullptr), chainBuffer(nullptr),
+      chainCapacity(0), missingChainNode(false) {
     reset();
     this->kind = kind;
     this->textures = textures;
@@ -122,7 +118,7 @@ void EngineObject3d::reset() {
     zBuffer = true;
     owner = nullptr;
     sightObjects = new ObjectArrayList<CollisionObject>();
-    collisionTargets = nullptr;                                                  // made when a record names it
+    collisionTargets = nullptr; // made when a record names it
 }
 
 void EngineObject3d::clear() {
@@ -171,7 +167,7 @@ SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion
     }
     for (int i = 0; i < motions->getSize(); i++) {
         if (motions->getObject(i) == motion)
-            return motion;                                                       // already owned here
+            return motion; // already owned here
     }
     // Mended: a second motion under a name already present used to be dropped
     // without an owner. It is deleted here; the caller gets null back.
@@ -285,9 +281,8 @@ void EngineObject3d::startSplineOrLinearHandler() {
         buildPivotRotation(pivotRotationZ, pivotRotationY, pivotRotationX, pivotRotation);
         pivotRotationPending = false;
     }
-    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ,
-                                  positionX, positionY, positionZ,
-                                  rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
+    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+                                  positionY, positionZ, rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
 // The parents' accumulated scale along one axis: scale / own scale.
@@ -417,7 +412,7 @@ void EngineObject3d::reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes) 
     Matris::clear4x4Matris(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
-        return;                                                                  // chainMatrix stays the identity
+        return; // chainMatrix stays the identity
     for (int k = 0; k < count; k++) {
         EngineObject3d* element = chainBuffer[k];
         Matris::clear4x4Matris(element->chainMatrix);
@@ -450,7 +445,7 @@ void EngineObject3d::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
 void EngineObject3d::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
-        return;                                                                  // viewMatrix unchanged
+        return; // viewMatrix unchanged
     for (int k = 0; k < count; k++) {
         EngineObject3d* element = chainBuffer[k];
         Matris::clear4x4Matris(element->chainMatrix);
@@ -493,12 +488,24 @@ bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectA
     return false;
 }
 
-float EngineObject3d::getCalculatedPositionX() { return worldMatrix[3][0]; }
-float EngineObject3d::getCalculatedPositionY() { return worldMatrix[3][1]; }
-float EngineObject3d::getCalculatedPositionZ() { return worldMatrix[3][2]; }
-float EngineObject3d::getCalculatedPositionXPreCalc() { return chainMatrix[3][0]; }
-float EngineObject3d::getCalculatedPositionYPreCalc() { return chainMatrix[3][1]; }
-float EngineObject3d::getCalculatedPositionZPreCalc() { return chainMatrix[3][2]; }
+float EngineObject3d::getCalculatedPositionX() {
+    return worldMatrix[3][0];
+}
+float EngineObject3d::getCalculatedPositionY() {
+    return worldMatrix[3][1];
+}
+float EngineObject3d::getCalculatedPositionZ() {
+    return worldMatrix[3][2];
+}
+float EngineObject3d::getCalculatedPositionXPreCalc() {
+    return chainMatrix[3][0];
+}
+float EngineObject3d::getCalculatedPositionYPreCalc() {
+    return chainMatrix[3][1];
+}
+float EngineObject3d::getCalculatedPositionZPreCalc() {
+    return chainMatrix[3][2];
+}
 
 void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
     if (motion == nullptr)
@@ -508,9 +515,8 @@ void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
         buildPivotRotation(chainPivotRotationZ, chainPivotRotationY, chainPivotRotationX, chainPivotRotation);
         pivotRotationPending = false;
     }
-    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ,
-                                  positionX, positionY, positionZ,
-                                  chainZ, chainY, chainX, chainPivot, chainPosition);
+    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+                                  positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
 }
 
 // A light's scale is always 1, and the chain products use no scale, so the light
@@ -523,8 +529,8 @@ void EngineObject3d::startSplineOrLinearHandlerForCamera() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
-    Rotations::makeCameraMatris(heading, pitch, bank, positionX, positionY, positionZ,
-                                chainZ, chainY, chainX, chainPosition, chainPivot);
+    Rotations::makeCameraMatris(heading, pitch, bank, positionX, positionY, positionZ, chainZ, chainY, chainX,
+                                chainPosition, chainPivot);
 }
 
 void EngineObject3d::mulTheMatrisTogetherForObject3dChild() {

@@ -30,218 +30,218 @@ class TriangleBatch;
 class EngineObject3d {
 public:
     enum Kind {
-        KIND_OBJECT = 1,                                                         // object, with or without mesh
+        KIND_OBJECT = 1, // object, with or without mesh
         KIND_LIGHT = 2,
         KIND_CAMERA = 3,
         KIND_BONE = 4
     };
 
     // owner is the node
-    EngineObject3d(int kind, ObjectLinkedList<SGI>* textures,
-                   ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes,
-                   ObjectArrayList<EngineObject3d>* siblings, bool hasDefaultMotion, Object3d* owner);
-    ~EngineObject3d();                                                           // clear(); never deletes the mesh
+    EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+                   ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<EngineObject3d>* siblings,
+                   bool hasDefaultMotion, Object3d* owner);
+    ~EngineObject3d(); // clear(); never deletes the mesh
 
-    void reset();                                                                // every field to its initial value
-    void clear();                                                                // deletes everything owned
+    void reset(); // every field to its initial value
+    void clear(); // deletes everything owned
 
     // Content
-    void lwoLoad(LwoLoader* mesh);                                               // attach a shared mesh
-    void setNullObject();                                                        // no mesh
-    void setNullObject(String name);                                             // no mesh, and the name
+    void lwoLoad(LwoLoader* mesh);   // attach a shared mesh
+    void setNullObject();            // no mesh
+    void setNullObject(String name); // no mesh, and the name
 
     // Motions. Every motion has one owner: the motion list (objects, bones) or, for
     // lights and cameras, which have no list, the instance itself.
     SplineOrLinearHandler* addMotion3d(SplineOrLinearHandler* motion, String name); // the motion kept; null when
-                                                                                 // the name existed (motion deleted)
-    void setMotion(SplineOrLinearHandler* motion);                               // current motion, owned; lights, cameras
-    SplineOrLinearHandler* getMotion3d(String name);                             // null when unknown
-    void setMotion3d(String name, float t);                                      // switch and restart; unknown: nothing
-    void resetAllMotion3d(float t);                                              // restart every motion
-    void setMotion3dFrame(float frame);                                          // scene frame of the current motion
-    void increaseTime(float step, float firstFrame, float numberOfSceneFrames);  // advance; no motion: nothing
+                                                                                    // the name existed (motion deleted)
+    void setMotion(SplineOrLinearHandler* motion);   // current motion, owned; lights, cameras
+    SplineOrLinearHandler* getMotion3d(String name); // null when unknown
+    void setMotion3d(String name, float t);          // switch and restart; unknown: nothing
+    void resetAllMotion3d(float t);                  // restart every motion
+    void setMotion3dFrame(float frame);              // scene frame of the current motion
+    void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // advance; no motion: nothing
 
     // Per frame, node pass
-    void startSplineOrLinearHandler();                                           // motion into the node set
-    void mulTheMatrisTogetherForObjectAndBones();                                // local matrix into worldMatrix
-    void addCamera(EngineObject3d* camera);                                      // viewMatrix = scaled world * camera
-    void setFixedCamera(EngineObject3d* camera);                                 // addCamera keeps this camera
+    void startSplineOrLinearHandler();            // motion into the node set
+    void mulTheMatrisTogetherForObjectAndBones(); // local matrix into worldMatrix
+    void addCamera(EngineObject3d* camera);       // viewMatrix = scaled world * camera
+    void setFixedCamera(EngineObject3d* camera);  // addCamera keeps this camera
 
     // Per frame, cross-node chains (nodes: the scene's node list, parent indexes 1-based)
-    void reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes);             // chainMatrix of an object
-    void reserveTreeLight(ObjectArrayList<Object3d>* nodes);                     // chainMatrix of a light
-    void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);                    // camera chain into viewMatrix
-    void setCameraPosition(ObjectArrayList<Object3d>* nodes);                    // = reserveTreeCamera
-    void setLightPosition(EngineObject3d* camera);                               // viewMatrix = world * camera
+    void reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes); // chainMatrix of an object
+    void reserveTreeLight(ObjectArrayList<Object3d>* nodes);         // chainMatrix of a light
+    void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);        // camera chain into viewMatrix
+    void setCameraPosition(ObjectArrayList<Object3d>* nodes);        // = reserveTreeCamera
+    void setLightPosition(EngineObject3d* camera);                   // viewMatrix = world * camera
     bool setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes); // camera on chain
-    float getCalculatedPositionX();                                              // translation of worldMatrix
+    float getCalculatedPositionX(); // translation of worldMatrix
     float getCalculatedPositionY();
     float getCalculatedPositionZ();
-    float getCalculatedPositionXPreCalc();                                       // translation of chainMatrix
+    float getCalculatedPositionXPreCalc(); // translation of chainMatrix
     float getCalculatedPositionYPreCalc();
     float getCalculatedPositionZPreCalc();
 
     // Chain pieces
-    void startSplineOrLinearHandlerForObject3dChild();                           // motion into the chain set
-    void startSplineOrLinearHandlerForLight();                                   // the same, unit scale
-    void startSplineOrLinearHandlerForCamera();                                  // inverse pieces into the chain set
-    void mulTheMatrisTogetherForObject3dChild();                                 // chainMatrix = pivot*Z*X*Y*position
-    void mulTheMatrisTogetherForCamera();                                        // chainMatrix = T(-p)*Y'*X'*Z'
-    void calculateParentObject3dChild(EngineObject3d* parent);                   // chain = chain * parent chain
-    void calculateParentLight(EngineObject3d* parent);                           // the same, general product
-    void calculateParentCamera(EngineObject3d* parent);                          // chain = parent chain * chain
+    void startSplineOrLinearHandlerForObject3dChild();         // motion into the chain set
+    void startSplineOrLinearHandlerForLight();                 // the same, unit scale
+    void startSplineOrLinearHandlerForCamera();                // inverse pieces into the chain set
+    void mulTheMatrisTogetherForObject3dChild();               // chainMatrix = pivot*Z*X*Y*position
+    void mulTheMatrisTogetherForCamera();                      // chainMatrix = T(-p)*Y'*X'*Z'
+    void calculateParentObject3dChild(EngineObject3d* parent); // chain = chain * parent chain
+    void calculateParentLight(EngineObject3d* parent);         // the same, general product
+    void calculateParentCamera(EngineObject3d* parent);        // chain = parent chain * chain
 
     // Drawing (EngineObject3dDraw.cpp)
-    void draw3dAcc(TriangleBatch& batch);                                        // a render mesh
-    void draw(TriangleBatch& batch);                                             // mesh's screen triangles into batch
-    int checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes);     // 0: no sight records
-    bool prepareTextureLookup();                                                 // textureLookup from the registry
+    void draw3dAcc(TriangleBatch& batch);                                   // a render mesh
+    void draw(TriangleBatch& batch);                                        // mesh's screen triangles into batch
+    int checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes); // 0: no sight records
+    bool prepareTextureLookup();                                            // textureLookup from the registry
 
     // Bones, load time (EngineObject3dBones.cpp)
-    void preCalcBoneRestPostion();                                               // rest transform, inverse, weights
-    void createBoneSkinInfo();                                                   // normalise weights, skin matrices
-    void makeReserveTreeListBone();                                              // boneChain of a bone
-    void addBone(EngineObject3d* bone);                                          // append to bones by name
-    void preCalcBone(bool rest);                                                 // rest chain or animated chain
-    void preCalcBoneScene();                                                     // rest chain through sceneNodes
-    void preCalcBone();                                                          // rest chain through siblings
-    void initMatrisForPreCalcBones();                                            // rest pose into the node set
-    void calculateBoneParent(EngineObject3d* parent, EngineObject3d* child);     // child world *= parent world
-    void createBoneInverseMatrisForPreCalc();                                    // inverseRest, boneBase, boneTip
-    void boneCalcWithBoneWeight(LwoLoader* mesh, String layer,
-                                FloatArrayList* x, FloatArrayList* y, FloatArrayList* z); // raw weights
-    void preCalcBoneProcentPower();                                              // weights sum to 1 per vertex
-    void initBones();                                                            // boneMatrices and flat skin arrays
+    void preCalcBoneRestPostion();                                           // rest transform, inverse, weights
+    void createBoneSkinInfo();                                               // normalise weights, skin matrices
+    void makeReserveTreeListBone();                                          // boneChain of a bone
+    void addBone(EngineObject3d* bone);                                      // append to bones by name
+    void preCalcBone(bool rest);                                             // rest chain or animated chain
+    void preCalcBoneScene();                                                 // rest chain through sceneNodes
+    void preCalcBone();                                                      // rest chain through siblings
+    void initMatrisForPreCalcBones();                                        // rest pose into the node set
+    void calculateBoneParent(EngineObject3d* parent, EngineObject3d* child); // child world *= parent world
+    void createBoneInverseMatrisForPreCalc();                                // inverseRest, boneBase, boneTip
+    void boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
+                                FloatArrayList* z); // raw weights
+    void preCalcBoneProcentPower();                 // weights sum to 1 per vertex
+    void initBones();                               // boneMatrices and flat skin arrays
 
     // Bones, per frame
-    void reserveTreeBone();                                                      // animated boneChain into worldMatrix
-    void updateBoneMatrix();                                                     // skinning matrices of the object
-    void handleBones();                                                          // blend rest vertices into boneX/Y/Z
+    void reserveTreeBone();  // animated boneChain into worldMatrix
+    void updateBoneMatrix(); // skinning matrices of the object
+    void handleBones();      // blend rest vertices into boneX/Y/Z
 
     // Matrices
     float chainPivotRotationZ[4][4], chainPivotRotationY[4][4], chainPivotRotationX[4][4];
-    float chainPivotRotation[4][4];                                              // Z * X * Y of the pivot angles
-    float chainZ[4][4], chainY[4][4], chainX[4][4];                              // bank, heading, pitch
-    float chainPivot[4][4], chainPosition[4][4];                                 // T(-pivot), T(position)
-    float chainMatrix[4][4];                                                     // result of a cross-node chain
-    float viewMatrix[4][4];                                                      // instance (or world) to camera
-    float worldMatrix[4][4];                                                     // local, then world transform
-    float pivotRotationZ[4][4], pivotRotationY[4][4], pivotRotationX[4][4];      // node set
+    float chainPivotRotation[4][4];                                         // Z * X * Y of the pivot angles
+    float chainZ[4][4], chainY[4][4], chainX[4][4];                         // bank, heading, pitch
+    float chainPivot[4][4], chainPosition[4][4];                            // T(-pivot), T(position)
+    float chainMatrix[4][4];                                                // result of a cross-node chain
+    float viewMatrix[4][4];                                                 // instance (or world) to camera
+    float worldMatrix[4][4];                                                // local, then world transform
+    float pivotRotationZ[4][4], pivotRotationY[4][4], pivotRotationX[4][4]; // node set
     float pivotRotation[4][4];
     float rotationZ[4][4], rotationY[4][4], rotationX[4][4];
     float pivotMatrix[4][4], positionMatrix[4][4];
-    float work[4][4];                                                            // temporary of the light chain
-    float inverseRest[4][4];                                                     // bone: inverse rest transform
+    float work[4][4];        // temporary of the light chain
+    float inverseRest[4][4]; // bone: inverse rest transform
 
     // Item state
-    ObjectLinkedList<Object3dChildObject>* bones;                                // objects: bones by name (owned)
-    EngineObject3d* camera;                                                      // camera of the last addCamera
-    bool nullObject;                                                             // no mesh attached
-    bool pivotRotationPending;                                                   // pivot rotation not built yet
-    float heading, pitch, bank;                                                  // degrees, channel + base
-    float positionX, positionY, positionZ;                                       // channel + base
-    float scaleX, scaleY, scaleZ;                                                // including the parents' scale
-    float ownScaleX, ownScaleY, ownScaleZ;                                       // own scale channels
-    float baseX, baseY, baseZ;                                                   // added to the position channels
-    float baseHeading, basePitch, baseBank;                                      // added to the angle channels
-    bool hasDefaultMotion;                                                       // built with a "default" motion
-    ObjectLinkedList<SGI>* textures;                                             // borrowed
-    ObjectLinkedList<SplineOrLinearHandler>* motions;                            // objects, bones: owned; else null
-    SplineOrLinearHandler* motion;                                               // current motion
-    SplineOrLinearHandler* firstMotion;                                          // first motion added
-    bool lighting;                                                               // kept, not evaluated
-    String name;                                                                 // instance name
+    ObjectLinkedList<Object3dChildObject>* bones;     // objects: bones by name (owned)
+    EngineObject3d* camera;                           // camera of the last addCamera
+    bool nullObject;                                  // no mesh attached
+    bool pivotRotationPending;                        // pivot rotation not built yet
+    float heading, pitch, bank;                       // degrees, channel + base
+    float positionX, positionY, positionZ;            // channel + base
+    float scaleX, scaleY, scaleZ;                     // including the parents' scale
+    float ownScaleX, ownScaleY, ownScaleZ;            // own scale channels
+    float baseX, baseY, baseZ;                        // added to the position channels
+    float baseHeading, basePitch, baseBank;           // added to the angle channels
+    bool hasDefaultMotion;                            // built with a "default" motion
+    ObjectLinkedList<SGI>* textures;                  // borrowed
+    ObjectLinkedList<SplineOrLinearHandler>* motions; // objects, bones: owned; else null
+    SplineOrLinearHandler* motion;                    // current motion
+    SplineOrLinearHandler* firstMotion;               // first motion added
+    bool lighting;                                    // kept, not evaluated
+    String name;                                      // instance name
     String groupName;
-    bool positionOnly;                                                           // inherit the parent's position only
-    bool transparent;                                                            // draw with the blending mapper
-    int kind;                                                                    // a Kind code
-    LwoLoader* mesh;                                                             // shared through the registry
-    float speed;                                                                 // copy of the node's animSpeed
-    bool visible;                                                                // drawn by the node
-    ObjectArrayList<Object3d>* sceneNodes;                                       // the scene's nodes (borrowed)
-    ObjectArrayList<EngineObject3d>* siblings;                                   // the node's instances (borrowed)
+    bool positionOnly;                         // inherit the parent's position only
+    bool transparent;                          // draw with the blending mapper
+    int kind;                                  // a Kind code
+    LwoLoader* mesh;                           // shared through the registry
+    float speed;                               // copy of the node's animSpeed
+    bool visible;                              // drawn by the node
+    ObjectArrayList<Object3d>* sceneNodes;     // the scene's nodes (borrowed)
+    ObjectArrayList<EngineObject3d>* siblings; // the node's instances (borrowed)
 
     // Bone state (kind 4)
-    LwoLoader* boneMesh;                                                         // owner's mesh once prepared
-    float restX, restY, restZ;                                                   // rest position
-    float restHeading, restPitch, restBank;                                      // rest direction, degrees
-    float restLength;                                                            // along the bone's own z axis
+    LwoLoader* boneMesh;                    // owner's mesh once prepared
+    float restX, restY, restZ;              // rest position
+    float restHeading, restPitch, restBank; // rest direction, degrees
+    float restLength;                       // along the bone's own z axis
     // The bones of a bone's chain, nearest first: the bone, then each one's boneChainNext.
     struct BoneChain {
-        EngineObject3d* bone;                                                    // null: no chain made
-        EngineObject3d* operator[](int k) const;                                 // k < boneChainLength
+        EngineObject3d* bone;                    // null: no chain made
+        EngineObject3d* operator[](int k) const; // k < boneChainLength
     };
-    BoneChain boneChain;                                                         // the bone, then ancestor
-    int boneChainLength;                                                         // bones of the same mesh, nearest first
-    EngineObject3d* boneChainNext;                                               // next bone up of that mesh, or null
-    bool boneChainLoops;                                                         // the walk up met a loop
-    float (*restChainWorld)[4];                                                  // new[]: rest transform as made
-    int restChainLength;                                                         // its chain's length; 0: none
-    int restChainStamp;                                                          // boneMesh->bonesPrepared then
-    int boneChainStamp;                                                          // the same for next and length
-    int boneMeshStamp;                                                           // the same when it took boneMesh
-    const EngineObject3d* boneUpdateBy;                                          // object whose updateBoneMatrix
-    unsigned boneUpdateRound;                                                    // last set worldMatrix, and when
-    int showBone[2];                                                             // stored, not evaluated
-    bool boneActive;                                                             // stored, not evaluated
-    float boneStrength;                                                          // stored, not evaluated
-    float scaleBoneStrength;                                                     // stored, not evaluated
-    int falloffType;                                                             // 0: 1/d^4, 1: 1/d^8, 2+: 1/d^16
-    EngineObject3d* boneOwner;                                                   // object whose mesh it deforms
-    ObjectLinkedList<FloatArrayList>* restVertexX;                               // owner's vertices at preparation
+    BoneChain boneChain;                           // the bone, then ancestor
+    int boneChainLength;                           // bones of the same mesh, nearest first
+    EngineObject3d* boneChainNext;                 // next bone up of that mesh, or null
+    bool boneChainLoops;                           // the walk up met a loop
+    float (*restChainWorld)[4];                    // new[]: rest transform as made
+    int restChainLength;                           // its chain's length; 0: none
+    int restChainStamp;                            // boneMesh->bonesPrepared then
+    int boneChainStamp;                            // the same for next and length
+    int boneMeshStamp;                             // the same when it took boneMesh
+    const EngineObject3d* boneUpdateBy;            // object whose updateBoneMatrix
+    unsigned boneUpdateRound;                      // last set worldMatrix, and when
+    int showBone[2];                               // stored, not evaluated
+    bool boneActive;                               // stored, not evaluated
+    float boneStrength;                            // stored, not evaluated
+    float scaleBoneStrength;                       // stored, not evaluated
+    int falloffType;                               // 0: 1/d^4, 1: 1/d^8, 2+: 1/d^16
+    EngineObject3d* boneOwner;                     // object whose mesh it deforms
+    ObjectLinkedList<FloatArrayList>* restVertexX; // owner's vertices at preparation
     ObjectLinkedList<FloatArrayList>* restVertexY;
     ObjectLinkedList<FloatArrayList>* restVertexZ;
-    ObjectLinkedList<FloatArrayList>* rawWeights;                                // per vertex, unnormalised
-    ObjectLinkedList<FloatArrayList>* weights;                                   // per vertex, normalised
-    ObjectLinkedList<PointListObject>* pointLists;                               // per vertex, its index
-    float boneBase[3];                                                           // rest base point, object space
-    float boneTip[3];                                                            // rest tip point
+    ObjectLinkedList<FloatArrayList>* rawWeights;  // per vertex, unnormalised
+    ObjectLinkedList<FloatArrayList>* weights;     // per vertex, normalised
+    ObjectLinkedList<PointListObject>* pointLists; // per vertex, its index
+    float boneBase[3];                             // rest base point, object space
+    float boneTip[3];                              // rest tip point
 
     // Skinning state of an object with bones
-    ObjectArrayList<Bone3dMatrix>* boneMatrices;                                 // one per bone; null: no skinning
-    int skinBoneCount;                                                           // entries of the flat arrays below
-    EngineObject3d** skinBones;                                                  // new[]: bones in bones order
-    Bone3dMatrix** skinMatrices;                                                 // new[]: boneMatrices, flat
-    const float** skinWeights;                                                   // new[]: each bone's weights or null
-    float* skinSums;                                                             // new[]: 4 x V blend accumulators
-    int skinVertexCount;                                                         // V the accumulators hold
+    ObjectArrayList<Bone3dMatrix>* boneMatrices; // one per bone; null: no skinning
+    int skinBoneCount;                           // entries of the flat arrays below
+    EngineObject3d** skinBones;                  // new[]: bones in bones order
+    Bone3dMatrix** skinMatrices;                 // new[]: boneMatrices, flat
+    const float** skinWeights;                   // new[]: each bone's weights or null
+    float* skinSums;                             // new[]: 4 x V blend accumulators
+    int skinVertexCount;                         // V the accumulators hold
 
-    ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
-    unsigned boneUpdateRounds;                                                   // updateBoneMatrix calls so far
-    EngineObject3d* fixedCamera;                                                 // set: addCamera keeps camera
-    bool zBuffer;                                                                // kept, not evaluated
-    Object3d* owner;                                                             // the owning node
-    std::vector<SGI*> textureLookup;                                             // registry by position, for drawing
+    ObjectLinkedList<LwoLoader>* meshes; // mesh registry (borrowed)
+    unsigned boneUpdateRounds;           // updateBoneMatrix calls so far
+    EngineObject3d* fixedCamera;         // set: addCamera keeps camera
+    bool zBuffer;                        // kept, not evaluated
+    Object3d* owner;                     // the owning node
+    std::vector<SGI*> textureLookup;     // registry by position, for drawing
 
     // Collision records (none in the player) and helpers
-    ObjectArrayList<CollisionObject>* sightObjects;                              // sight volumes (view test)
-    ObjectArrayList<CollisionObject>* collisionTargets;                          // records naming this; null: none
+    ObjectArrayList<CollisionObject>* sightObjects;     // sight volumes (view test)
+    ObjectArrayList<CollisionObject>* collisionTargets; // records naming this; null: none
     Collision collision;
 
 private:
     EngineObject3d(const EngineObject3d&) = delete;
     EngineObject3d& operator=(const EngineObject3d&) = delete;
 
-    void evaluateMotion(bool unitScale);                                         // channels into angles, position
+    void evaluateMotion(bool unitScale); // channels into angles, position
     void buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]);
     EngineObject3d* sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode); // node root above
-    int collectSceneChain(ObjectArrayList<Object3d>* nodes);                     // fills chainBuffer; -1: missing
-    bool growChainBuffer(int needed);                                            // capacity for needed elements
-    bool chainContains(EngineObject3d* element, int count);                      // cycle guard
-    EngineObject3d* boneWalkParent(EngineObject3d* element, bool* missing);      // one step of the bone walk
-    bool sameMeshBone(const EngineObject3d* element) const;                      // joins this bone's chain
-    int collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops);        // bone chain walk
-    int boneWalkSteps();                                                         // longest possible bone walk
-    void keepRestChainWorld(int length);                                         // restChainWorld = worldMatrix
+    int collectSceneChain(ObjectArrayList<Object3d>* nodes);                // fills chainBuffer; -1: missing
+    bool growChainBuffer(int needed);                                       // capacity for needed elements
+    bool chainContains(EngineObject3d* element, int count);                 // cycle guard
+    EngineObject3d* boneWalkParent(EngineObject3d* element, bool* missing); // one step of the bone walk
+    bool sameMeshBone(const EngineObject3d* element) const;                 // joins this bone's chain
+    int collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops);   // bone chain walk
+    int boneWalkSteps();                                                    // longest possible bone walk
+    void keepRestChainWorld(int length);                                    // restChainWorld = worldMatrix
     bool collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
-                              bool* missing);                                    // bones up to a kept chain
-    void updateBoneChainWorld(const EngineObject3d* object, unsigned round);     // boneChain into worldMatrix
-    void resetNormalisedWeights();                                               // weights sized like rawWeights
-    void deleteBoneData();                                                       // bone and skinning arrays
+                              bool* missing);                                // bones up to a kept chain
+    void updateBoneChainWorld(const EngineObject3d* object, unsigned round); // boneChain into worldMatrix
+    void resetNormalisedWeights();                                           // weights sized like rawWeights
+    void deleteBoneData();                                                   // bone and skinning arrays
 
-    EngineObject3d** chainBuffer;                                                // new[]: reused chain storage
-    int chainCapacity;                                                           // elements chainBuffer can hold
-    bool missingChainNode;                                                       // last bone walk met a bad index
+    EngineObject3d** chainBuffer; // new[]: reused chain storage
+    int chainCapacity;            // elements chainBuffer can hold
+    bool missingChainNode;        // last bone walk met a bad index
 };
 
 #endif

@@ -170,8 +170,8 @@ int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* lo
 // the mesh since it was made (in the rest pass: no bone but this one, which is not
 // above it), as long as the parent links stay as they were. False when the walk did
 // not end within one step per node: it loops, and nothing is known.
-bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending,
-                                          EngineObject3d** reached, bool* missing) {
+bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
+                                          bool* missing) {
     pending->clear();
     pending->push_back(this);
     *reached = nullptr;
@@ -189,11 +189,10 @@ bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*
         element = parent;
         if (!sameMeshBone(parent))
             continue;
-        const bool kept = rest ? parent->restChainWorld != nullptr &&
-                                     (parent->restChainStamp == now ||
-                                      (onlyThisSince && parent->restChainStamp == now - 1))
-                               : parent->boneChainStamp == now && parent->boneChainLength > 0 &&
-                                     !parent->boneChainLoops;
+        const bool kept =
+            rest ? parent->restChainWorld != nullptr &&
+                       (parent->restChainStamp == now || (onlyThisSince && parent->restChainStamp == now - 1))
+                 : parent->boneChainStamp == now && parent->boneChainLength > 0 && !parent->boneChainLoops;
         if (kept) {
             *reached = parent;
             return true;
@@ -260,8 +259,8 @@ void EngineObject3d::initMatrisForPreCalcBones() {
         startSplineOrLinearHandler();
         return;
     }
-    Rotations::makeObject3dMatris(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ,
-                                  rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
+    Rotations::makeObject3dMatris(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
+                                  rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
 void EngineObject3d::preCalcBone(bool rest) {
@@ -391,7 +390,7 @@ void EngineObject3d::preCalcBoneRestPostion() {
         ownerMesh->vertexZ == nullptr)
         return;
     boneMesh = ownerMesh;
-    boneMeshStamp = ++ownerMesh->bonesPrepared;                                  // the mesh's kept chains may grow
+    boneMeshStamp = ++ownerMesh->bonesPrepared; // the mesh's kept chains may grow
     restVertexX = new ObjectLinkedList<FloatArrayList>();
     restVertexY = new ObjectLinkedList<FloatArrayList>();
     restVertexZ = new ObjectLinkedList<FloatArrayList>();
@@ -421,7 +420,7 @@ void EngineObject3d::createBoneInverseMatrisForPreCalc() {
         boneTip[j] = tip[3][j];
     }
     Matris::copy4x4Matris(worldMatrix, inverseRest);
-    Matris::inverse4x4Matris(inverseRest);                                      // singular: stays R
+    Matris::inverse4x4Matris(inverseRest); // singular: stays R
 }
 
 // A double weight stored as float. Mended: the falloff powers and the normalisation
@@ -442,8 +441,8 @@ static float storeWeight(double value) {
 // Raw weight of each vertex: weight-map value / d^(2^f), d = distance to the bone
 // segment, f = min(falloffType + 2, 4): 1/d^4, 1/d^8 or 1/d^16. A vertex on the
 // segment (d = 0) gets 0. Computed in double.
-void EngineObject3d::boneCalcWithBoneWeight(LwoLoader* mesh, String layer,
-                                            FloatArrayList* x, FloatArrayList* y, FloatArrayList* z) {
+void EngineObject3d::boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
+                                            FloatArrayList* z) {
     if (mesh == nullptr || mesh->boneWeights == nullptr || x == nullptr || y == nullptr || z == nullptr)
         return;
     FloatArrayList* weightMap = mesh->boneWeights->getObject(0);
@@ -458,9 +457,8 @@ void EngineObject3d::boneCalcWithBoneWeight(LwoLoader* mesh, String layer,
     FloatArrayList* raw = new FloatArrayList(count);
     int* points = count > 0 ? new int[count] : nullptr;
     for (int i = 0; i < count; i++) {
-        double distance = Math3d::distanceFromLine(x->buffer[i], y->buffer[i], z->buffer[i],
-                                                   boneBase[0], boneBase[1], boneBase[2],
-                                                   boneTip[0], boneTip[1], boneTip[2]);
+        double distance = Math3d::distanceFromLine(x->buffer[i], y->buffer[i], z->buffer[i], boneBase[0], boneBase[1],
+                                                   boneBase[2], boneTip[0], boneTip[1], boneTip[2]);
         double power = distance;
         for (int k = 0; k < squarings; k++)
             power *= power;
@@ -567,13 +565,13 @@ void EngineObject3d::initBones() {
         boneMatrices->setObject(matrix, j);
         Object3dChildObject* entry = element->object;
         EngineObject3d* bone = entry != nullptr ? entry->object : nullptr;
-        FloatArrayList* boneWeights = bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0)
-                                                                                  : nullptr;
+        FloatArrayList* boneWeights =
+            bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0) : nullptr;
         skinBones[j] = bone;
         skinMatrices[j] = matrix;
         // a weight array shorter than the mesh would be read past its end: such a bone moves nothing
-        skinWeights[j] = boneWeights != nullptr && boneWeights->getSize() >= vertexCount ? boneWeights->buffer
-                                                                                         : nullptr;
+        skinWeights[j] =
+            boneWeights != nullptr && boneWeights->getSize() >= vertexCount ? boneWeights->buffer : nullptr;
     }
     skinBoneCount = boneCount;
     skinVertexCount = vertexCount;
@@ -598,10 +596,9 @@ void EngineObject3d::updateBoneMatrix() {
 // One bone's share of the blend: sum += w * (p * M), total += w, for every vertex.
 // The arrays never overlap (restrict). The main loop runs to a multiple of four so that
 // the compiler's cheap vectoriser at -O2 takes it; the tail does the same per vertex.
-static void accumulateBone(int count, const float* __restrict w, const float (*matrix)[4],
-                           const float* __restrict vx, const float* __restrict vy, const float* __restrict vz,
-                           float* __restrict sumX, float* __restrict sumY, float* __restrict sumZ,
-                           float* __restrict total) {
+static void accumulateBone(int count, const float* __restrict w, const float (*matrix)[4], const float* __restrict vx,
+                           const float* __restrict vy, const float* __restrict vz, float* __restrict sumX,
+                           float* __restrict sumY, float* __restrict sumZ, float* __restrict total) {
     const float m00 = matrix[0][0], m10 = matrix[1][0], m20 = matrix[2][0], m30 = matrix[3][0];
     const float m01 = matrix[0][1], m11 = matrix[1][1], m21 = matrix[2][1], m31 = matrix[3][1];
     const float m02 = matrix[0][2], m12 = matrix[1][2], m22 = matrix[2][2], m32 = matrix[3][2];
@@ -641,7 +638,7 @@ void EngineObject3d::handleBones() {
         return;
     int count = skinVertexCount;
     const int sizes[6] = {m->vertexX->size, m->vertexY->size, m->vertexZ->size,
-                          m->boneX->size, m->boneY->size, m->boneZ->size};
+                          m->boneX->size,   m->boneY->size,   m->boneZ->size};
     for (int s = 0; s < 6; s++)
         count = sizes[s] < count ? sizes[s] : count;
     const float* vx = m->vertexX->buffer;
@@ -654,7 +651,7 @@ void EngineObject3d::handleBones() {
     for (int i = 0; i < count; i++)
         sumX[i] = sumY[i] = sumZ[i] = total[i] = 0.0f;
     for (int j = 0; j < skinBoneCount; j++) {
-        if (skinWeights[j] != nullptr)                                           // a bone without weights adds nothing
+        if (skinWeights[j] != nullptr) // a bone without weights adds nothing
             accumulateBone(count, skinWeights[j], skinMatrices[j]->matrix, vx, vy, vz, sumX, sumY, sumZ, total);
     }
     FloatArrayList* weightMap = m->boneWeights != nullptr ? m->boneWeights->getObject(0) : nullptr;

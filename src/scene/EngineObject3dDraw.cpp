@@ -62,7 +62,7 @@ bool finite3(float a, float b, float c) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
 
-}  // namespace
+} // namespace
 
 // The registry is shared and only ever grows by appending, so positions stay
 // valid: the lookup array is rebuilt only when the registry has grown since.
@@ -176,8 +176,8 @@ int EngineObject3d::checkObjectVisible(int n, ObjectArrayList<Object3d>* visible
     for (int v = 0; v < mesh->getVertexCount(); v++) {
         const float p[3] = {mesh->vertexX->buffer[v], mesh->vertexY->buffer[v], mesh->vertexZ->buffer[v]};
         for (int k = 0; k < 3; k++) {
-            const float w = p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] +
-                            worldMatrix[3][k];
+            const float w =
+                p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] + worldMatrix[3][k];
             low[k] = w < low[k] ? w : low[k];
             high[k] = w > high[k] ? w : high[k];
         }

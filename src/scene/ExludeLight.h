@@ -9,9 +9,9 @@ class ExludeLight {
 public:
     ExludeLight(int first, int second) : first(first), second(second) {}
 
-    String name;                                                                 // empty
-    int first;                                                                   // item kind, 0 when unknown
-    int second;                                                                  // item number
+    String name; // empty
+    int first;   // item kind, 0 when unknown
+    int second;  // item number
 };
 
 #endif

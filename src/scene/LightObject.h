@@ -9,7 +9,7 @@ class LightObject {
 public:
     explicit LightObject(EngineObject3d* light) : light(light) {}
 
-    EngineObject3d* light;                                                       // borrowed, kind 2
+    EngineObject3d* light; // borrowed, kind 2
 };
 
 #endif

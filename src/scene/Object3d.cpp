@@ -17,10 +17,10 @@ Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textu
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
       instances(new ObjectArrayList<EngineObject3d>()), sceneNodes(sceneNodes),
-      excludeLights(new ObjectLinkedList<ExludeLight>()), treeQueue(nullptr), treeLevel(nullptr),
-      meshes(meshes), animSpeed(1.0f), transformPairs(nullptr), transformPairEntries(0),
-      scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false), positionOnlyParentSeen(false),
-      updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {
+      excludeLights(new ObjectLinkedList<ExludeLight>()), treeQueue(nullptr), treeLevel(nullptr), meshes(meshes),
+      animSpeed(1.0f), transformPairs(nullptr), transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0),
+      cameraParentSeen(false), positionOnlyParentSeen(false), updateOneTimeDistance(0.0f),
+      updateOneTime(UPDATE_ALWAYS) {
     for (int i = 0; i < 3; i++)
         Matris::clear4x4Matris(scratch[i]);
 }
@@ -47,9 +47,8 @@ static String instanceNameOf(const String& path) {
 }
 
 EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String groupName, Object3d* owner) {
-    EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes,
-                                                  instances, false,
-                                                  owner != nullptr ? owner : this);
+    EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes, instances,
+                                                  false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
         // meshes are shared by name; without a registry nobody could own a new mesh
@@ -189,7 +188,7 @@ void Object3d::correctParentName() {
         instance->siblings = instances;
         instance->preCalcBoneRestPostion();
     }
-    deletePairs();                                                               // parents changed: rebuild the tree
+    deletePairs(); // parents changed: rebuild the tree
 }
 
 void Object3d::createBones() {
@@ -317,7 +316,7 @@ void Object3d::buildPairs(int mode) {
                 for (int c = firstChild[static_cast<size_t>(p)]; c != -1; c = nextSibling[static_cast<size_t>(c)]) {
                     EngineObject3d* child = instanceAt(c);
                     if (nextCount >= count || entries + 2 > capacity)
-                        continue;                                                // unreachable, see above
+                        continue; // unreachable, see above
                     if (parent->kind == EngineObject3d::KIND_CAMERA)
                         cameraParentSeen = true;
                     if (child->positionOnly)
@@ -367,8 +366,8 @@ void Object3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
 
 // Q = C * P; C = C * T(Q's translation): the parent moves the child's position only.
 void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child) {
-    float (*q)[4] = scratch[0];
-    float (*t)[4] = scratch[1];
+    float(*q)[4] = scratch[0];
+    float(*t)[4] = scratch[1];
     Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, q);
     Matris::clear4x4Matris(t);
     t[3][0] = q[3][0];
@@ -379,7 +378,7 @@ void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObj
 
 // A child of a camera follows the camera's inverse (its view of the world).
 void Object3d::calculateParentCamera(EngineObject3d* parent, EngineObject3d* child) {
-    float (*inverse)[4] = scratch[2];
+    float(*inverse)[4] = scratch[2];
     Matris::copy4x4Matris(parent->worldMatrix, inverse);
     Matris::inverse4x4Matris(inverse);
     Matris::mul4x4MatrisParentCamera(child->worldMatrix, inverse, child->worldMatrix);

@@ -23,79 +23,79 @@ class Object3d {
 public:
     // Freeze states (updateOneTime). The player never leaves UPDATE_ALWAYS.
     enum UpdateState {
-        UPDATE_ALWAYS = 0,                                                       // no freeze test
-        UPDATE_THIS_FRAME = 1,                                                   // near the camera: updated
-        UPDATE_FROZEN = 2                                                        // far: no motion, matrices, clock
+        UPDATE_ALWAYS = 0,     // no freeze test
+        UPDATE_THIS_FRAME = 1, // near the camera: updated
+        UPDATE_FROZEN = 2      // far: no motion, matrices, clock
     };
 
-    Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-             ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes);
-    ~Object3d();                                                                 // deletes the instances
+    Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<LwoLoader>* meshes,
+             ObjectArrayList<Object3d>* sceneNodes);
+    ~Object3d(); // deletes the instances
 
     // Building (scene parser)
     EngineObject3d* addLwoObject(String path, bool nullObject, String groupName, Object3d* owner); // kind 1
-    EngineObject3d* addLightObject(String name, String groupName, EngineObject3d* instance);     // takes it
-    EngineObject3d* addBoneObject(String name, String groupName, EngineObject3d* instance);      // takes it
-    EngineObject3d* addCameraObject(String name, String groupName, EngineObject3d* instance);    // takes it
-    void addExludeLight(int first, int second);                                  // stored, not evaluated
-    void setRoot(EngineObject3d* instance);                                      // the first instance by default
-    EngineObject3d* getObject3dChildByName(String name);                         // null when unknown
-    void setTransparent(String name, bool flag);                                 // one instance by name
-    void setAnimSpeed(float speed);                                              // node and every instance
-    void resizeTree();                                                           // drops work arrays, pair lists
-    void correctParentName();                                                    // node-level parents, bone rest
-    void createBones();                                                          // skin info, bone chains
-    void setMotion3d(String name, float t);                                      // every instance switches
-    void forceResetTimeForSplineOrLinearHandler(float t);                        // restart motions; time = t
+    EngineObject3d* addLightObject(String name, String groupName, EngineObject3d* instance);       // takes it
+    EngineObject3d* addBoneObject(String name, String groupName, EngineObject3d* instance);        // takes it
+    EngineObject3d* addCameraObject(String name, String groupName, EngineObject3d* instance);      // takes it
+    void addExludeLight(int first, int second);           // stored, not evaluated
+    void setRoot(EngineObject3d* instance);               // the first instance by default
+    EngineObject3d* getObject3dChildByName(String name);  // null when unknown
+    void setTransparent(String name, bool flag);          // one instance by name
+    void setAnimSpeed(float speed);                       // node and every instance
+    void resizeTree();                                    // drops work arrays, pair lists
+    void correctParentName();                             // node-level parents, bone rest
+    void createBones();                                   // skin info, bone chains
+    void setMotion3d(String name, float t);               // every instance switches
+    void forceResetTimeForSplineOrLinearHandler(float t); // restart motions; time = t
 
     // Per frame (scene frame order)
-    void startSplineOrLinearHandler();                                           // motions, then scale pass
-    void mulTheMatrisTogether();                                                 // local matrices
-    void treeSortParentObject(int mode);                                         // 1: scale, 0: matrices
-    void addCamera(EngineObject3d* camera);                                      // view matrices
-    void draw3dAcc(TriangleBatch& batch);                                        // visible instances
-    void checkUpdateOneTime(float cx, float cy, float cz);                       // freeze test
-    void setUpdateOneTime(float distance);                                       // enables the freeze test
-    void increaseTime(float step, float firstFrame, float numberOfSceneFrames);  // clocks, wrapping
-    void reserveTree();                                                          // objects' world via chains
-    bool isFrozen() const;                                                       // updateOneTime == 2
+    void startSplineOrLinearHandler();                                          // motions, then scale pass
+    void mulTheMatrisTogether();                                                // local matrices
+    void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
+    void addCamera(EngineObject3d* camera);                                     // view matrices
+    void draw3dAcc(TriangleBatch& batch);                                       // visible instances
+    void checkUpdateOneTime(float cx, float cy, float cz);                      // freeze test
+    void setUpdateOneTime(float distance);                                      // enables the freeze test
+    void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // clocks, wrapping
+    void reserveTree();                                                         // objects' world via chains
+    bool isFrozen() const;                                                      // updateOneTime == 2
 
     // Parent products: child world matrix C against parent world matrix P
-    void calculateParent(EngineObject3d* parent, EngineObject3d* child);         // C = C * P
+    void calculateParent(EngineObject3d* parent, EngineObject3d* child);                 // C = C * P
     void calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child); // position only
-    void calculateParentCamera(EngineObject3d* parent, EngineObject3d* child);   // C = C * inverse(P)
+    void calculateParentCamera(EngineObject3d* parent, EngineObject3d* child);           // C = C * inverse(P)
 
-    float time;                                                                  // node clock, frames
-    EngineObject3d* root;                                                        // first instance
-    ObjectLinkedList<SGI>* textures;                                             // borrowed
-    ObjectLinkedList<SGI>* textures2;                                            // borrowed
-    ObjectArrayList<EngineObject3d>* instances;                                  // owned, insertion order
-    ObjectArrayList<Object3d>* sceneNodes;                                       // the scene's nodes (borrowed)
-    ObjectLinkedList<ExludeLight>* excludeLights;                                // owned
-    int* treeQueue;                                                              // new[], instance count + 1; null
-    int* treeLevel;                                                              // new[], the same  until needed
-    float scratch[3][4][4];                                                      // parent product work space
-    ObjectLinkedList<LwoLoader>* meshes;                                         // mesh registry (borrowed)
-    float animSpeed;                                                             // multiplies every time step
-    EngineObject3d** transformPairs;                                             // new[]: parent, child, ... (mode 0)
-    int transformPairEntries;                                                    // -1: not built; else 2 per pair
-    EngineObject3d** scalePairs;                                                 // the same for the scale pass
+    float time;                                   // node clock, frames
+    EngineObject3d* root;                         // first instance
+    ObjectLinkedList<SGI>* textures;              // borrowed
+    ObjectLinkedList<SGI>* textures2;             // borrowed
+    ObjectArrayList<EngineObject3d>* instances;   // owned, insertion order
+    ObjectArrayList<Object3d>* sceneNodes;        // the scene's nodes (borrowed)
+    ObjectLinkedList<ExludeLight>* excludeLights; // owned
+    int* treeQueue;                               // new[], instance count + 1; null
+    int* treeLevel;                               // new[], the same  until needed
+    float scratch[3][4][4];                       // parent product work space
+    ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
+    float animSpeed;                              // multiplies every time step
+    EngineObject3d** transformPairs;              // new[]: parent, child, ... (mode 0)
+    int transformPairEntries;                     // -1: not built; else 2 per pair
+    EngineObject3d** scalePairs;                  // the same for the scale pass
     int scalePairEntries;
-    bool cameraParentSeen;                                                       // a child follows a camera
-    bool positionOnlyParentSeen;                                                 // a child inherits position only
-    float updateOneTimeDistance;                                                 // freeze distance
-    int updateOneTime;                                                           // an UpdateState
+    bool cameraParentSeen;       // a child follows a camera
+    bool positionOnlyParentSeen; // a child inherits position only
+    float updateOneTimeDistance; // freeze distance
+    int updateOneTime;           // an UpdateState
 
 private:
     Object3d(const Object3d&) = delete;
     Object3d& operator=(const Object3d&) = delete;
 
     EngineObject3d* appendInstance(EngineObject3d* instance, String name, String groupName); // list, root, tree
-    int instanceCount();                                                         // slots of the instance list
-    EngineObject3d* instanceAt(int index);                                       // 0-based, null when empty
-    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child);     // one scale or matrix product
-    void replayPairs(int mode);                                                  // cached pairs in order
-    void buildPairs(int mode);                                                   // breadth-first, applying
+    int instanceCount();                                                     // slots of the instance list
+    EngineObject3d* instanceAt(int index);                                   // 0-based, null when empty
+    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product
+    void replayPairs(int mode);                                              // cached pairs in order
+    void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();
     void deleteTreeArrays();
 };

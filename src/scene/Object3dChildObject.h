@@ -9,7 +9,7 @@ class Object3dChildObject {
 public:
     explicit Object3dChildObject(EngineObject3d* object) : object(object) {}
 
-    EngineObject3d* object;                                                      // borrowed
+    EngineObject3d* object; // borrowed
 };
 
 #endif

@@ -9,7 +9,7 @@ class Object3dObject {
 public:
     explicit Object3dObject(Object3d* object) : object(object) {}
 
-    Object3d* object;                                                            // borrowed
+    Object3d* object; // borrowed
 };
 
 #endif

@@ -18,22 +18,22 @@ class Object3d;
 // long as the list, its items and their motions stay as they were.
 class ParentTable {
 public:
-    explicit ParentTable(ObjectArrayList<Object3d>* nodes);                      // roots; names of occupied slots
-    explicit ParentTable(ObjectArrayList<EngineObject3d>* instances);            // instances; their own names
+    explicit ParentTable(ObjectArrayList<Object3d>* nodes);           // roots; names of occupied slots
+    explicit ParentTable(ObjectArrayList<EngineObject3d>* instances); // instances; their own names
 
     // The 1-based position of the number-th item (with a motion) of the given kind;
     // for bones, only those owned by the owner-th object of the list count. -1: none.
     int find(int owner, int kind, int number) const;
-    int position(const String& name) const;                                      // first position of the name; 0
+    int position(const String& name) const; // first position of the name; 0
 
 private:
-    void addItem(int position, EngineObject3d* item);                            // item may be null
-    void addName(const String& name, int position);                              // the first position stays
+    void addItem(int position, EngineObject3d* item); // item may be null
+    void addName(const String& name, int position);   // the first position stays
 
-    std::vector<EngineObject3d*> objectRoots;                                    // items of kind 1, in list order
-    std::vector<int> byKind[EngineObject3d::KIND_CAMERA + 1];                    // positions of items with motion
-    std::unordered_map<const EngineObject3d*, std::vector<int>> bonesByOwner;    // bone positions by owner
-    std::unordered_map<std::string, int> firstByName;                            // first position of each name
+    std::vector<EngineObject3d*> objectRoots;                                 // items of kind 1, in list order
+    std::vector<int> byKind[EngineObject3d::KIND_CAMERA + 1];                 // positions of items with motion
+    std::unordered_map<const EngineObject3d*, std::vector<int>> bonesByOwner; // bone positions by owner
+    std::unordered_map<std::string, int> firstByName;                         // first position of each name
 };
 
 #endif

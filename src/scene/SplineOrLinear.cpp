@@ -12,20 +12,16 @@
 SplineOrLinear::SplineOrLinear()
     : savedTime(0.0f), endBehavior(BEHAVIOR_CONSTANT), preBehavior(BEHAVIOR_CONSTANT), value(0.0f),
       numberOfSceneFrames(0.0f), time(0.0f), sceneFrame(0.0f), values(nullptr), holdAtSceneEnd(true),
-      keyCount(0), segmentKeys{ 0, 0, 0, 0 }, valueData(nullptr), frameData(nullptr),
-      tensionData(nullptr), continuityData(nullptr), biasData(nullptr), preRepeatCount(0),
-      endRepeatCount(0), frames(nullptr), linearFlags(nullptr), tension(nullptr), continuity(nullptr),
-      bias(nullptr), length(0), frameOffset(0), offsetSet(false), framesAscend(true)
-{
-}
+      keyCount(0), segmentKeys{0, 0, 0, 0}, valueData(nullptr), frameData(nullptr), tensionData(nullptr),
+      continuityData(nullptr), biasData(nullptr), preRepeatCount(0), endRepeatCount(0), frames(nullptr),
+      linearFlags(nullptr), tension(nullptr), continuity(nullptr), bias(nullptr), length(0), frameOffset(0),
+      offsetSet(false), framesAscend(true) {}
 
-SplineOrLinear::~SplineOrLinear()
-{
+SplineOrLinear::~SplineOrLinear() {
     deleteKeys();
 }
 
-void SplineOrLinear::deleteKeys()
-{
+void SplineOrLinear::deleteKeys() {
     delete values;
     delete frames;
     delete linearFlags;
@@ -40,9 +36,7 @@ void SplineOrLinear::deleteKeys()
 
 // Replaces the array held in slot by a copy of list. The cached raw pointers may point
 // into the array being deleted, so the channel forgets its keys until the next init().
-template <class Array, class List>
-static void replaceKeyArray(Array*& slot, List* list)
-{
+template <class Array, class List> static void replaceKeyArray(Array*& slot, List* list) {
     if (!list)
         return;
     Array* copy = list->clone();
@@ -50,50 +44,42 @@ static void replaceKeyArray(Array*& slot, List* list)
     slot = copy;
 }
 
-void SplineOrLinear::addChannel(FloatLinkedList* list)
-{
+void SplineOrLinear::addChannel(FloatLinkedList* list) {
     replaceKeyArray(values, list);
     keyCount = 0;
     valueData = frameData = tensionData = continuityData = biasData = nullptr;
 }
 
-void SplineOrLinear::addMotionFrame(FloatLinkedList* list)
-{
+void SplineOrLinear::addMotionFrame(FloatLinkedList* list) {
     replaceKeyArray(frames, list);
     keyCount = 0;
     valueData = frameData = tensionData = continuityData = biasData = nullptr;
 }
 
-void SplineOrLinear::addSplineOrLinear(IntLinkedList* list)
-{
+void SplineOrLinear::addSplineOrLinear(IntLinkedList* list) {
     replaceKeyArray(linearFlags, list);
 }
 
-void SplineOrLinear::addTension(FloatLinkedList* list)
-{
+void SplineOrLinear::addTension(FloatLinkedList* list) {
     replaceKeyArray(tension, list);
     tensionData = nullptr;
 }
 
-void SplineOrLinear::addContinuity(FloatLinkedList* list)
-{
+void SplineOrLinear::addContinuity(FloatLinkedList* list) {
     replaceKeyArray(continuity, list);
     continuityData = nullptr;
 }
 
-void SplineOrLinear::addBias(FloatLinkedList* list)
-{
+void SplineOrLinear::addBias(FloatLinkedList* list) {
     replaceKeyArray(bias, list);
     biasData = nullptr;
 }
 
-static float* rawData(FloatArrayList* list)
-{
+static float* rawData(FloatArrayList* list) {
     return list ? list->buffer : nullptr;
 }
 
-void SplineOrLinear::init()
-{
+void SplineOrLinear::init() {
     // Mended: the key count used to come from the values alone, so a frame list
     // shorter than the values (a truncated motion block) was read past its end. Only
     // keys that have both a value and a frame count. Pinned by
@@ -123,8 +109,7 @@ void SplineOrLinear::init()
     update();
 }
 
-void SplineOrLinear::empty(float keyValue)
-{
+void SplineOrLinear::empty(float keyValue) {
     deleteKeys();
     values = new FloatArrayList(1);
     frames = new FloatArrayList(1);
@@ -138,8 +123,7 @@ void SplineOrLinear::empty(float keyValue)
 
 // ---------------------------------------------------------------- clock
 
-int SplineOrLinear::truncFrame(double frames)
-{
+int SplineOrLinear::truncFrame(double frames) {
     // One saturating truncation for every frame computation: a plain cast of NaN or of
     // a value beyond the int range is undefined behaviour.
     if (std::isnan(frames))
@@ -151,8 +135,7 @@ int SplineOrLinear::truncFrame(double frames)
     return (int)frames;
 }
 
-static int clampToInt(int64_t v)
-{
+static int clampToInt(int64_t v) {
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)
@@ -160,8 +143,7 @@ static int clampToInt(int64_t v)
     return (int)v;
 }
 
-void SplineOrLinear::setFirstFrameInScene(float firstFrame, float sceneFrames)
-{
+void SplineOrLinear::setFirstFrameInScene(float firstFrame, float sceneFrames) {
     if (offsetSet)
         return;
     numberOfSceneFrames = sceneFrames;
@@ -172,8 +154,7 @@ void SplineOrLinear::setFirstFrameInScene(float firstFrame, float sceneFrames)
     offsetSet = true;
 }
 
-void SplineOrLinear::increaseTime(float step)
-{
+void SplineOrLinear::increaseTime(float step) {
     if (keyCount <= 1)
         return;
     // Mended: a NaN or infinite step (or one that overflows the clock) made the scene
@@ -186,8 +167,7 @@ void SplineOrLinear::increaseTime(float step)
     update();
 }
 
-void SplineOrLinear::setSceneFrame(float frame)
-{
+void SplineOrLinear::setSceneFrame(float frame) {
     // A NaN or infinite frame would stop the clock for good (every later step and wrap
     // keeps it NaN); it is ignored like a bad step.
     if (keyCount <= 1 || !std::isfinite(frame))
@@ -202,13 +182,11 @@ void SplineOrLinear::setSceneFrame(float frame)
     update();
 }
 
-void SplineOrLinear::setSceneFrame()
-{
+void SplineOrLinear::setSceneFrame() {
     setSceneFrame(sceneFrame);
 }
 
-bool SplineOrLinear::resetEndOfTime(float sceneFrames)
-{
+bool SplineOrLinear::resetEndOfTime(float sceneFrames) {
     const float wrapPoint = sceneFrames - 1.0f;
     if (sceneFrame < wrapPoint)
         return false;
@@ -227,64 +205,53 @@ bool SplineOrLinear::resetEndOfTime(float sceneFrames)
     return true;
 }
 
-void SplineOrLinear::forceResetTime(float)
-{
+void SplineOrLinear::forceResetTime(float) {
     sceneFrame = time;
     setSceneFrame(0.0f);
     update();
 }
 
-void SplineOrLinear::storeTime()
-{
+void SplineOrLinear::storeTime() {
     savedTime = time;
 }
 
-void SplineOrLinear::restoreTime()
-{
+void SplineOrLinear::restoreTime() {
     time = savedTime;
 }
 
 // ---------------------------------------------------------------- time ranges
 
-float SplineOrLinear::keyTime(int k) const
-{
+float SplineOrLinear::keyTime(int k) const {
     return frameData[k] + (float)frameOffset;
 }
 
-float SplineOrLinear::firstKeyTime() const
-{
+float SplineOrLinear::firstKeyTime() const {
     return keyCount > 0 ? keyTime(0) : 0.0f;
 }
 
-float SplineOrLinear::lastKeyTime() const
-{
+float SplineOrLinear::lastKeyTime() const {
     return keyCount > 0 ? keyTime(keyCount - 1) : 0.0f;
 }
 
-bool SplineOrLinear::preTime() const
-{
+bool SplineOrLinear::preTime() const {
     return sceneFrame < firstKeyTime();
 }
 
-bool SplineOrLinear::afterPreTime() const
-{
+bool SplineOrLinear::afterPreTime() const {
     return firstKeyTime() <= sceneFrame && sceneFrame < lastKeyTime();
 }
 
-bool SplineOrLinear::endTime() const
-{
+bool SplineOrLinear::endTime() const {
     return sceneFrame >= lastKeyTime();
 }
 
-void SplineOrLinear::calcAfterPreTime()
-{
+void SplineOrLinear::calcAfterPreTime() {
     time = sceneFrame - firstKeyTime();
 }
 
 // Every division goes through div(), so a zero-length range (all keys at one frame)
 // gives 0 instead of an infinity or NaN, and no behaviour loops over cycles.
-void SplineOrLinear::calcPreTime()
-{
+void SplineOrLinear::calcPreTime() {
     const float first = firstKeyTime();
     const float frame = sceneFrame;
     const float span = (float)length;
@@ -304,16 +271,15 @@ void SplineOrLinear::calcPreTime()
         break;
     case BEHAVIOR_OFFSET_REPEAT:
         time = h > frame ? frame + (span - h) : wrapped;
-        preRepeatCount = h > frame ? truncFrame(div(first - h, span) + 1.0f)
-                                   : truncFrame(div(first - frame - 1.0f, span) + 1.0f);
+        preRepeatCount =
+            h > frame ? truncFrame(div(first - h, span) + 1.0f) : truncFrame(div(first - frame - 1.0f, span) + 1.0f);
         break;
     default:
         break;
     }
 }
 
-void SplineOrLinear::calcEndTime()
-{
+void SplineOrLinear::calcEndTime() {
     const float past = sceneFrame - lastKeyTime();
     const float span = (float)length;
     const int cycles = truncFrame(div(past, span));
@@ -337,13 +303,11 @@ void SplineOrLinear::calcEndTime()
 
 // ---------------------------------------------------------------- evaluation
 
-float SplineOrLinear::div(float a, float b)
-{
+float SplineOrLinear::div(float a, float b) {
     return b > 0.0f ? a / b : 0.0f;
 }
 
-int SplineOrLinear::findSegment(float absoluteTime) const
-{
+int SplineOrLinear::findSegment(float absoluteTime) const {
     // c = the number of keys from key 1 on that lie before absoluteTime, stopping at
     // the first that does not. Ascending frames let the search resume from the last
     // segment, which makes a frame's search constant time; both give the same c.
@@ -361,8 +325,7 @@ int SplineOrLinear::findSegment(float absoluteTime) const
     return c < n - 2 ? c : n - 2;
 }
 
-void SplineOrLinear::chooseSegmentKeys(int segment)
-{
+void SplineOrLinear::chooseSegmentKeys(int segment) {
     const int n = keyCount;
     int first = segment - 1, second = segment, third = segment + 1, fourth = segment + 2;
     if (n == 1) {
@@ -388,8 +351,7 @@ struct SegmentKeys {
     float v[4];
 };
 
-static float hermite(const SegmentKeys& k, float absoluteTime)
-{
+static float hermite(const SegmentKeys& k, float absoluteTime) {
     const float span = k.t[2] - k.t[1];
     const float u = SplineOrLinear::div(absoluteTime - k.t[1], span);
     const float u2 = u * u;
@@ -403,8 +365,7 @@ static float hermite(const SegmentKeys& k, float absoluteTime)
     return k.v[1] * h1 + k.v[2] * h2 + tangent1 * h3 + tangent2 * h4;
 }
 
-float SplineOrLinear::spline(float absoluteTime) const
-{
+float SplineOrLinear::spline(float absoluteTime) const {
     const int n = keyCount;
     SegmentKeys k;
     for (int j = 0; j < 4; j++) {
@@ -426,8 +387,7 @@ float SplineOrLinear::spline(float absoluteTime) const
     return hermite(k, absoluteTime);
 }
 
-float SplineOrLinear::linear(float absoluteTime) const
-{
+float SplineOrLinear::linear(float absoluteTime) const {
     const float t1 = keyTime(segmentKeys[1]);
     const float t2 = keyTime(segmentKeys[2]);
     const float v1 = valueData[segmentKeys[1]];
@@ -435,8 +395,7 @@ float SplineOrLinear::linear(float absoluteTime) const
     return v1 + div(v2 - v1, t2 - t1) * (absoluteTime - t1);
 }
 
-void SplineOrLinear::update()
-{
+void SplineOrLinear::update() {
     if (!values)
         return;
     const int n = keyCount;
@@ -483,8 +442,7 @@ void SplineOrLinear::update()
     setValue((straight ? linear(absoluteTime) : spline(absoluteTime)) + offset);
 }
 
-void SplineOrLinear::setValue(float result)
-{
+void SplineOrLinear::setValue(float result) {
     // Mended: a clock far outside the keys (an unknown behaviour code after a huge
     // step) extrapolated the cubic into an infinity or NaN that then spread through
     // every matrix built from the channel. Such a result keeps the previous value.

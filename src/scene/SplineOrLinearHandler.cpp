@@ -1,36 +1,29 @@
 #include "scene/SplineOrLinearHandler.h"
 
 SplineOrLinearHandler::SplineOrLinearHandler(int count)
-    : pivotX(0.0f), pivotY(0.0f), pivotZ(0.0f),
-      pivotHeading(0.0f), pivotPitch(0.0f), pivotBank(0.0f),
-      parentIndex(-1), sceneParentIndex(-1), parentByName(false), parentName(),
-      parentKind(0), parentNumber(-1), sceneParentKind(0), sceneParentNumber(-1),
-      boneOwnerNumber(-1), sceneBoneOwnerNumber(-1), visible(true),
-      channels(new ObjectArrayList<SplineOrLinear>(count))
-{
+    : pivotX(0.0f), pivotY(0.0f), pivotZ(0.0f), pivotHeading(0.0f), pivotPitch(0.0f), pivotBank(0.0f), parentIndex(-1),
+      sceneParentIndex(-1), parentByName(false), parentName(), parentKind(0), parentNumber(-1), sceneParentKind(0),
+      sceneParentNumber(-1), boneOwnerNumber(-1), sceneBoneOwnerNumber(-1), visible(true),
+      channels(new ObjectArrayList<SplineOrLinear>(count)) {
     for (int i = 0; i < channels->getSize(); i++)
         channels->setObject(new SplineOrLinear(), i);
 }
 
-SplineOrLinearHandler::~SplineOrLinearHandler()
-{
+SplineOrLinearHandler::~SplineOrLinearHandler() {
     delete channels;
 }
 
-SplineOrLinear* SplineOrLinearHandler::getChannel(int index)
-{
+SplineOrLinear* SplineOrLinearHandler::getChannel(int index) {
     return channels->getObject(index);
 }
 
-int SplineOrLinearHandler::getChannelCount()
-{
+int SplineOrLinearHandler::getChannelCount() {
     return channels->getSize();
 }
 
 void SplineOrLinearHandler::addChannel(int index, FloatLinkedList* values, FloatLinkedList* frames,
                                        IntLinkedList* linearFlags, FloatLinkedList* tension,
-                                       FloatLinkedList* continuity, FloatLinkedList* bias)
-{
+                                       FloatLinkedList* continuity, FloatLinkedList* bias) {
     SplineOrLinear* channel = getChannel(index);
     if (!channel)
         return;
@@ -42,8 +35,7 @@ void SplineOrLinearHandler::addChannel(int index, FloatLinkedList* values, Float
     channel->addBias(bias);
 }
 
-void SplineOrLinearHandler::init()
-{
+void SplineOrLinearHandler::init() {
     for (int i = 0; i < channels->getSize(); i++) {
         SplineOrLinear* channel = getChannel(i);
         if (channel)
@@ -51,41 +43,35 @@ void SplineOrLinearHandler::init()
     }
 }
 
-void SplineOrLinearHandler::setPreBehavior(int index, int code)
-{
+void SplineOrLinearHandler::setPreBehavior(int index, int code) {
     SplineOrLinear* channel = getChannel(index);
     if (channel)
         channel->setPreBehavior(code);
 }
 
-void SplineOrLinearHandler::setEndBehavior(int index, int code)
-{
+void SplineOrLinearHandler::setEndBehavior(int index, int code) {
     SplineOrLinear* channel = getChannel(index);
     if (channel)
         channel->setEndBehavior(code);
 }
 
-void SplineOrLinearHandler::setEndBehavior(int code)
-{
+void SplineOrLinearHandler::setEndBehavior(int code) {
     for (int i = 0; i < channels->getSize(); i++)
         setEndBehavior(i, code);
 }
 
-float SplineOrLinearHandler::getChannelValue(int index)
-{
+float SplineOrLinearHandler::getChannelValue(int index) {
     SplineOrLinear* channel = getChannel(index);
     return channel ? channel->getValue() : 0.0f;
 }
 
-void SplineOrLinearHandler::empty(int index, float value)
-{
+void SplineOrLinearHandler::empty(int index, float value) {
     SplineOrLinear* channel = getChannel(index);
     if (channel)
         channel->empty(value);
 }
 
-void SplineOrLinearHandler::behaviorHandler(float step, float firstFrame, float numberOfSceneFrames)
-{
+void SplineOrLinearHandler::behaviorHandler(float step, float firstFrame, float numberOfSceneFrames) {
     for (int i = 0; i < channels->getSize(); i++) {
         SplineOrLinear* channel = getChannel(i);
         // A channel that no envelope filled is skipped and keeps the value 0.
@@ -101,8 +87,7 @@ void SplineOrLinearHandler::behaviorHandler(float step, float firstFrame, float 
     }
 }
 
-void SplineOrLinearHandler::setSceneFrame(float frame)
-{
+void SplineOrLinearHandler::setSceneFrame(float frame) {
     for (int i = 0; i < channels->getSize(); i++) {
         SplineOrLinear* channel = getChannel(i);
         if (channel)
@@ -110,8 +95,7 @@ void SplineOrLinearHandler::setSceneFrame(float frame)
     }
 }
 
-void SplineOrLinearHandler::forceResetTime(float t)
-{
+void SplineOrLinearHandler::forceResetTime(float t) {
     for (int i = 0; i < channels->getSize(); i++) {
         SplineOrLinear* channel = getChannel(i);
         if (channel)
@@ -119,8 +103,7 @@ void SplineOrLinearHandler::forceResetTime(float t)
     }
 }
 
-int SplineOrLinearHandler::getSceneFrame()
-{
+int SplineOrLinearHandler::getSceneFrame() {
     SplineOrLinear* channel = getChannel(0);
     return channel ? SplineOrLinear::truncFrame(channel->getTime()) : 0;
 }

@@ -22,16 +22,14 @@ namespace fixtures {
 // so that the loaders' relative "data/..." paths land inside it.
 class ScratchFolder {
 public:
-    ScratchFolder() : folder("assets")
-    {
+    ScratchFolder() : folder("assets") {
         char here[4096];
         previous = ::getcwd(here, sizeof here) ? here : ".";
         entered = folder.ok() && ::chdir(folder.path.c_str()) == 0;
     }
-    ~ScratchFolder()
-    {
+    ~ScratchFolder() {
         if (entered && ::chdir(previous.c_str()) != 0)
-            folder.path.clear();                          // keeps the files rather than remove a wrong folder
+            folder.path.clear(); // keeps the files rather than remove a wrong folder
     }
     bool ok() const { return entered; }
 
@@ -41,8 +39,7 @@ private:
     bool entered = false;
 };
 
-inline void makeFolders(const std::string& path)
-{
+inline void makeFolders(const std::string& path) {
     std::string sofar;
     std::stringstream parts(path);
     std::string part;
@@ -53,8 +50,7 @@ inline void makeFolders(const std::string& path)
 }
 
 // Writes bytes to path, creating the folders before its last '/'.
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
+inline void writeFile(const std::string& path, const std::string& bytes) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos)
         makeFolders(path.substr(0, slash));
@@ -62,14 +58,12 @@ inline void writeFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool fileExists(const std::string& path)
-{
+inline bool fileExists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
@@ -77,8 +71,7 @@ inline bool fileExists(const std::string& path)
 // An SGI file as the decoder reads it: width and height big-endian at offsets
 // 6 and 8, four planes (R, G, B, A) from offset 512, rows bottom to top.
 // rgba holds the picture top row first, 4 bytes per pixel.
-inline std::string sgiImage(int width, int height, const std::vector<unsigned char>& rgba)
-{
+inline std::string sgiImage(int width, int height, const std::vector<unsigned char>& rgba) {
     std::string file(512, '\0');
     file[0] = 0x01;
     file[1] = static_cast<char>(0xDA);
@@ -94,8 +87,7 @@ inline std::string sgiImage(int width, int height, const std::vector<unsigned ch
 }
 
 // The header alone with the given width and height, then planeBytes bytes of planes.
-inline std::string sgiHeaderWithPlanes(int width, int height, int planeBytes)
-{
+inline std::string sgiHeaderWithPlanes(int width, int height, int planeBytes) {
     std::string file(512, '\0');
     file[6] = static_cast<char>((width >> 8) & 0xFF);
     file[7] = static_cast<char>(width & 0xFF);
@@ -121,8 +113,7 @@ struct Weight {
     float weight;
 };
 
-inline std::string geometryText(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles)
-{
+inline std::string geometryText(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles) {
     std::ostringstream text;
     text << "VertexList NumberOfPolygons: " << triangles.size() << " NumberOfVertices: " << vertices.size() << "\n";
     for (const Triangle& t : triangles)
@@ -135,8 +126,7 @@ inline std::string geometryText(const std::vector<Vertex>& vertices, const std::
 // A .vertexe text; weights are written only when withBones is set.
 inline std::string renderMeshText(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles,
                                   const std::vector<std::string>& textures, const std::vector<Surface>& surfaces,
-                                  bool withBones = false, const std::vector<Weight>& weights = {})
-{
+                                  bool withBones = false, const std::vector<Weight>& weights = {}) {
     std::ostringstream text;
     text << geometryText(vertices, triangles);
     text << "TextureSize " << textures.size() << "\n";
@@ -153,6 +143,6 @@ inline std::string renderMeshText(const std::vector<Vertex>& vertices, const std
     return text.str();
 }
 
-}  // namespace fixtures
+} // namespace fixtures
 
 #endif

@@ -21,12 +21,11 @@ namespace {
 const std::string kTool = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay-inspect";
 
 struct ToolRun {
-    int status;                                                   // exit code, or -1 when killed by a signal
-    std::string output;                                           // stdout and stderr together
+    int status;         // exit code, or -1 when killed by a signal
+    std::string output; // stdout and stderr together
 };
 
-ToolRun runTool(const std::string& arguments)
-{
+ToolRun runTool(const std::string& arguments) {
     const std::string command = "'" + kTool + "' " + arguments + " > tool.out 2>&1";
     const int raw = std::system(command.c_str());
     ToolRun run;
@@ -39,32 +38,28 @@ ToolRun runTool(const std::string& arguments)
     return run;
 }
 
-bool toolBuilt()
-{
+bool toolBuilt() {
     return fixtures::fileExists(kTool);
 }
 
-std::string pairImage()
-{
-    return fixtures::sgiImage(2, 1, { 10, 30, 50, 70, 20, 40, 60, 80 });
+std::string pairImage() {
+    return fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80});
 }
 
-void writeMeshFiles()
-{
+void writeMeshFiles() {
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
     fixtures::makeFolders("data/texturerbin");
     fixtures::makeFolders("data/object/vertbin");
     fixtures::writeFile("data/object/vertexe/m.vertexe",
-                        fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } },
-                                                 { { 0, 1, 2 }, { 1, 3, 9 } }, { "data/texturer/a.rgb" },
-                                                 { { 0, 0, 1, 0, 0, 1, 3, 0 }, { 0, 0, 1, 0, 0, 1, 3, -1 } }, true,
-                                                 { { 0, 1.0f }, { 1, 0.5f } }));
+                        fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 9}},
+                                                 {"data/texturer/a.rgb"},
+                                                 {{0, 0, 1, 0, 0, 1, 3, 0}, {0, 0, 1, 0, 0, 1, 3, -1}}, true,
+                                                 {{0, 1.0f}, {1, 0.5f}}));
 }
 
-}  // namespace
+} // namespace
 
-TEST(InspectTool, describesTextMeshAndWritesNoCache)
-{
+TEST(InspectTool, describesTextMeshAndWritesNoCache) {
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -81,22 +76,21 @@ TEST(InspectTool, describesTextMeshAndWritesNoCache)
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/a.bin"));
 }
 
-TEST(InspectTool, describesTexturesOfEveryKind)
-{
+TEST(InspectTool, describesTexturesOfEveryKind) {
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
     fixtures::makeFolders("data/texturerbin");
-    { SGI texture(String("data/texturer/a.rgb")); }               // the player writes the cache
+    { SGI texture(String("data/texturer/a.rgb")); } // the player writes the cache
     struct Case {
         const char* file;
         const char* expected;
     };
     static const Case kCases[] = {
-        { "data/texturer/a.rgb", "SGI image" },
-        { "data/texturerbin/a.bin", "binary texture cache" },
+        {"data/texturer/a.rgb", "SGI image"},
+        {"data/texturerbin/a.bin", "binary texture cache"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -109,13 +103,12 @@ TEST(InspectTool, describesTexturesOfEveryKind)
 }
 
 // The PNG is read back with ImageMagick when it is installed: 8-bit RGB, top row first.
-TEST(InspectTool, pngHoldsTheDecodedTexels)
-{
+TEST(InspectTool, pngHoldsTheDecodedTexels) {
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("tex.rgb", fixtures::sgiImage(2, 2, { 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 0 }));
+    fixtures::writeFile("tex.rgb", fixtures::sgiImage(2, 2, {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 0}));
     const ToolRun run = runTool("--png out.png tex.rgb");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string png = fixtures::readFile("out.png");
@@ -128,15 +121,14 @@ TEST(InspectTool, pngHoldsTheDecodedTexels)
     EXPECT_EQ(runTool("--png no/such/folder/out.png tex.rgb").status, 1);
 }
 
-TEST(InspectTool, unreadableFilesExitWithOneAndNameTheFile)
-{
+TEST(InspectTool, unreadableFilesExitWithOneAndNameTheFile) {
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("junk.vertbin", "not a chunk stream at all");
     fixtures::writeFile("short.rgb", std::string(100, 'x'));
-    static const char* const kFiles[] = { "missing.vertexe", "missing.rgb", "junk.vertbin", "short.rgb" };
+    static const char* const kFiles[] = {"missing.vertexe", "missing.rgb", "junk.vertbin", "short.rgb"};
     for (const char* file : kFiles) {
         SCOPED_TRACE(file);
         const ToolRun run = runTool(file);
@@ -148,8 +140,7 @@ TEST(InspectTool, unreadableFilesExitWithOneAndNameTheFile)
 
 // Every prefix of valid files and a few garbage files: exit 0 or 1, never a
 // crash (the sanitizer build runs this too).
-TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles)
-{
+TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -163,10 +154,10 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles)
         mesh.scanLwoFile(String("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {
-        { "vertexe", fixtures::readFile("data/object/vertexe/m.vertexe") },
-        { "vertbin", fixtures::readFile("data/object/vertbin/m.vertbin") },
-        { "rgb", fixtures::sgiImage(3, 2, std::vector<unsigned char>(24, 7)) },
-        { "bin", fixtures::readFile("data/texturerbin/a.bin") },
+        {"vertexe", fixtures::readFile("data/object/vertexe/m.vertexe")},
+        {"vertbin", fixtures::readFile("data/object/vertbin/m.vertbin")},
+        {"rgb", fixtures::sgiImage(3, 2, std::vector<unsigned char>(24, 7))},
+        {"bin", fixtures::readFile("data/texturerbin/a.bin")},
     };
     ASSERT_FALSE(sources[1].second.empty());
     ASSERT_FALSE(sources[3].second.empty());
@@ -185,7 +176,7 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles)
             runs++;
         }
     }
-    for (const char* extension : { "vertex", "vertexe", "vertbin", "rgb", "bin", "comp" }) {
+    for (const char* extension : {"vertex", "vertexe", "vertbin", "rgb", "bin", "comp"}) {
         const std::string name = std::string("garbage.") + extension;
         fixtures::writeFile(name, garbage);
         const ToolRun run = runTool(name);

@@ -16,8 +16,7 @@
 
 using fixtures::ScratchFolder;
 
-TEST(Loader, findFileMatchesLetterCaseFolderByFolder)
-{
+TEST(Loader, findFileMatchesLetterCaseFolderByFolder) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE", "x");
@@ -28,13 +27,13 @@ TEST(Loader, findFileMatchesLetterCaseFolderByFolder)
         const char* why;
     };
     static const Case kCases[] = {
-        { "data2/exact.txt", "data2/exact.txt", "exists as written" },
-        { "data/object/vertexe/ship.vertexe", "Data/Object/VerTexe/Ship.VERTEXE", "every part in other case" },
-        { "DATA/OBJECT/VERTEXE/SHIP.VERTEXE", "Data/Object/VerTexe/Ship.VERTEXE", "upper case asked" },
-        { "./data/object/vertexe/ship.vertexe", "./Data/Object/VerTexe/Ship.VERTEXE", "leading ./" },
-        { "data/object/vertexe/boat.vertexe", "data/object/vertexe/boat.vertexe", "file missing: unchanged" },
-        { "data/missing/ship.vertexe", "data/missing/ship.vertexe", "folder missing: unchanged" },
-        { "", "", "empty path" },
+        {"data2/exact.txt", "data2/exact.txt", "exists as written"},
+        {"data/object/vertexe/ship.vertexe", "Data/Object/VerTexe/Ship.VERTEXE", "every part in other case"},
+        {"DATA/OBJECT/VERTEXE/SHIP.VERTEXE", "Data/Object/VerTexe/Ship.VERTEXE", "upper case asked"},
+        {"./data/object/vertexe/ship.vertexe", "./Data/Object/VerTexe/Ship.VERTEXE", "leading ./"},
+        {"data/object/vertexe/boat.vertexe", "data/object/vertexe/boat.vertexe", "file missing: unchanged"},
+        {"data/missing/ship.vertexe", "data/missing/ship.vertexe", "folder missing: unchanged"},
+        {"", "", "empty path"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -42,8 +41,7 @@ TEST(Loader, findFileMatchesLetterCaseFolderByFolder)
     }
 }
 
-TEST(Loader, findFileForWritingResolvesFoldersOnly)
-{
+TEST(Loader, findFileForWritingResolvesFoldersOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("Data/TexturerBin");
@@ -56,14 +54,13 @@ TEST(Loader, findFileForWritingResolvesFoldersOnly)
 
 // Hostile data naming its files outside the working folder never gets a cache
 // written there: the write path has no text, which every writer skips.
-TEST(Loader, findFileForWritingRefusesPathsLeavingTheWorkingFolder)
-{
+TEST(Loader, findFileForWritingRefusesPathsLeavingTheWorkingFolder) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    const char* refused[] = { "/tmp/x.bin", "../x.bin", "data/../../x.bin", "data/..", "a/b/../../../c.ch" };
+    const char* refused[] = {"/tmp/x.bin", "../x.bin", "data/../../x.bin", "data/..", "a/b/../../../c.ch"};
     for (const char* path : refused)
         EXPECT_EQ(Loader::findFileForWriting(String(path)).getBuffer(), nullptr) << path;
-    const char* allowed[] = { "data/..x/y.bin", "data/x..bin", "./data/x.bin" };
+    const char* allowed[] = {"data/..x/y.bin", "data/x..bin", "./data/x.bin"};
     for (const char* path : allowed)
         EXPECT_EQ(Loader::findFileForWriting(String(path)), String(path)) << path;
 }
@@ -72,8 +69,7 @@ namespace {
 
 // The entry a scan of folder in listing order matches first ignoring case:
 // the rule the lookups keep, worked out here without the loader.
-std::string firstListedIgnoringCase(const std::string& folder, const std::string& name)
-{
+std::string firstListedIgnoringCase(const std::string& folder, const std::string& name) {
     DIR* directory = ::opendir(folder.c_str());
     std::string found;
     while (const dirent* entry = directory ? ::readdir(directory) : nullptr)
@@ -86,20 +82,19 @@ std::string firstListedIgnoringCase(const std::string& folder, const std::string
     return found;
 }
 
-}  // namespace
+} // namespace
 
 // The lookups remember each folder's listing; these are the rules that must
 // hold as they did when every lookup scanned the folder.
-TEST(Loader, rememberedListingsKeepTheLookupRules)
-{
+TEST(Loader, rememberedListingsKeepTheLookupRules) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    for (const char* name : { "Data/Mesh/Box.VERTBIN", "Data/Mesh/box.vertbin", "Data/Mesh/BOX.vertbin",
-                              "Data/Mesh/Ship.vertbin" })
+    for (const char* name :
+         {"Data/Mesh/Box.VERTBIN", "Data/Mesh/box.vertbin", "Data/Mesh/BOX.vertbin", "Data/Mesh/Ship.vertbin"})
         fixtures::writeFile(name, "x");
     const std::string firstBox = firstListedIgnoringCase("Data/Mesh", "box.VERTBIN");
     ASSERT_FALSE(firstBox.empty());
-    for (int round = 0; round < 2; round++) {  // the second round answers from the remembered listing
+    for (int round = 0; round < 2; round++) { // the second round answers from the remembered listing
         SCOPED_TRACE(round);
         EXPECT_EQ(Loader::findFile(String("data/mesh/ship.VERTBIN")), String("Data/Mesh/Ship.vertbin"));
         EXPECT_EQ(Loader::findFile(String("data/mesh/box.VERTBIN")), String(("Data/Mesh/" + firstBox).c_str()));
@@ -126,15 +121,14 @@ TEST(Loader, rememberedListingsKeepTheLookupRules)
     fixtures::writeFile("Data/Mesh/Raft.VERTBIN", "x");
     EXPECT_EQ(Loader::findFile(String("data/mesh/raft.vertbin")), String("Data/Mesh/Raft.VERTBIN"));
     ASSERT_EQ(::unlink("Data/Mesh/Ship.vertbin"), 0);
-    fixtures::writeFile("Data/Mesh/SHIP.VERTBIN.new", "x");  // moves the folder's time on
+    fixtures::writeFile("Data/Mesh/SHIP.VERTBIN.new", "x"); // moves the folder's time on
     ASSERT_EQ(::rename("Data/Mesh/SHIP.VERTBIN.new", "Data/Mesh/sHiP.VeRtBiN"), 0);
     EXPECT_EQ(Loader::findFile(String("data/mesh/ship.vertbin")), String("Data/Mesh/sHiP.VeRtBiN"));
 }
 
 // The same relative folder under another working folder is another folder.
-TEST(Loader, rememberedListingsFollowTheWorkingFolder)
-{
-    for (const char* stored : { "Data/One.bin", "Data/ONE.BIN" }) {
+TEST(Loader, rememberedListingsFollowTheWorkingFolder) {
+    for (const char* stored : {"Data/One.bin", "Data/ONE.BIN"}) {
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
         fixtures::writeFile(stored, "x");

@@ -21,9 +21,9 @@ using fixtures::Weight;
 namespace {
 
 // A unit square in the z = 0 plane made of two triangles, with two textures.
-const std::vector<Vertex> kSquare = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } };
-const std::vector<Triangle> kSquareTriangles = { { 0, 1, 2 }, { 0, 2, 3 } };
-const std::vector<Surface> kSquareSurfaces = { { 0, 0, 1, 0, 1, 1, 5, 0 }, { 0, 0, 1, 1, 0, 1, 6, 1 } };
+const std::vector<Vertex> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<Triangle> kSquareTriangles = {{0, 1, 2}, {0, 2, 3}};
+const std::vector<Surface> kSquareSurfaces = {{0, 0, 1, 0, 1, 1, 5, 0}, {0, 0, 1, 1, 0, 1, 6, 1}};
 
 // The texture registry as the engine starts it: one "NULL" entry.
 struct Registry {
@@ -32,24 +32,22 @@ struct Registry {
     Registry() { textures.addLast(new SGI(), String("NULL")); }
 };
 
-std::string pairImage()
-{
-    return fixtures::sgiImage(2, 1, { 10, 30, 50, 70, 20, 40, 60, 80 });
+std::string pairImage() {
+    return fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80});
 }
 
 void writeSquareMesh(const std::string& base = "square", bool withBones = false,
-                     const std::vector<Weight>& weights = {})
-{
+                     const std::vector<Weight>& weights = {}) {
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
     fixtures::writeFile("data/texturer/b.rgb", pairImage());
     fixtures::makeFolders("data/object/vertbin");
     fixtures::writeFile("data/object/vertexe/" + base + ".vertexe",
-                        fixtures::renderMeshText(kSquare, kSquareTriangles, { "data/texturer/a.rgb", "data/texturer/b.rgb" },
-                                                 kSquareSurfaces, withBones, weights));
+                        fixtures::renderMeshText(kSquare, kSquareTriangles,
+                                                 {"data/texturer/a.rgb", "data/texturer/b.rgb"}, kSquareSurfaces,
+                                                 withBones, weights));
 }
 
-void expectSameFloats(const FloatArrayList* a, const FloatArrayList* b, const char* what)
-{
+void expectSameFloats(const FloatArrayList* a, const FloatArrayList* b, const char* what) {
     SCOPED_TRACE(what);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -58,8 +56,7 @@ void expectSameFloats(const FloatArrayList* a, const FloatArrayList* b, const ch
         EXPECT_EQ(a->buffer[i], b->buffer[i]) << i;
 }
 
-void expectSameInts(const IntArrayList* a, const IntArrayList* b, const char* what)
-{
+void expectSameInts(const IntArrayList* a, const IntArrayList* b, const char* what) {
     SCOPED_TRACE(what);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -68,8 +65,7 @@ void expectSameInts(const IntArrayList* a, const IntArrayList* b, const char* wh
         EXPECT_EQ(a->buffer[i], b->buffer[i]) << i;
 }
 
-void expectSameMesh(const LwoLoader& a, const LwoLoader& b)
-{
+void expectSameMesh(const LwoLoader& a, const LwoLoader& b) {
     expectSameFloats(a.vertexX, b.vertexX, "vertexX");
     expectSameFloats(a.vertexY, b.vertexY, "vertexY");
     expectSameFloats(a.vertexZ, b.vertexZ, "vertexZ");
@@ -91,10 +87,9 @@ void expectSameMesh(const LwoLoader& a, const LwoLoader& b)
         expectSameFloats(a.boneWeights->getObject(0), b.boneWeights->getObject(0), "boneWeights");
 }
 
-}  // namespace
+} // namespace
 
-TEST(LwoLoader, derivesCachePathsFromObjectName)
-{
+TEST(LwoLoader, derivesCachePathsFromObjectName) {
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     EXPECT_EQ(mesh.format, LwoLoader::FORMAT_UNLOADED);
@@ -110,8 +105,7 @@ TEST(LwoLoader, derivesCachePathsFromObjectName)
     EXPECT_EQ(mesh.vertexX, nullptr);
 }
 
-TEST(LwoLoader, collisionMeshWinsOverRenderMesh)
-{
+TEST(LwoLoader, collisionMeshWinsOverRenderMesh) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("box");
@@ -124,11 +118,11 @@ TEST(LwoLoader, collisionMeshWinsOverRenderMesh)
     EXPECT_EQ(mesh.getPolygonCount(), 2);
     EXPECT_EQ(mesh.layerU1, nullptr);
     EXPECT_EQ(mesh.polygonTexture, nullptr);
-    EXPECT_EQ(registry.textures.getSize(), 1);                 // nothing registered
+    EXPECT_EQ(registry.textures.getSize(), 1); // nothing registered
     EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/box.vertbin"));
 
     // the per-frame transform has no arrays to fill on a collision mesh
-    float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     mesh.calculateRotation(identity);
     EXPECT_EQ(mesh.rotatedX, nullptr);
 
@@ -144,11 +138,10 @@ TEST(LwoLoader, collisionMeshWinsOverRenderMesh)
     EXPECT_FLOAT_EQ(mesh.rotationMatrix[1][1], 1.0f);
 }
 
-TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays)
-{
+TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("square", true, { { 0, 0.25f }, { 3, 1.0f }, { 1, 0.5f }, { 2, 0.75f } });
+    writeSquareMesh("square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
     Registry registry;
     LwoLoader first(&registry.textures, &registry.surfaceImages);
     first.scanLwoFile(String("data/object/square.lwo"));
@@ -164,14 +157,13 @@ TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays)
     expectSameMesh(first, second);
     EXPECT_EQ(second.getTextureNameCount(), 2);
     EXPECT_EQ(second.getTextureName(1), String("data/texturer/b.rgb"));
-    EXPECT_EQ(registry.textures.getSize(), 3);                 // NULL, a, b
+    EXPECT_EQ(registry.textures.getSize(), 3); // NULL, a, b
     EXPECT_FLOAT_EQ(second.boneWeights->getObject(0)->getFloat(3), 1.0f);
     EXPECT_FLOAT_EQ(second.boneWeights->getObject(0)->getFloat(2), 0.75f);
 }
 
 // The cache layout: V before P, corners, T, (colour, texture number as read), bone flag.
-TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers)
-{
+TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
@@ -181,31 +173,30 @@ TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers)
     EXPECT_EQ(mesh.boneWeights, nullptr);
     Binary cache;
     ASSERT_EQ(cache.readFile(String("data/object/vertbin/square.vertbin")), 1);
-    const int expectedInts[] = { 4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0 };
+    const int expectedInts[] = {4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0};
     for (int i = 0; i < 14; i++)
         EXPECT_EQ(cache.getInt(i), expectedInts[i]) << "int " << i;
-    EXPECT_EQ(cache.getInt(14), 0);                            // nothing after the bone flag
+    EXPECT_EQ(cache.getInt(14), 0); // nothing after the bone flag
     EXPECT_EQ(cache.getString(0), String("data/texturer/a.rgb"));
-    EXPECT_FLOAT_EQ(cache.getFloat(3), 1.0f);                  // vertex 1 x
-    EXPECT_FLOAT_EQ(cache.getFloat(12 + 4), 1.0f);             // polygon 0 U3
+    EXPECT_FLOAT_EQ(cache.getFloat(3), 1.0f);      // vertex 1 x
+    EXPECT_FLOAT_EQ(cache.getFloat(12 + 4), 1.0f); // polygon 0 U3
 }
 
-TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions)
-{
+TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
-    const std::vector<Triangle> triangles = { { 0, 1, 2 }, { 0, 1, 2 }, { 0, 1, 2 }, { 0, 1, 2 }, { 0, 1, 2 } };
+    const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}};
     const std::vector<Surface> surfaces = {
-        { 0, 0, 0, 0, 0, 0, 1, 0 },                              // a
-        { 0, 0, 0, 0, 0, 0, 1, -1 },                             // none
-        { 0, 0, 0, 0, 0, 0, 1, 7 },                              // outside the table: name "0"
-        { 0, 0, 0, 0, 0, 0, 1, 1 },                              // b, missing image, still registered
-        { 0, 0, 0, 0, 0, 0, 1, -2 },                             // outside the table too
+        {0, 0, 0, 0, 0, 0, 1, 0},  // a
+        {0, 0, 0, 0, 0, 0, 1, -1}, // none
+        {0, 0, 0, 0, 0, 0, 1, 7},  // outside the table: name "0"
+        {0, 0, 0, 0, 0, 0, 1, 1},  // b, missing image, still registered
+        {0, 0, 0, 0, 0, 0, 1, -2}, // outside the table too
     };
-    fixtures::writeFile("data/object/vertexe/m.vertexe",
-                        fixtures::renderMeshText(kSquare, triangles, { "data/texturer/a.rgb", "data/texturer/b.rgb" },
-                                                 surfaces));
+    fixtures::writeFile(
+        "data/object/vertexe/m.vertexe",
+        fixtures::renderMeshText(kSquare, triangles, {"data/texturer/a.rgb", "data/texturer/b.rgb"}, surfaces));
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/m.lwo"));
@@ -230,23 +221,23 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions)
 // numbers outside the table resolve as with a short one, from the text mesh
 // and from the cache it writes. Such a table used to cost a list search per
 // name and per polygon, so that a 1 MB mesh took minutes to load.
-TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache)
-{
+TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     const int names = 3000;
     std::vector<std::string> table;
     for (int i = 0; i + 1 < names; i++)
         table.push_back("data/texturer/t" + std::to_string(i) + ".rgb");
-    table.push_back(table[0]);                                    // the last number repeats the first name
-    std::vector<Triangle> triangles(names + 2, Triangle{ 0, 1, 2 });
+    table.push_back(table[0]); // the last number repeats the first name
+    std::vector<Triangle> triangles(names + 2, Triangle{0, 1, 2});
     std::vector<Surface> surfaces;
     for (int i = 0; i < names; i++)
-        surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, i });
-    surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, -1 });             // none
-    surfaces.push_back({ 0, 0, 0, 0, 0, 0, 1, names + 5 });      // outside the table: name "0", not registered
+        surfaces.push_back({0, 0, 0, 0, 0, 0, 1, i});
+    surfaces.push_back({0, 0, 0, 0, 0, 0, 1, -1});        // none
+    surfaces.push_back({0, 0, 0, 0, 0, 0, 1, names + 5}); // outside the table: name "0", not registered
     fixtures::makeFolders("data/object/vertbin");
-    fixtures::writeFile("data/object/vertexe/long.vertexe", fixtures::renderMeshText(kSquare, triangles, table, surfaces));
+    fixtures::writeFile("data/object/vertexe/long.vertexe",
+                        fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
     Registry registry;
     LwoLoader text(&registry.textures, &registry.surfaceImages);
@@ -255,8 +246,8 @@ TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache)
     LwoLoader cached(&registry.textures, &registry.surfaceImages);
     cached.scanLwoFile(String("data/object/long.lwo"));
 
-    EXPECT_EQ(registry.textures.getSize(), names);                // "NULL" and each distinct name once
-    for (const LwoLoader* mesh : { &text, &cached }) {
+    EXPECT_EQ(registry.textures.getSize(), names); // "NULL" and each distinct name once
+    for (const LwoLoader* mesh : {&text, &cached}) {
         ASSERT_EQ(mesh->format, LwoLoader::FORMAT_RENDER);
         ASSERT_EQ(mesh->polygonTexture->size, names + 2);
         for (int i = 0; i + 1 < names; i++)
@@ -268,14 +259,13 @@ TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache)
     EXPECT_EQ(*registry.textures.getName(names - 1), String(table[names - 2].c_str()));
 }
 
-TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry)
-{
+TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("one");
     fixtures::writeFile("data/object/vertexe/two.vertexe",
-                        fixtures::renderMeshText(kSquare, kSquareTriangles, { "data/texturer/b.rgb" },
-                                                 { { 0, 0, 0, 0, 0, 0, 1, 0 }, { 0, 0, 0, 0, 0, 0, 1, 0 } }));
+                        fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/b.rgb"},
+                                                 {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
     LwoLoader one(&registry.textures, &registry.surfaceImages);
     LwoLoader two(&registry.textures, &registry.surfaceImages);
@@ -286,25 +276,24 @@ TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry)
     EXPECT_EQ(two.polygonTexture->getInt(0), 2);
 }
 
-TEST(LwoLoader, polygonPlanesWorkedByHand)
-{
+TEST(LwoLoader, polygonPlanesWorkedByHand) {
     struct Case {
         Vertex a, b, c;
         float nx, ny, nz, distance;
         const char* why;
     };
     static const Case kCases[] = {
-        { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, 0, 0, 1, 0, "unit triangle in z = 0" },
-        { { 0, 0, 2 }, { 1, 0, 2 }, { 0, 1, 2 }, 0, 0, 1, 2, "moved to z = 2" },
-        { { 0, 0, 2 }, { 0, 1, 2 }, { 1, 0, 2 }, 0, 0, -1, -2, "reversed winding" },
-        { { 3, 0, 0 }, { 3, 0, 1 }, { 3, 1, 0 }, -1, 0, 0, -3, "plane x = 3, normal towards -x" },
-        { { 1, 1, 1 }, { 1, 1, 1 }, { 2, 3, 4 }, 0, 0, 0, 0, "two equal corners" },
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 1, 0, "unit triangle in z = 0"},
+        {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, 0, 0, 1, 2, "moved to z = 2"},
+        {{0, 0, 2}, {0, 1, 2}, {1, 0, 2}, 0, 0, -1, -2, "reversed winding"},
+        {{3, 0, 0}, {3, 0, 1}, {3, 1, 0}, -1, 0, 0, -3, "plane x = 3, normal towards -x"},
+        {{1, 1, 1}, {1, 1, 1}, {2, 3, 4}, 0, 0, 0, 0, "two equal corners"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
-        fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({ c.a, c.b, c.c }, { { 0, 1, 2 } }));
+        fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({c.a, c.b, c.c}, {{0, 1, 2}}));
         Registry registry;
         LwoLoader mesh(&registry.textures, &registry.surfaceImages);
         mesh.scanLwoFile(String("data/object/t.lwo"));
@@ -316,16 +305,15 @@ TEST(LwoLoader, polygonPlanesWorkedByHand)
     }
 }
 
-TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons)
-{
+TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     // two triangles meeting at a right angle along the x axis: z = 0 facing +z, y = 0 facing -y
-    const std::vector<Vertex> vertices = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 5, 5, 5 } };
-    const std::vector<Triangle> triangles = { { 0, 1, 2 }, { 0, 1, 3 } };
-    fixtures::writeFile("data/object/vertexe/bend.vertexe",
-                        fixtures::renderMeshText(vertices, triangles, {}, { { 0, 0, 0, 0, 0, 0, 0, -1 },
-                                                                            { 0, 0, 0, 0, 0, 0, 0, -1 } }));
+    const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}};
+    const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 3}};
+    fixtures::writeFile(
+        "data/object/vertexe/bend.vertexe",
+        fixtures::renderMeshText(vertices, triangles, {}, {{0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/bend.lwo"));
@@ -340,27 +328,26 @@ TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons)
     EXPECT_NEAR(nz->getFloat(0), half, 1e-6);
     EXPECT_NEAR(nz->getFloat(2), 1.0f, 1e-6);
     EXPECT_NEAR(ny->getFloat(3), -1.0f, 1e-6);
-    EXPECT_EQ(nx->getFloat(4), 0.0f);                          // unused vertex: zero, not NaN
+    EXPECT_EQ(nx->getFloat(4), 0.0f); // unused vertex: zero, not NaN
     EXPECT_EQ(ny->getFloat(4), 0.0f);
     EXPECT_EQ(nz->getFloat(4), 0.0f);
 }
 
-TEST(LwoLoader, calculateRotationTransformsEveryVertex)
-{
+TEST(LwoLoader, calculateRotationTransformsEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
-    float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     mesh.calculateRotation(identity);
     expectSameFloats(mesh.rotatedX, mesh.vertexX, "x");
     expectSameFloats(mesh.rotatedY, mesh.vertexY, "y");
     expectSameFloats(mesh.rotatedZ, mesh.vertexZ, "z");
 
     // swap x and y, then move by (10, 20, 30): row vectors, translation in row 3
-    float m[4][4] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 0, 1, 0 }, { 10, 20, 30, 1 } };
+    float m[4][4] = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
     mesh.calculateRotation(m);
     EXPECT_FLOAT_EQ(mesh.rotatedX->getFloat(1), 10.0f);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(1), 21.0f);
@@ -374,8 +361,7 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex)
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 0.0f);
 }
 
-TEST(LwoLoader, secondPreparationChangesNothing)
-{
+TEST(LwoLoader, secondPreparationChangesNothing) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
@@ -393,14 +379,13 @@ TEST(LwoLoader, secondPreparationChangesNothing)
 
 // Mended: a second load into the same mesh object kept working arrays sized for
 // the first mesh, so the per-frame transform ran over the old vertex count.
-TEST(LwoLoader, reloadResizesWorkingArrays)
-{
+TEST(LwoLoader, reloadResizesWorkingArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("big");
-    fixtures::writeFile("data/object/vertexe/small.vertexe",
-                        fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 2 } }, {},
-                                                 { { 0, 0, 0, 0, 0, 0, 0, -1 } }));
+    fixtures::writeFile(
+        "data/object/vertexe/small.vertexe",
+        fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/big.lwo"));
@@ -408,21 +393,19 @@ TEST(LwoLoader, reloadResizesWorkingArrays)
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_EQ(mesh.rotatedX->size, 3);
     EXPECT_EQ(mesh.boneX->size, 3);
-    float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     mesh.calculateRotation(identity);
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 1.0f);
 }
 
 // Mended: corner indices outside the vertex range are stored as read but the
 // polygon is marked invalid and nothing reads vertices through it.
-TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid)
-{
+TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    const std::vector<Triangle> triangles = { { 0, 1, 2 }, { 0, 1, 4 }, { -1, 1, 2 }, { 0, 200000, 2 } };
-    std::vector<Surface> surfaces(4, Surface{ 0, 0, 0, 0, 0, 0, 0, -1 });
-    fixtures::writeFile("data/object/vertexe/bad.vertexe",
-                        fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
+    const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 4}, {-1, 1, 2}, {0, 200000, 2}};
+    std::vector<Surface> surfaces(4, Surface{0, 0, 0, 0, 0, 0, 0, -1});
+    fixtures::writeFile("data/object/vertexe/bad.vertexe", fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
     fixtures::makeFolders("data/object/vertbin");
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
@@ -446,18 +429,18 @@ TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid)
 
 // Mended: counts are capped by what the rest of the file could hold and a
 // negative count reads as 0, so a corrupt header allocates little.
-TEST(LwoLoader, textCountsAreCappedByFileSize)
-{
+TEST(LwoLoader, textCountsAreCappedByFileSize) {
     struct Case {
         const char* text;
         int maxVertices, maxPolygons;
         const char* why;
     };
     static const Case kCases[] = {
-        { "VertexList NumberOfPolygons: 200000000 NumberOfVertices: 200000000\n", 10, 10, "huge counts" },
-        { "VertexList NumberOfPolygons: -5 NumberOfVertices: -7\nTextureSize -3\n", 0, 0, "negative counts" },
-        { "VertexList NumberOfPolygons: 1 NumberOfVertices: 3\nPoints Point1: 0 Point2: 1 Point3: 2\n"
-          "TextureSize 99999999 TextureName x\n", 3, 1, "huge texture count" },
+        {"VertexList NumberOfPolygons: 200000000 NumberOfVertices: 200000000\n", 10, 10, "huge counts"},
+        {"VertexList NumberOfPolygons: -5 NumberOfVertices: -7\nTextureSize -3\n", 0, 0, "negative counts"},
+        {"VertexList NumberOfPolygons: 1 NumberOfVertices: 3\nPoints Point1: 0 Point2: 1 Point3: 2\n"
+         "TextureSize 99999999 TextureName x\n",
+         3, 1, "huge texture count"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -487,8 +470,7 @@ TEST(LwoLoader, textCountsAreCappedByFileSize)
     EXPECT_EQ(mesh.vertexX->getFloat(2), 0.0f);
 }
 
-TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero)
-{
+TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
@@ -510,11 +492,10 @@ TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero)
 
 // Mended: a weight map shorter than the vertex count is stored in an array of
 // at least the vertex count, zeros beyond; indices outside 0 ... W-1 change nothing.
-TEST(LwoLoader, shortWeightMapCoversEveryVertex)
-{
+TEST(LwoLoader, shortWeightMapCoversEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("w", true, { { 1, 0.5f }, { 3, 0.9f } });
+    writeSquareMesh("w", true, {{1, 0.5f}, {3, 0.9f}});
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
@@ -524,7 +505,7 @@ TEST(LwoLoader, shortWeightMapCoversEveryVertex)
         const FloatArrayList* weights = mesh.boneWeights->getObject(0);
         ASSERT_GE(weights->size, 4);
         EXPECT_FLOAT_EQ(weights->buffer[1], 0.5f);
-        EXPECT_EQ(weights->buffer[3], 0.0f);                   // index 3 lies outside 0 ... W-1 = 1
+        EXPECT_EQ(weights->buffer[3], 0.0f); // index 3 lies outside 0 ... W-1 = 1
         EXPECT_EQ(weights->buffer[0], 0.0f);
     }
 }
@@ -532,17 +513,16 @@ TEST(LwoLoader, shortWeightMapCoversEveryVertex)
 // Mended: a cache that holds fewer values than its counts call for loaded as a
 // mesh of zeros; it now counts as unreadable, the text is read and the cache
 // rewritten.
-TEST(LwoLoader, truncatedCacheFallsBackToText)
-{
+TEST(LwoLoader, truncatedCacheFallsBackToText) {
     struct Case {
         int keepBytes;
         const char* why;
     };
     static const Case kCases[] = {
-        { 9, "only V" },
-        { 18, "V and P only" },
-        { -20, "last chunks cut" },
-        { -1, "last byte cut" },
+        {9, "only V"},
+        {18, "V and P only"},
+        {-20, "last chunks cut"},
+        {-1, "last byte cut"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -564,8 +544,7 @@ TEST(LwoLoader, truncatedCacheFallsBackToText)
     }
 }
 
-TEST(LwoLoader, cacheWithHugeCountsIsRejected)
-{
+TEST(LwoLoader, cacheWithHugeCountsIsRejected) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     Binary cache;
@@ -583,24 +562,24 @@ TEST(LwoLoader, cacheWithHugeCountsIsRejected)
 }
 
 // A complete cache written from another text file is used as it is.
-TEST(LwoLoader, staleCompleteCacheIsUsed)
-{
+TEST(LwoLoader, staleCompleteCacheIsUsed) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    { LwoLoader first(&registry.textures, &registry.surfaceImages);
-      first.scanLwoFile(String("data/object/square.lwo")); }
-    fixtures::writeFile("data/object/vertexe/square.vertexe",
-                        fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 2 } }, {},
-                                                 { { 0, 0, 0, 0, 0, 0, 0, -1 } }));
+    {
+        LwoLoader first(&registry.textures, &registry.surfaceImages);
+        first.scanLwoFile(String("data/object/square.lwo"));
+    }
+    fixtures::writeFile(
+        "data/object/vertexe/square.vertexe",
+        fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.getVertexCount(), 4);
 }
 
-TEST(LwoLoader, cacheWritingOffWritesNoFile)
-{
+TEST(LwoLoader, cacheWritingOffWritesNoFile) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
@@ -615,15 +594,14 @@ TEST(LwoLoader, cacheWritingOffWritesNoFile)
     EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
 }
 
-TEST(LwoLoader, findsFilesInOtherLetterCase)
-{
+TEST(LwoLoader, findsFilesInOtherLetterCase) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("Data/Texturer/A.RGB", pairImage());
     fixtures::makeFolders("Data/Object/VertBin");
     fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE",
-                        fixtures::renderMeshText(kSquare, kSquareTriangles, { "data/texturer/a.rgb" },
-                                                 { { 0, 0, 0, 0, 0, 0, 1, 0 }, { 0, 0, 0, 0, 0, 0, 1, 0 } }));
+                        fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/a.rgb"},
+                                                 {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
     LwoLoader mesh(&registry.textures, &registry.surfaceImages);
     mesh.scanLwoFile(String("data/object/ship.lwo"));

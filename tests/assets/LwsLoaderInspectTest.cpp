@@ -21,16 +21,14 @@ namespace {
 const std::string kTool = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay-inspect";
 
 struct ToolRun {
-    int status;                                                   // exit code, -1 when it crashed
-    std::string output;                                           // stdout and stderr together
+    int status;         // exit code, -1 when it crashed
+    std::string output; // stdout and stderr together
 };
 
 // The output goes outside the scratch tree so that the tree can be compared.
-ToolRun runTool(const std::string& argument)
-{
+ToolRun runTool(const std::string& argument) {
     // beside the scratch folder (not in it), and one per process: ctest runs tests side by side
-    const std::string log =
-        std::filesystem::absolute("../scene-tool-" + std::to_string(::getpid()) + ".out").string();
+    const std::string log = std::filesystem::absolute("../scene-tool-" + std::to_string(::getpid()) + ".out").string();
     const std::string command = "timeout 60 '" + kTool + "' '" + argument + "' > '" + log + "' 2>&1";
     const int raw = std::system(command.c_str());
     ToolRun run;
@@ -43,21 +41,18 @@ ToolRun runTool(const std::string& argument)
     return run;
 }
 
-std::set<std::string> filesBelow(const std::string& folder)
-{
+std::set<std::string> filesBelow(const std::string& folder) {
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         files.insert(entry.path().string());
     return files;
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
+bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string envelopes()
-{
+std::string envelopes() {
     std::string text = "NumChannels 9\n";
     for (int c = 0; c < 9; c++)
         text += "Channel " + std::to_string(c) + "\n{ Envelope\n  1\n  Key 0 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n";
@@ -66,25 +61,24 @@ std::string envelopes()
 
 // A mesh that exists (with a texture that exists and one that does not) and
 // a mesh that does not.
-void writeDemo()
-{
-    fixtures::writeFile("data/texturer/a.rgb", fixtures::sgiImage(2, 1, { 10, 30, 50, 70, 20, 40, 60, 80 }));
+void writeDemo() {
+    fixtures::writeFile("data/texturer/a.rgb", fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80}));
     fixtures::writeFile("data/object/vertexe/box.vertexe",
-                        fixtures::renderMeshText({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 2 } },
-                                                 { "data/texturer/a.rgb", "data/texturer/gone.rgb" },
-                                                 { { 0, 0, 1, 0, 0, 1, 3, 0 } }));
-    fixtures::writeFile("data/Scene/demo.lws",
-                        "LWSC\n3\nPreviewFirstFrame 0\nPreviewLastFrame 30\n"
-                        "LoadObjectLayer 1 Objects/box.lwo\nObjectMotion\n" + envelopes() +
-                        "LoadObjectLayer 1 Objects/ghost.lwo\nObjectMotion\n" + envelopes() +
-                        "ParentItem 10000000\n"
-                        "AddCamera 30000000\nCameraName Camera\nCameraMotion\n" + envelopes());
+                        fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}},
+                                                 {"data/texturer/a.rgb", "data/texturer/gone.rgb"},
+                                                 {{0, 0, 1, 0, 0, 1, 3, 0}}));
+    fixtures::writeFile("data/Scene/demo.lws", "LWSC\n3\nPreviewFirstFrame 0\nPreviewLastFrame 30\n"
+                                               "LoadObjectLayer 1 Objects/box.lwo\nObjectMotion\n" +
+                                                   envelopes() + "LoadObjectLayer 1 Objects/ghost.lwo\nObjectMotion\n" +
+                                                   envelopes() +
+                                                   "ParentItem 10000000\n"
+                                                   "AddCamera 30000000\nCameraName Camera\nCameraMotion\n" +
+                                                   envelopes());
 }
 
-}  // namespace
+} // namespace
 
-TEST(InspectScene, listsNodesMeshesAndMissingFilesAndWritesNothing)
-{
+TEST(InspectScene, listsNodesMeshesAndMissingFilesAndWritesNothing) {
     if (!fixtures::fileExists(kTool))
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -110,11 +104,10 @@ TEST(InspectScene, listsNodesMeshesAndMissingFilesAndWritesNothing)
     EXPECT_TRUE(contains(run.output, "missing files: 2")) << run.output;
     EXPECT_TRUE(contains(run.output, "  data/object/ghost.lwo")) << run.output;
     EXPECT_TRUE(contains(run.output, "  texture data/texturer/gone.rgb")) << run.output;
-    EXPECT_EQ(filesBelow("."), before);                           // no .ch, no mesh or texture cache
+    EXPECT_EQ(filesBelow("."), before); // no .ch, no mesh or texture cache
 }
 
-TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent)
-{
+TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent) {
     if (!fixtures::fileExists(kTool))
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -123,7 +116,7 @@ TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent)
     for (char& c : text)
         c = static_cast<char>(((static_cast<unsigned char>(c) & 0x0F) << 4) | (static_cast<unsigned char>(c) >> 4));
     fixtures::writeFile("intro.ch", text);
-    for (const char* given : { "intro.ch", "intro.lws" }) {
+    for (const char* given : {"intro.ch", "intro.lws"}) {
         SCOPED_TRACE(given);
         const ToolRun run = runTool(given);
         EXPECT_EQ(run.status, 0) << run.output;
@@ -133,8 +126,7 @@ TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent)
     }
 }
 
-TEST(InspectScene, unreadableOrHeaderlessScenesExitWithOne)
-{
+TEST(InspectScene, unreadableOrHeaderlessScenesExitWithOne) {
     if (!fixtures::fileExists(kTool))
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -149,8 +141,7 @@ TEST(InspectScene, unreadableOrHeaderlessScenesExitWithOne)
     EXPECT_FALSE(fixtures::fileExists("plain.ch"));
 }
 
-TEST(InspectScene, hostileScenesNeitherCrashNorHang)
-{
+TEST(InspectScene, hostileScenesNeitherCrashNorHang) {
     if (!fixtures::fileExists(kTool))
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;

@@ -39,9 +39,7 @@ struct ParsedScene {
     ObjectArrayList<Object3d> nodes;
     LwsLoader loader;
 
-    ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) {
-        loader.setCompanionWriting(false);
-    }
+    ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
 
     void parse(const std::string& text) {
         TempFolder folder("lwstest");
@@ -74,8 +72,8 @@ std::string flatMotion60() {
 const char* const kFlatMotion56 = "  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n";
 
 std::string objectScene3(const std::string& parentItem) {
-    return "LWSC\n3\n\nLoadObjectLayer 1 Objects/ship.lwo\nObjectMotion\n" + flatMotion60() +
-           "ParentItem " + parentItem + "\n";
+    return "LWSC\n3\n\nLoadObjectLayer 1 Objects/ship.lwo\nObjectMotion\n" + flatMotion60() + "ParentItem " +
+           parentItem + "\n";
 }
 
 float valueAt(SplineOrLinear* channel, float frame) {
@@ -83,7 +81,7 @@ float valueAt(SplineOrLinear* channel, float frame) {
     return channel->getValue();
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- parent links
 
@@ -141,10 +139,15 @@ TEST(LwsLoaderParent, olderDialectParentIsADecimalObjectNumber) {
 }
 
 TEST(LwsLoaderParent, itemNumbersReadLowerCaseHexadecimalDigits) {
-    struct { const char* item; bool bonePart; int expected; } cases[] = {
-        {"10000003", true, 3},   {"10000003", false, 3}, {"4001000a", true, 1}, {"4001000a", false, 10},
-        {"4abc0002", true, 0xabc}, {"1000ffff", false, 0xffff}, {"1000FFFF", false, 0}, {"3", false, 3},
-        {"4", true, 0},          {"", false, 0},
+    struct {
+        const char* item;
+        bool bonePart;
+        int expected;
+    } cases[] = {
+        {"10000003", true, 3},   {"10000003", false, 3},    {"4001000a", true, 1},
+        {"4001000a", false, 10}, {"4abc0002", true, 0xabc}, {"1000ffff", false, 0xffff},
+        {"1000FFFF", false, 0},  {"3", false, 3},           {"4", true, 0},
+        {"", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -158,7 +161,7 @@ TEST(LwsLoaderScene, defaultCameraNameBecomesUnnamed) {
     ParsedScene scene;
     scene.parse("LWSC\n3\nAddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0 0 0\nCameraMotion\n" +
                 flatMotion60());
-    ASSERT_EQ(scene.nodeCount(), 1);     // a camera in a scene without other nodes
+    ASSERT_EQ(scene.nodeCount(), 1); // a camera in a scene without other nodes
     EXPECT_EQ(scene.nodeName(0), "(unnamed)");
     ASSERT_NE(scene.root(0), nullptr);
     EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_CAMERA);
@@ -175,7 +178,12 @@ TEST(LwsLoaderScene, ambientColourTimesIntensity) {
 }
 
 TEST(LwsLoaderScene, lightColoursByDialect) {
-    struct { const char* version; const char* colour; float diffuse; float ambient; } cases[] = {
+    struct {
+        const char* version;
+        const char* colour;
+        float diffuse;
+        float ambient;
+    } cases[] = {
         // older: 255 / 255 x (1 + 1); ambient 255 / 255 x 0.25
         {"1", "255 255 255", 2.0f, 0.25f},
         // newer: colours from 0 to 1, ambient as read x intensity
@@ -184,11 +192,11 @@ TEST(LwsLoaderScene, lightColoursByDialect) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         ParsedScene scene;
-        std::string motion = std::string(c.version) == "1" ? std::string(" (unnamed)\n") + kFlatMotion56
-                                                              : "\n" + flatMotion60();
+        std::string motion =
+            std::string(c.version) == "1" ? std::string(" (unnamed)\n") + kFlatMotion56 : "\n" + flatMotion60();
         scene.parse(std::string("LWSC\n") + c.version + "\nAmbientColor 255 255 255\nAmbIntensity 0.25\n" +
-                    "AddLight\nLightName Lamp\nShowLight 1 -1\nLightMotion" + motion +
-                    "LightColor " + c.colour + "\nLightIntensity 1.0\nLightType 1\n");
+                    "AddLight\nLightName Lamp\nShowLight 1 -1\nLightMotion" + motion + "LightColor " + c.colour +
+                    "\nLightIntensity 1.0\nLightType 1\n");
         ASSERT_EQ(scene.nodeCount(), 1);
         EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_LIGHT);
         for (int i = 0; i < 3; i++) {
@@ -200,14 +208,13 @@ TEST(LwsLoaderScene, lightColoursByDialect) {
 
 TEST(LwsLoaderScene, lightNodesAreNamedByDialect) {
     ParsedScene older;
-    older.parse(std::string("LWSC\n1\nAddLight\nLightName Lamp\nShowLight 1 7\nLightMotion Key\n") +
-                kFlatMotion56);
+    older.parse(std::string("LWSC\n1\nAddLight\nLightName Lamp\nShowLight 1 7\nLightMotion Key\n") + kFlatMotion56);
     ParsedScene newer;
     newer.parse("LWSC\n3\nAddLight\nLightName Lamp\nShowLight 1 -1\nLightMotion\n" + flatMotion60());
     ASSERT_EQ(older.nodeCount(), 1);
     ASSERT_EQ(newer.nodeCount(), 1);
-    EXPECT_EQ(older.nodeName(0), "Key");    // the motion's name
-    EXPECT_EQ(newer.nodeName(0), "Lamp");   // the light's name
+    EXPECT_EQ(older.nodeName(0), "Key");  // the motion's name
+    EXPECT_EQ(newer.nodeName(0), "Lamp"); // the light's name
 }
 
 TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
@@ -220,7 +227,7 @@ TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
     EXPECT_EQ(scene.node(0)->instances->getSize(), 2);
     EXPECT_NE(scene.node(0)->instances->getObject(0)->motion, scene.node(0)->instances->getObject(1)->motion);
     EXPECT_EQ(scene.nodeName(1), "Pivot");
-    EXPECT_EQ(scene.nodeName(2), "rock");   // a bare file name keeps its name
+    EXPECT_EQ(scene.nodeName(2), "rock"); // a bare file name keeps its name
     ASSERT_EQ(scene.loader.objectFiles->getSize(), 3);
     EXPECT_STREQ(scene.loader.objectFiles->getString(0).getBuffer(), "data/object/ship.lwo");
     EXPECT_STREQ(scene.loader.objectFiles->getString(2).getBuffer(), "data/object/rock.lwo");
@@ -229,7 +236,10 @@ TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
 // The mesh file is the part after the last '/' or '\\' in both dialects; a
 // separator of the other dialect once sent the lookup into a wrong folder.
 TEST(LwsLoaderScene, objectPathTakesThePartAfterEitherSeparator) {
-    struct { const char* header; const char* path; } cases[] = {
+    struct {
+        const char* header;
+        const char* path;
+    } cases[] = {
         {"LWSC\n1\nLoadObject ", "Objects\\floor.lwo"},
         {"LWSC\n1\nLoadObject ", "Objects/floor.lwo"},
         {"LWSC\n1\nLoadObject ", "C:\\work/Objects\\floor.lwo"},
@@ -248,7 +258,10 @@ TEST(LwsLoaderScene, objectPathTakesThePartAfterEitherSeparator) {
 }
 
 TEST(LwsLoaderScene, versionWordChoosesTheDialect) {
-    struct { const char* version; bool newer; } cases[] = {{"1", false}, {"2", false}, {"3", true}, {"4", true}, {"5", true}, {"8", true}};
+    struct {
+        const char* version;
+        bool newer;
+    } cases[] = {{"1", false}, {"2", false}, {"3", true}, {"4", true}, {"5", true}, {"8", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         ParsedScene scene;
@@ -281,9 +294,12 @@ TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
     scene.parse("LWSC\n3\nLoadObjectLayer 1 Objects/arm.lwo\nObjectMotion\n" + flatMotion60() +
                 "BoneFalloffType 2\nAddBone\nBoneName Upper\nShowBone 1 -1\nBoneActive 0\n"
                 "BoneRestPosition 1 2 3\nBoneRestDirection 10 20 30\nBoneRestLength 0.5\nBoneStrength 2\n"
-                "BoneMotion\n" + flatMotion60() + "ParentItem 10000000\n"
-                "AddBone\nBoneName Orphan\nBoneMotion\n" + flatMotion60());
-    ASSERT_EQ(scene.nodeCount(), 2);        // the orphan bone (no parent line) gets no node
+                "BoneMotion\n" +
+                flatMotion60() +
+                "ParentItem 10000000\n"
+                "AddBone\nBoneName Orphan\nBoneMotion\n" +
+                flatMotion60());
+    ASSERT_EQ(scene.nodeCount(), 2); // the orphan bone (no parent line) gets no node
     EXPECT_EQ(scene.nodeName(1), "Upper");
     EngineObject3d* bone = scene.root(1);
     ASSERT_NE(bone, nullptr);
@@ -375,9 +391,9 @@ TEST(LwsLoaderMotion, newerDialectEnvelopesConvertUnits) {
     ASSERT_EQ(motion->getChannelCount(), 4);
     SplineOrLinear* x = motion->getChannel(0);
     SplineOrLinear* heading = motion->getChannel(3);
-    EXPECT_FLOAT_EQ(valueAt(x, 0.0f), 1.57f);                      // no conversion on a position
-    EXPECT_NEAR(valueAt(heading, 0.0f), 90.0f, 1e-3);              // 1.57 x 180 / 3.14
-    EXPECT_EQ(heading->getKeyCount(), 1);                          // a key count of 0 reads one key
+    EXPECT_FLOAT_EQ(valueAt(x, 0.0f), 1.57f);         // no conversion on a position
+    EXPECT_NEAR(valueAt(heading, 0.0f), 90.0f, 1e-3); // 1.57 x 180 / 3.14
+    EXPECT_EQ(heading->getKeyCount(), 1);             // a key count of 0 reads one key
     // 1 second lands at frame 1.0 / 0.0333333: halfway at frame 15 (linear)
     const float lastFrame = 1.0f / 0.0333333f;
     EXPECT_NEAR(valueAt(x, lastFrame / 2.0f), 16.57f, 1e-3);
@@ -415,14 +431,14 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
     folder.write("intro.lws", "LWSC\n1\nPreviewLastFrame 99\n");
     ParsedScene again;
     again.loader.read(scene.c_str());
-    EXPECT_EQ(again.loader.previewLastFrame, 20);    // the companion wins
+    EXPECT_EQ(again.loader.previewLastFrame, 20); // the companion wins
 }
 
 TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
     TempFolder folder("lwstest");
     folder.write("quiet.lws", "LWSC\n1\n");
     const std::string scene = folder.relative + "/quiet.lws";
-    ParsedScene parsed;                               // writing off
+    ParsedScene parsed; // writing off
     parsed.loader.read(scene.c_str());
     EXPECT_FALSE(folder.exists("quiet.ch"));
     ParsedScene missing;
@@ -433,7 +449,10 @@ TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
 }
 
 TEST(LwsLoaderCompanion, companionPathReplacesOnlyTheFileExtension) {
-    struct { const char* path; const char* companion; } cases[] = {
+    struct {
+        const char* path;
+        const char* companion;
+    } cases[] = {
         {"data/Scene/intro.lws", "data/Scene/intro.ch"},
         {"data/Scene.d/intro", "data/Scene.d/intro.ch"},
         {"a.b.lws", "a.b.ch"},
@@ -483,7 +502,9 @@ TEST(LwsLoaderHostile, countsLargerThanTheFileStopWithTheWords) {
 TEST(LwsLoaderHostile, keywordsWithoutTheirItemAreIgnored) {
     ParsedScene scene;
     scene.parse("LWSC\n3\nBoneRestPosition 1 2 3\nBoneRestLength 4\nShowBone 1 1\nBoneActive 1\n"
-                "BoneMotion\n" + flatMotion60() + "ExcludeLight 20000000\nParentItem 10000000\n"
+                "BoneMotion\n" +
+                flatMotion60() +
+                "ExcludeLight 20000000\nParentItem 10000000\n"
                 "PivotPoint 1 2 3\nObjectMotion\nLightColor 1 1 1\nLightIntensity 1\nLightType 2\n"
                 "LightRange 4\nAddBone\nBoneName Lonely\nParentItem 10000000\n");
     // only the bone, whose parent line made its node

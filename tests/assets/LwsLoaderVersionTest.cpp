@@ -33,9 +33,7 @@ struct VersionScene {
     ObjectArrayList<Object3d> nodes;
     LwsLoader loader;
 
-    VersionScene() : loader(&textures, &textures2, &nodes, &meshes) {
-        loader.setCompanionWriting(false);
-    }
+    VersionScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
     void parseText(const std::string& text) {
         TempFolder folder("lwsversion");
         ASSERT_TRUE(folder.ok());
@@ -52,7 +50,10 @@ struct VersionScene {
 std::string flatMotion() {
     std::string text = "NumChannels 9\n";
     for (int c = 0; c < 9; c++)
-        text += "Channel " + std::to_string(c) + "\n{ Envelope\n  1\n  Key " + (c == 0 ? "2" : c >= 6 ? "1" : "0") +
+        text += "Channel " + std::to_string(c) + "\n{ Envelope\n  1\n  Key " +
+                (c == 0   ? "2"
+                 : c >= 6 ? "1"
+                          : "0") +
                 " 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n";
     return text;
 }
@@ -62,7 +63,7 @@ float valueAt(SplineOrLinear* channel, float frame) {
     return channel->getValue();
 }
 
-}  // namespace
+} // namespace
 
 // Every item keyword with its id, and a plug-in block whose words would
 // otherwise start constructs of their own.
@@ -81,7 +82,7 @@ TEST(LwsLoaderVersion, itemIdsAndPluginBlocksAreSkipped) {
     EXPECT_EQ(scene.name(2), "Arm");
     EXPECT_EQ(scene.name(3), "Sun");
     EXPECT_EQ(scene.name(4), "(unnamed)");
-    EXPECT_EQ(scene.root(0)->motion->sceneParentIndex, -1);     // the plug-in's parent line was not read
+    EXPECT_EQ(scene.root(0)->motion->sceneParentIndex, -1); // the plug-in's parent line was not read
     EXPECT_FLOAT_EQ(scene.root(2)->restLength, 2.5f);
     EXPECT_EQ(scene.root(3)->kind, EngineObject3d::KIND_LIGHT);
     EXPECT_FLOAT_EQ(valueAt(scene.root(3)->motion->getChannel(0), 0.0f), 2.0f);

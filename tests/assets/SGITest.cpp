@@ -18,13 +18,11 @@ using fixtures::ScratchFolder;
 namespace {
 
 // The 2 x 1 picture (R: 10, 20; G: 30, 40; B: 50, 60; A: 70, 80), left to right.
-std::string twoByOneImage()
-{
-    return fixtures::sgiImage(2, 1, { 10, 30, 50, 70, 20, 40, 60, 80 });
+std::string twoByOneImage() {
+    return fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80});
 }
 
-std::vector<unsigned char> randomRgba(int width, int height, unsigned seed)
-{
+std::vector<unsigned char> randomRgba(int width, int height, unsigned seed) {
     std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
     for (unsigned char& byte : rgba) {
         seed = seed * 1103515245u + 12345u;
@@ -33,19 +31,16 @@ std::vector<unsigned char> randomRgba(int width, int height, unsigned seed)
     return rgba;
 }
 
-unsigned int texelOf(const std::vector<unsigned char>& rgba, size_t pixel)
-{
-    return (static_cast<unsigned int>(rgba[pixel * 4]) << 16) | (static_cast<unsigned int>(rgba[pixel * 4 + 1]) << 8)
-           | rgba[pixel * 4 + 2];
+unsigned int texelOf(const std::vector<unsigned char>& rgba, size_t pixel) {
+    return (static_cast<unsigned int>(rgba[pixel * 4]) << 16) | (static_cast<unsigned int>(rgba[pixel * 4 + 1]) << 8) |
+           rgba[pixel * 4 + 2];
 }
 
-std::string fixturePath(const char* name)
-{
+std::string fixturePath(const char* name) {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/assets/data/" + name;
 }
 
-void expectSameTexels(const SGI& a, const SGI& b)
-{
+void expectSameTexels(const SGI& a, const SGI& b) {
     ASSERT_EQ(a.getWidth(), b.getWidth());
     ASSERT_EQ(a.getHeight(), b.getHeight());
     ASSERT_NE(a.getBuffer(), nullptr);
@@ -54,10 +49,9 @@ void expectSameTexels(const SGI& a, const SGI& b)
         ASSERT_EQ(a.getBuffer()[i], b.getBuffer()[i]) << "texel " << i;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SGI, decodesTwoByOneImage)
-{
+TEST(SGI, decodesTwoByOneImage) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
@@ -71,8 +65,7 @@ TEST(SGI, decodesTwoByOneImage)
     EXPECT_EQ(texture.mode, -2);
 }
 
-TEST(SGI, decodesAlphaCompanionImage)
-{
+TEST(SGI, decodesAlphaCompanionImage) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/pair_ALFA.rgb", twoByOneImage());
@@ -84,16 +77,15 @@ TEST(SGI, decodesAlphaCompanionImage)
 
 // Files written by ImageMagick (convert x.png -compress None -type TrueColorAlpha sgi:x.rgb),
 // beside ImageMagick's own decode of each (convert sgi:x.rgb -depth 8 rgba:x.rgba).
-TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles)
-{
+TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
     struct Case {
         const char* image;
         const char* reference;
         int width, height;
     };
     static const Case kCases[] = {
-        { "im_small_4x3.rgb", "im_small_4x3.rgba", 4, 3 },
-        { "im_odd_7x5.rgb", "im_odd_7x5.rgba", 7, 5 },
+        {"im_small_4x3.rgb", "im_small_4x3.rgba", 4, 3},
+        {"im_odd_7x5.rgb", "im_odd_7x5.rgba", 7, 5},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.image);
@@ -110,8 +102,7 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles)
 }
 
 // The same comparison on a fresh, larger picture when ImageMagick is installed.
-TEST(SGI, matchesImageMagickDecodeOfFreshFile)
-{
+TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
     if (std::system("/usr/bin/convert -version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
@@ -121,7 +112,7 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile)
     fixtures::writeFile("in.rgba", [&] {
         std::vector<unsigned char> rgba = randomRgba(width, height, 99);
         for (size_t i = 3; i < rgba.size(); i += 4)
-            rgba[i] |= 1;                                         // no fully transparent pixel
+            rgba[i] |= 1; // no fully transparent pixel
         return std::string(rgba.begin(), rgba.end());
     }());
     ASSERT_EQ(std::system("/usr/bin/convert -size 33x17 -depth 8 rgba:in.rgba in.png"
@@ -138,8 +129,7 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile)
         ASSERT_EQ(texture.getBuffer()[i], texelOf(rgba, i)) << "pixel " << i;
 }
 
-TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads)
-{
+TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
@@ -156,8 +146,7 @@ TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads)
 }
 
 // The raw texel chunk holds little-endian words: 0x000A1E32 is stored 32 1E 0A 00.
-TEST(SGI, binaryCacheStoresTexelsLittleEndian)
-{
+TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
@@ -170,13 +159,12 @@ TEST(SGI, binaryCacheStoresTexelsLittleEndian)
     int length = 0;
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(cache.getCharBuffer(0, &length));
     ASSERT_EQ(length, 8);
-    const unsigned char expected[8] = { 0x32, 0x1E, 0x0A, 0x00, 0x3C, 0x28, 0x14, 0x00 };
+    const unsigned char expected[8] = {0x32, 0x1E, 0x0A, 0x00, 0x3C, 0x28, 0x14, 0x00};
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(raw[i], expected[i]) << "byte " << i;
 }
 
-TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers)
-{
+TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
@@ -184,7 +172,7 @@ TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers)
     fixtures::writeFile("data/DisplacementData/wood.txt", "lodBias 0.5\n");
     SGI texture(String("data/texturer/wood.rgb"));
     SGI cached(String("data/texturer/wood.rgb"));
-    for (const SGI* t : { &texture, &cached }) {
+    for (const SGI* t : {&texture, &cached}) {
         SCOPED_TRACE(t == &texture ? "from the image" : "from the cache");
         EXPECT_FLOAT_EQ(t->lodBias, 0.5f);
         EXPECT_EQ(t->heightMapScale, 0.0f);
@@ -200,13 +188,13 @@ TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers)
     EXPECT_EQ(cached.getSource(), SGI::SOURCE_BINARY_CACHE);
 }
 
-TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers)
-{
+TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/a.rgb", twoByOneImage());
     fixtures::writeFile("data/texturer/b.rgb", twoByOneImage());
-    fixtures::writeFile("data/DisplacementData/b.txt", "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
+    fixtures::writeFile("data/DisplacementData/b.txt",
+                        "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
     SGI withoutSettings(String("data/texturer/a.rgb"));
     EXPECT_FLOAT_EQ(withoutSettings.heightMapScale, 0.02f);
     EXPECT_FLOAT_EQ(withoutSettings.lodBias, 0.01f);
@@ -221,12 +209,11 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers)
     SGI withSettings(String("data/texturer/b.rgb"));
     EXPECT_EQ(withSettings.maxSamples, 7);
     EXPECT_EQ(withSettings.numberOfP, -2);
-    EXPECT_EQ(withSettings.minSamples, 2147483647);            // saturated, not an undefined conversion
+    EXPECT_EQ(withSettings.minSamples, 2147483647); // saturated, not an undefined conversion
     EXPECT_FLOAT_EQ(withSettings.heightBiasP, -0.25f);
 }
 
-TEST(SGI, derivedPaths)
-{
+TEST(SGI, derivedPaths) {
     struct Case {
         const char* name;
         const char* base;
@@ -234,10 +221,10 @@ TEST(SGI, derivedPaths)
         const char* settings;
     };
     static const Case kCases[] = {
-        { "data/texturer/wood.rgb", "wood", "data/texturerbin/wood.bin", "data/DisplacementData/wood.txt" },
-        { "a/b/c/stone.sgi", "stone", "a/b/texturerbin/stone.bin", "a/b/DisplacementData/stone.txt" },
-        { "texturer/wood.rgb", "wood", "/texturerbin/wood.bin", "/DisplacementData/wood.txt" },
-        { "wood.rgb", "", "/texturerbin/.bin", "/DisplacementData/.txt" },
+        {"data/texturer/wood.rgb", "wood", "data/texturerbin/wood.bin", "data/DisplacementData/wood.txt"},
+        {"a/b/c/stone.sgi", "stone", "a/b/texturerbin/stone.bin", "a/b/DisplacementData/stone.txt"},
+        {"texturer/wood.rgb", "wood", "/texturerbin/wood.bin", "/DisplacementData/wood.txt"},
+        {"wood.rgb", "", "/texturerbin/.bin", "/DisplacementData/.txt"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -254,8 +241,7 @@ TEST(SGI, derivedPaths)
 
 // Mended: a name without folder or extension has an empty base; it used to read
 // and write the one shared cache "/texturerbin/.bin" at the file system's root.
-TEST(SGI, nameWithoutFolderUsesNoCache)
-{
+TEST(SGI, nameWithoutFolderUsesNoCache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("texturerbin");
@@ -270,13 +256,12 @@ TEST(SGI, nameWithoutFolderUsesNoCache)
 
 // Without the mend, two names without an extension shared "data/texturerbin/.bin"
 // and the second texture showed the first one's texels.
-TEST(SGI, namesWithoutExtensionDoNotShareACache)
-{
+TEST(SGI, namesWithoutExtensionDoNotShareACache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
     fixtures::writeFile("data/texturer/wood", twoByOneImage());
-    fixtures::writeFile("data/texturer/stone", fixtures::sgiImage(1, 1, { 1, 2, 3, 4 }));
+    fixtures::writeFile("data/texturer/stone", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
     SGI wood(String("data/texturer/wood"));
     SGI stone(String("data/texturer/stone"));
     EXPECT_EQ(wood.getWidth(), 2);
@@ -286,8 +271,7 @@ TEST(SGI, namesWithoutExtensionDoNotShareACache)
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/.bin"));
 }
 
-TEST(SGI, constructorsSetModeAndLoadNothingByName)
-{
+TEST(SGI, constructorsSetModeAndLoadNothingByName) {
     SGI empty;
     EXPECT_EQ(empty.mode, -3);
     EXPECT_EQ(empty.compressedValue2, 9);
@@ -306,8 +290,7 @@ TEST(SGI, constructorsSetModeAndLoadNothingByName)
     EXPECT_EQ(lowerCase.readCompressedTextureAndConvert(String("x.dds"), String("x.comp")), -1);
 }
 
-TEST(SGI, missingImageLeavesNoTexels)
-{
+TEST(SGI, missingImageLeavesNoTexels) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     SGI texture(String("data/texturer/missing.rgb"));
@@ -317,8 +300,7 @@ TEST(SGI, missingImageLeavesNoTexels)
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_NONE);
 }
 
-TEST(SGI, compressedCacheWinsOverEverything)
-{
+TEST(SGI, compressedCacheWinsOverEverything) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
@@ -328,7 +310,7 @@ TEST(SGI, compressedCacheWinsOverEverything)
     comp.addInt(2);
     comp.addInt(33);
     comp.addInt(44);
-    const unsigned char texels[8] = { 0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD };
+    const unsigned char texels[8] = {0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD};
     comp.addCharBuffer(reinterpret_cast<const char*>(texels), 8);
     fixtures::makeFolders("data/texturercompressed");
     ASSERT_EQ(comp.writeToFile(String("data/texturercompressed/wood.comp")), 1);
@@ -347,20 +329,19 @@ TEST(SGI, compressedCacheWinsOverEverything)
 
 // Mended: images whose header or planes cannot give width x height texels used
 // to make the decoder read before the planes and write past the texel array.
-TEST(SGI, decodeRejectsPlanesSmallerThanImage)
-{
+TEST(SGI, decodeRejectsPlanesSmallerThanImage) {
     struct Case {
         int width, height, planeBytes;
         const char* why;
     };
     static const Case kCases[] = {
-        { 4, 4, 4 * 4 * 4 - 4, "planes one pixel short" },
-        { 2, 2, 0, "header only" },
-        { 0, 3, 64, "zero width" },
-        { 3, 0, 64, "zero height" },
-        { -3, 2, 64, "negative width" },
-        { 2, -3, 64, "negative height" },
-        { 32767, 32767, 100, "huge size, tiny file" },
+        {4, 4, 4 * 4 * 4 - 4, "planes one pixel short"},
+        {2, 2, 0, "header only"},
+        {0, 3, 64, "zero width"},
+        {3, 0, 64, "zero height"},
+        {-3, 2, 64, "negative width"},
+        {2, -3, 64, "negative height"},
+        {32767, 32767, 100, "huge size, tiny file"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -381,9 +362,8 @@ TEST(SGI, decodeRejectsPlanesSmallerThanImage)
 
 // Planes larger than width x height are read from their ends, as the format
 // is read everywhere; the spare row after the picture is zero.
-TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow)
-{
-    const std::string file = fixtures::sgiHeaderWithPlanes(2, 1, 4 * 3);   // planes of 3 bytes for 2 pixels
+TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow) {
+    const std::string file = fixtures::sgiHeaderWithPlanes(2, 1, 4 * 3); // planes of 3 bytes for 2 pixels
     int width = 0;
     int height = 0;
     unsigned int* texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()),
@@ -402,17 +382,16 @@ TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow)
 // Mended: a cache whose raw texel block is shorter than width x height x 4, or
 // that misses chunks, was trusted; it is now skipped like a missing cache, the
 // image is decoded and the cache rewritten.
-TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten)
-{
+TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
     struct Case {
         int chunksToKeep;
         int rawBytes;
         const char* why;
     };
     static const Case kCases[] = {
-        { 13, 7, "raw block one byte short" },
-        { 2, 8, "texels and settings missing" },
-        { 12, 8, "last setting missing" },
+        {13, 7, "raw block one byte short"},
+        {2, 8, "texels and settings missing"},
+        {12, 8, "last setting missing"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -421,19 +400,26 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten)
         fixtures::makeFolders("data/texturerbin");
         fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
         Binary broken;
-        const unsigned char texels[8] = { 9, 9, 9, 0, 9, 9, 9, 0 };
+        const unsigned char texels[8] = {9, 9, 9, 0, 9, 9, 9, 0};
         int chunks = 0;
         auto keep = [&] { return chunks++ < c.chunksToKeep; };
-        if (keep()) broken.addInt(2);
-        if (keep()) broken.addInt(1);
-        if (keep()) broken.addCharBuffer(reinterpret_cast<const char*>(texels), c.rawBytes);
+        if (keep())
+            broken.addInt(2);
+        if (keep())
+            broken.addInt(1);
+        if (keep())
+            broken.addCharBuffer(reinterpret_cast<const char*>(texels), c.rawBytes);
         for (int i = 0; i < 4; i++)
-            if (keep()) broken.addFloat(1.0f);
+            if (keep())
+                broken.addFloat(1.0f);
         for (int i = 0; i < 2; i++)
-            if (keep()) broken.addInt(1);
+            if (keep())
+                broken.addInt(1);
         for (int i = 0; i < 3; i++)
-            if (keep()) broken.addFloat(1.0f);
-        if (keep()) broken.addInt(1);
+            if (keep())
+                broken.addFloat(1.0f);
+        if (keep())
+            broken.addInt(1);
         ASSERT_EQ(broken.writeToFile(String("data/texturerbin/pair.bin")), 1);
 
         SGI texture(String("data/texturer/pair.rgb"));
@@ -447,14 +433,13 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten)
 }
 
 // A complete cache written from another image is still used as it is.
-TEST(SGI, staleCompleteCacheIsUsed)
-{
+TEST(SGI, staleCompleteCacheIsUsed) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
     fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
     { SGI first(String("data/texturer/pair.rgb")); }
-    fixtures::writeFile("data/texturer/pair.rgb", fixtures::sgiImage(1, 1, { 1, 2, 3, 4 }));
+    fixtures::writeFile("data/texturer/pair.rgb", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
     SGI texture(String("data/texturer/pair.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_BINARY_CACHE);
     EXPECT_EQ(texture.getWidth(), 2);
@@ -462,12 +447,11 @@ TEST(SGI, staleCompleteCacheIsUsed)
 
 // Mended: a cache write cut short (here by the file size limit) must not leave a
 // half-written cache that the next load would prefer.
-TEST(SGI, interruptedCacheWriteLeavesNoHalfCache)
-{
+TEST(SGI, interruptedCacheWriteLeavesNoHalfCache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
-    const int side = 40;                                          // cache of about 6.4 KB
+    const int side = 40; // cache of about 6.4 KB
     fixtures::writeFile("data/texturer/big.rgb", fixtures::sgiImage(side, side, randomRgba(side, side, 3)));
 
     struct rlimit previous;
@@ -490,8 +474,7 @@ TEST(SGI, interruptedCacheWriteLeavesNoHalfCache)
     EXPECT_TRUE(fixtures::fileExists("data/texturerbin/big.bin"));
 }
 
-TEST(SGI, writeCacheFalseWritesNothing)
-{
+TEST(SGI, writeCacheFalseWritesNothing) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("data/texturerbin");
@@ -503,8 +486,7 @@ TEST(SGI, writeCacheFalseWritesNothing)
 
 // Mended: data authored on case-insensitive file systems names files in other
 // letter case; the path is looked up ignoring case, folder by folder.
-TEST(SGI, findsImageAndCacheFoldersInOtherLetterCase)
-{
+TEST(SGI, findsImageAndCacheFoldersInOtherLetterCase) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders("Data/TexturerBin");

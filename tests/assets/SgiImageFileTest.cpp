@@ -21,13 +21,11 @@ using fixtures::ScratchFolder;
 
 namespace {
 
-bool haveImageMagick()
-{
+bool haveImageMagick() {
     return std::system("/usr/bin/convert -version > /dev/null 2>&1") == 0;
 }
 
-std::vector<unsigned char> bytesOf(const std::string& text)
-{
+std::vector<unsigned char> bytesOf(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
@@ -36,28 +34,24 @@ struct Decoded {
     unsigned int* texels = nullptr;
     int width = 0;
     int height = 0;
-    Decoded(const std::string& file, bool alpha)
-    {
+    Decoded(const std::string& file, bool alpha) {
         texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size()),
                                 alpha, &width, &height);
     }
     ~Decoded() { std::free(texels); }
 };
 
-void putShort(std::string& file, size_t at, unsigned value)
-{
+void putShort(std::string& file, size_t at, unsigned value) {
     file[at] = static_cast<char>((value >> 8) & 0xFF);
     file[at + 1] = static_cast<char>(value & 0xFF);
 }
 
-void putWord(std::string& file, size_t at, uint32_t value)
-{
+void putWord(std::string& file, size_t at, uint32_t value) {
     for (int i = 0; i < 4; i++)
         file[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
 }
 
-std::string header(int storage, int width, int height, int channels)
-{
+std::string header(int storage, int width, int height, int channels) {
     std::string file(512, '\0');
     putShort(file, 0, 474);
     file[2] = static_cast<char>(storage);
@@ -70,8 +64,7 @@ std::string header(int storage, int width, int height, int channels)
 }
 
 // planes[c] holds channel c, rows bottom to top as the file stores them.
-std::string verbatimImage(int width, int height, const std::vector<std::vector<unsigned char>>& planes)
-{
+std::string verbatimImage(int width, int height, const std::vector<std::vector<unsigned char>>& planes) {
     std::string file = header(0, width, height, static_cast<int>(planes.size()));
     for (const auto& plane : planes)
         file.append(plane.begin(), plane.end());
@@ -79,8 +72,7 @@ std::string verbatimImage(int width, int height, const std::vector<std::vector<u
 }
 
 // Run-length image: each row one repeat run of its first byte then literal runs.
-std::string runLengthImage(int width, int height, const std::vector<std::vector<unsigned char>>& planes)
-{
+std::string runLengthImage(int width, int height, const std::vector<std::vector<unsigned char>>& planes) {
     const int channels = static_cast<int>(planes.size());
     const int rows = height * channels;
     std::string file = header(1, width, height, channels);
@@ -89,7 +81,7 @@ std::string runLengthImage(int width, int height, const std::vector<std::vector<
         for (int y = 0; y < height; y++) {
             const unsigned char* row = planes[c].data() + static_cast<size_t>(y) * width;
             const size_t start = file.size();
-            file += static_cast<char>(1);  // repeat run of one
+            file += static_cast<char>(1); // repeat run of one
             file += static_cast<char>(row[0]);
             for (int x = 1; x < width;) {
                 const int count = width - x < 127 ? width - x : 127;
@@ -106,8 +98,7 @@ std::string runLengthImage(int width, int height, const std::vector<std::vector<
     return file;
 }
 
-std::vector<unsigned char> pattern(size_t count, unsigned seed)
-{
+std::vector<unsigned char> pattern(size_t count, unsigned seed) {
     std::vector<unsigned char> bytes(count);
     for (unsigned char& b : bytes) {
         seed = seed * 1103515245u + 12345u;
@@ -117,15 +108,13 @@ std::vector<unsigned char> pattern(size_t count, unsigned seed)
 }
 
 // ImageMagick's decoding of in as 8-bit RGBA, top row first.
-std::vector<unsigned char> imageMagickRgba(const std::string& in)
-{
+std::vector<unsigned char> imageMagickRgba(const std::string& in) {
     if (std::system(("/usr/bin/convert 'sgi:" + in + "' -depth 8 rgba:back.rgba").c_str()) != 0)
         return {};
     return bytesOf(fixtures::readFile("back.rgba"));
 }
 
-void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba, const std::string& what)
-{
+void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba, const std::string& what) {
     ASSERT_NE(d.texels, nullptr) << what;
     ASSERT_EQ(rgba.size(), static_cast<size_t>(d.width) * d.height * 4) << what;
     for (size_t i = 0; i < static_cast<size_t>(d.width) * d.height; i++) {
@@ -134,17 +123,16 @@ void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba,
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode)
-{
+TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode) {
     if (!haveImageMagick())
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     struct Variant {
-        const char* source;   // ImageMagick arguments making the picture
-        int channels;         // channels ImageMagick writes for it
+        const char* source; // ImageMagick arguments making the picture
+        int channels;       // channels ImageMagick writes for it
     } variants[] = {
         {"gradient:black-white -colorspace Gray", 1},
         {"plasma:fractal", 3},
@@ -184,8 +172,7 @@ TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode)
 // ImageMagick writes grey with alpha as four channels, and reads a two-channel
 // file's grey but not its alpha: the grey is checked against ImageMagick, the
 // alpha against the plane written.
-TEST(SgiImageFile, twoChannelGreyAlphaMatchesImageMagick)
-{
+TEST(SgiImageFile, twoChannelGreyAlphaMatchesImageMagick) {
     if (!haveImageMagick())
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
@@ -212,8 +199,7 @@ TEST(SgiImageFile, twoChannelGreyAlphaMatchesImageMagick)
 
 // The _ALFA rule on the header's channels: a missing alpha plane counts as 0xFF
 // in a texture, but a grey companion is the alpha its author painted.
-TEST(SgiImageFile, alphaCompanionRuleOnEveryChannelCount)
-{
+TEST(SgiImageFile, alphaCompanionRuleOnEveryChannelCount) {
     const std::vector<unsigned char> r = {10}, g = {20}, b = {30}, a = {40};
     struct Case {
         std::vector<std::vector<unsigned char>> planes;
@@ -239,8 +225,7 @@ TEST(SgiImageFile, alphaCompanionRuleOnEveryChannelCount)
 
 // Every texture of the sample demo is a four-plane file: the header never
 // decides, and the decode is the plain four-plane rule's, texel for texel.
-TEST(SgiImageFile, sampleDemoTexturesDecodeAsBefore)
-{
+TEST(SgiImageFile, sampleDemoTexturesDecodeAsBefore) {
     const std::string folder = std::string(DEMOPLAY_SOURCE_DIR) + "/data/texturer/";
     DIR* dir = ::opendir(folder.c_str());
     ASSERT_NE(dir, nullptr);
@@ -272,8 +257,7 @@ TEST(SgiImageFile, sampleDemoTexturesDecodeAsBefore)
 
 // Hostile headers and tables give no texels and never read outside the file
 // (run under the sanitizers in CI).
-TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels)
-{
+TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels) {
     const int width = 5;
     const int height = 3;
     const std::vector<std::vector<unsigned char>> planes = {pattern(15, 1), pattern(15, 2), pattern(15, 3)};
@@ -314,8 +298,8 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels)
         Decoded d(c.file, false);
         EXPECT_EQ(d.texels, nullptr) << c.why;
         EXPECT_EQ(d.width, 0) << c.why;
-        const std::string message = SgiImageFile::whyUnreadable(
-            reinterpret_cast<const unsigned char*>(c.file.data()), static_cast<long>(c.file.size()), "t.rgb");
+        const std::string message = SgiImageFile::whyUnreadable(reinterpret_cast<const unsigned char*>(c.file.data()),
+                                                                static_cast<long>(c.file.size()), "t.rgb");
         EXPECT_FALSE(message.empty()) << c.why;
     }
     // sixteen-bit verbatim samples: the four-plane rule would read their bytes as colours
@@ -337,8 +321,7 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels)
               std::string::npos);
 }
 
-TEST(SgiImageFile, otherImageFormatsAreRecognisedByTheirFirstBytes)
-{
+TEST(SgiImageFile, otherImageFormatsAreRecognisedByTheirFirstBytes) {
     std::string tga(18, '\0');
     tga[2] = 2;
     tga[12] = 4;

@@ -17,7 +17,8 @@ namespace {
 // A block whose every sample is non-zero, so that it cannot be confused with SDL's silence.
 std::vector<short> patternBlock(int frames, int channels, int seed) {
     std::vector<short> block(frames * channels);
-    for (size_t i = 0; i < block.size(); i++) block[i] = (short)(1 + (seed * 7919 + (int)i * 31) % 30000);
+    for (size_t i = 0; i < block.size(); i++)
+        block[i] = (short)(1 + (seed * 7919 + (int)i * 31) % 30000);
     return block;
 }
 
@@ -28,20 +29,23 @@ void prepare(AudioDeviceRequest& request, std::vector<short>& block, int channel
     request.frequency = rate;
 }
 
-struct FormatCase { int rate, channels; const char* why; };
+struct FormatCase {
+    int rate, channels;
+    const char* why;
+};
 const FormatCase kFormats[] = {
-    { 44100, 2, "stereo at 44.1 kHz" },
-    { 22050, 1, "mono at 22.05 kHz" },
+    {44100, 2, "stereo at 44.1 kHz"},
+    {22050, 1, "mono at 22.05 kHz"},
 };
 
-}  // namespace
+} // namespace
 
 TEST(AudioDevice, queuedBlocksReachTheDeviceBackToBackInOrder) {
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.why);
         DiskAudio disk(1);
-        std::vector<short> blocks[3] = { patternBlock(5000, c.channels, 1), patternBlock(777, c.channels, 2),
-                                         patternBlock(12345, c.channels, 3) };
+        std::vector<short> blocks[3] = {patternBlock(5000, c.channels, 1), patternBlock(777, c.channels, 2),
+                                        patternBlock(12345, c.channels, 3)};
         AudioDeviceRequest requests[3];
         AudioDevice device;
         ASSERT_TRUE(device.open(c.rate, c.channels));
@@ -51,25 +55,29 @@ TEST(AudioDevice, queuedBlocksReachTheDeviceBackToBackInOrder) {
             prepare(requests[i], blocks[i], c.channels, c.rate);
             EXPECT_TRUE(device.send(&requests[i]));
         }
-        for (int i = 0; i < 3; i++) EXPECT_TRUE(device.wait(&requests[i]));
+        for (int i = 0; i < 3; i++)
+            EXPECT_TRUE(device.wait(&requests[i]));
         long long expectedBytes = 2LL * (5000 + 777 + 12345) * c.channels;
         EXPECT_EQ(expectedBytes, device.getBytesPlayed());
         device.close();
 
         // Silence may come before the first block and after the last, never between blocks.
         std::vector<short> expected;
-        for (const std::vector<short>& block : blocks) expected.insert(expected.end(), block.begin(), block.end());
+        for (const std::vector<short>& block : blocks)
+            expected.insert(expected.end(), block.begin(), block.end());
         std::vector<short> played = disk.samples();
         size_t first = 0;
-        while (first < played.size() && played[first] == 0) first++;
+        while (first < played.size() && played[first] == 0)
+            first++;
         ASSERT_GE(played.size(), first + expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin() + first));
-        for (size_t i = first + expected.size(); i < played.size(); i++) ASSERT_EQ(0, played[i]) << "sample " << i;
+        for (size_t i = first + expected.size(); i < played.size(); i++)
+            ASSERT_EQ(0, played[i]) << "sample " << i;
     }
 }
 
 TEST(AudioDevice, breakWakesAWaiterAndAbortStopsTheBlock) {
-    DiskAudio disk(50);                             // about 1 s per second of stereo audio
+    DiskAudio disk(50); // about 1 s per second of stereo audio
     std::vector<short> block = patternBlock(44100 * 2, 2, 4);
     AudioDeviceRequest request;
     AudioDevice device;
@@ -83,7 +91,7 @@ TEST(AudioDevice, breakWakesAWaiterAndAbortStopsTheBlock) {
     waiter.join();
     EXPECT_FALSE(played);
     EXPECT_TRUE(device.isPending(&request));
-    EXPECT_FALSE(device.wait(&request));            // the break stays until cleared
+    EXPECT_FALSE(device.wait(&request)); // the break stays until cleared
 
     device.abort(&request);
     EXPECT_FALSE(device.isPending(&request));
@@ -96,7 +104,8 @@ TEST(AudioDevice, breakWakesAWaiterAndAbortStopsTheBlock) {
     // The file holds the part handed over before the abort and nothing of the block after it.
     std::vector<short> written = disk.samples();
     long long blockSamples = 0;
-    for (short sample : written) blockSamples += sample != 0;
+    for (short sample : written)
+        blockSamples += sample != 0;
     EXPECT_EQ(bytesAtAbort / 2, blockSamples);
 }
 
@@ -111,7 +120,7 @@ TEST(AudioDevice, closeEndsQueuedBlocksSoTheirMemoryCanBeFreed) {
     device.close();
     EXPECT_FALSE(device.wait(&request));
     EXPECT_FALSE(device.isOpen());
-    delete block;                                   // the device no longer reads it (ASan would tell)
+    delete block; // the device no longer reads it (ASan would tell)
 }
 
 TEST(AudioDevice, sendRefusesBlocksItCannotPlay) {
@@ -121,15 +130,18 @@ TEST(AudioDevice, sendRefusesBlocksItCannotPlay) {
     AudioDeviceRequest closedRequest;
     prepare(closedRequest, block, 2, 44100);
     EXPECT_FALSE(device.send(&closedRequest));
-    EXPECT_FALSE(device.wait(&closedRequest));      // a refused request is complete at once
+    EXPECT_FALSE(device.wait(&closedRequest)); // a refused request is complete at once
 
     ASSERT_TRUE(device.open(44100, 2));
-    struct RefusedCase { int type, frequency, length; const char* why; };
+    struct RefusedCase {
+        int type, frequency, length;
+        const char* why;
+    };
     const RefusedCase cases[] = {
-        { AudioDeviceRequest::TYPE_MONO16, 44100, 4000, "mono block on a stereo stream" },
-        { AudioDeviceRequest::TYPE_STEREO16, 48000, 4000, "another rate" },
-        { AudioDeviceRequest::TYPE_STEREO16, 44100, 4002, "a partial sample frame" },
-        { AudioDeviceRequest::TYPE_STEREO16, 44100, 0, "an empty block" },
+        {AudioDeviceRequest::TYPE_MONO16, 44100, 4000, "mono block on a stereo stream"},
+        {AudioDeviceRequest::TYPE_STEREO16, 48000, 4000, "another rate"},
+        {AudioDeviceRequest::TYPE_STEREO16, 44100, 4002, "a partial sample frame"},
+        {AudioDeviceRequest::TYPE_STEREO16, 44100, 0, "an empty block"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.why);

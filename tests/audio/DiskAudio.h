@@ -22,16 +22,18 @@ struct DiskAudio {
     std::vector<short> samples() const {
         std::vector<short> all;
         FILE* in = std::fopen(file.c_str(), "rb");
-        if (in == nullptr) return all;
+        if (in == nullptr)
+            return all;
         short chunk[4096];
         size_t got;
-        while ((got = std::fread(chunk, sizeof(short), 4096, in)) > 0) all.insert(all.end(), chunk, chunk + got);
+        while ((got = std::fread(chunk, sizeof(short), 4096, in)) > 0)
+            all.insert(all.end(), chunk, chunk + got);
         std::fclose(in);
         return all;
     }
 
     TempFolder folder;
-    std::string file;       // the raw samples SDL writes
+    std::string file; // the raw samples SDL writes
 };
 
 #endif

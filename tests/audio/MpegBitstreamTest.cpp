@@ -13,16 +13,14 @@ namespace {
 
 // A bitstream reading from a temporary file with the given bytes.
 struct FileStream {
-    explicit FileStream(const std::vector<unsigned char>& bytes)
-    {
+    explicit FileStream(const std::vector<unsigned char>& bytes) {
         path = scratch.path + "/stream.bit";
         writeFile(path, bytes);
         file = std::fopen(path.c_str(), "rb");
         bs.setFile(file);
         bs.reset();
     }
-    ~FileStream()
-    {
+    ~FileStream() {
         if (file)
             std::fclose(file);
     }
@@ -32,20 +30,17 @@ struct FileStream {
     MpegBitstream bs;
 };
 
-unsigned char patternByte(int i)
-{
+unsigned char patternByte(int i) {
     return (unsigned char)(i * 7 + 3);
 }
 
-std::string fixture(const char* name)
-{
+std::string fixture(const char* name) {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
 }
 
 } // namespace
 
-TEST(MpegBitstream, getbitsZeroReturnsZeroAndKeepsPosition)
-{
+TEST(MpegBitstream, getbitsZeroReturnsZeroAndKeepsPosition) {
     std::vector<unsigned char> bytes(16, 0xFF);
     FileStream s(bytes);
     ASSERT_EQ(0, s.bs.fillbfr(16));
@@ -58,17 +53,21 @@ TEST(MpegBitstream, getbitsZeroReturnsZeroAndKeepsPosition)
 
 // A read that starts near the ring's end must see the bytes that wrapped to its start, also
 // after a later append that did not begin at position 0 (the mirror is refreshed every time).
-struct WrapCase { int wrapBytes; int laterAppend; int bitOffset; const char* why; };
+struct WrapCase {
+    int wrapBytes;
+    int laterAppend;
+    int bitOffset;
+    const char* why;
+};
 static const WrapCase kWraps[] = {
-    { 1, 0, 0, "one byte wrapped" },
-    { 1, 5, 3, "one byte wrapped, then an append that overwrote the mirrored bytes" },
-    { 2, 6, 7, "two bytes wrapped, then another append" },
-    { 8, 0, 5, "eight bytes wrapped: more than the mirror holds" },
-    { 0, 4, 1, "append ended exactly at the ring's end" },
+    {1, 0, 0, "one byte wrapped"},
+    {1, 5, 3, "one byte wrapped, then an append that overwrote the mirrored bytes"},
+    {2, 6, 7, "two bytes wrapped, then another append"},
+    {8, 0, 5, "eight bytes wrapped: more than the mirror holds"},
+    {0, 4, 1, "append ended exactly at the ring's end"},
 };
 
-TEST(MpegBitstream, getbitsAcrossRingEndReadsContiguousBytes)
-{
+TEST(MpegBitstream, getbitsAcrossRingEndReadsContiguousBytes) {
     for (const WrapCase& c : kWraps) {
         SCOPED_TRACE(c.why);
         std::vector<unsigned char> bytes(4096 + 64);
@@ -85,8 +84,8 @@ TEST(MpegBitstream, getbitsAcrossRingEndReadsContiguousBytes)
             ASSERT_EQ(0, s.bs.fillbfr((unsigned)c.laterAppend));
         }
         s.bs.data = 4094 * 8 + c.bitOffset;
-        unsigned word = ((unsigned)bytes[4094] << 24) | ((unsigned)bytes[4095] << 16) |
-                        ((unsigned)bytes[4096] << 8) | bytes[4097];
+        unsigned word =
+            ((unsigned)bytes[4094] << 24) | ((unsigned)bytes[4095] << 16) | ((unsigned)bytes[4096] << 8) | bytes[4097];
         unsigned expected = (word << c.bitOffset) >> 12;
         EXPECT_EQ(expected, s.bs.getbits(20));
         EXPECT_EQ((4094 * 8 + c.bitOffset + 20) & 0x7FFF, s.bs.data);
@@ -99,23 +98,22 @@ struct HeaderCase {
     const char* why;
 };
 static const HeaderCase kHeaders[] = {
-    { {0xFF, 0xFD, 0x90, 0x00}, 0, 2, 160, 44100, 522, 0, "MPEG-1 Layer II, no CRC" },
-    { {0xFF, 0xFB, 0x90, 0x64}, 0, 1, 128, 44100, 417, 2, "MPEG-1 Layer III, joint stereo" },
-    { {0xFF, 0xFB, 0x92, 0x30}, 0, 1, 128, 44100, 418, 0, "stereo: mode_extension bits read as 0; padding" },
-    { {0xFF, 0xF3, 0x84, 0xC0}, 0, 1, 64, 24000, 192, 0, "lower sampling rate Layer III, 72000 x rate" },
-    { {0xFF, 0xF5, 0x80, 0xC0}, 0, 2, 64, 22050, 417, 0, "lower sampling rate Layer II, 144000 x rate" },
-    { {0xFF, 0xFF, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I without CRC is refused as Layer I" },
-    { {0xFF, 0xFE, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I with CRC" },
-    { {0xFF, 0xFB, 0x00, 0x00}, GETHDR_FF, 0, 0, 0, 0, 0, "free format" },
-    { {0xFF, 0xE3, 0x90, 0x00}, GETHDR_NS, 0, 0, 0, 0, 0, "MPEG 2.5 sync" },
-    { {0xFF, 0xFB, 0xF0, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "bitrate index 15 is no header" },
-    { {0xFF, 0xFB, 0x9C, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "sampling_frequency 3 is no header" },
-    { {0xFF, 0xF9, 0x90, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "layer 0 is no header" },
-    { {0xFF, 0xFF, 0xFF, 0xFF}, GETHDR_EOF, 0, 0, 0, 0, 0, "a run of 0xFF bytes is no header" },
+    {{0xFF, 0xFD, 0x90, 0x00}, 0, 2, 160, 44100, 522, 0, "MPEG-1 Layer II, no CRC"},
+    {{0xFF, 0xFB, 0x90, 0x64}, 0, 1, 128, 44100, 417, 2, "MPEG-1 Layer III, joint stereo"},
+    {{0xFF, 0xFB, 0x92, 0x30}, 0, 1, 128, 44100, 418, 0, "stereo: mode_extension bits read as 0; padding"},
+    {{0xFF, 0xF3, 0x84, 0xC0}, 0, 1, 64, 24000, 192, 0, "lower sampling rate Layer III, 72000 x rate"},
+    {{0xFF, 0xF5, 0x80, 0xC0}, 0, 2, 64, 22050, 417, 0, "lower sampling rate Layer II, 144000 x rate"},
+    {{0xFF, 0xFF, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I without CRC is refused as Layer I"},
+    {{0xFF, 0xFE, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I with CRC"},
+    {{0xFF, 0xFB, 0x00, 0x00}, GETHDR_FF, 0, 0, 0, 0, 0, "free format"},
+    {{0xFF, 0xE3, 0x90, 0x00}, GETHDR_NS, 0, 0, 0, 0, 0, "MPEG 2.5 sync"},
+    {{0xFF, 0xFB, 0xF0, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "bitrate index 15 is no header"},
+    {{0xFF, 0xFB, 0x9C, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "sampling_frequency 3 is no header"},
+    {{0xFF, 0xF9, 0x90, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "layer 0 is no header"},
+    {{0xFF, 0xFF, 0xFF, 0xFF}, GETHDR_EOF, 0, 0, 0, 0, 0, "a run of 0xFF bytes is no header"},
 };
 
-TEST(MpegBitstream, gethdrParsesAndChecksHeaders)
-{
+TEST(MpegBitstream, gethdrParsesAndChecksHeaders) {
     for (const HeaderCase& c : kHeaders) {
         SCOPED_TRACE(c.why);
         std::vector<unsigned char> bytes(c.b, c.b + 4);
@@ -133,10 +131,9 @@ TEST(MpegBitstream, gethdrParsesAndChecksHeaders)
     }
 }
 
-TEST(MpegBitstream, gethdrSkipsLeadingZerosAndFindsHeader)
-{
+TEST(MpegBitstream, gethdrSkipsLeadingZerosAndFindsHeader) {
     std::vector<unsigned char> bytes(1000, 0);
-    const unsigned char header[4] = { 0xFF, 0xFD, 0x90, 0x00 };
+    const unsigned char header[4] = {0xFF, 0xFD, 0x90, 0x00};
     bytes.insert(bytes.end(), header, header + 4);
     FileStream s(bytes);
     AUDIO_HEADER h;
@@ -145,19 +142,21 @@ TEST(MpegBitstream, gethdrSkipsLeadingZerosAndFindsHeader)
     EXPECT_EQ(1004, s.bs.bytesRead);
 }
 
-struct MessageCase { int code; const char* text; };
+struct MessageCase {
+    int code;
+    const char* text;
+};
 static const MessageCase kMessages[] = {
-    { GETHDR_ERR, "error reading mpeg bitstream. exiting.\n" },
-    { GETHDR_NS, "this is a file in MPEG 2.5 format, which is not defined\nby ISO/MPEG. It is \"a special "
-                 "Fraunhofer format\".\ntonbox does not support this format. sorry.\n" },
-    { GETHDR_FL1, "ISO/MPEG layer 1 is not supported by tonbox (yet).\n" },
-    { GETHDR_FF, "free format bitstreams are not supported. sorry.\n" },
-    { GETHDR_EOF, "" },
-    { 3, "" },
+    {GETHDR_ERR, "error reading mpeg bitstream. exiting.\n"},
+    {GETHDR_NS, "this is a file in MPEG 2.5 format, which is not defined\nby ISO/MPEG. It is \"a special "
+                "Fraunhofer format\".\ntonbox does not support this format. sorry.\n"},
+    {GETHDR_FL1, "ISO/MPEG layer 1 is not supported by tonbox (yet).\n"},
+    {GETHDR_FF, "free format bitstreams are not supported. sorry.\n"},
+    {GETHDR_EOF, ""},
+    {3, ""},
 };
 
-TEST(MpegBitstream, reportHeaderErrorPrintsTheDecodersWords)
-{
+TEST(MpegBitstream, reportHeaderErrorPrintsTheDecodersWords) {
     MpegBitstream bs;
     for (const MessageCase& c : kMessages) {
         SCOPED_TRACE(c.code);
@@ -171,29 +170,28 @@ TEST(MpegBitstream, reportHeaderErrorPrintsTheDecodersWords)
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
-TEST(MpegBitstream, getinfoReadsSideInformationFields)
-{
+TEST(MpegBitstream, getinfoReadsSideInformationFields) {
     // MPEG-1 single channel: main_data_begin 300, private 5, scfsi 1010, then two granules
     BitWriter w;
     w.put(300, 9);
     w.put(0, 5);
     w.put(0xA, 4);
     for (int gr = 0; gr < 2; gr++) {
-        w.put(1234 + gr, 12);                       // part2_3_length
-        w.put(200, 9);                              // big_values
-        w.put(150, 8);                              // global_gain
-        w.put(7, 4);                                // scalefac_compress
-        w.put(1, 1);                                // window_switching_flag
-        w.put(2, 2);                                // block_type
-        w.put(1, 1);                                // mixed_block_flag
+        w.put(1234 + gr, 12); // part2_3_length
+        w.put(200, 9);        // big_values
+        w.put(150, 8);        // global_gain
+        w.put(7, 4);          // scalefac_compress
+        w.put(1, 1);          // window_switching_flag
+        w.put(2, 2);          // block_type
+        w.put(1, 1);          // mixed_block_flag
         w.put(13, 5);
-        w.put(24, 5);                               // table_select 0, 1
+        w.put(24, 5); // table_select 0, 1
         w.put(1, 3);
         w.put(2, 3);
-        w.put(7, 3);                                // subblock_gain
+        w.put(7, 3); // subblock_gain
         w.put(1, 1);
         w.put(0, 1);
-        w.put(1, 1);                                // preflag, scalefac_scale, count1table_select
+        w.put(1, 1); // preflag, scalefac_scale, count1table_select
     }
     ASSERT_EQ(17u, w.bytes.size());
     FileStream s(w.bytes);
@@ -220,11 +218,10 @@ TEST(MpegBitstream, getinfoReadsSideInformationFields)
 }
 
 // An ID3v2 tag whose contents look like a frame header is skipped by its stated size.
-TEST(MpegBitstream, id3v2TagIsSkippedBySize)
-{
+TEST(MpegBitstream, id3v2TagIsSkippedBySize) {
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     ASSERT_FALSE(stream.empty());
-    std::vector<unsigned char> tagged = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 40 };
+    std::vector<unsigned char> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 40};
     for (int i = 0; i < 40; i++)
         tagged.push_back(i < 8 ? stream[(size_t)i] : 0xAA); // a header and junk inside the tag
     tagged.insert(tagged.end(), stream.begin(), stream.end());
@@ -236,8 +233,7 @@ TEST(MpegBitstream, id3v2TagIsSkippedBySize)
     EXPECT_EQ(plain.samples, withTag.samples);
 }
 
-TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped)
-{
+TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped) {
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     std::vector<unsigned char> padded(64, 0xFF);
     padded.insert(padded.end(), stream.begin(), stream.end());
@@ -246,8 +242,7 @@ TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped)
     EXPECT_EQ(decodeBytes(stream, dir).samples, decodeBytes(padded, dir).samples);
 }
 
-TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage)
-{
+TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage) {
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
     // 192 kbit/s at 48 kHz: 576-byte frames; cut in the middle of the third
     stream.resize(2 * 576 + 300);
@@ -260,8 +255,7 @@ TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage)
     EXPECT_EQ(2u * 1152 * 2, d.samples.size());
 }
 
-TEST(MpegBitstream, setEofStopsDecoding)
-{
+TEST(MpegBitstream, setEofStopsDecoding) {
     MpegDecoder& decoder = MpegDecoder::getInstance();
     ASSERT_TRUE(decoder.openFile(fixture("l2_48k_stereo_192.mp2").c_str()));
     EXPECT_EQ(48000, decoder.decodeMPEG());

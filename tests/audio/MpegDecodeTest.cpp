@@ -18,13 +18,11 @@ namespace {
 const double FULL_RMS = 0.2887;
 const int FULL_MAX = 2;
 
-std::string fixtureDir()
-{
+std::string fixtureDir() {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures";
 }
 
-std::string vectorDir()
-{
+std::string vectorDir() {
     const char* env = std::getenv("DEMOPLAY_MPEG_VECTORS");
     if (env != nullptr && *env != 0)
         return env;
@@ -35,12 +33,11 @@ struct ManifestRow {
     std::string file, layer, channels, frames, reference, expect;
 };
 
-std::vector<ManifestRow> readManifest(const std::string& dir)
-{
+std::vector<ManifestRow> readManifest(const std::string& dir) {
     std::vector<ManifestRow> rows;
     std::ifstream in(dir + "/MANIFEST.tsv");
     std::string line;
-    std::getline(in, line);                         // header row
+    std::getline(in, line); // header row
     while (std::getline(in, line)) {
         std::vector<std::string> cols;
         std::stringstream ss(line);
@@ -49,7 +46,7 @@ std::vector<ManifestRow> readManifest(const std::string& dir)
             cols.push_back(col);
         if (cols.size() < 10)
             continue;
-        rows.push_back(ManifestRow{ cols[0], cols[1], cols[6], cols[7], cols[8], cols[9] });
+        rows.push_back(ManifestRow{cols[0], cols[1], cols[6], cols[7], cols[8], cols[9]});
     }
     return rows;
 }
@@ -60,8 +57,7 @@ struct GranuleCount {
     int channels = 0;
 };
 
-void countGranule(const short*, int nch, void* user)
-{
+void countGranule(const short*, int nch, void* user) {
     GranuleCount* c = static_cast<GranuleCount*>(user);
     c->granules++;
     c->channels = nch;
@@ -69,16 +65,21 @@ void countGranule(const short*, int nch, void* user)
 
 } // namespace
 
-struct FixtureCase { const char* stream; const char* reference; int granulesPerFrame; int channels; const char* why; };
+struct FixtureCase {
+    const char* stream;
+    const char* reference;
+    int granulesPerFrame;
+    int channels;
+    const char* why;
+};
 static const FixtureCase kFixtures[] = {
-    { "l3_44k_joint_128.mp3", "l3_44k_joint_128.pcm", 2, 2, "Layer III MPEG-1 joint stereo, short blocks at the clicks" },
-    { "l3_22k_mono_32.mp3", "l3_22k_mono_32.pcm", 1, 1, "Layer III lower sampling rate, mono" },
-    { "l2_48k_stereo_192.mp2", "l2_48k_stereo_192.pcm", 2, 2, "Layer II MPEG-1 stereo, table A" },
-    { "l2_24k_mono_64.mp2", "l2_24k_mono_64.pcm", 2, 1, "Layer II lower sampling rate, mono" },
+    {"l3_44k_joint_128.mp3", "l3_44k_joint_128.pcm", 2, 2, "Layer III MPEG-1 joint stereo, short blocks at the clicks"},
+    {"l3_22k_mono_32.mp3", "l3_22k_mono_32.pcm", 1, 1, "Layer III lower sampling rate, mono"},
+    {"l2_48k_stereo_192.mp2", "l2_48k_stereo_192.pcm", 2, 2, "Layer II MPEG-1 stereo, table A"},
+    {"l2_24k_mono_64.mp2", "l2_24k_mono_64.pcm", 2, 1, "Layer II lower sampling rate, mono"},
 };
 
-TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference)
-{
+TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference) {
     TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     for (const FixtureCase& c : kFixtures) {
@@ -94,8 +95,7 @@ TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference)
     }
 }
 
-TEST(MpegDecoder, granulesPerFrameFollowLayerAndId)
-{
+TEST(MpegDecoder, granulesPerFrameFollowLayerAndId) {
     MpegDecoder& decoder = MpegDecoder::getInstance();
     for (const FixtureCase& c : kFixtures) {
         SCOPED_TRACE(c.why);
@@ -112,8 +112,7 @@ TEST(MpegDecoder, granulesPerFrameFollowLayerAndId)
     }
 }
 
-TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
-{
+TEST(MpegDecoder, conformanceStreamsReachFullAccuracy) {
     std::string dir = vectorDir();
     SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     TempFolder scratch("mpegtest");
@@ -139,11 +138,10 @@ TEST(MpegDecoder, conformanceStreamsReachFullAccuracy)
         EXPECT_LE(diff.max, FULL_MAX);
         decoded++;
     }
-    EXPECT_EQ(25, decoded);                         // 8 Layer II and 17 Layer III streams
+    EXPECT_EQ(25, decoded); // 8 Layer II and 17 Layer III streams
 }
 
-TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
-{
+TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne) {
     std::string dir = vectorDir();
     SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     TempFolder scratch("mpegtest");
@@ -161,14 +159,21 @@ TEST(MpegDecoder, refusedStreamsGiveNoOutputAndStatusOne)
 // Damaged, illegal and tagged streams: no crash, no hang, no read outside a buffer (the
 // sanitizer build runs this too); where the damage leaves the frames intact, the output
 // matches the stored expectation.
-TEST(MpegDecoder, damagedStreamsDecodeSafely)
-{
+TEST(MpegDecoder, damagedStreamsDecodeSafely) {
     std::string dir = vectorDir();
     SKIP_WITHOUT_TESTDATA_FOLDER(dir);
     static const char* const kIntact[] = {
-        "extra/ILL2_center2.bit", "extra/ILL2_dual.bit", "extra/ILL2_mono.bit", "extra/ILL2_scf63.bit",
-        "extra/ILL2_samples.bit", "extra/ILL2_overalloc1.bit", "extra/ILL2_wrongcrc.bit", "extra/ILL4_sync.bit",
-        "extra/ILL2_layer3.bit", "extra/l3-nonstandard-id3v2.bit", "extra/l3-nonstandard-id3v1-apetag.bit",
+        "extra/ILL2_center2.bit",
+        "extra/ILL2_dual.bit",
+        "extra/ILL2_mono.bit",
+        "extra/ILL2_scf63.bit",
+        "extra/ILL2_samples.bit",
+        "extra/ILL2_overalloc1.bit",
+        "extra/ILL2_wrongcrc.bit",
+        "extra/ILL4_sync.bit",
+        "extra/ILL2_layer3.bit",
+        "extra/l3-nonstandard-id3v2.bit",
+        "extra/l3-nonstandard-id3v1-apetag.bit",
     };
     TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
@@ -189,8 +194,7 @@ TEST(MpegDecoder, damagedStreamsDecodeSafely)
     }
 }
 
-TEST(MpegDecoder, missingFileExitsWithStatusOne)
-{
+TEST(MpegDecoder, missingFileExitsWithStatusOne) {
     TempFolder scratch("mpegtest");
     std::string tmp = scratch.path;
     testing::internal::CaptureStderr();
@@ -199,4 +203,3 @@ TEST(MpegDecoder, missingFileExitsWithStatusOne)
     EXPECT_EQ(1, d.exitStatus);
     EXPECT_NE(std::string::npos, err.find("Could not open file"));
 }
-

@@ -6,17 +6,20 @@
 
 #include "audio/MpegSynthesis.h"
 
-struct ClipCase { float value; short expected; const char* why; };
+struct ClipCase {
+    float value;
+    short expected;
+    const char* why;
+};
 static const ClipCase kClips[] = {
-    { 1.0e6f, 32767, "far above full scale saturates high, never wraps" },
-    { -1.0e6f, -32768, "far below saturates low" },
-    { std::numeric_limits<float>::quiet_NaN(), 0, "NaN gives silence" },
+    {1.0e6f, 32767, "far above full scale saturates high, never wraps"},
+    {-1.0e6f, -32768, "far below saturates low"},
+    {std::numeric_limits<float>::quiet_NaN(), 0, "NaN gives silence"},
 };
 
 // A constant in subband 0 is a DC signal; once the 512-tap window is full, every output
 // sample takes the clipped value.
-TEST(MpegSynthesis, synthesizeSlotClipsInFloat)
-{
+TEST(MpegSynthesis, synthesizeSlotClipsInFloat) {
     for (const ClipCase& c : kClips) {
         SCOPED_TRACE(c.why);
         MpegSynthesis synthesis;
@@ -31,8 +34,7 @@ TEST(MpegSynthesis, synthesizeSlotClipsInFloat)
 }
 
 // Subband 0 at DC has unit gain: a steady value v gives v * 32768 (16-bit full scale = 1.0).
-TEST(MpegSynthesis, dcInSubbandZeroHasUnitGain)
-{
+TEST(MpegSynthesis, dcInSubbandZeroHasUnitGain) {
     MpegSynthesis synthesis;
     float subbands[32] = {};
     subbands[0] = 0.25f;
@@ -43,8 +45,7 @@ TEST(MpegSynthesis, dcInSubbandZeroHasUnitGain)
         EXPECT_NEAR(8192, pcm[k], 2);
 }
 
-TEST(MpegSynthesis, channelsKeepSeparateHistory)
-{
+TEST(MpegSynthesis, channelsKeepSeparateHistory) {
     MpegSynthesis synthesis;
     float loud[32] = {};
     loud[0] = 0.5f;

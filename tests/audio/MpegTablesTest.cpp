@@ -15,14 +15,12 @@
 
 namespace {
 
-std::string tablesDir()
-{
+std::string tablesDir() {
     return testdata::path("mpeg/tables");
 }
 
 // Number rows of a table file (comment lines skipped); empty when the file is missing.
-std::vector<std::vector<std::string>> rows(const std::string& name)
-{
+std::vector<std::vector<std::string>> rows(const std::string& name) {
     std::vector<std::vector<std::string>> out;
     std::ifstream in(tablesDir() + "/" + name);
     std::string line;
@@ -40,8 +38,7 @@ std::vector<std::vector<std::string>> rows(const std::string& name)
 }
 
 // Walks the lookup tables with the code's bits, as the decoder does.
-bool lookup(int table, unsigned code, int len, int* value, int* used)
-{
+bool lookup(int table, unsigned code, int len, int* value, int* used) {
     const Layer3Huffman& huff = Layer3Huffman::getInstance();
     const Layer3Huffman::Entry* level = huff.root(table);
     int width = huff.rootBits(table);
@@ -70,11 +67,10 @@ bool lookup(int table, unsigned code, int len, int* value, int* used)
 
 } // namespace
 
-TEST(MpegTables, landmarkEntries)
-{
-    EXPECT_EQ(384, MpegTables::t_bitrate[1][1][14]);        // MPEG-1 Layer II, index 14
-    EXPECT_EQ(320, MpegTables::t_bitrate[1][2][14]);        // MPEG-1 Layer III
-    EXPECT_EQ(8, MpegTables::t_bitrate[0][2][1]);           // lower rates, Layer III
+TEST(MpegTables, landmarkEntries) {
+    EXPECT_EQ(384, MpegTables::t_bitrate[1][1][14]); // MPEG-1 Layer II, index 14
+    EXPECT_EQ(320, MpegTables::t_bitrate[1][2][14]); // MPEG-1 Layer III
+    EXPECT_EQ(8, MpegTables::t_bitrate[0][2][1]);    // lower rates, Layer III
     EXPECT_EQ(44100, MpegTables::t_sampling_frequency[3]);
     EXPECT_EQ(16000, MpegTables::t_sampling_frequency[2]);
     EXPECT_EQ(27, MpegTables::l2_sblimit[0]);
@@ -90,13 +86,12 @@ TEST(MpegTables, landmarkEntries)
     EXPECT_EQ(192, MpegTables::sfb_short[3][13]);
     EXPECT_EQ(3, MpegTables::pretab[17]);
     EXPECT_EQ(0, MpegTables::synth_window_65536[0]);
-    EXPECT_EQ(75038, MpegTables::synth_window_65536[256]);  // 1.144989014 * 65536
+    EXPECT_EQ(75038, MpegTables::synth_window_65536[256]); // 1.144989014 * 65536
     EXPECT_EQ(13, MpegTables::huff_tables[31].linbits);
 }
 
 // Every code of every Huffman table leads, bit by bit, to its own values after its own length.
-TEST(MpegTables, huffmanLookupFindsEveryCode)
-{
+TEST(MpegTables, huffmanLookupFindsEveryCode) {
     for (int t = 0; t < 34; t++) {
         SCOPED_TRACE(t);
         const MpegTables::HuffTable& table = MpegTables::huff_tables[t];
@@ -110,8 +105,7 @@ TEST(MpegTables, huffmanLookupFindsEveryCode)
     }
 }
 
-TEST(MpegTables, generatedTablesMatchDataFiles)
-{
+TEST(MpegTables, generatedTablesMatchDataFiles) {
     SKIP_WITHOUT_TESTDATA("mpeg/tables");
     ASSERT_FALSE(rows("bitrates_kbps.txt").empty());
     for (const auto& r : rows("bitrates_kbps.txt")) {
@@ -120,8 +114,8 @@ TEST(MpegTables, generatedTablesMatchDataFiles)
         for (int k = 0; k < 15; k++)
             EXPECT_EQ(std::stoi(r[2 + k]), MpegTables::t_bitrate[id][layer - 1][k]);
     }
-    static const char* const allocFiles[5] = { "l2_alloc_a.txt", "l2_alloc_b.txt", "l2_alloc_c.txt",
-                                               "l2_alloc_d.txt", "l2_alloc_lsf.txt" };
+    static const char* const allocFiles[5] = {"l2_alloc_a.txt", "l2_alloc_b.txt", "l2_alloc_c.txt", "l2_alloc_d.txt",
+                                              "l2_alloc_lsf.txt"};
     for (int t = 0; t < 5; t++) {
         auto rs = rows(allocFiles[t]);
         EXPECT_EQ((int)rs.size(), MpegTables::l2_sblimit[t]);
@@ -157,8 +151,7 @@ TEST(MpegTables, generatedTablesMatchDataFiles)
 
 // The Layer II table choice against l2_alloc_select.txt for every combination the decoder
 // accepts; the rest (e.g. two channels at 16 kbit/s each) have no table.
-TEST(MpegTables, layer2TableChoiceMatchesSelectionFile)
-{
+TEST(MpegTables, layer2TableChoiceMatchesSelectionFile) {
     SKIP_WITHOUT_TESTDATA("mpeg/tables");
     auto rs = rows("l2_alloc_select.txt");
     ASSERT_FALSE(rs.empty());
@@ -169,7 +162,7 @@ TEST(MpegTables, layer2TableChoiceMatchesSelectionFile)
         h.ID = r[0] == "1" ? 1 : 0;
         h.layer = 2;
         int hz = std::stoi(r[1]);
-        static const int rates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
+        static const int rates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
         for (int i = 0; i < 3; i++)
             if (rates[h.ID][i] == hz)
                 h.sampling_frequency = i;
@@ -182,7 +175,7 @@ TEST(MpegTables, layer2TableChoiceMatchesSelectionFile)
             EXPECT_EQ(-1, table);
             continue;
         }
-        static const char* const names[5] = { "A", "B", "C", "D", "LSF" };
+        static const char* const names[5] = {"A", "B", "C", "D", "LSF"};
         ASSERT_GE(table, 0);
         EXPECT_EQ(r[6], names[table]);
         EXPECT_EQ(std::stoi(r[7]), MpegTables::l2_sblimit[table]);

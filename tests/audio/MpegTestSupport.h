@@ -16,8 +16,7 @@
 
 namespace mpegtest {
 
-inline std::vector<unsigned char> readFile(const std::string& path)
-{
+inline std::vector<unsigned char> readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
@@ -30,8 +29,7 @@ inline std::vector<unsigned char> readFile(const std::string& path)
     return bytes;
 }
 
-inline bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
+inline bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;
@@ -39,14 +37,12 @@ inline bool writeFile(const std::string& path, const std::vector<unsigned char>&
     return std::fclose(f) == 0 && ok;
 }
 
-inline bool fileExists(const std::string& path)
-{
+inline bool fileExists(const std::string& path) {
     return access(path.c_str(), R_OK) == 0;
 }
 
 // Little-endian 16-bit samples of a raw PCM file.
-inline std::vector<short> readPcm(const std::string& path)
-{
+inline std::vector<short> readPcm(const std::string& path) {
     std::vector<unsigned char> bytes = readFile(path);
     std::vector<short> samples(bytes.size() / 2);
     for (size_t i = 0; i < samples.size(); i++)
@@ -55,13 +51,12 @@ inline std::vector<short> readPcm(const std::string& path)
 }
 
 struct Difference {
-    double rms;                                     // LSB
-    int    max;                                     // LSB
-    size_t compared;                                // samples (all channels)
+    double rms;      // LSB
+    int max;         // LSB
+    size_t compared; // samples (all channels)
 };
 
-inline Difference compare(const std::vector<short>& out, const std::vector<short>& ref, size_t limit)
-{
+inline Difference compare(const std::vector<short>& out, const std::vector<short>& ref, size_t limit) {
     size_t n = out.size() < ref.size() ? out.size() : ref.size();
     if (limit > 0 && n > limit)
         n = limit;
@@ -72,17 +67,16 @@ inline Difference compare(const std::vector<short>& out, const std::vector<short
         sum += (double)d * d;
         max = std::abs(d) > max ? std::abs(d) : max;
     }
-    return Difference{ n ? std::sqrt(sum / (double)n) : 0.0, max, n };
+    return Difference{n ? std::sqrt(sum / (double)n) : 0.0, max, n};
 }
 
 struct Decoded {
     int exitStatus;
-    std::vector<short> samples;                     // raw output, each frame with its own channel count
+    std::vector<short> samples; // raw output, each frame with its own channel count
 };
 
 // Decodes a file as demoplay-decode --raw does.
-inline Decoded decodeFile(const std::string& in, const std::string& dir)
-{
+inline Decoded decodeFile(const std::string& in, const std::string& dir) {
     std::string out = dir + "/out.raw";
     std::remove(out.c_str());
     Decoded d;
@@ -91,8 +85,7 @@ inline Decoded decodeFile(const std::string& in, const std::string& dir)
     return d;
 }
 
-inline Decoded decodeBytes(const std::vector<unsigned char>& stream, const std::string& dir)
-{
+inline Decoded decodeBytes(const std::vector<unsigned char>& stream, const std::string& dir) {
     std::string in = dir + "/in.bit";
     writeFile(in, stream);
     return decodeFile(in, dir);
@@ -101,8 +94,7 @@ inline Decoded decodeBytes(const std::vector<unsigned char>& stream, const std::
 // Writes fields most significant bit first.
 class BitWriter {
 public:
-    void put(unsigned value, int bits)
-    {
+    void put(unsigned value, int bits) {
         for (int i = bits - 1; i >= 0; i--) {
             if (used % 8 == 0)
                 bytes.push_back(0);
@@ -111,8 +103,7 @@ public:
             used++;
         }
     }
-    void padTo(size_t byteCount, unsigned char fill)
-    {
+    void padTo(size_t byteCount, unsigned char fill) {
         used = (int)(bytes.size() * 8);
         while (bytes.size() < byteCount) {
             bytes.push_back(fill);

@@ -58,7 +58,8 @@ bool playedInOrder(const std::vector<short>& played, const std::vector<short>& e
                 same = same && played[p + c] == expected[e + c];
                 silent = silent && played[p + c] == 0;
             }
-            if (same) break;
+            if (same)
+                break;
             if (!silent) {
                 *why = "sample frame " + std::to_string(e / channels) + " differs at device frame " +
                        std::to_string(p / channels);
@@ -83,21 +84,28 @@ bool playedInOrder(const std::vector<short>& played, const std::vector<short>& e
 bool waitFor(bool (*condition)(), int seconds) {
     std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
 }
 
-bool threadWaitsForRelease() { return SoundPlayer::getInstance().isWaitingForRelease(); }
-bool threadFinished() { return SoundPlayer::getInstance().hasFinished(); }
-bool bothBuffersQueued() { return SoundPlayer::getInstance().getDevice().getQueuedCount() == 2; }
+bool threadWaitsForRelease() {
+    return SoundPlayer::getInstance().isWaitingForRelease();
+}
+bool threadFinished() {
+    return SoundPlayer::getInstance().hasFinished();
+}
+bool bothBuffersQueued() {
+    return SoundPlayer::getInstance().getDevice().getQueuedCount() == 2;
+}
 
 // Runs the player core on this thread the way the thread entry does, without the handshake.
 int runCore(const std::string& path, int frames) {
     SoundPlayer& player = SoundPlayer::getInstance();
     std::string file = path;
-    char* argv[2] = { nullptr, &file[0] };
+    char* argv[2] = {nullptr, &file[0]};
     quit2 = false;
     snd_eof = false;
     int result = player.main2(2, argv);
@@ -114,13 +122,17 @@ void endCore() {
     snd_eof = false;
 }
 
-struct WholeCase { const char* file; int rate, channels, frames; const char* why; };
+struct WholeCase {
+    const char* file;
+    int rate, channels, frames;
+    const char* why;
+};
 const WholeCase kWholeCases[] = {
-    { "sp_22k_stereo_130.mp3", 22050, 2, 130, "stereo: 2 full buffers and a partial one of 2 granules" },
-    { "sp_24k_mono_150.mp3", 24000, 1, 150, "mono: 1 full buffer and a partial one of 22 granules" },
+    {"sp_22k_stereo_130.mp3", 22050, 2, 130, "stereo: 2 full buffers and a partial one of 2 granules"},
+    {"sp_24k_mono_150.mp3", 24000, 1, 150, "mono: 1 full buffer and a partial one of 22 granules"},
 };
 
-}  // namespace
+} // namespace
 
 TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
     for (const WholeCase& c : kWholeCases) {
@@ -151,10 +163,14 @@ TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
     }
 }
 
-struct RequestCase { const char* file; int granules, type, frequency, granuleBytes; const char* why; };
+struct RequestCase {
+    const char* file;
+    int granules, type, frequency, granuleBytes;
+    const char* why;
+};
 const RequestCase kRequestCases[] = {
-    { "sp_44k_stereo_100.mp3", 64, AudioDeviceRequest::TYPE_STEREO16, 44100, 2304, "stereo 44.1 kHz" },
-    { "sp_44k_mono_140.mp3", 128, AudioDeviceRequest::TYPE_MONO16, 44100, 1152, "mono 44.1 kHz" },
+    {"sp_44k_stereo_100.mp3", 64, AudioDeviceRequest::TYPE_STEREO16, 44100, 2304, "stereo 44.1 kHz"},
+    {"sp_44k_mono_140.mp3", 128, AudioDeviceRequest::TYPE_MONO16, 44100, 1152, "mono 44.1 kHz"},
 };
 
 TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
@@ -196,7 +212,7 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
         EXPECT_EQ(player.PlayBuffer[1], second->data);
         EXPECT_EQ(first, second->link);
         EXPECT_EQ(c.type, second->type);
-        EXPECT_EQ(0, player.Buffer);                // filling the first buffer again
+        EXPECT_EQ(0, player.Buffer); // filling the first buffer again
         endCore();
         testing::internal::GetCapturedStdout();
     }
@@ -227,7 +243,7 @@ TEST(SoundPlayer, stopRequestBetweenFramesEndsDecodingBeforeTheNextFrame) {
     MpegDecoder& decoder = MpegDecoder::getInstance();
     int framesBefore = decoder.getFramesDecoded();
     EXPECT_EQ(5, framesBefore);
-    quit2 = true;                                   // the driver's stop request, between two frames
+    quit2 = true; // the driver's stop request, between two frames
     player.decodeUntilStopped();
     EXPECT_EQ(framesBefore, decoder.getFramesDecoded());
     endCore();
@@ -243,7 +259,7 @@ TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
     player.stop();
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(player.isRunning());
-    EXPECT_EQ(2, MpegDecoder::getInstance().getFramesDecoded());   // the two frames before the wait
+    EXPECT_EQ(2, MpegDecoder::getInstance().getFramesDecoded()); // the two frames before the wait
     EXPECT_EQ(0, player.PlayCnt);
     EXPECT_EQ(0, player.getDevice().getBytesPlayed());
     EXPECT_FALSE(player.getDevice().isOpen());
@@ -256,8 +272,8 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     SoundPlayer& player = SoundPlayer::getInstance();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(player.start(fixture("sp_44k_stereo_100.mp3").c_str()));
-    player.release();                               // before the thread waits: must not be lost
-    ASSERT_TRUE(waitFor(&bothBuffersQueued, 30));   // the thread now waits for the first one to play
+    player.release();                             // before the thread waits: must not be lost
+    ASSERT_TRUE(waitFor(&bothBuffersQueued, 30)); // the thread now waits for the first one to play
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
     player.stop();
@@ -265,7 +281,7 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     testing::internal::GetCapturedStdout();
     EXPECT_LT(seconds, 5.0);
     EXPECT_FALSE(player.isRunning());
-    EXPECT_EQ(2, player.PlayCnt);                   // it was waiting for the first buffer to play
+    EXPECT_EQ(2, player.PlayCnt); // it was waiting for the first buffer to play
     EXPECT_LT(player.getDevice().getBytesPlayed(), 2LL * SoundPlayer::PLAY_BUFFER_BYTES);
 }
 
@@ -334,7 +350,7 @@ TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsRead) {
     std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, err.find("\nError: Can't open AHI V4\n\n"));
-    EXPECT_EQ(0, player.filesize);                  // the file was never opened
+    EXPECT_EQ(0, player.filesize); // the file was never opened
     EXPECT_EQ(0, player.getGranuleCount());
     EXPECT_EQ(nullptr, player.PlayBuffer[0]);
 }

@@ -15,7 +15,7 @@ TEST(IntArrayList, readsZeroAndIgnoresWritesOutsideTheArray) {
     a.setInt(7, -1);
     EXPECT_EQ(0, a.getInt(3));
     EXPECT_EQ(0, a.getInt(-1));
-    a.setInt(7, 2);  // value first, index second
+    a.setInt(7, 2); // value first, index second
     EXPECT_EQ(7, a.getInt(2));
 }
 
@@ -85,4 +85,3 @@ TEST(FloatArrayList, neutralValuesAndGrowthFromEmpty) {
     EXPECT_EQ(0.0f, copy->getFloat(2));
     delete copy;
 }
-

@@ -50,7 +50,7 @@ TEST(BinaryInput, readsPastTheEndFailWithoutMoving) {
     EXPECT_EQ(0, in.getInternBufferPosition());
     EXPECT_EQ(nullptr, in.getWord(4));
     EXPECT_EQ(nullptr, in.getWord(-1));
-    EXPECT_EQ(nullptr, in.getWord());  // no NUL before the end
+    EXPECT_EQ(nullptr, in.getWord()); // no NUL before the end
     EXPECT_EQ(0, in.getInternBufferPosition());
     EXPECT_EQ(0x0201, in.getShort());
     EXPECT_EQ(3, in.getChar());

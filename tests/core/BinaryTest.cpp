@@ -26,9 +26,9 @@ TEST(Binary, twentySevenByteStreamOfTwoIntsAndAFloat) {
     b.addFloat(1.5f);
     b.addInt(-2);
     const std::vector<unsigned char> expected = {
-        0x01, 0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,  // int 7
-        0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x3F,  // float 1.5
-        0x01, 0x04, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF,  // int -2
+        0x01, 0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, // int 7
+        0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x3F, // float 1.5
+        0x01, 0x04, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, // int -2
     };
     EXPECT_EQ(expected, bytesOf(b));
     EXPECT_EQ(7, b.getInt(0));
@@ -42,12 +42,11 @@ TEST(Binary, twentySevenByteStreamOfTwoIntsAndAFloat) {
 TEST(Binary, textAndRawChunks) {
     Binary b;
     b.addString(String("ab"));
-    b.addString(String());  // no text: nothing appended
+    b.addString(String()); // no text: nothing appended
     b.addCharBuffer("xyz", 3);
     b.addCharBuffer(nullptr, 3);
     const std::vector<unsigned char> expected = {
-        0x02, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 0x00,
-        0x03, 0x03, 0x00, 0x00, 0x00, 'x', 'y', 'z',
+        0x02, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x03, 0x03, 0x00, 0x00, 0x00, 'x', 'y', 'z',
     };
     EXPECT_EQ(expected, bytesOf(b));
     EXPECT_STREQ("ab", b.getString(0).getBuffer());
@@ -73,7 +72,7 @@ TEST(Binary, cursorsSkipChunksOfOtherTypes) {
     b.resetInternIndexForFloat();
     b.resetInternIndexForString();
     EXPECT_EQ(7, b.getInt());
-    EXPECT_EQ(7, b.getInt());  // reading does not move
+    EXPECT_EQ(7, b.getInt()); // reading does not move
     b.internIndexForwardForInt();
     EXPECT_EQ(-2, b.getInt());
     b.internIndexForwardForInt();
@@ -156,7 +155,7 @@ TEST(Binary, malformedChunkEndsTheStream) {
     TempFolder folder;
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.why);
-        std::vector<unsigned char> bytes = {0x01, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};  // int 5
+        std::vector<unsigned char> bytes = {0x01, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00}; // int 5
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         Binary b;
         loadBytes(b, folder, bytes);
@@ -180,8 +179,8 @@ TEST(Binary, textWithoutNulStopsAtItsChunkEnd) {
     TempFolder folder;
     Binary b;
     // "abc" without its NUL, followed by an int chunk whose bytes must not leak into the text.
-    loadBytes(b, folder, {0x02, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c',
-                          0x01, 0x04, 0x00, 0x00, 0x00, 'x', 'y', 'z', 'w'});
+    loadBytes(b, folder,
+              {0x02, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c', 0x01, 0x04, 0x00, 0x00, 0x00, 'x', 'y', 'z', 'w'});
     String text = b.getString(0);
     EXPECT_STREQ("abc", text.getBuffer());
     EXPECT_EQ(3, text.getLength());
@@ -198,7 +197,7 @@ TEST(Binary, shortIntChunkReadsZero) {
 
 TEST(Binary, misalignedPayloadsReadCorrectly) {
     Binary b;
-    b.addCharBuffer("q", 1);  // shifts the next payload to offset 11
+    b.addCharBuffer("q", 1); // shifts the next payload to offset 11
     b.addInt(-123456);
     b.addFloat(6.5f);
     EXPECT_EQ(-123456, b.getInt(0));
@@ -231,14 +230,16 @@ TEST(Binary, chunkWalkStopsAtBrokenChunk) {
     };
     const std::string intSeven("\x01\x04\x00\x00\x00\x07\x00\x00\x00", 9);
     const std::string floatOneAndHalf("\x00\x04\x00\x00\x00\x00\x00\xC0\x3F", 9);
-    const std::string textAb("\x02\x03\x00\x00\x00" "ab\0", 8);
+    const std::string textAb("\x02\x03\x00\x00\x00"
+                             "ab\0",
+                             8);
     const Case kCases[] = {
-        { intSeven + floatOneAndHalf + textAb + intSeven, 2, 1, 1, "well formed" },
-        { intSeven + std::string("\x01\x04\x00\x00", 4), 1, 0, 0, "header cut short" },
-        { intSeven + std::string("\x01\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 9) + intSeven, 1, 0, 0, "negative length" },
-        { intSeven + std::string("\x01\x00\x00\x00\x7F\x01", 6), 1, 0, 0, "huge length" },
-        { std::string("\x01\x02\x00\x00\x00\x05\x06", 7) + intSeven, 2, 0, 0, "int of 2 bytes reads as 0" },
-        { std::string(), 0, 0, 0, "empty stream" },
+        {intSeven + floatOneAndHalf + textAb + intSeven, 2, 1, 1, "well formed"},
+        {intSeven + std::string("\x01\x04\x00\x00", 4), 1, 0, 0, "header cut short"},
+        {intSeven + std::string("\x01\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 9) + intSeven, 1, 0, 0, "negative length"},
+        {intSeven + std::string("\x01\x00\x00\x00\x7F\x01", 6), 1, 0, 0, "huge length"},
+        {std::string("\x01\x02\x00\x00\x00\x05\x06", 7) + intSeven, 2, 0, 0, "int of 2 bytes reads as 0"},
+        {std::string(), 0, 0, 0, "empty stream"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);

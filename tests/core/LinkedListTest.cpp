@@ -7,8 +7,7 @@
 #include "core/StringLinkedList.h"
 
 // Checks the chain both ways: next from first and previous from last.
-template <class List, class Element>
-static void expectChainOf(const List& list, int count) {
+template <class List, class Element> static void expectChainOf(const List& list, int count) {
     ASSERT_EQ(count, list.count);
     int forwards = 0;
     for (Element* e = list.count > 0 ? list.first : nullptr; e != nullptr; e = e->next) {
@@ -92,7 +91,7 @@ TEST(FloatLinkedList, outOfRangeReads) {
     list.addLast(1.5f);
     EXPECT_EQ(1.5f, list.getFloat(1));
     EXPECT_EQ(-1.0f, list.getFloat(2));
-    EXPECT_EQ(0.5f, list.getFloat(-3));  // a negative index reads the first value
+    EXPECT_EQ(0.5f, list.getFloat(-3)); // a negative index reads the first value
     list.setFloat(9.0f, -1);
     EXPECT_EQ(0.5f, list.getFloat(0));
     FloatArrayList* array = list.clone();
@@ -122,4 +121,3 @@ TEST(StringLinkedList, ownsCopiesAndReadsZeroOutside) {
     EXPECT_EQ(nullptr, list.first);
     EXPECT_EQ(0, list.getSize());
 }
-

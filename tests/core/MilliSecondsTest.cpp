@@ -11,7 +11,7 @@ TEST(MilliSeconds, differenceFollowsASleep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     MilliSeconds end;
     int elapsed = end.timeDifference(start);
-    EXPECT_GE(elapsed, 119);  // 1 ms for the truncation of each snapshot
+    EXPECT_GE(elapsed, 119); // 1 ms for the truncation of each snapshot
     EXPECT_LT(elapsed, 60000);
     EXPECT_EQ(elapsed, MilliSeconds::timeDifference(start, end));
     EXPECT_GE(start.microseconds, 0);
@@ -31,7 +31,7 @@ TEST(MilliSeconds, differenceSurvivesTheWrapOfTheCounter) {
 
 TEST(MilliSeconds, fieldsAgree) {
     MilliSeconds now;
-    unsigned int expected = static_cast<unsigned int>(now.seconds) * 1000u +
-                            static_cast<unsigned int>(now.microseconds) / 1000u;
+    unsigned int expected =
+        static_cast<unsigned int>(now.seconds) * 1000u + static_cast<unsigned int>(now.microseconds) / 1000u;
     EXPECT_EQ(expected, static_cast<unsigned int>(now.getMilliSeconds()));
 }

@@ -56,7 +56,7 @@ TEST(ObjectLinkedList, longRegistryFindsTheFirstOfEqualNamesAsAWalkDoes) {
     ObjectLinkedList<Tracked> list;
     std::vector<String> names;
     for (int i = 0; i < 300; i++)
-        names.push_back(String(("mesh" + std::to_string(i % 200)).c_str()));  // the last 100 repeat
+        names.push_back(String(("mesh" + std::to_string(i % 200)).c_str())); // the last 100 repeat
     names.push_back(String(""));
     names.push_back(String());
     names.push_back(String(""));
@@ -68,7 +68,7 @@ TEST(ObjectLinkedList, longRegistryFindsTheFirstOfEqualNamesAsAWalkDoes) {
     };
     for (size_t i = 0; i < names.size(); i++) {
         list.addLast(new Tracked(&deaths), names[i]);
-        if (i % 7 == 0) {                                                        // lookups while it grows
+        if (i % 7 == 0) { // lookups while it grows
             ASSERT_EQ(walk(names[i / 2]), list.getObject(names[i / 2])) << i;
         }
     }
@@ -111,17 +111,17 @@ TEST(ObjectArrayList, setObjectNamesSlotsAndReplacesOwnedObjects) {
         EXPECT_TRUE(list.setObject(a, 1));
         EXPECT_STREQ("1", list.getName(1)->getBuffer());
         EXPECT_TRUE(list.setObject(b, 1));
-        EXPECT_EQ(1, deaths);  // a
+        EXPECT_EQ(1, deaths); // a
         EXPECT_STREQ("1", list.getName(1)->getBuffer());
         EXPECT_FALSE(list.setObject(&c, 2));
         EXPECT_FALSE(list.setObject(&c, -1));
         EXPECT_EQ(b, list.getObject(1));
         EXPECT_EQ(nullptr, list.getObject(0));
         EXPECT_EQ(nullptr, list.getObject(2));
-        EXPECT_EQ(0, list.getObjectIndexByName(String("1")));  // only occupied slots count
+        EXPECT_EQ(0, list.getObjectIndexByName(String("1"))); // only occupied slots count
         EXPECT_EQ(-1, list.getObjectIndexByName(String("0")));
     }
-    EXPECT_EQ(3, deaths);  // b with the list, c on the stack
+    EXPECT_EQ(3, deaths); // b with the list, c on the stack
 }
 
 TEST(ObjectArrayList, settingTheSameObjectAgainDeletesNothing) {
@@ -165,4 +165,3 @@ TEST(ObjectArrayList, nonPositiveSizeGivesNoSlots) {
     int value = 3;
     EXPECT_FALSE(none.setObject(&value, 0));
 }
-

@@ -87,10 +87,16 @@ TEST(Parse, intToStringTable) {
         bool negativeZero;
         const char* text;
     } cases[] = {
-        {0, false, "0"},       {0, true, "-0"},         {-305, false, "-305"},
-        {100, false, "100"},   {7, true, "7"},          {999999999, false, "999999999"},
-        {1000000000, false, "1000000000"},               {INT_MAX, false, "2147483647"},
-        {INT_MIN, false, "-2147483648"},                 {-1, false, "-1"},
+        {0, false, "0"},
+        {0, true, "-0"},
+        {-305, false, "-305"},
+        {100, false, "100"},
+        {7, true, "7"},
+        {999999999, false, "999999999"},
+        {1000000000, false, "1000000000"},
+        {INT_MAX, false, "2147483647"},
+        {INT_MIN, false, "-2147483648"},
+        {-1, false, "-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -59,14 +59,15 @@ TEST(Properties, incompletePairsHaveNoPosition) {
     EXPECT_EQ(0, p.getDataIndex(String("b")));
     EXPECT_EQ(1, p.getDataIndex(String("d")));
     EXPECT_EQ(-1, p.getDataIndex(String("a")));
-    EXPECT_EQ(nullptr, p.getData(String("a")));  // the key is there, its value is not
+    EXPECT_EQ(nullptr, p.getData(String("a"))); // the key is there, its value is not
     EXPECT_STREQ("c", p.getData(String("b")));
 }
 
 // Every pair read by position is found again by its key: the first complete pair with that
 // key, at or before it. Run over the inputs that once broke this (fuzz-regressions).
 TEST(Properties, fuzzRegressionsKeepPositionsAndKeysInStep) {
-    const std::filesystem::path folder = std::filesystem::path(DEMOPLAY_SOURCE_DIR) / "tests/core/data/fuzz-regressions";
+    const std::filesystem::path folder =
+        std::filesystem::path(DEMOPLAY_SOURCE_DIR) / "tests/core/data/fuzz-regressions";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("properties-", 0) != 0)

@@ -163,7 +163,7 @@ TEST(StringInput, cryptTwiceRestoresTheTextAndSwapsNibbles) {
     StringInput input;
     load(input, folder, "LWSC\n3\n");
     input.crypt();
-    EXPECT_EQ(static_cast<char>(0xC4), input.getBuffer()[0]);  // 'L' is 0x4C
+    EXPECT_EQ(static_cast<char>(0xC4), input.getBuffer()[0]); // 'L' is 0x4C
     input.deCrypt();
     EXPECT_EQ("LWSC\n3\n", std::string(input.getBuffer(), input.getSize()));
 }

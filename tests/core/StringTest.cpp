@@ -60,7 +60,7 @@ TEST(String, movedFromStringHasNoText) {
     String s("light");
     String taken(std::move(s));
     EXPECT_STREQ("light", taken.getBuffer());
-    EXPECT_EQ(nullptr, s.getBuffer());  // NOLINT: reading the moved-from state on purpose
+    EXPECT_EQ(nullptr, s.getBuffer()); // NOLINT: reading the moved-from state on purpose
     EXPECT_EQ(0, s.getLength());
 }
 
@@ -79,7 +79,7 @@ TEST(String, joinsWithBothEmptyForms) {
     EXPECT_EQ(7, both.getLength());
     EXPECT_STREQ("data/abc", ("data/" + abc).getBuffer());
     EXPECT_STREQ("abc.lws", (abc + ".lws").getBuffer());
-    EXPECT_STREQ("abc", abc.getBuffer());  // operands are unchanged
+    EXPECT_STREQ("abc", abc.getBuffer()); // operands are unchanged
 }
 
 TEST(String, appendsNewRowAndNumbers) {

@@ -25,37 +25,32 @@ const std::string kSource = DEMOPLAY_SOURCE_DIR;
 const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
 const std::string kInspect = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay-inspect";
 
-using testrun::RunResult;
 using testrun::run;
+using testrun::RunResult;
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
+void writeFile(const std::string& path, const std::string& bytes) {
     std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-bool exists(const std::string& path)
-{
+bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
 
-bool haveImageMagick()
-{
+bool haveImageMagick() {
     return std::system("/usr/bin/convert -version > /dev/null 2>&1") == 0;
 }
 
-std::string freshFolder(const std::string& name)
-{
+std::string freshFolder(const std::string& name) {
     char cwd[4096];
     std::string base = std::string(getcwd(cwd, sizeof cwd)) + "/" + name;
     std::system(("rm -rf '" + base + "' && mkdir -p '" + base + "'").c_str());
@@ -63,8 +58,7 @@ std::string freshFolder(const std::string& name)
 }
 
 // A four-plane SGI image of one colour.
-std::string sgiImage(int width, int height, unsigned char r, unsigned char g, unsigned char b)
-{
+std::string sgiImage(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
     std::string file(512, '\0');
     file[0] = 0x01;
     file[1] = static_cast<char>(0xDA);
@@ -76,8 +70,7 @@ std::string sgiImage(int width, int height, unsigned char r, unsigned char g, un
 }
 
 // A square facing the camera, textured with wood.
-std::string floorMesh(int polygonCount = 2)
-{
+std::string floorMesh(int polygonCount = 2) {
     return "VertexList NumberOfPolygons: " + std::to_string(polygonCount) +
            " NumberOfVertices: 4\n"
            "Points Point1: 0 Point2: 1 Point3: 2\n"
@@ -90,16 +83,14 @@ std::string floorMesh(int polygonCount = 2)
 
 // Older dialect: one object and a camera five units in front of it; the
 // camera's key list (last in the file) may claim more keys than it has.
-std::string olderScene(const std::string& objectPath = "Objects\\floor.lwo", int cameraKeys = 1)
-{
+std::string olderScene(const std::string& objectPath = "Objects\\floor.lwo", int cameraKeys = 1) {
     return "LWSC\n1\n\nPreviewFirstFrame 0\nPreviewLastFrame 6\n\nLoadObject " + objectPath +
            "\nObjectMotion (unnamed)\n  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n\n"
-           "ShowCamera 1 7\nCameraMotion (unnamed)\n  9\n  " + std::to_string(cameraKeys) +
-           "\n  0 0 -5 0 0 0 1 1 1\n  0 0 0 0 0\n";
+           "ShowCamera 1 7\nCameraMotion (unnamed)\n  9\n  " +
+           std::to_string(cameraKeys) + "\n  0 0 -5 0 0 0 1 1 1\n  0 0 0 0 0\n";
 }
 
-std::string envelopes(int channels, const std::vector<float>& values)
-{
+std::string envelopes(int channels, const std::vector<float>& values) {
     std::string text = "NumChannels " + std::to_string(channels) + "\n";
     for (int c = 0; c < channels; c++)
         text += "Channel " + std::to_string(c) + "\n{ Envelope\n  1\n  Key " + std::to_string(values[c]) +
@@ -108,8 +99,7 @@ std::string envelopes(int channels, const std::vector<float>& values)
 }
 
 // Newer dialect: the same picture.
-std::string newerScene(const std::string& objectPath = "Objects/floor.lwo")
-{
+std::string newerScene(const std::string& objectPath = "Objects/floor.lwo") {
     return "LWSC\n3\n\nPreviewFirstFrame 0\nPreviewLastFrame 6\n\nLoadObjectLayer 1 " + objectPath +
            "\nObjectMotion\n" + envelopes(9, {0, 0, 0, 0, 0, 0, 1, 1, 1}) +
            "\nAddCamera\nCameraName Camera\nCameraMotion\n" + envelopes(6, {0, 0, -5, 0, 0, 0});
@@ -117,8 +107,7 @@ std::string newerScene(const std::string& objectPath = "Objects/floor.lwo")
 
 // The small demo every row starts from: two scenes, one per dialect, one
 // textured object each, the font and a short soundtrack.
-std::string writeMiniDemo(const std::string& name)
-{
+std::string writeMiniDemo(const std::string& name) {
     std::string dir = freshFolder(name);
     writeFile(dir + "/data/scene.txt", "one\ntwo\n");
     writeFile(dir + "/data/scenetimesync.txt", "one 50\ntwo 50\n");
@@ -129,33 +118,33 @@ std::string writeMiniDemo(const std::string& name)
     writeFile(dir + "/data/object/vertexe/floor.vertexe", floorMesh());
     writeFile(dir + "/data/texturer/wood.rgb", sgiImage(4, 4, 200, 120, 40));
     std::system(("mkdir -p '" + dir + "/data/object/vertbin' '" + dir + "/data/texturerbin' && cp '" + kSource +
-                 "/data/backGroundPictures/tahoma3.rgb' '" + dir + "/data/backGroundPictures/' 2>/dev/null || "
-                 "{ mkdir -p '" + dir + "/data/backGroundPictures' && cp '" + kSource +
-                 "/data/backGroundPictures/tahoma3.rgb' '" + dir + "/data/backGroundPictures/'; }")
+                 "/data/backGroundPictures/tahoma3.rgb' '" + dir +
+                 "/data/backGroundPictures/' 2>/dev/null || "
+                 "{ mkdir -p '" +
+                 dir + "/data/backGroundPictures' && cp '" + kSource + "/data/backGroundPictures/tahoma3.rgb' '" + dir +
+                 "/data/backGroundPictures/'; }")
                     .c_str());
     writeFile(dir + "/data/MP3/kaleidon.mp3", readFile(kSource + "/tests/audio/mpeg_fixtures/l3_22k_mono_32.mp3"));
     return dir;
 }
 
-std::string toPng(const std::string& dir, const std::string& file)
-{
+std::string toPng(const std::string& dir, const std::string& file) {
     return "/usr/bin/convert -size 4x4 xc:orange 'png:" + dir + "/" + file + "'";
 }
 
 struct BrokenDemo {
     const char* what;
     std::function<void(const std::string& dir)> breakIt;
-    const char* playerSays;    // expected on standard error of the capture ("" : no problem line at all)
+    const char* playerSays; // expected on standard error of the capture ("" : no problem line at all)
     int captureStatus;
-    const char* inspectSays;   // expected in demoplay-inspect's report
+    const char* inspectSays; // expected in demoplay-inspect's report
     int inspectStatus;
     bool needsImageMagick;
 };
 
-}  // namespace
+} // namespace
 
-TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
-{
+TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector) {
     if (!exists(kInspect))
         GTEST_SKIP() << "demoplay-inspect is not built";
     const BrokenDemo rows[] = {
@@ -187,20 +176,23 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
          },
          "demoplay: data/texturer/wood.png: texture unusable: a PNG image, not SGI", 0,
          "problem: data/texturer/wood.png: texture unusable: a PNG image", 1, true},
-        {"a missing texture",
-         [](const std::string& d) { std::remove((d + "/data/texturer/wood.rgb").c_str()); },
-         "demoplay: data/texturer/wood.rgb: texture missing", 0, "problem: data/texturer/wood.rgb: texture missing",
-         1, false},
+        {"a missing texture", [](const std::string& d) { std::remove((d + "/data/texturer/wood.rgb").c_str()); },
+         "demoplay: data/texturer/wood.rgb: texture missing", 0, "problem: data/texturer/wood.rgb: texture missing", 1,
+         false},
         {"an SGI texture as ImageMagick writes it (run-length, 3 channels)",
          [](const std::string& d) {
              // from an 8-bit PNG, with ImageMagick's defaults for SGI
-             std::system(("/usr/bin/convert -size 33x17 plasma:fractal -depth 8 '" + d + "/in.png' && "
-                          "/usr/bin/convert '" + d + "/in.png' 'sgi:" + d + "/data/texturer/wood.rgb'").c_str());
+             std::system(("/usr/bin/convert -size 33x17 plasma:fractal -depth 8 '" + d +
+                          "/in.png' && "
+                          "/usr/bin/convert '" +
+                          d + "/in.png' 'sgi:" + d + "/data/texturer/wood.rgb'")
+                             .c_str());
          },
          "", 0, "no problems found", 0, true},
         {"an SGI texture of 16-bit samples",
          [](const std::string& d) {
-             std::system(("/usr/bin/convert -size 8x8 plasma:fractal -depth 16 'sgi:" + d + "/data/texturer/wood.rgb'").c_str());
+             std::system(("/usr/bin/convert -size 8x8 plasma:fractal -depth 16 'sgi:" + d + "/data/texturer/wood.rgb'")
+                             .c_str());
          },
          "demoplay: data/texturer/wood.rgb: texture unusable: an SGI image with 2 bytes per sample", 0,
          "problem: data/texturer/wood.rgb: texture unusable", 1, true},
@@ -212,7 +204,7 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
          "no problems found", 0, false},
         {"a .lws edited after its .ch companion",
          [](const std::string& d) {
-             run(d, kPlayer + " --bench > /dev/null 2>&1");  // writes the caches
+             run(d, kPlayer + " --bench > /dev/null 2>&1"); // writes the caches
              writeFile(d + "/data/Scene/one.lws", olderScene() + "\n");
              std::system(("touch -d '+2 seconds' '" + d + "/data/Scene/one.lws'").c_str());
          },
@@ -284,8 +276,7 @@ TEST(Authoring, BrokenDemosAreNamedByThePlayerAndTheInspector)
     }
 }
 
-TEST(Authoring, InspectorSaysWhatAFileOfAnotherKindLooksLike)
-{
+TEST(Authoring, InspectorSaysWhatAFileOfAnotherKindLooksLike) {
     if (!exists(kInspect))
         GTEST_SKIP() << "demoplay-inspect is not built";
     std::string dir = writeMiniDemo("kinds");
@@ -314,8 +305,7 @@ TEST(Authoring, InspectorSaysWhatAFileOfAnotherKindLooksLike)
     EXPECT_EQ(run(dir + "/data", kInspect + " .").status, 0);
 }
 
-TEST(Authoring, UnknownOptionsAreRefusedAndHelpListsEveryOption)
-{
+TEST(Authoring, UnknownOptionsAreRefusedAndHelpListsEveryOption) {
     std::string dir = writeMiniDemo("options");
     RunResult unknown = run(dir, kPlayer + " --width 1280");
     EXPECT_EQ(unknown.status, 1) << unknown.output;
@@ -323,14 +313,14 @@ TEST(Authoring, UnknownOptionsAreRefusedAndHelpListsEveryOption)
     EXPECT_NE(unknown.output.find("usage: demoplay"), std::string::npos) << unknown.output;
     RunResult help = run(dir, kPlayer + " --help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"-full", "--capture", "--fps", "--max-seconds", "--bench", "--scene", "--fresh", "--help"})
+    for (const char* option :
+         {"-full", "--capture", "--fps", "--max-seconds", "--bench", "--scene", "--fresh", "--help"})
         EXPECT_NE(help.output.find(std::string("  ") + option), std::string::npos) << option;
 }
 
 // Frames a scene played on its own takes: the program's first step is one
 // animation frame, every later one 1000/fps ms over the scene's time-sync value.
-long framesAlone(const std::string& lws, float timeSync, int fps)
-{
+long framesAlone(const std::string& lws, float timeSync, int fps) {
     std::istringstream in(readFile(lws));
     std::string word;
     float first = 0, last = 0;
@@ -352,8 +342,7 @@ long framesAlone(const std::string& lws, float timeSync, int fps)
     return count;
 }
 
-float timeSyncOf(const std::string& dir, const std::string& scene)
-{
+float timeSyncOf(const std::string& dir, const std::string& scene) {
     std::istringstream in(readFile(dir + "/data/scenetimesync.txt"));
     std::string name;
     float value = 0;
@@ -364,8 +353,7 @@ float timeSyncOf(const std::string& dir, const std::string& scene)
 }
 
 // Frame counts of the capture's scene index: name -> frames.
-std::vector<std::pair<std::string, long>> sceneFrames(const std::string& dir)
-{
+std::vector<std::pair<std::string, long>> sceneFrames(const std::string& dir) {
     std::vector<std::pair<std::string, long>> out;
     std::istringstream in(readFile(dir + "/out/scenes.txt"));
     std::string name;
@@ -375,8 +363,7 @@ std::vector<std::pair<std::string, long>> sceneFrames(const std::string& dir)
     return out;
 }
 
-TEST(Authoring, FreshReadsTheEditedSceneAndSceneCapturesOneScene)
-{
+TEST(Authoring, FreshReadsTheEditedSceneAndSceneCapturesOneScene) {
     std::string dir = freshFolder("fresh");
     std::system(("cp -r '" + kSource + "/data' '" + dir + "/data'").c_str());
     ASSERT_EQ(run(dir, kPlayer + " --capture out --fps 4").status, 0);

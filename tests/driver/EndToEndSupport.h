@@ -21,31 +21,27 @@ namespace endtoend {
 const std::string kSource = DEMOPLAY_SOURCE_DIR;
 const std::string kPlayer = std::string(DEMOPLAY_BINARY_DIR) + "/demoplay";
 
-using testrun::RunResult;
 using testrun::run;
+using testrun::RunResult;
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& text)
-{
+inline void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-inline bool haveProgram(const char* name)
-{
+inline bool haveProgram(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A fresh folder holding a copy of the sample demo's data/.
-inline std::string demoCopy(const std::string& name)
-{
+inline std::string demoCopy(const std::string& name) {
     char cwd[4096];
     std::string base = std::string(getcwd(cwd, sizeof cwd)) + "/" + name;
     std::system(("rm -rf '" + base + "' && mkdir -p '" + base + "'").c_str());
@@ -53,8 +49,7 @@ inline std::string demoCopy(const std::string& name)
     return base;
 }
 
-inline std::vector<std::string> lines(const std::string& text)
-{
+inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
@@ -63,8 +58,7 @@ inline std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-inline std::vector<std::string> words(const std::string& text)
-{
+inline std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string w;
@@ -78,20 +72,17 @@ struct XvfbServer {
     std::string display;
     std::string pid;
 
-    explicit XvfbServer(const std::string& screen, int offset = 0)
-    {
+    explicit XvfbServer(const std::string& screen, int offset = 0) {
         display = ":" + std::to_string(90 + (getpid() + offset) % 50);
-        RunResult server = run(".", "Xvfb " + display + " -screen 0 " + screen +
-                                        " -nolisten tcp -noreset >/dev/null 2>&1 & echo $!");
+        RunResult server =
+            run(".", "Xvfb " + display + " -screen 0 " + screen + " -nolisten tcp -noreset >/dev/null 2>&1 & echo $!");
         pid = server.output.substr(0, server.output.find_first_of("\r\n"));
     }
-    ~XvfbServer()
-    {
+    ~XvfbServer() {
         if (!pid.empty())
             run(".", "kill " + pid + " 2>/dev/null");
     }
-    bool ready() const
-    {
+    bool ready() const {
         RunResult r = run(".", "for i in $(seq 1 100); do xdpyinfo -display " + display +
                                    " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done");
         return r.output.find("ready") != std::string::npos;
@@ -100,4 +91,4 @@ struct XvfbServer {
     XvfbServer& operator=(const XvfbServer&) = delete;
 };
 
-}  // namespace endtoend
+} // namespace endtoend

@@ -13,8 +13,7 @@ using namespace endtoend;
 namespace {
 
 // The preview range of a scene file: frames |first| + |last|.
-float sceneFrames(const std::string& lws)
-{
+float sceneFrames(const std::string& lws) {
     std::vector<std::string> w = words(readFile(lws));
     float first = 0, last = 0;
     for (size_t i = 0; i + 1 < w.size(); i++) {
@@ -26,10 +25,9 @@ float sceneFrames(const std::string& lws)
     return std::fabs(first) + std::fabs(last);
 }
 
-}  // namespace
+} // namespace
 
-TEST(PlayerEndToEnd, CaptureIsCompleteAndDeterministic)
-{
+TEST(PlayerEndToEnd, CaptureIsCompleteAndDeterministic) {
     const int fps = 10;
     std::string a = demoCopy("capture_a");
     RunResult first = run(a, kPlayer + " --capture out --fps " + std::to_string(fps));
@@ -95,10 +93,9 @@ TEST(PlayerEndToEnd, CaptureIsCompleteAndDeterministic)
     EXPECT_EQ(diff.status, 0) << diff.output;
 }
 
-TEST(PlayerEndToEnd, CaptureOfASceneThatNeverEndsStopsAtTheLimit)
-{
+TEST(PlayerEndToEnd, CaptureOfASceneThatNeverEndsStopsAtTheLimit) {
     std::string dir = demoCopy("capture_limit");
-    writeFile(dir + "/data/Scene/nocamera.lws", "LWSC\n1\n");  // a scene without camera
+    writeFile(dir + "/data/Scene/nocamera.lws", "LWSC\n1\n"); // a scene without camera
     writeFile(dir + "/data/scene.txt", "nocamera\n");
     RunResult r = run(dir, kPlayer + " --capture out --fps 5 --max-seconds 2");
     EXPECT_NE(r.status, 0);
@@ -108,8 +105,7 @@ TEST(PlayerEndToEnd, CaptureOfASceneThatNeverEndsStopsAtTheLimit)
     EXPECT_EQ(stat((dir + "/out/frame_000009.png").c_str(), &st), 0) << "frames written so far are kept";
 }
 
-TEST(PlayerEndToEnd, PlaysToTheEndWithDummyVideoAndDiskAudio)
-{
+TEST(PlayerEndToEnd, PlaysToTheEndWithDummyVideoAndDiskAudio) {
     std::string dir = demoCopy("window_dummy");
     // Ten times the speed keeps the run short; the order of scenes is unchanged.
     std::vector<std::string> playlist = words(readFile(dir + "/data/scene.txt"));
@@ -118,7 +114,8 @@ TEST(PlayerEndToEnd, PlaysToTheEndWithDummyVideoAndDiskAudio)
         sync += scene + " 4\n";
     writeFile(dir + "/data/scenetimesync.txt", sync);
     RunResult r = run(dir, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "
-                           "SDL_DISKAUDIODELAY=0 timeout 600 " + kPlayer);
+                           "SDL_DISKAUDIODELAY=0 timeout 600 " +
+                               kPlayer);
     EXPECT_EQ(r.status, 0) << r.output;
     size_t at = 0;
     for (const std::string& name : playlist) {
@@ -127,8 +124,7 @@ TEST(PlayerEndToEnd, PlaysToTheEndWithDummyVideoAndDiskAudio)
     }
 }
 
-TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
-{
+TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape) {
     if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import") || !haveProgram("xdpyinfo"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
     struct Case {
@@ -145,8 +141,8 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
         std::string pid;
         ~ServerGuard() { run(".", "kill " + pid + " 2>/dev/null"); }
     } guard{server.output.substr(0, server.output.find_first_of("\r\n"))};
-    const std::string waitForServer =
-        "for i in $(seq 1 100); do xdpyinfo -display " + display + " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done";
+    const std::string waitForServer = "for i in $(seq 1 100); do xdpyinfo -display " + display +
+                                      " >/dev/null 2>&1 && echo ready && break; sleep 0.1; done";
     for (const Case& c : cases) {
         RunResult ready = run(dir, waitForServer);
         ASSERT_NE(ready.output.find("ready"), std::string::npos) << "Xvfb is not answering";
@@ -157,19 +153,27 @@ TEST(PlayerEndToEnd, WindowUnderXvfbShowsTheFrameAndEndsOnEscape)
         std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ";
         std::string pixel = "convert shot.png -crop 1x1+200+200 -depth 8 txt:- | tail -1";
         // Screenshots are taken until the frame shows (a busy machine may take a while to draw it).
-        std::string script =
-            env + kPlayer + " & pid=$!; "
-            "for i in $(seq 1 100); do " + env + "xdotool search --name demoplay >/dev/null 2>&1 && break; sleep 0.1; done; "
-            "for i in $(seq 1 50); do " + env + "import -window root shot.png; " + pixel +
-            " | grep -q '(" + c.expected + ")' && break; sleep 0.2; done; " + pixel + "; "
-            "size=$(" + env + "xdotool search --name demoplay getwindowgeometry 2>/dev/null | grep Geometry); "
-            "echo \"$size\"; "
-            + env + "xdotool search --name demoplay windowfocus --sync key Escape >/dev/null 2>&1; "
-            "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-            "kill $pid 2>/dev/null; wait $pid; echo exit=$?";
+        std::string script = env + kPlayer +
+                             " & pid=$!; "
+                             "for i in $(seq 1 100); do " +
+                             env +
+                             "xdotool search --name demoplay >/dev/null 2>&1 && break; sleep 0.1; done; "
+                             "for i in $(seq 1 50); do " +
+                             env + "import -window root shot.png; " + pixel + " | grep -q '(" + c.expected +
+                             ")' && break; sleep 0.2; done; " + pixel +
+                             "; "
+                             "size=$(" +
+                             env +
+                             "xdotool search --name demoplay getwindowgeometry 2>/dev/null | grep Geometry); "
+                             "echo \"$size\"; " +
+                             env +
+                             "xdotool search --name demoplay windowfocus --sync key Escape >/dev/null 2>&1; "
+                             "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
+                             "kill $pid 2>/dev/null; wait $pid; echo exit=$?";
         RunResult r = run(dir, script);
         EXPECT_NE(r.output.find("Geometry: 640x480"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(std::string("(") + c.expected + ")"), std::string::npos) << c.colour << ": " << r.output;
+        EXPECT_NE(r.output.find(std::string("(") + c.expected + ")"), std::string::npos)
+            << c.colour << ": " << r.output;
     }
 }

@@ -14,16 +14,14 @@ namespace {
 
 std::vector<std::vector<std::string>> collected;
 
-void collect(void*, const String* words)
-{
+void collect(void*, const String* words) {
     std::vector<std::string> record;
     for (int i = 0; i < Playlist::MAX_RECORD_WORDS && words[i].getBuffer() != nullptr; i++)
         record.push_back(words[i].getBuffer());
     collected.push_back(record);
 }
 
-std::vector<std::vector<std::string>> readText(const std::string& text, int wordsPerRecord)
-{
+std::vector<std::vector<std::string>> readText(const std::string& text, int wordsPerRecord) {
     const char* path = "playlist_test.txt";
     FILE* f = std::fopen(path, "wb");
     std::fwrite(text.data(), 1, text.size(), f);
@@ -41,10 +39,9 @@ struct RecordCase {
     std::vector<std::vector<std::string>> expected;
 };
 
-}  // namespace
+} // namespace
 
-TEST(Playlist, RecordsFollowTheScannerStatus)
-{
+TEST(Playlist, RecordsFollowTheScannerStatus) {
     const RecordCase cases[] = {
         {"three names, no final line break: the last is dropped", "a\nb\nc", 1, {{"a"}, {"b"}}},
         {"final line break keeps every record", "a\nb\nc\n", 1, {{"a"}, {"b"}, {"c"}}},
@@ -61,15 +58,13 @@ TEST(Playlist, RecordsFollowTheScannerStatus)
         EXPECT_EQ(readText(c.text, c.wordsPerRecord), c.expected) << c.name;
 }
 
-TEST(Playlist, MissingFileReadsAsEmpty)
-{
+TEST(Playlist, MissingFileReadsAsEmpty) {
     collected.clear();
     EXPECT_EQ(Playlist::readRecords("no/such/playlist.txt", 1, collect, nullptr), 0);
     EXPECT_TRUE(collected.empty());
 }
 
-TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument)
-{
+TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument) {
     struct Case {
         std::vector<const char*> args;
         bool full;
@@ -78,7 +73,7 @@ TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument)
         {{"demoplay", "-full"}, true},
         {{"demoplay", "-fullscreen", "anything"}, true},
         {{"demoplay", "--fullscreen"}, true},
-        {{"demoplay", "window", "-full"}, false},  // only the first argument counts
+        {{"demoplay", "window", "-full"}, false}, // only the first argument counts
         {{"demoplay", "--capture", "out"}, false},
     };
     for (const Case& c : cases) {
@@ -91,8 +86,7 @@ TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument)
     }
 }
 
-TEST(DemoOptions, CaptureOptions)
-{
+TEST(DemoOptions, CaptureOptions) {
     const char* args[] = {"demoplay", "--capture", "frames", "--fps", "25", "--max-seconds", "12.5"};
     DemoOptions options;
     ASSERT_TRUE(options.parse(7, const_cast<char**>(args)));
@@ -108,15 +102,10 @@ TEST(DemoOptions, CaptureOptions)
     EXPECT_DOUBLE_EQ(plain.maxSeconds, 600.0);
 }
 
-TEST(DemoOptions, BadValuesAreRefused)
-{
+TEST(DemoOptions, BadValuesAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
-        {"demoplay", "--capture"},
-        {"demoplay", "--fps", "0"},
-        {"demoplay", "--fps", "2.5"},
-        {"demoplay", "--fps", "abc"},
-        {"demoplay", "--max-seconds", "-1"},
-        {"demoplay", "--max-seconds", "nan"},
+        {"demoplay", "--capture"},    {"demoplay", "--fps", "0"},          {"demoplay", "--fps", "2.5"},
+        {"demoplay", "--fps", "abc"}, {"demoplay", "--max-seconds", "-1"}, {"demoplay", "--max-seconds", "nan"},
     };
     for (const auto& args : bad) {
         DemoOptions options;
@@ -125,8 +114,7 @@ TEST(DemoOptions, BadValuesAreRefused)
     }
 }
 
-TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
-{
+TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords) {
     struct Case {
         std::vector<const char*> args;
         bool accepted;
@@ -136,8 +124,8 @@ TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
         {{"demoplay", "-x"}, false, true},
         {{"demoplay", "--capture", "out", "--verbose"}, false, true},
         {{"demoplay", "--fullscreen"}, true, false},
-        {{"demoplay", "-full", "--no-fullscreen"}, true, false},  // holds "-full": the old rule
-        {{"demoplay", "window"}, true, false},                    // words without '-' stay ignored
+        {{"demoplay", "-full", "--no-fullscreen"}, true, false}, // holds "-full": the old rule
+        {{"demoplay", "window"}, true, false},                   // words without '-' stay ignored
         {{"demoplay", "--scene"}, false, false},
         {{"demoplay", "--scene", "intro", "--fresh"}, true, false},
     };
@@ -157,12 +145,11 @@ TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords)
 }
 
 // A dropped record is named once, with what to do.
-TEST(Playlist, DroppedRecordsAreNamed)
-{
+TEST(Playlist, DroppedRecordsAreNamed) {
     struct Case {
         const char* text;
         int wordsPerRecord;
-        const char* says;   // empty: nothing dropped
+        const char* says; // empty: nothing dropped
     } cases[] = {
         {"intro\norrery", 1, "its last record \"orrery\" is dropped: add a line break at the end of playlist_test.txt"},
         {"intro 0 0 64\nouter 1 2\n", 4, "its last record \"outer 1 2\" is dropped: it has 3 of its 4 words"},

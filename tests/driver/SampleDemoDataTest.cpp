@@ -29,11 +29,10 @@
 
 namespace {
 
-const std::string kRoot = DEMOPLAY_SOURCE_DIR;          // the player runs here and opens "data/..."
+const std::string kRoot = DEMOPLAY_SOURCE_DIR; // the player runs here and opens "data/..."
 const std::string kData = kRoot + "/data";
 
-bool readFile(const std::string& path, std::string& text)
-{
+bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -43,21 +42,18 @@ bool readFile(const std::string& path, std::string& text)
     return true;
 }
 
-bool exists(const std::string& path)
-{
+bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-long fileSize(const std::string& path)
-{
+long fileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
 // Words as the player's scanner splits them: at space, tab, line feed and carriage return.
-std::vector<std::string> words(const std::string& text)
-{
+std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
     std::string w;
     for (char c : text) {
@@ -75,8 +71,7 @@ std::vector<std::string> words(const std::string& text)
 }
 
 // The player's number readers accept no exponent and no integer with a leading zero.
-bool isDigits(const std::string& w, size_t from, size_t to)
-{
+bool isDigits(const std::string& w, size_t from, size_t to) {
     if (from >= to)
         return false;
     for (size_t i = from; i < to; i++)
@@ -84,21 +79,19 @@ bool isDigits(const std::string& w, size_t from, size_t to)
             return false;
     return true;
 }
-bool isPlainInt(const std::string& w)
-{
+bool isPlainInt(const std::string& w) {
     size_t start = (!w.empty() && w[0] == '-') ? 1 : 0;
     size_t digits = w.size() - start;
     return isDigits(w, start, w.size()) && digits <= 9 && (digits == 1 || w[start] != '0');
 }
-bool isPlainDecimal(const std::string& w)
-{
+bool isPlainDecimal(const std::string& w) {
     size_t start = (!w.empty() && w[0] == '-') ? 1 : 0;
     size_t point = w.find('.');
     if (point == std::string::npos)
         return isDigits(w, start, w.size());
     return isDigits(w, start, point) && isDigits(w, point + 1, w.size());
 }
-bool isItemNumber(const std::string& w)          // eight lower-case hexadecimal digits, kind 1 or 4 first
+bool isItemNumber(const std::string& w) // eight lower-case hexadecimal digits, kind 1 or 4 first
 {
     if (w.size() != 8 || (w[0] != '1' && w[0] != '4'))
         return false;
@@ -110,8 +103,7 @@ bool isItemNumber(const std::string& w)          // eight lower-case hexadecimal
 
 // A playlist: fixed-size word records, every one followed by a separator (the player drops a last record
 // that ends the file without one).
-std::vector<std::vector<std::string>> playlist(const std::string& name, size_t recordWords)
-{
+std::vector<std::vector<std::string>> playlist(const std::string& name, size_t recordWords) {
     std::string text;
     EXPECT_TRUE(readFile(kData + "/" + name, text)) << name;
     EXPECT_FALSE(text.empty()) << name;
@@ -126,8 +118,7 @@ std::vector<std::vector<std::string>> playlist(const std::string& name, size_t r
     return records;
 }
 
-std::vector<std::string> sceneNames()
-{
+std::vector<std::string> sceneNames() {
     std::vector<std::string> names;
     for (const auto& r : playlist("scene.txt", 1))
         names.push_back(r[0]);
@@ -138,16 +129,15 @@ std::vector<std::string> sceneNames()
 struct SceneInfo {
     int version = 0;
     int firstFrame = 0, lastFrame = 0;
-    std::vector<std::string> objects;                  // load order, one entry per distinct mesh or null
-    std::set<std::string> meshes;                      // base names of the meshes loaded
+    std::vector<std::string> objects; // load order, one entry per distinct mesh or null
+    std::set<std::string> meshes;     // base names of the meshes loaded
     std::map<std::string, int> bonesPerMesh;
-    int parents = 0;                                   // parent lines of objects (not of bones)
+    int parents = 0; // parent lines of objects (not of bones)
     bool camera = false;
     std::vector<std::string> problems;
 };
 
-std::string baseName(const std::string& path, char separator)
-{
+std::string baseName(const std::string& path, char separator) {
     size_t slash = path.rfind(separator);
     std::string tail = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = tail.rfind('.');
@@ -155,19 +145,17 @@ std::string baseName(const std::string& path, char separator)
 }
 
 // Reads a motion block body and reports words the player would misread.
-void checkMotion(const std::vector<std::string>& w, size_t& i, int version, const std::string& what,
-                 SceneInfo& info)
-{
+void checkMotion(const std::vector<std::string>& w, size_t& i, int version, const std::string& what, SceneInfo& info) {
     auto bad = [&](const std::string& why) { info.problems.push_back(what + ": " + why); };
     if (version == 1) {
-        i += 2;                                        // motion name, channel count
+        i += 2; // motion name, channel count
         if (i >= w.size() || !isPlainInt(w[i]))
             return bad("key count");
         int keys = std::stoi(w[i++]);
         for (int k = 0; k < keys * 14; k++, i++) {
             if (i >= w.size() || !isPlainDecimal(w[i]))
                 return bad("key value '" + (i < w.size() ? w[i] : "") + "'");
-            if (k % 14 == 9 && !isPlainInt(w[i]))                // this dialect keys whole frames
+            if (k % 14 == 9 && !isPlainInt(w[i])) // this dialect keys whole frames
                 return bad("key frame '" + w[i] + "'");
         }
         if (i + 1 >= w.size() || w[i] != "EndBehavior")
@@ -201,8 +189,7 @@ void checkMotion(const std::vector<std::string>& w, size_t& i, int version, cons
     }
 }
 
-SceneInfo parseScene(const std::string& name)
-{
+SceneInfo parseScene(const std::string& name) {
     SceneInfo info;
     std::string text;
     if (!readFile(kData + "/Scene/" + name + ".lws", text)) {
@@ -298,8 +285,7 @@ struct MeshInfo {
     std::vector<std::string> problems;
 };
 
-MeshInfo parseMesh(const std::string& base)
-{
+MeshInfo parseMesh(const std::string& base) {
     MeshInfo m;
     std::string text;
     if (!readFile(kData + "/object/vertexe/" + base + ".vertexe", text)) {
@@ -393,22 +379,19 @@ MeshInfo parseMesh(const std::string& base)
 }
 
 // Each file is parsed once for all tests.
-const SceneInfo& readScene(const std::string& name)
-{
+const SceneInfo& readScene(const std::string& name) {
     static std::map<std::string, SceneInfo> cache;
     auto it = cache.find(name);
     return it != cache.end() ? it->second : cache.emplace(name, parseScene(name)).first->second;
 }
 
-const MeshInfo& readMesh(const std::string& base)
-{
+const MeshInfo& readMesh(const std::string& base) {
     static std::map<std::string, MeshInfo> cache;
     auto it = cache.find(base);
     return it != cache.end() ? it->second : cache.emplace(base, parseMesh(base)).first->second;
 }
 
-std::string joined(const std::vector<std::string>& problems)
-{
+std::string joined(const std::vector<std::string>& problems) {
     std::string s;
     for (const std::string& p : problems)
         s += "\n  " + p;
@@ -416,10 +399,11 @@ std::string joined(const std::vector<std::string>& problems)
 }
 
 // SGI header fields, big-endian.
-int sgi16(const std::string& f, size_t offset) { return (uint8_t(f[offset]) << 8) | uint8_t(f[offset + 1]); }
+int sgi16(const std::string& f, size_t offset) {
+    return (uint8_t(f[offset]) << 8) | uint8_t(f[offset + 1]);
+}
 
-void expectPlayableSgi(const std::string& path)
-{
+void expectPlayableSgi(const std::string& path) {
     std::string f;
     ASSERT_TRUE(readFile(path, f)) << path;
     ASSERT_GE(f.size(), 512u) << path;
@@ -433,8 +417,7 @@ void expectPlayableSgi(const std::string& path)
     EXPECT_EQ(512u + 4u * size_t(width) * size_t(height), f.size()) << path;
 }
 
-TEST(SampleDemoData, PlaylistsNameScenesThatExist)
-{
+TEST(SampleDemoData, PlaylistsNameScenesThatExist) {
     std::vector<std::string> scenes = sceneNames();
     ASSERT_GE(scenes.size(), 3u);
     std::set<std::string> listed(scenes.begin(), scenes.end());
@@ -474,8 +457,7 @@ TEST(SampleDemoData, PlaylistsNameScenesThatExist)
         EXPECT_TRUE(coloured.count(s)) << s << " has no background colour";
 }
 
-TEST(SampleDemoData, ScenesAreWellFormedAndShowEveryFeature)
-{
+TEST(SampleDemoData, ScenesAreWellFormedAndShowEveryFeature) {
     std::set<int> versions;
     bool parents = false, bones = false;
     for (const std::string& s : sceneNames()) {
@@ -498,8 +480,7 @@ TEST(SampleDemoData, ScenesAreWellFormedAndShowEveryFeature)
     EXPECT_TRUE(bones) << "a bone-deformed mesh";
 }
 
-TEST(SampleDemoData, EveryObjectHasARenderMeshWithExistingTextures)
-{
+TEST(SampleDemoData, EveryObjectHasARenderMeshWithExistingTextures) {
     std::set<std::string> textures;
     for (const std::string& s : sceneNames())
         for (const std::string& base : readScene(s).meshes) {
@@ -519,14 +500,12 @@ TEST(SampleDemoData, EveryObjectHasARenderMeshWithExistingTextures)
     }
 }
 
-TEST(SampleDemoData, FontPictureIsAnSgiImage)
-{
+TEST(SampleDemoData, FontPictureIsAnSgiImage) {
     expectPlayableSgi(kData + "/backGroundPictures/tahoma3.rgb");
 }
 
 // MPEG-1 Layer III frame length in bytes from a 4-byte header, 0 when the header is not one.
-int layer3FrameBytes(const uint8_t* h)
-{
+int layer3FrameBytes(const uint8_t* h) {
     static const int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     static const int hz[4] = {44100, 48000, 32000, 0};
     bool sync = h[0] == 0xFF && (h[1] & 0xE0) == 0xE0;
@@ -537,8 +516,7 @@ int layer3FrameBytes(const uint8_t* h)
     return 144000 * rate / freq + ((h[2] >> 1) & 1);
 }
 
-TEST(SampleDemoData, SoundtrackIsLayer3AndLastsAsLongAsTheScenes)
-{
+TEST(SampleDemoData, SoundtrackIsLayer3AndLastsAsLongAsTheScenes) {
     std::string mp3;
     ASSERT_TRUE(readFile(kData + "/MP3/kaleidon.mp3", mp3));
     ASSERT_GT(mp3.size(), 4u);
@@ -569,8 +547,7 @@ TEST(SampleDemoData, SoundtrackIsLayer3AndLastsAsLongAsTheScenes)
     EXPECT_LE(musicSeconds, demoSeconds + 5.0);
 }
 
-TEST(SampleDemoData, DataStaysSmall)
-{
+TEST(SampleDemoData, DataStaysSmall) {
     long total = 0;
     for (const std::string& s : sceneNames()) {
         total += fileSize(kData + "/Scene/" + s + ".lws");
@@ -586,8 +563,7 @@ TEST(SampleDemoData, DataStaysSmall)
 class InSourceFolder {
 public:
     InSourceFolder() : saved(getcwd(buffer, sizeof buffer) != nullptr) { EXPECT_EQ(0, chdir(kRoot.c_str())); }
-    ~InSourceFolder()
-    {
+    ~InSourceFolder() {
         if (saved) {
             EXPECT_EQ(0, chdir(buffer));
         }
@@ -598,11 +574,10 @@ private:
     bool saved;
 };
 
-TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
-{
+TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
     InSourceFolder here;
     ObjectLinkedList<SGI> textures;
-    textures.addLast(new SGI(), String("NULL"));               // the engine's default texture, position 0
+    textures.addLast(new SGI(), String("NULL")); // the engine's default texture, position 0
     ObjectLinkedList<SGI> surfaceImages;
     std::set<std::string> done;
     for (const std::string& s : sceneNames())
@@ -634,8 +609,7 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders)
 // working folder, and leaves any cache of the source folder out of the copy.
 class InFreshCopy {
 public:
-    InFreshCopy() : scratch("sampledemo")
-    {
+    InFreshCopy() : scratch("sampledemo") {
         namespace fs = std::filesystem;
         saved = fs::current_path();
         EXPECT_TRUE(scratch.ok());
@@ -650,9 +624,8 @@ public:
         fs::create_directories(folder / "data/texturerbin");
         fs::current_path(folder);
     }
-    ~InFreshCopy()
-    {
-        std::filesystem::current_path(saved);   // before scratch removes the folder
+    ~InFreshCopy() {
+        std::filesystem::current_path(saved); // before scratch removes the folder
     }
 
 private:
@@ -663,8 +636,7 @@ private:
 // Plays every scene through the engine, as the player does but with a fixed step, and checks that it
 // ends after the number of frames its preview range promises and never shows a frame of mostly background
 // (a camera looking away, or things beyond the depth the renderer draws).
-TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething)
-{
+TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething) {
     InFreshCopy copy;
     Engine3d engine;
     std::vector<std::string> scenes = sceneNames();
@@ -708,4 +680,4 @@ TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething)
     }
 }
 
-}  // namespace
+} // namespace

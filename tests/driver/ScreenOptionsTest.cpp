@@ -7,27 +7,24 @@
 
 namespace {
 
-bool parse(DemoOptions& options, std::vector<const char*> args)
-{
+bool parse(DemoOptions& options, std::vector<const char*> args) {
     args.insert(args.begin(), "demoplay");
     return options.parse((int)args.size(), const_cast<char**>(args.data()));
 }
 
-}  // namespace
+} // namespace
 
-TEST(ScreenOptions, DefaultsLeaveThePictureAsItWas)
-{
+TEST(ScreenOptions, DefaultsLeaveThePictureAsItWas) {
     DemoOptions options;
     ASSERT_TRUE(parse(options, {}));
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
-    EXPECT_EQ(options.scale, 0);    // the largest that fits
+    EXPECT_EQ(options.scale, 0); // the largest that fits
     EXPECT_EQ(options.maxFps, 60);
-    EXPECT_EQ(options.threads, 0);  // the machine's cores
+    EXPECT_EQ(options.threads, 0); // the machine's cores
 }
 
-TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne)
-{
+TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne) {
     struct Case {
         std::vector<const char*> args;
         bool accepted;
@@ -37,10 +34,10 @@ TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne)
         {{"--size", "320x240"}, true, 320, 240},
         {{"--size", "3840x2880"}, true, 3840, 2880},
         {{"--size", "1920X1440"}, true, 1920, 1440},
-        {{"--size", "800x700"}, false, 0, 0},      // not 4:3
-        {{"--size", "1920x1080"}, false, 0, 0},    // 16:9
-        {{"--size", "316x237"}, false, 0, 0},      // 4:3 but too small
-        {{"--size", "4000x3000"}, false, 0, 0},    // too large
+        {{"--size", "800x700"}, false, 0, 0},   // not 4:3
+        {{"--size", "1920x1080"}, false, 0, 0}, // 16:9
+        {{"--size", "316x237"}, false, 0, 0},   // 4:3 but too small
+        {{"--size", "4000x3000"}, false, 0, 0}, // too large
         {{"--size", "640x480x"}, false, 0, 0},
         {{"--size", "+640x480"}, false, 0, 0},
         {{"--size", "640"}, false, 0, 0},
@@ -71,11 +68,10 @@ TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne)
     }
 }
 
-TEST(ScreenOptions, VideoModeAndTheOtherValues)
-{
+TEST(ScreenOptions, VideoModeAndTheOtherValues) {
     DemoOptions options;
-    ASSERT_TRUE(parse(options, {"--video", "demo.mp4", "--fps", "30", "--size", "960x720", "--threads", "2",
-                                "--scale", "2", "--max-fps", "30"}));
+    ASSERT_TRUE(parse(options, {"--video", "demo.mp4", "--fps", "30", "--size", "960x720", "--threads", "2", "--scale",
+                                "2", "--max-fps", "30"}));
     EXPECT_EQ(options.mode, DemoOptions::MODE_VIDEO);
     EXPECT_EQ(options.videoPath, "demo.mp4");
     EXPECT_EQ(options.fps, 30);
@@ -86,8 +82,7 @@ TEST(ScreenOptions, VideoModeAndTheOtherValues)
 }
 
 // A 1920 x 1080 desktop less the decoration room takes the 640 x 480 picture twice; too small a screen none.
-TEST(FrameScaler, FitScaleIsTheLargestWholeFactor)
-{
+TEST(FrameScaler, FitScaleIsTheLargestWholeFactor) {
     EXPECT_EQ(2, FrameScaler::fitScale(1920 - 16, 1080 - 64, 640, 480));
     EXPECT_EQ(2, FrameScaler::fitScale(1920, 1080, 640, 480));
     EXPECT_EQ(1, FrameScaler::fitScale(1920, 1080, 1280, 960));
@@ -98,15 +93,14 @@ TEST(FrameScaler, FitScaleIsTheLargestWholeFactor)
 }
 
 // Every source pixel becomes a scale x scale block of exactly its colour; nothing outside the blocks is touched.
-TEST(FrameScaler, EveryPixelBecomesABlockOfItsColour)
-{
+TEST(FrameScaler, EveryPixelBecomesABlockOfItsColour) {
     const int w = 5, h = 3;
     std::vector<unsigned int> frame(w * h);
     for (int i = 0; i < w * h; i++)
         frame[i] = 0x00010000u * (unsigned)i + 0x00000101u * (unsigned)(i + 7);
     for (int scale : {1, 2, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "scale " << scale);
-        const int pitchWords = w * scale + 3;   // a pitch wider than the picture
+        const int pitchWords = w * scale + 3; // a pitch wider than the picture
         std::vector<unsigned int> out((size_t)pitchWords * h * scale + 1, 0xFFFFFFFFu);
         FrameScaler::copy(frame.data(), w, h, scale, reinterpret_cast<unsigned char*>(out.data()),
                           (size_t)pitchWords * 4);

@@ -15,8 +15,7 @@ using namespace endtoend;
 namespace {
 
 // Every scene of the copy runs at the given milliseconds per animation frame.
-void setTimeSync(const std::string& dir, const std::string& milliseconds)
-{
+void setTimeSync(const std::string& dir, const std::string& milliseconds) {
     std::string sync;
     for (const std::string& scene : words(readFile(dir + "/data/scene.txt")))
         sync += scene + " " + milliseconds + "\n";
@@ -24,8 +23,7 @@ void setTimeSync(const std::string& dir, const std::string& milliseconds)
 }
 
 // The number ImageMagick's compare prints for a metric (AE: differing pixels; RMSE: the normalised value).
-double compareImages(const std::string& dir, const std::string& metric, const std::string& a, const std::string& b)
-{
+double compareImages(const std::string& dir, const std::string& metric, const std::string& a, const std::string& b) {
     RunResult r = run(dir, "compare -metric " + metric + " '" + a + "' '" + b + "' null: 2>&1");
     std::string text = r.output;
     size_t open = text.find('(');
@@ -34,22 +32,19 @@ double compareImages(const std::string& dir, const std::string& metric, const st
     return text.empty() ? -1.0 : std::atof(text.c_str());
 }
 
-std::string ffprobe(const std::string& dir, const std::string& file, const std::string& entries)
-{
+std::string ffprobe(const std::string& dir, const std::string& file, const std::string& entries) {
     return run(dir, "ffprobe -v error " + entries + " -of default=noprint_wrappers=1 '" + file + "'").output;
 }
 
-long countFrames(const std::string& dir, const std::string& folder)
-{
+long countFrames(const std::string& dir, const std::string& folder) {
     return std::atol(run(dir, "ls " + folder + " | grep -c '^frame_'").output.c_str());
 }
 
-}  // namespace
+} // namespace
 
 // With a clock of 10^12 ms per animation frame the picture stops at animation time 1.0 from the second
 // frame on, so the window can be compared with the capture's frame 1.
-TEST(ScreensEndToEnd, WindowAndFullScreenShowTheFrameScaledInBlocks)
-{
+TEST(ScreensEndToEnd, WindowAndFullScreenShowTheFrameScaledInBlocks) {
     if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import") || !haveProgram("xdpyinfo"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
     std::string dir = demoCopy("screens_window");
@@ -60,8 +55,8 @@ TEST(ScreensEndToEnd, WindowAndFullScreenShowTheFrameScaledInBlocks)
     XvfbServer server("1920x1080x24", 7);
     struct Case {
         const char* arguments;
-        const char* geometry;        // the window's size
-        const char* picture;         // where the picture lies on the screen: WxH+X+Y
+        const char* geometry; // the window's size
+        const char* picture;  // where the picture lies on the screen: WxH+X+Y
         int scale;
     } cases[] = {
         {"", "WIDTH=1280\nHEIGHT=960", "1280x960+0+0", 2},
@@ -76,14 +71,23 @@ TEST(ScreensEndToEnd, WindowAndFullScreenShowTheFrameScaledInBlocks)
         // Screenshots until the picture, cut out and sampled down, is the capture's frame (the first frame
         // drawn is the animation's frame 0, and a busy machine may take a while).
         std::string script =
-            env + kPlayer + " " + c.arguments + " >/dev/null 2>&1 & pid=$!; "
-            "for i in $(seq 1 100); do " + env + "xdotool search --name demoplay >/dev/null 2>&1 && break; sleep 0.1; done; "
-            "for i in $(seq 1 50); do " + env + "import -window root shot.png; "
-            "convert shot.png -crop " + c.picture + " +repage picture.png; "
-            "convert picture.png -sample " + scale + " small.png; "
-            "compare -metric AE small.png ref/frame_000001.png null: 2>/dev/null && break; sleep 0.2; done; "
-            + env + "xdotool search --name demoplay getwindowgeometry --shell; "
-            + env + "xdotool search --name demoplay windowfocus --sync key Escape >/dev/null 2>&1; "
+            env + kPlayer + " " + c.arguments +
+            " >/dev/null 2>&1 & pid=$!; "
+            "for i in $(seq 1 100); do " +
+            env +
+            "xdotool search --name demoplay >/dev/null 2>&1 && break; sleep 0.1; done; "
+            "for i in $(seq 1 50); do " +
+            env +
+            "import -window root shot.png; "
+            "convert shot.png -crop " +
+            c.picture +
+            " +repage picture.png; "
+            "convert picture.png -sample " +
+            scale +
+            " small.png; "
+            "compare -metric AE small.png ref/frame_000001.png null: 2>/dev/null && break; sleep 0.2; done; " +
+            env + "xdotool search --name demoplay getwindowgeometry --shell; " + env +
+            "xdotool search --name demoplay windowfocus --sync key Escape >/dev/null 2>&1; "
             "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
             "kill $pid 2>/dev/null; wait $pid; echo exit=$?";
         RunResult r = run(dir, script);
@@ -103,10 +107,9 @@ TEST(ScreensEndToEnd, WindowAndFullScreenShowTheFrameScaledInBlocks)
     }
 }
 
-TEST(ScreensEndToEnd, CapturesAreTheSameOnEveryThreadCountAndCloseAtTwiceTheSize)
-{
+TEST(ScreensEndToEnd, CapturesAreTheSameOnEveryThreadCountAndCloseAtTwiceTheSize) {
     std::string dir = demoCopy("screens_threads");
-    setTimeSync(dir, "8");   // about six seconds of demo
+    setTimeSync(dir, "8"); // about six seconds of demo
     for (const char* threads : {"1", "2", "3"}) {
         RunResult r = run(dir, kPlayer + " --capture t" + threads + " --fps 10 --threads " + threads);
         ASSERT_EQ(r.status, 0) << r.output;
@@ -137,8 +140,7 @@ TEST(ScreensEndToEnd, CapturesAreTheSameOnEveryThreadCountAndCloseAtTwiceTheSize
     EXPECT_NE(run(dir, "test -e never").status, 0) << "a refused size did work";
 }
 
-TEST(ScreensEndToEnd, VideoHoldsTheCapturesFramesAndSound)
-{
+TEST(ScreensEndToEnd, VideoHoldsTheCapturesFramesAndSound) {
     if (!haveProgram("ffmpeg") || !haveProgram("ffprobe"))
         GTEST_SKIP() << "ffmpeg missing";
     std::string dir = demoCopy("screens_video");
@@ -152,11 +154,11 @@ TEST(ScreensEndToEnd, VideoHoldsTheCapturesFramesAndSound)
     EXPECT_EQ(ffprobe(dir, "demo.mp4", "-select_streams v -show_entries stream=codec_name,pix_fmt,nb_frames"),
               "codec_name=h264\npix_fmt=yuv420p\nnb_frames=" + std::to_string(frames) + "\n");
     EXPECT_EQ(ffprobe(dir, "demo.mp4", "-select_streams a -show_entries stream=codec_name"), "codec_name=aac\n");
-    const double duration = std::atof(
-        ffprobe(dir, "demo.mp4", "-select_streams v -show_entries stream=duration").substr(9).c_str());
+    const double duration =
+        std::atof(ffprobe(dir, "demo.mp4", "-select_streams v -show_entries stream=duration").substr(9).c_str());
     EXPECT_NEAR(duration, frames / 10.0, 0.001);
     const double total = std::atof(ffprobe(dir, "demo.mp4", "-show_entries format=duration").substr(9).c_str());
-    EXPECT_NEAR(total, frames / 10.0, 0.05);   // the sound ends with the pictures, give or take one AAC frame
+    EXPECT_NEAR(total, frames / 10.0, 0.05); // the sound ends with the pictures, give or take one AAC frame
 
     // Frame 20 of the video is the capture's frame 20 up to the lossy encoding.
     run(dir, "ffmpeg -v error -i demo.mp4 -vf 'select=eq(n\\,20)' -frames:v 1 decoded.png");
@@ -165,8 +167,7 @@ TEST(ScreensEndToEnd, VideoHoldsTheCapturesFramesAndSound)
     EXPECT_LT(difference, 0.05);
 }
 
-TEST(ScreensEndToEnd, VideoWithoutOrWithAFailingFfmpegLeavesNoFile)
-{
+TEST(ScreensEndToEnd, VideoWithoutOrWithAFailingFfmpegLeavesNoFile) {
     std::string dir = demoCopy("screens_video_fail");
     setTimeSync(dir, "8");
     RunResult missing = run(dir, "PATH=/nonexistent " + kPlayer + " --video demo.mp4");

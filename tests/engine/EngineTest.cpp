@@ -30,7 +30,10 @@ TEST_F(EngineTest, startsWithTheDefaultTextureAndTheFontImage) {
 }
 
 TEST_F(EngineTest, fileArgumentIsAPathOnlyWhenTextFollowsASlash) {
-    struct Case { const char* file; const char* path; };
+    struct Case {
+        const char* file;
+        const char* path;
+    };
     const Case cases[] = {
         {"intro", "data/Scene/intro.lws"},
         {"dir/x.lws", "dir/x.lws"},
@@ -94,7 +97,7 @@ TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
     engine.setScene(String("unknown"));
     ASSERT_EQ(1, engine.sceneShowList.getSize());
     EXPECT_EQ(String("unknown"), engine.sceneShowList.getString(0));
-    engine.run(1.0f);  // draws nothing
+    engine.run(1.0f); // draws nothing
     EXPECT_EQ(nullptr, engine.getScene(String("a"))->getFrameBuffer());
 }
 
@@ -108,4 +111,4 @@ TEST_F(EngineTest, unknownSceneNamesChangeNothing) {
     EXPECT_EQ(0, engine.sceneList->getSize());
 }
 
-}  // namespace
+} // namespace

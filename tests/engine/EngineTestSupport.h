@@ -42,7 +42,7 @@ public:
         textures.addLast(new SGI(), String("NULL"));
         scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
     }
-    ~World() { delete scene; }  // before the registries it borrows
+    ~World() { delete scene; } // before the registries it borrows
 
     // A texture of w x h texels, texel(u, v) with v = 0 the first row.
     SGI* addTexture(const char* name, int w, int h, const std::function<unsigned int(int, int)>& texel) {
@@ -71,8 +71,8 @@ public:
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
     EngineObject3d* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* object = node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false,
-                                                    String(""), node);
+        EngineObject3d* object =
+            node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
@@ -86,9 +86,8 @@ public:
 
     EngineObject3d* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes,
-                                                    scene->sceneNodes, node->instances, false,
-                                                    node);
+        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+                                                    node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), String(""), camera);
         return camera;
@@ -96,9 +95,8 @@ public:
 
     EngineObject3d* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &meshes,
-                                                   scene->sceneNodes, node->instances, false,
-                                                   node);
+        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
+                                                   node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), String(""), light);
         return light;
@@ -127,6 +125,6 @@ inline SplineOrLinearHandler* at(float x, float y, float z, float h = 0, float p
     return scenetest::stillMotion(x, y, z, h, p, b);
 }
 
-}  // namespace enginetest
+} // namespace enginetest
 
 #endif

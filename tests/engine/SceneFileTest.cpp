@@ -38,9 +38,11 @@ std::string motion9(float x, float y, float z) {
 // Preview 1 ... 60 (61 scene frames), a square 4 units in front of a camera at the origin.
 std::string newerDialectScene() {
     return "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\nPreviewFirstFrame 1\nPreviewLastFrame 60\n\n"
-           "LoadObjectLayer 1 Objects/square.lwo\nObjectMotion\n" + motion9(0, 0, 4) +
+           "LoadObjectLayer 1 Objects/square.lwo\nObjectMotion\n" +
+           motion9(0, 0, 4) +
            "\nAmbientColor 1 1 1\nAmbientIntensity 0.5\n"
-           "\nAddCamera 30000000\nCameraName Camera\nCameraMotion\n" + motion9(0, 0, 0);
+           "\nAddCamera 30000000\nCameraName Camera\nCameraMotion\n" +
+           motion9(0, 0, 0);
 }
 
 std::string olderDialectScene() {
@@ -74,8 +76,7 @@ protected:
             rgba.push_back(0xFF);
         }
         fixtures::writeFile("data/texturer/square.rgb", fixtures::sgiImage(8, 8, rgba));
-        fixtures::writeFile("data/object/vertexe/square.vertexe",
-                            enginetest::squareMesh("data/texturer/square.rgb"));
+        fixtures::writeFile("data/object/vertexe/square.vertexe", enginetest::squareMesh("data/texturer/square.rgb"));
     }
     fixtures::ScratchFolder folder;
 };
@@ -84,7 +85,7 @@ protected:
 // 12 ... 35 (see ScenePixelTest); 61 scene frames wrap after the 60th step of 1.
 TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     const std::string kind = GetParam();
-    const std::string text = kind == "newer" ? newerDialectScene()
+    const std::string text = kind == "newer"   ? newerDialectScene()
                              : kind == "older" ? olderDialectScene()
                                                : olderDialectSceneWithLight();
     fixtures::writeFile("data/Scene/square.lws", text);
@@ -180,4 +181,4 @@ TEST(SampleScenes, everySampleSceneLoadsAndRuns) {
     loadAndRunEverySceneIn(testdata::path("lightwave/scenes"));
 }
 
-}  // namespace
+} // namespace

@@ -172,7 +172,7 @@ TEST_F(SceneFrameTest, parentScaleMultipliesTheChildScale) {
     world.scene->run(0.0f);
     EXPECT_FLOAT_EQ(2.0f, child->scaleX);
     EXPECT_FLOAT_EQ(4.0f, child->scaleZ);
-    EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]);  // the offset is scaled by the parent
+    EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]); // the offset is scaled by the parent
 }
 
 // A parent item that names no node, a missing motion and a self-parent leave roots.
@@ -183,7 +183,7 @@ TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
     lost->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
     Object3d* bare = world.addNode("bare");
-    bare->addLwoObject(String("bare"), true, String(""), bare);  // no motion block at all
+    bare->addLwoObject(String("bare"), true, String(""), bare); // no motion block at all
     world.assemble();
     EXPECT_EQ(-1, lost->motion->sceneParentIndex);
     world.scene->run(1.0f);
@@ -196,7 +196,7 @@ TEST_F(SceneFrameTest, olderDialectParentNumberCountsObjects) {
     world.addNull("first", at(0, 0, 0));
     world.addNull("second", at(0, 3, 0));
     EngineObject3d* child = world.addNull("child", at(1, 0, 0));
-    child->motion->sceneParentIndex = 2;  // "ParentObject 2": the second object
+    child->motion->sceneParentIndex = 2; // "ParentObject 2": the second object
     world.assemble();
     EXPECT_EQ(4, child->motion->sceneParentIndex);
     world.scene->run(0.0f);
@@ -210,16 +210,18 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     EngineObject3d* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         Object3d* node = world.addNode("bone");
-        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
-                                                  &world.meshes, nullptr, nullptr, false, node);
+        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.meshes, nullptr,
+                                                  nullptr, false, node);
         bone->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
         node->addBoneObject(String("bone"), String(""), bone);
     }
-    struct Case { int owner, kind, number, expected; };
+    struct Case {
+        int owner, kind, number, expected;
+    };
     const Case cases[] = {
-        {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},
-        {2, 4, 1, 4}, {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
+        {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},  {2, 4, 1, 4},
+        {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
     };
     const ParentTable table(world.scene->sceneNodes);
     for (const Case& c : cases)
@@ -262,7 +264,6 @@ TEST_F(SceneFrameTest, forceResetRestartsEveryMotionOnlyWhenTheCameraHasOne) {
     world.scene->forceResetScene();
     EXPECT_EQ(0.0f, world.scene->getTime());
     EXPECT_FLOAT_EQ(0.0f, thing->motion->getChannelValue(0));
-
 }
 
 TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
@@ -278,7 +279,7 @@ TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
     EXPECT_FLOAT_EQ(3.0f, thing->motion->getChannelValue(0));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -290,29 +291,29 @@ std::vector<EngineObject3d*> referenceLights(World& world, const std::vector<Eng
     return lights;
 }
 
-}  // namespace
+} // namespace
 
 // Every frame the lights' chains are walked once between them, each node's answer kept
 // for the frame: the lights in use must be those of every light walking its own chain,
 // whether a chain meets the camera, ends at the top or a missing node, or loops.
 TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
-    world.addCamera(at(0, 0, 0));                                               // node 1
+    world.addCamera(at(0, 0, 0)); // node 1
     std::vector<EngineObject3d*> lights;
-    for (const char* name : {"l1", "l2", "l3", "l4", "l5"})                     // nodes 2 ... 6
+    for (const char* name : {"l1", "l2", "l3", "l4", "l5"}) // nodes 2 ... 6
         lights.push_back(world.addLight(name, at(1, 2, 3)));
-    EngineObject3d* null = world.addNull("n", at(0, 0, 0));                     // node 7
-    lights.push_back(world.addLight("l6", at(0, 1, 0)));                        // node 8
+    EngineObject3d* null = world.addNull("n", at(0, 0, 0)); // node 7
+    lights.push_back(world.addLight("l6", at(0, 1, 0)));    // node 8
     world.assemble();
     // parent node per item: l1 ... l5, the null, l6 (-1: none)
     const std::vector<std::vector<int>> cases = {
-        {-1, -1, -1, -1, -1, -1, -1},                                           // no headlight: all six
-        {-1, 2, 3, 4, 5, -1, 1},                                                // l6 below the camera
-        {-1, 2, 3, 4, 5, 1, 7},                                                 // l6 below the null below it
-        {3, 2, -1, 6, 5, 8, 7},                                                 // loops: l1-l2, l4-l5, null-l6
-        {-1, 2, 3, 4, 5, 6, 7},                                                 // one chain, no camera
-        {7, 2, 3, 4, 5, 1, -1},                                                 // l1 ... l5 below the null
-        {40, 2, 99, 3, 0, 1, 5},                                                // missing nodes on the way
-        {1, 1, 1, 1, 1, 1, 1},                                                  // all: the first wins
+        {-1, -1, -1, -1, -1, -1, -1}, // no headlight: all six
+        {-1, 2, 3, 4, 5, -1, 1},      // l6 below the camera
+        {-1, 2, 3, 4, 5, 1, 7},       // l6 below the null below it
+        {3, 2, -1, 6, 5, 8, 7},       // loops: l1-l2, l4-l5, null-l6
+        {-1, 2, 3, 4, 5, 6, 7},       // one chain, no camera
+        {7, 2, 3, 4, 5, 1, -1},       // l1 ... l5 below the null
+        {40, 2, 99, 3, 0, 1, 5},      // missing nodes on the way
+        {1, 1, 1, 1, 1, 1, 1},        // all: the first wins
     };
     std::vector<EngineObject3d*> items = lights;
     items.insert(items.begin() + 5, null);
@@ -324,7 +325,7 @@ TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
         int k = 0;
         for (ObjectLinkedListElement<LightObject>* e = world.scene->lights->first; e != nullptr; e = e->next, k++)
             EXPECT_EQ(expected[static_cast<size_t>(k)], e->object->light) << "case " << c << " light " << k;
-        world.scene->run(1.0f);                                                 // a frame agrees as well
+        world.scene->run(1.0f); // a frame agrees as well
         EXPECT_EQ(static_cast<int>(expected.size()), world.scene->lights->getSize()) << "case " << c;
     }
 }

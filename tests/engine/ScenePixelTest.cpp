@@ -89,8 +89,8 @@ TEST_F(ScenePixelTest, cameraPositionMovesThePicture) {
 
 TEST_F(ScenePixelTest, nearerOpaqueSquareHidesTheFartherOneWhateverTheOrder) {
     world.addCamera(at(0, 0, 0));
-    world.addObject("grid", "grid", at(0, 0, 4));        // drawn first, nearer
-    world.addObject("green", "greenbig", at(0, 0, 8));   // drawn second, farther: same rectangle
+    world.addObject("grid", "grid", at(0, 0, 4));      // drawn first, nearer
+    world.addObject("green", "greenbig", at(0, 0, 8)); // drawn second, farther: same rectangle
     world.assemble();
     world.scene->run(0.0f);
     expectCovers(16, 48, 12, 36);
@@ -129,7 +129,7 @@ TEST_F(ScenePixelTest, parentedChildFollowsItsParentEvenWhenListedFirst) {
     world.scene->run(0.0f);
     expectCovers(32, 64, 12, 36);
 
-    world.scene->run(0.0f);  // second frame replays the cached pairs
+    world.scene->run(0.0f); // second frame replays the cached pairs
     expectCovers(32, 64, 12, 36);
     EXPECT_EQ(coordinateTexel(0, 0), world.pixel(32, 12));
 }
@@ -148,13 +148,13 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     EngineObject3d* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     Object3d* boneNode = world.addNode("bone");
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures,
-                                              &world.meshes, nullptr, nullptr, false, boneNode);
+    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.meshes, nullptr,
+                                              nullptr, false, boneNode);
     bone->boneOwner = object;
     bone->restLength = 1.0f;
     bone->name = String("bone");
     bone->addMotion3d(at(0.5f, 0, 0), String("(unnamed)"));
-    bone->motion->sceneParentIndex = 2;  // hangs under the object node, as the scene file writes it
+    bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
     bone->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
     bone->motion->sceneParentNumber = 1;
     boneNode->addBoneObject(String("bone"), String(""), bone);
@@ -204,7 +204,7 @@ TEST_F(ScenePixelTest, unsafeOrHopelessPolygonsAreSkippedAndTheRestIsDrawn) {
 TEST_F(ScenePixelTest, squareAtTheClearedDepthOrBeyondLeavesThePictureUntouched) {
     world.addCamera(at(0, 0, 0));
     world.addObject("grid", "grid", at(0, 0, Scene3d::CLEAR_DEPTH));
-    world.addObject("white", "white", at(0, 0, -4));  // behind the camera
+    world.addObject("white", "white", at(0, 0, -4)); // behind the camera
     world.assemble();
     world.scene->run(0.0f);
     EXPECT_EQ(0, drawnPixels(world));
@@ -223,4 +223,4 @@ TEST_F(ScenePixelTest, invisibleMotionIsNotDrawnButAdvances) {
     EXPECT_FLOAT_EQ(7.0f, object->motion->getChannelValue(2));
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ std::vector<unsigned int> frames(BandRenderer* renderer, int count) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SceneThreads, EveryThreadCountDrawsTheSameFrames) {
     const std::vector<unsigned int> one = frames(nullptr, 4);

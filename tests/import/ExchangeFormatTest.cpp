@@ -16,8 +16,7 @@ namespace {
 // A cube of side 2 around the origin; every face maps the whole picture.
 std::string objCube() {
     std::string text = "mtllib cube.mtl\n";
-    const char* const corners[8] = {"-1 -1 -1", "1 -1 -1", "1 1 -1", "-1 1 -1",
-                                    "-1 -1 1",  "1 -1 1",  "1 1 1",  "-1 1 1"};
+    const char* const corners[8] = {"-1 -1 -1", "1 -1 -1", "1 1 -1", "-1 1 -1", "-1 -1 1", "1 -1 1", "1 1 1", "-1 1 1"};
     for (const char* corner : corners)
         text += std::string("v ") + corner + "\n";
     text += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl painted\n";
@@ -46,7 +45,7 @@ std::string base64(const std::string& bytes) {
 
 // glTF 2.0 cube: 24 vertices (4 per face, each face the whole picture), 36
 // indices, the picture as a data URI inside the file.
-int gltfUniqueCorners = 0;                                       // distinct (position, uv) of the cube below
+int gltfUniqueCorners = 0; // distinct (position, uv) of the cube below
 
 std::string gltfCube(const std::string& png) {
     Bytes buffer;
@@ -89,12 +88,14 @@ std::string gltfCube(const std::string& png) {
            "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}," +
            "\"indices\":2,\"material\":0}]}],\"materials\":[{\"name\":\"skin\",\"pbrMetallicRoughness\":" +
            "{\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":" +
-           "\"data:image/png;base64," + base64(png) + "\"}],\"buffers\":[{\"byteLength\":" +
-           std::to_string(buffer.data.size()) + ",\"uri\":\"data:application/octet-stream;base64," +
-           base64(buffer.data) + "\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" +
-           std::to_string(positionBytes) + "},{\"buffer\":0,\"byteOffset\":" + std::to_string(positionBytes) +
-           ",\"byteLength\":" + std::to_string(uvBytes) + "},{\"buffer\":0,\"byteOffset\":" +
-           std::to_string(positionBytes + uvBytes) + ",\"byteLength\":" + std::to_string(indexBytes) +
+           "\"data:image/png;base64," + base64(png) +
+           "\"}],\"buffers\":[{\"byteLength\":" + std::to_string(buffer.data.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer.data) +
+           "\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" + std::to_string(positionBytes) +
+           "},{\"buffer\":0,\"byteOffset\":" + std::to_string(positionBytes) +
+           ",\"byteLength\":" + std::to_string(uvBytes) +
+           "},{\"buffer\":0,\"byteOffset\":" + std::to_string(positionBytes + uvBytes) +
+           ",\"byteLength\":" + std::to_string(indexBytes) +
            "}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":24,\"type\":\"VEC3\",\"min\":" +
            "[-1,-1,-1],\"max\":[1,1,1]},{\"bufferView\":1,\"componentType\":5126,\"count\":24,\"type\":\"VEC2\"}," +
            "{\"bufferView\":2,\"componentType\":5123,\"count\":36,\"type\":\"SCALAR\"}]}";
@@ -110,7 +111,7 @@ void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned cha
             ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExchangeFormat, objCubeWithMaterialAndPicture) {
     Scratch folder;
@@ -161,12 +162,11 @@ TEST(ExchangeFormat, rightHandedModelKeepsItsLeftOnScreen) {
     if (!toolsBuilt())
         GTEST_SKIP() << "demoplay or demoplay-import is not built";
     Scratch folder;
-    writeBytes(folder / "hand.obj",
-               "mtllib hand.mtl\n"
-               "v -1 -1 0.5\nv 0 -1 0.5\nv 0 1 0.5\nv -1 1 0.5\n"
-               "v 0 -1 0.5\nv 1 -1 0.5\nv 1 1 0.5\nv 0 1 0.5\n"
-               "v -1 -1 -0.5\nv 1 -1 -0.5\nv 1 1 -0.5\nv -1 1 -0.5\n"
-               "usemtl red\nf 1 2 3 4\nusemtl green\nf 5 6 7 8\nusemtl blue\nf 10 9 12 11\n");
+    writeBytes(folder / "hand.obj", "mtllib hand.mtl\n"
+                                    "v -1 -1 0.5\nv 0 -1 0.5\nv 0 1 0.5\nv -1 1 0.5\n"
+                                    "v 0 -1 0.5\nv 1 -1 0.5\nv 1 1 0.5\nv 0 1 0.5\n"
+                                    "v -1 -1 -0.5\nv 1 -1 -0.5\nv 1 1 -0.5\nv -1 1 -0.5\n"
+                                    "usemtl red\nf 1 2 3 4\nusemtl green\nf 5 6 7 8\nusemtl blue\nf 10 9 12 11\n");
     writeBytes(folder / "hand.mtl", "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\nnewmtl blue\nKd 0 0 1\n");
     RunResult imported = run(folder.path, kImporter + " hand.obj --into data --flat");
     ASSERT_EQ(imported.status, 0) << imported.output;
@@ -183,8 +183,10 @@ TEST(ExchangeFormat, rightHandedModelKeepsItsLeftOnScreen) {
     PictureReader frame;
     ASSERT_TRUE(frame.readFile(folder / "out/frame_000000.png")) << frame.error;
     double redX = 0, greenX = 0;
-    const int red = pixelsWhere(frame, [](int r, int g, int b) { return r > 100 && g < 50 && b < 50; }, &redX);
-    const int green = pixelsWhere(frame, [](int r, int g, int b) { return g > 100 && r < 50 && b < 50; }, &greenX);
+    const int red = pixelsWhere(
+        frame, [](int r, int g, int b) { return r > 100 && g < 50 && b < 50; }, &redX);
+    const int green = pixelsWhere(
+        frame, [](int r, int g, int b) { return g > 100 && r < 50 && b < 50; }, &greenX);
     const int blue = pixelsWhere(frame, [](int r, int g, int b) { return b > 100 && r < 50 && g < 50; });
     EXPECT_GT(red, 1000);
     EXPECT_GT(green, 1000);

@@ -50,13 +50,16 @@ inline std::string readBytes(const std::string& path) {
     return bytes.str();
 }
 
-using testrun::RunResult;
 using testrun::run;
+using testrun::RunResult;
 
 // Big-endian IFF pieces of LightWave object files.
 struct Bytes {
     std::string data;
-    Bytes& u1(unsigned v) { data += static_cast<char>(v & 0xFF); return *this; }
+    Bytes& u1(unsigned v) {
+        data += static_cast<char>(v & 0xFF);
+        return *this;
+    }
     Bytes& u2(unsigned v) { return u1(v >> 8).u1(v); }
     Bytes& u4(uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
     Bytes& f4(float f) {
@@ -64,7 +67,10 @@ struct Bytes {
         std::memcpy(&v, &f, 4);
         return u4(v);
     }
-    Bytes& id(const char* text) { data.append(text, 4); return *this; }
+    Bytes& id(const char* text) {
+        data.append(text, 4);
+        return *this;
+    }
     Bytes& s0(const std::string& text) {
         data += text;
         data += '\0';
@@ -72,7 +78,10 @@ struct Bytes {
             data += '\0';
         return *this;
     }
-    Bytes& raw(const std::string& bytes) { data += bytes; return *this; }
+    Bytes& raw(const std::string& bytes) {
+        data += bytes;
+        return *this;
+    }
     // a chunk with a 4-byte size (file level) or 2-byte size (inside SURF, CLIP, BLOK)
     Bytes& chunk(const char* name, const Bytes& body) {
         id(name).u4(static_cast<uint32_t>(body.data.size())).raw(body.data);
@@ -123,8 +132,7 @@ inline std::string pngBytes(int width, int height, const std::vector<unsigned ch
 }
 
 // The frame's pixels whose colour passes keep(r, g, b): their count and mean x.
-template <class Keep>
-inline int pixelsWhere(const PictureReader& frame, Keep keep, double* meanX = nullptr) {
+template <class Keep> inline int pixelsWhere(const PictureReader& frame, Keep keep, double* meanX = nullptr) {
     int count = 0;
     double sum = 0.0;
     for (int y = 0; y < frame.height; y++)
@@ -144,6 +152,6 @@ inline bool toolsBuilt() {
     return fs::exists(kImporter) && fs::exists(kPlayer);
 }
 
-}  // namespace importfixtures
+} // namespace importfixtures
 
 #endif

@@ -28,8 +28,9 @@ std::string lwo2Quad(const std::string& picture) {
     chunks.chunk("TAGS", Bytes().s0("Tex"));
     chunks.chunk("LAYR", Bytes().u2(0).u2(0).f4(0).f4(0).f4(0).s0("layer"));
     chunks.chunk("PNTS", quadPoints(0, 0, 1, 1));
-    chunks.chunk("VMAP", Bytes().id("TXUV").u2(2).s0("uv").u2(0).f4(0).f4(0).u2(1).f4(1).f4(0).u2(2).f4(1).f4(1)
-                             .u2(3).f4(0).f4(1));
+    chunks.chunk(
+        "VMAP",
+        Bytes().id("TXUV").u2(2).s0("uv").u2(0).f4(0).f4(0).u2(1).f4(1).f4(0).u2(2).f4(1).f4(1).u2(3).f4(0).f4(1));
     chunks.chunk("POLS", Bytes().id("FACE").u2(4).u2(0).u2(1).u2(2).u2(3));
     chunks.chunk("PTAG", Bytes().id("SURF").u2(0).u2(0));
     chunks.chunk("VMAD", Bytes().id("TXUV").u2(2).s0("uv").u2(2).u2(0).f4(0.5f).f4(0.25f));
@@ -49,8 +50,12 @@ std::string lwobPlanarQuad(const std::string& picture) {
     chunks.chunk("PNTS", quadPoints(-1, -1, 1, 1));
     chunks.chunk("POLS", Bytes().u2(4).u2(0).u2(1).u2(2).u2(3).u2(1));
     Bytes surface;
-    surface.s0("Plan").sub("COLR", Bytes().u1(255).u1(0).u1(0).u1(0)).sub("CTEX", Bytes().s0("Planar Image Map"))
-        .sub("TIMG", Bytes().s0(picture)).sub("TFLG", Bytes().u2(4)).sub("TSIZ", Bytes().f4(2).f4(2).f4(2))
+    surface.s0("Plan")
+        .sub("COLR", Bytes().u1(255).u1(0).u1(0).u1(0))
+        .sub("CTEX", Bytes().s0("Planar Image Map"))
+        .sub("TIMG", Bytes().s0(picture))
+        .sub("TFLG", Bytes().u2(4))
+        .sub("TSIZ", Bytes().f4(2).f4(2).f4(2))
         .sub("TCTR", Bytes().f4(0).f4(0).f4(0));
     chunks.chunk("SURF", surface);
     return form("LWOB", chunks);
@@ -81,7 +86,7 @@ void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned cha
             ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LightWaveObject, lwo2QuadWithUvMapAndClip) {
     Scratch folder;
@@ -129,11 +134,16 @@ TEST(LightWaveObject, repeatsAreBakedIntoTheTexture) {
     const std::vector<unsigned char> picture = testPicture(2, 2);
     writeBytes(folder / "pic.png", pngBytes(2, 2, picture));
     Bytes surface;
-    surface.s0("Plan").sub("CTEX", Bytes().s0("Planar Image Map")).sub("TIMG", Bytes().s0("pic.png"))
-        .sub("TFLG", Bytes().u2(4)).sub("TSIZ", Bytes().f4(1).f4(2).f4(1));
+    surface.s0("Plan")
+        .sub("CTEX", Bytes().s0("Planar Image Map"))
+        .sub("TIMG", Bytes().s0("pic.png"))
+        .sub("TFLG", Bytes().u2(4))
+        .sub("TSIZ", Bytes().f4(1).f4(2).f4(1));
     Bytes chunks;
-    chunks.chunk("SRFS", Bytes().s0("Plan")).chunk("PNTS", quadPoints(-1, -1, 2, 1))
-        .chunk("POLS", Bytes().u2(4).u2(0).u2(1).u2(2).u2(3).u2(1)).chunk("SURF", surface);
+    chunks.chunk("SRFS", Bytes().s0("Plan"))
+        .chunk("PNTS", quadPoints(-1, -1, 2, 1))
+        .chunk("POLS", Bytes().u2(4).u2(0).u2(1).u2(2).u2(3).u2(1))
+        .chunk("SURF", surface);
     writeBytes(folder / "tiles.lwo", form("LWOB", chunks));
     ModelConverter converter(folder / "data");
     converter.quiet = true;
@@ -143,7 +153,7 @@ TEST(LightWaveObject, repeatsAreBakedIntoTheTexture) {
     ASSERT_TRUE(texture.readFile(folder / "data/texturer/tiles_Plan.rgb"));
     EXPECT_EQ(texture.width, 8);
     EXPECT_EQ(texture.height, 2);
-    EXPECT_EQ(texture.rgba[(2 * 4) + 0], picture[0]);            // texel (2, 0) repeats texel (0, 0)
+    EXPECT_EQ(texture.rgba[(2 * 4) + 0], picture[0]); // texel (2, 0) repeats texel (0, 0)
     for (const ImportedMesh::Triangle& t : converter.mesh.triangles)
         for (int k = 0; k < 3; k++) {
             EXPECT_GE(t.u[k], 0.0f);
@@ -185,7 +195,11 @@ TEST(LightWaveObject, layersArePickedByLoadObjectLayerNumber) {
     chunks.chunk("PNTS", quadPoints(5, 5, 6, 6));
     chunks.chunk("POLS", Bytes().id("FACE").u2(4).u2(0).u2(1).u2(2).u2(3));
     const std::string file = form("LWO2", chunks);
-    const struct { int layer; int triangles; float lowestX; } cases[] = {{0, 3, 0.0f}, {1, 1, 0.0f}, {2, 2, 5.0f}};
+    const struct {
+        int layer;
+        int triangles;
+        float lowestX;
+    } cases[] = {{0, 3, 0.0f}, {1, 1, 0.0f}, {2, 2, 5.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layer);
         LightWaveObjectReader reader;
@@ -203,7 +217,8 @@ TEST(LightWaveObject, droppedPolygonsAreCounted) {
     Bytes polygons;
     polygons.id("FACE").u2(1).u2(0).u2(2).u2(0).u2(1).u2(3).u2(0).u2(0).u2(1).u2(3).u2(0).u2(1).u2(2);
     Bytes chunks;
-    chunks.chunk("PNTS", quadPoints(0, 0, 1, 1)).chunk("POLS", polygons)
+    chunks.chunk("PNTS", quadPoints(0, 0, 1, 1))
+        .chunk("POLS", polygons)
         .chunk("POLS", Bytes().id("CURV").u2(2).u2(0).u2(1));
     const std::string file = form("LWO2", chunks);
     LightWaveObjectReader reader;
@@ -211,7 +226,7 @@ TEST(LightWaveObject, droppedPolygonsAreCounted) {
     ASSERT_TRUE(reader.read(reinterpret_cast<const unsigned char*>(file.data()), file.size(), 0, mesh));
     EXPECT_EQ(mesh.dropped.points, 1);
     EXPECT_EQ(mesh.dropped.lines, 1);
-    EXPECT_EQ(mesh.dropped.degenerate, 1);                       // corners 0, 0, 1
+    EXPECT_EQ(mesh.dropped.degenerate, 1); // corners 0, 0, 1
     EXPECT_EQ(mesh.dropped.otherKinds, 1);
     EXPECT_EQ(mesh.triangleCount(), 1);
 }
@@ -225,25 +240,28 @@ TEST(LightWaveObject, hostileFilesStayInsideTheirBytes) {
         std::string file;
     };
     std::string chunkPastFile = form("LWO2", Bytes().chunk("PNTS", points));
-    chunkPastFile[16 + 3] = static_cast<char>(0x7F);             // PNTS claims 127 + 48 bytes
+    chunkPastFile[16 + 3] = static_cast<char>(0x7F); // PNTS claims 127 + 48 bytes
     std::string formPastFile = form("LWOB", Bytes().chunk("PNTS", points));
     formPastFile[4] = static_cast<char>(0x7F);
     const Case cases[] = {
-        {"corner count past the chunk", form("LWO2", Bytes().chunk("PNTS", points)
-                                                      .chunk("POLS", Bytes().id("FACE").u2(900).u2(0).u2(1)))},
-        {"indices past the points", form("LWO2", Bytes().chunk("PNTS", points)
-                                                  .chunk("POLS", Bytes().id("FACE").u2(3).u2(0).u2(99).u2(2)))},
-        {"LWOB index past the points", form("LWOB", Bytes().chunk("PNTS", points)
-                                                     .chunk("POLS", Bytes().u2(3).u2(0).u2(7).u2(2).u2(1)))},
-        {"four-byte index", form("LWO2", Bytes().chunk("PNTS", points)
-                                          .chunk("POLS", Bytes().id("FACE").u2(3).u4(0xFF00FFFF).u2(1).u2(2)))},
+        {"corner count past the chunk",
+         form("LWO2", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2(900).u2(0).u2(1)))},
+        {"indices past the points",
+         form("LWO2", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2(3).u2(0).u2(99).u2(2)))},
+        {"LWOB index past the points",
+         form("LWOB", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().u2(3).u2(0).u2(7).u2(2).u2(1)))},
+        {"four-byte index",
+         form("LWO2",
+              Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2(3).u4(0xFF00FFFF).u2(1).u2(2)))},
         {"chunk past the file", chunkPastFile},
         {"form past the file", formPastFile},
-        {"VMAP index past the points", form("LWO2", Bytes().chunk("PNTS", points)
-                                                     .chunk("VMAP", Bytes().id("TXUV").u2(2).s0("uv").u2(400).f4(1).f4(1))
-                                                     .chunk("POLS", Bytes().id("FACE").u2(3).u2(0).u2(1).u2(2)))},
-        {"PTAG past the polygons", form("LWO2", Bytes().chunk("TAGS", Bytes().s0("a"))
-                                                 .chunk("PTAG", Bytes().id("SURF").u2(70).u2(9)))},
+        {"VMAP index past the points",
+         form("LWO2", Bytes()
+                          .chunk("PNTS", points)
+                          .chunk("VMAP", Bytes().id("TXUV").u2(2).s0("uv").u2(400).f4(1).f4(1))
+                          .chunk("POLS", Bytes().id("FACE").u2(3).u2(0).u2(1).u2(2)))},
+        {"PTAG past the polygons",
+         form("LWO2", Bytes().chunk("TAGS", Bytes().s0("a")).chunk("PTAG", Bytes().id("SURF").u2(70).u2(9)))},
         {"truncated surface", form("LWO2", Bytes().chunk("SURF", Bytes().s0("a").s0("").id("BLOK").u2(900)))},
         {"truncated point", form("LWO2", Bytes().chunk("PNTS", Bytes().f4(1).f4(2)))},
         {"text without end", form("LWO2", Bytes().chunk("TAGS", Bytes().raw("abc")))},

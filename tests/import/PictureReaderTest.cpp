@@ -13,8 +13,10 @@ TEST(PictureReader, pngAndSgiReadTexelExact) {
     const std::vector<unsigned char> picture = testPicture(5, 3);
     const std::string png = pngBytes(5, 3, picture);
     const std::vector<unsigned char> sgi = SgiWriter::encode(5, 3, picture, "test");
-    const struct { const char* what; std::string bytes; } cases[] = {
-        {"png", png}, {"sgi", std::string(sgi.begin(), sgi.end())}};
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"png", png}, {"sgi", std::string(sgi.begin(), sgi.end())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PictureReader reader;
@@ -31,9 +33,9 @@ TEST(PictureReader, jpegFromAnIndependentEncoder) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     Scratch folder;
-    ASSERT_EQ(std::system(("convert -size 24x10 xc:'rgb(200,100,30)' -quality 95 '" + (folder / "flat.jpg") + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("convert -size 24x10 xc:'rgb(200,100,30)' -quality 95 '" + (folder / "flat.jpg") + "'").c_str()),
+        0);
     PictureReader reader;
     ASSERT_TRUE(reader.readFile(folder / "flat.jpg")) << reader.error;
     EXPECT_EQ(reader.width, 24);
@@ -45,7 +47,10 @@ TEST(PictureReader, jpegFromAnIndependentEncoder) {
 
 TEST(PictureReader, damagedPicturesAreRefused) {
     const std::string png = pngBytes(4, 4, testPicture(4, 4));
-    const struct { const char* what; std::string bytes; } cases[] = {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
         {"cut png", png.substr(0, png.size() / 2)},
         {"jpeg header only", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
         {"sgi header only", std::string("\x01\xDA\0\x01\0\x03\0\x40\0\x40\0\x04", 12)},

@@ -11,9 +11,13 @@ using namespace importfixtures;
 
 namespace {
 
-std::string scenes() { return kShared + "/lightwave/scenes"; }
+std::string scenes() {
+    return kShared + "/lightwave/scenes";
+}
 
-bool bright(int r, int g, int b) { return r + g + b > 30; }
+bool bright(int r, int g, int b) {
+    return r + g + b > 30;
+}
 
 // Every file below folder with its bytes.
 std::map<std::string, std::string> contents(const std::string& folder) {
@@ -24,12 +28,12 @@ std::map<std::string, std::string> contents(const std::string& folder) {
     return files;
 }
 
-}  // namespace
+} // namespace
 
-#define SKIP_WITHOUT_SAMPLES()                                                   \
-    SKIP_WITHOUT_TESTDATA("lightwave/scenes");                                   \
-    if (!toolsBuilt())                                                           \
-        GTEST_SKIP() << "demoplay or demoplay-import is not built"
+#define SKIP_WITHOUT_SAMPLES()                                                                                         \
+    SKIP_WITHOUT_TESTDATA("lightwave/scenes");                                                                         \
+    if (!toolsBuilt())                                                                                                 \
+    GTEST_SKIP() << "demoplay or demoplay-import is not built"
 
 // Every scene whose objects are all at hand imports and plays.
 TEST(SceneImport, sampleScenesImportAndPlay) {
@@ -116,8 +120,8 @@ TEST(SceneImport, rerunGivesTheSameFolderAndDropsStaleCaches) {
     Scratch folder;
     writeBytes(folder / "data/scene.txt", "intro\n");
     writeBytes(folder / "data/scenetimesync.txt", "intro 50\n");
-    const std::string command = kImporter + " '" + scenes() + "/move_x.lws' '" + scenes() +
-                                "/ballcone.lws' --into data --fit";
+    const std::string command =
+        kImporter + " '" + scenes() + "/move_x.lws' '" + scenes() + "/ballcone.lws' --into data --fit";
     ASSERT_EQ(run(folder.path, command).status, 0);
     const std::map<std::string, std::string> first = contents(folder / "data");
     writeBytes(folder / "data/Scene/move_x.ch", "stale");

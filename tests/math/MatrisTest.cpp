@@ -8,22 +8,19 @@
 namespace {
 
 // p * m for the row vector (x, y, z, 1).
-void transformPoint(const float m[4][4], float x, float y, float z, float out[3])
-{
+void transformPoint(const float m[4][4], float x, float y, float z, float out[3]) {
     for (int c = 0; c < 3; c++)
         out[c] = x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c];
 }
 
-void makeTranslation(float m[4][4], float x, float y, float z)
-{
+void makeTranslation(float m[4][4], float x, float y, float z) {
     Matris::clear4x4Matris(m);
     m[3][0] = x;
     m[3][1] = y;
     m[3][2] = z;
 }
 
-void expectMatrixEq(const float expected[4][4], const float actual[4][4], float tolerance)
-{
+void expectMatrixEq(const float expected[4][4], const float actual[4][4], float tolerance) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             EXPECT_NEAR(expected[r][c], actual[r][c], tolerance) << "element [" << r << "][" << c << "]";
@@ -31,8 +28,7 @@ void expectMatrixEq(const float expected[4][4], const float actual[4][4], float 
 
 } // namespace
 
-TEST(Matris, clearGivesIdentityAndCopyCopiesAll)
-{
+TEST(Matris, clearGivesIdentityAndCopyCopiesAll) {
     float m[4][4];
     for (int i = 0; i < 16; i++)
         m[i / 4][i % 4] = 7.0f + i;
@@ -45,8 +41,7 @@ TEST(Matris, clearGivesIdentityAndCopyCopiesAll)
             EXPECT_EQ(r == c ? 1.0f : 0.0f, m[r][c]);
 }
 
-TEST(Matris, productAppliesLeftOperandFirst)
-{
+TEST(Matris, productAppliesLeftOperandFirst) {
     // Translate by (1, 0, 0), then scale by 2: the origin lands on (2, 0, 0);
     // the other order would leave it at (1, 0, 0).
     float translate[4][4], scale[4][4], product[4][4];
@@ -61,13 +56,12 @@ TEST(Matris, productAppliesLeftOperandFirst)
     EXPECT_FLOAT_EQ(0.0f, p[2]);
 }
 
-TEST(Matris, parentProductsMatchFullProductForAffineMatricesAndMayAlias)
-{
+TEST(Matris, parentProductsMatchFullProductForAffineMatricesAndMayAlias) {
     // Two affine matrices with rotation, scale and translation; column 3 is (0, 0, 0, 1).
-    const float a[4][4] = { { 0.0f, 1.0f, 0.0f, 0.0f }, { -2.0f, 0.0f, 0.0f, 0.0f },
-                            { 0.0f, 0.0f, 3.0f, 0.0f }, { 1.0f, 2.0f, 3.0f, 1.0f } };
-    const float b[4][4] = { { 1.0f, 0.0f, 0.5f, 0.0f }, { 0.0f, 1.0f, 0.0f, 0.0f },
-                            { -0.5f, 0.0f, 1.0f, 0.0f }, { -4.0f, 5.0f, 6.0f, 1.0f } };
+    const float a[4][4] = {
+        {0.0f, 1.0f, 0.0f, 0.0f}, {-2.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 3.0f, 1.0f}};
+    const float b[4][4] = {
+        {1.0f, 0.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 1.0f, 0.0f}, {-4.0f, 5.0f, 6.0f, 1.0f}};
     float full[4][4], parent[4][4], camera[4][4];
     Matris::mul4x4Matris(a, b, full);
     Matris::mul4x4MatrisParent(a, b, parent);
@@ -88,23 +82,21 @@ TEST(Matris, parentProductsMatchFullProductForAffineMatricesAndMayAlias)
     expectMatrixEq(full, aliasB, 1e-6f);
 }
 
-TEST(Matris, inverseOfScaleAndTranslationByHand)
-{
+TEST(Matris, inverseOfScaleAndTranslationByHand) {
     float m[4][4];
     makeTranslation(m, 1.0f, 2.0f, 3.0f);
     m[0][0] = 2.0f;
     m[1][1] = 4.0f;
     m[2][2] = 5.0f;
     Matris::inverse4x4Matris(m);
-    const float expected[4][4] = { { 0.5f, 0.0f, 0.0f, 0.0f }, { 0.0f, 0.25f, 0.0f, 0.0f },
-                                   { 0.0f, 0.0f, 0.2f, 0.0f }, { -0.5f, -0.5f, -0.6f, 1.0f } };
+    const float expected[4][4] = {
+        {0.5f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.2f, 0.0f}, {-0.5f, -0.5f, -0.6f, 1.0f}};
     expectMatrixEq(expected, m, 1e-6f);
 }
 
-TEST(Matris, inverseTimesMatrixIsIdentity)
-{
-    const float m[4][4] = { { 0.6f, 0.8f, 0.0f, 0.0f }, { -0.8f, 0.6f, 0.0f, 0.0f },
-                            { 0.0f, 0.0f, 2.0f, 0.0f }, { 3.0f, -1.0f, 7.0f, 1.0f } };
+TEST(Matris, inverseTimesMatrixIsIdentity) {
+    const float m[4][4] = {
+        {0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f, 0.0f}, {3.0f, -1.0f, 7.0f, 1.0f}};
     float inverse[4][4], product[4][4], identity[4][4];
     Matris::copy4x4Matris(m, inverse);
     Matris::inverse4x4Matris(inverse);
@@ -113,19 +105,18 @@ TEST(Matris, inverseTimesMatrixIsIdentity)
     expectMatrixEq(identity, product, 1e-5f);
 }
 
-TEST(Matris, inverseLeavesSingularMatrixUnchanged)
-{
+TEST(Matris, inverseLeavesSingularMatrixUnchanged) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        float diagonal;  // first three diagonal entries
-        bool zeroRow;    // row 1 all zero
-        float corner;    // m[0][1]
+        float diagonal; // first three diagonal entries
+        bool zeroRow;   // row 1 all zero
+        float corner;   // m[0][1]
         const char* why;
     };
     const Case cases[] = {
-        { 2.0f, true, 0.0f, "a zero row: determinant exactly 0" },
-        { 1e-13f, false, 0.0f, "determinant 1e-39 is not zero but its reciprocal is infinite" },
-        { 1.0f, false, nan, "a NaN element makes the determinant NaN" },
+        {2.0f, true, 0.0f, "a zero row: determinant exactly 0"},
+        {1e-13f, false, 0.0f, "determinant 1e-39 is not zero but its reciprocal is infinite"},
+        {1.0f, false, nan, "a NaN element makes the determinant NaN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

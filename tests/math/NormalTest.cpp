@@ -7,12 +7,11 @@
 
 #include <cmath>
 
-TEST(Normal, vertexNormalsAverageTheirPolygons)
-{
+TEST(Normal, vertexNormalsAverageTheirPolygons) {
     // Triangle 0 (0, 1, 2) faces +z, triangle 1 (1, 2, 3) faces +x; vertex 4 is
     // unused; triangle 2 names vertex 9, which does not exist.
     IntArrayList i0(3), i1(3), i2(3);
-    const int corners[3][3] = { { 0, 1, 2 }, { 1, 2, 3 }, { 9, 3, -1 } };
+    const int corners[3][3] = {{0, 1, 2}, {1, 2, 3}, {9, 3, -1}};
     for (int p = 0; p < 3; p++) {
         i0.setInt(corners[p][0], p);
         i1.setInt(corners[p][1], p);
@@ -23,12 +22,12 @@ TEST(Normal, vertexNormalsAverageTheirPolygons)
     nx.setFloat(1.0f, 1);
     ny.setFloat(1.0f, 2);
     FloatArrayList vx(5), vy(5), vz(5);
-    vx.clearBuffer(5.0f);  // outputs are cleared first
+    vx.clearBuffer(5.0f); // outputs are cleared first
     Normal::makeVerticesNormals(&i0, &i1, &i2, &nx, &ny, &nz, &vx, &vy, &vz);
 
     const float h = 1.0f / std::sqrt(2.0f);
     // vertex 3: polygons 1 (+x) and 2 (+y)
-    const float expected[5][3] = { { 0, 0, 1 }, { h, 0, h }, { h, 0, h }, { h, h, 0 }, { 0, 0, 0 } };
+    const float expected[5][3] = {{0, 0, 1}, {h, 0, h}, {h, 0, h}, {h, h, 0}, {0, 0, 0}};
     for (int v = 0; v < 5; v++) {
         SCOPED_TRACE(v);
         EXPECT_NEAR(expected[v][0], vx.getFloat(v), 1e-6f);
@@ -37,8 +36,7 @@ TEST(Normal, vertexNormalsAverageTheirPolygons)
     }
 }
 
-TEST(Normal, unusedVertexKeepsZeroNormal)
-{
+TEST(Normal, unusedVertexKeepsZeroNormal) {
     // Two opposite normals cancel: the sum has length 0 and must not become 0/0.
     IntArrayList i0(2), i1(2), i2(2);
     i1.setInt(1, 0);

@@ -9,15 +9,13 @@
 
 namespace {
 
-void transformPoint(const float m[4][4], float x, float y, float z, float out[3])
-{
+void transformPoint(const float m[4][4], float x, float y, float z, float out[3]) {
     for (int c = 0; c < 3; c++)
         out[c] = x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c];
 }
 
 // bank * pitch * heading, the order in which items are rotated
-void chainZXY(const float mZ[4][4], const float mX[4][4], const float mY[4][4], float out[4][4])
-{
+void chainZXY(const float mZ[4][4], const float mX[4][4], const float mY[4][4], float out[4][4]) {
     float zx[4][4];
     Matris::mul4x4Matris(mZ, mX, zx);
     Matris::mul4x4Matris(zx, mY, out);
@@ -25,11 +23,9 @@ void chainZXY(const float mZ[4][4], const float mX[4][4], const float mY[4][4], 
 
 } // namespace
 
-TEST(Rotations, heading90TurnsXAxisWith314Radians)
-{
+TEST(Rotations, heading90TurnsXAxisWith314Radians) {
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], chain[4][4];
-    Rotations::makeObject3dMatris(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  mZ, mY, mX, pivot, position);
+    Rotations::makeObject3dMatris(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mZ, mY, mX, pivot, position);
     chainZXY(mZ, mX, mY, chain);
     float p[3];
     transformPoint(chain, 1.0f, 0.0f, 0.0f, p);
@@ -40,25 +36,29 @@ TEST(Rotations, heading90TurnsXAxisWith314Radians)
     EXPECT_NEAR(-0.9999997f, p[2], 1e-7f);
 }
 
-TEST(Rotations, pieceMatricesFollowTheTable)
-{
+TEST(Rotations, pieceMatricesFollowTheTable) {
     // angle 30 degrees -> 30 * 3.14 / 180 radians
     const double a = 30.0 * 3.14 / 180.0;
     const float c = (float)std::cos(a), s = (float)std::sin(a);
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4];
-    Rotations::makeObject3dMatris(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f,
-                                  mZ, mY, mX, pivot, position);
-    EXPECT_FLOAT_EQ(c, mZ[0][0]);  EXPECT_FLOAT_EQ(s, mZ[0][1]);
-    EXPECT_FLOAT_EQ(-s, mZ[1][0]); EXPECT_FLOAT_EQ(c, mZ[1][1]);
-    EXPECT_FLOAT_EQ(c, mY[0][0]);  EXPECT_FLOAT_EQ(-s, mY[0][2]);
-    EXPECT_FLOAT_EQ(s, mY[2][0]);  EXPECT_FLOAT_EQ(c, mY[2][2]);
-    EXPECT_FLOAT_EQ(c, mX[1][1]);  EXPECT_FLOAT_EQ(s, mX[1][2]);
-    EXPECT_FLOAT_EQ(-s, mX[2][1]); EXPECT_FLOAT_EQ(c, mX[2][2]);
+    Rotations::makeObject3dMatris(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
+    EXPECT_FLOAT_EQ(c, mZ[0][0]);
+    EXPECT_FLOAT_EQ(s, mZ[0][1]);
+    EXPECT_FLOAT_EQ(-s, mZ[1][0]);
+    EXPECT_FLOAT_EQ(c, mZ[1][1]);
+    EXPECT_FLOAT_EQ(c, mY[0][0]);
+    EXPECT_FLOAT_EQ(-s, mY[0][2]);
+    EXPECT_FLOAT_EQ(s, mY[2][0]);
+    EXPECT_FLOAT_EQ(c, mY[2][2]);
+    EXPECT_FLOAT_EQ(c, mX[1][1]);
+    EXPECT_FLOAT_EQ(s, mX[1][2]);
+    EXPECT_FLOAT_EQ(-s, mX[2][1]);
+    EXPECT_FLOAT_EQ(c, mX[2][2]);
     EXPECT_FLOAT_EQ(1.0f, mZ[2][2]);
     EXPECT_FLOAT_EQ(1.0f, mY[1][1]);
     EXPECT_FLOAT_EQ(1.0f, mX[0][0]);
-    const float pivotRow[3] = { -1.0f, -2.0f, -3.0f };
-    const float positionRow[3] = { 4.0f, 5.0f, 6.0f };
+    const float pivotRow[3] = {-1.0f, -2.0f, -3.0f};
+    const float positionRow[3] = {4.0f, 5.0f, 6.0f};
     for (int k = 0; k < 3; k++) {
         EXPECT_FLOAT_EQ(pivotRow[k], pivot[3][k]);
         EXPECT_FLOAT_EQ(positionRow[k], position[3][k]);
@@ -67,8 +67,7 @@ TEST(Rotations, pieceMatricesFollowTheTable)
     }
 }
 
-TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries)
-{
+TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries) {
     float mZ[4][4], mY[4][4], mX[4][4];
     for (int i = 0; i < 16; i++)
         mZ[i / 4][i % 4] = mY[i / 4][i % 4] = mX[i / 4][i % 4] = 7.0f;
@@ -80,14 +79,13 @@ TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries)
     EXPECT_EQ(3 * 12, untouched);
 }
 
-TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces)
-{
+TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces) {
     float oZ[4][4], oY[4][4], oX[4][4];
     float cZ[4][4], cY[4][4], cX[4][4], position[4][4], extra[4][4];
     Rotations::makeObject3dMatris(35.0f, -20.0f, 70.0f, oZ, oY, oX);
     Rotations::makeCameraMatris(35.0f, -20.0f, 70.0f, 1.0f, -2.0f, 3.0f, cZ, cY, cX, position, extra);
-    const float(*object[3])[4] = { oZ, oY, oX };
-    const float(*camera[3])[4] = { cZ, cY, cX };
+    const float(*object[3])[4] = {oZ, oY, oX};
+    const float(*camera[3])[4] = {cZ, cY, cX};
     for (int m = 0; m < 3; m++)
         for (int r = 0; r < 4; r++)
             for (int c = 0; c < 4; c++)
@@ -102,10 +100,9 @@ TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces)
             EXPECT_EQ(identity[r][c], extra[r][c]);
 }
 
-TEST(Rotations, calculateRotationTransformsEveryVertex)
-{
+TEST(Rotations, calculateRotationTransformsEveryVertex) {
     FloatArrayList inX(3), inY(3), inZ(3), outX(3), outY(3), outZ(3);
-    const float points[3][3] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 2.0f, -1.0f }, { 3.0f, -4.0f, 5.0f } };
+    const float points[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, -1.0f}, {3.0f, -4.0f, 5.0f}};
     for (int i = 0; i < 3; i++) {
         inX.setFloat(points[i][0], i);
         inY.setFloat(points[i][1], i);
@@ -121,8 +118,8 @@ TEST(Rotations, calculateRotationTransformsEveryVertex)
     }
 
     // x' = y + 10, y' = -x + 20, z' = 2z + 30 (a quarter turn about z, scale, move)
-    const float turn[4][4] = { { 0.0f, -1.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f, 0.0f },
-                               { 0.0f, 0.0f, 2.0f, 0.0f }, { 10.0f, 20.0f, 30.0f, 1.0f } };
+    const float turn[4][4] = {
+        {0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f, 0.0f}, {10.0f, 20.0f, 30.0f, 1.0f}};
     Rotations::calculateRotation(turn, &outX, &outY, &outZ, &inX, &inY, &inZ);
     for (int i = 0; i < 3; i++) {
         EXPECT_FLOAT_EQ(points[i][1] + 10.0f, outX.getFloat(i));
@@ -131,8 +128,7 @@ TEST(Rotations, calculateRotationTransformsEveryVertex)
     }
 }
 
-TEST(Rotations, calculateRotationStopsAtTheShortestArray)
-{
+TEST(Rotations, calculateRotationStopsAtTheShortestArray) {
     FloatArrayList inX(2), inY(2), inZ(2), outX(5), outY(5), outZ(5);
     outX.clearBuffer(-9.0f);
     float m[4][4];

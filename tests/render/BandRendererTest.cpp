@@ -14,12 +14,11 @@
 
 namespace {
 
-const int kWidth = 173, kHeight = 131;   // not a multiple of the band height
+const int kWidth = 173, kHeight = 131; // not a multiple of the band height
 
 // Triangles of every size at random places and depths, a third of them blended, some reaching off the picture
 // on every side, some thin: the cases where a band boundary could change a span.
-void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture, int count, unsigned seed)
-{
+void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture, int count, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> x(-40.0f, kWidth + 40.0f), y(-40.0f, kHeight + 40.0f);
     std::uniform_real_distribution<float> z(1.0f, 39.0f), uv(0.0f, 31.9f), reach(-60.0f, 60.0f);
@@ -28,7 +27,7 @@ void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture,
         TPolytri t{};
         t.x1 = x(random);
         t.y1 = y(random);
-        const float spread = i % 4 == 0 ? 4.0f : 1.0f;   // some large, most small
+        const float spread = i % 4 == 0 ? 4.0f : 1.0f; // some large, most small
         t.x2 = t.x1 + reach(random) * spread;
         t.y2 = t.y1 + reach(random) * spread;
         t.x3 = t.x1 + reach(random) * spread;
@@ -36,26 +35,25 @@ void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture,
         t.z1 = z(random);
         t.z2 = z(random);
         t.z3 = z(random);
-        t.u1 = uv(random), t.v1 = uv(random), t.u2 = uv(random), t.v2 = uv(random), t.u3 = uv(random), t.v3 = uv(random);
+        t.u1 = uv(random), t.v1 = uv(random), t.u2 = uv(random), t.v2 = uv(random), t.u3 = uv(random),
+        t.v3 = uv(random);
         t.setTexture(texture.data(), 32, 32);
         batch.add(t, i % 3 == 0);
     }
 }
 
-std::vector<unsigned int> randomTexture()
-{
+std::vector<unsigned int> randomTexture() {
     std::vector<unsigned int> texels(32 * 32);
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
     return texels;
 }
 
-}  // namespace
+} // namespace
 
 // The reference is the mappers drawing the batch in order on one thread with no bands, as the object drawing
 // did before the batch existed; every thread count must give the same pixels and depths, bit for bit.
-TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture)
-{
+TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture) {
     const std::vector<unsigned int> texture = randomTexture();
     TriangleBatch batch;
     randomBatch(batch, texture, 600, 7);
@@ -89,8 +87,7 @@ TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture)
 }
 
 // Without the pixel clear only the depth is reset: the old picture stays under what is drawn.
-TEST(BandRenderer, ClearsDepthAlwaysAndPixelsOnlyWhenAsked)
-{
+TEST(BandRenderer, ClearsDepthAlwaysAndPixelsOnlyWhenAsked) {
     TriangleBatch empty;
     empty.begin(kWidth, kHeight, 0.0f, 1060.0f);
     BandRenderer renderer(3);

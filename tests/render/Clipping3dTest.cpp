@@ -10,7 +10,9 @@
 
 namespace {
 
-struct Corner { float x, y, z, u, v; };
+struct Corner {
+    float x, y, z, u, v;
+};
 
 // A mesh of one triangle, given to a clipper set up for a 640 x 480 screen, near 0 and far 1060.
 struct OneTriangle {
@@ -21,24 +23,29 @@ struct OneTriangle {
 
     explicit OneTriangle(float nearZ = 0.0f) { clip->init(640, 480, nearZ, 1060.0f); }
 
-    void run(const Corner& a, const Corner& b, const Corner& c)
-    {
+    void run(const Corner& a, const Corner& b, const Corner& c) {
         const Corner* k[3] = {&a, &b, &c};
         for (int i = 0; i < 3; ++i) {
             x[i] = k[i]->x;
             y[i] = k[i]->y;
             z[i] = k[i]->z;
         }
-        u1[0] = a.u; v1[0] = a.v; u2[0] = b.u; v2[0] = b.v; u3[0] = c.u; v3[0] = c.v;
+        u1[0] = a.u;
+        v1[0] = a.v;
+        u2[0] = b.u;
+        v2[0] = b.v;
+        u3[0] = c.u;
+        v3[0] = c.v;
         const Clipping3d::Mesh mesh = {x, y, z, c1, c2, c3, u1, v1, u2, v2, u3, v3};
         clip->clipPolygonAgainst6Planes(mesh, 0);
     }
 };
 
-struct Vec { double x, y, z; };
+struct Vec {
+    double x, y, z;
+};
 
-double polygonArea(const std::vector<Vec>& p)
-{
+double polygonArea(const std::vector<Vec>& p) {
     Vec sum{0, 0, 0};
     for (size_t i = 0; i < p.size(); ++i) {
         const Vec& a = p[i];
@@ -52,11 +59,10 @@ double polygonArea(const std::vector<Vec>& p)
 
 // Independent reference: the triangle cut by the six half-spaces (|x/z|, |y/z| <= 0.5 as 2x + z >= 0 and so
 // on, near <= z <= far), Sutherland-Hodgman in double precision.
-double clippedArea(const Corner& a, const Corner& b, const Corner& c, double nearZ, double farZ)
-{
+double clippedArea(const Corner& a, const Corner& b, const Corner& c, double nearZ, double farZ) {
     std::vector<Vec> poly = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
-    const double planes[6][4] = {{2, 0, 1, 0}, {-2, 0, 1, 0}, {0, 2, 1, 0}, {0, -2, 1, 0},
-                                 {0, 0, 1, -nearZ}, {0, 0, -1, farZ}};
+    const double planes[6][4] = {{2, 0, 1, 0},  {-2, 0, 1, 0},     {0, 2, 1, 0},
+                                 {0, -2, 1, 0}, {0, 0, 1, -nearZ}, {0, 0, -1, farZ}};
     for (const auto& pl : planes) {
         std::vector<Vec> out;
         for (size_t i = 0; i < poly.size(); ++i) {
@@ -80,8 +86,7 @@ double clippedArea(const Corner& a, const Corner& b, const Corner& c, double nea
 
 // Area of the pieces that reach a mapper. A piece left wholly outside a side plane (possible when a split
 // corner lies on z = 0) stays in its slot and is dropped by the screen test, so it does not count.
-double slotsArea(Clipping3d& clip)
-{
+double slotsArea(Clipping3d& clip) {
     double area = 0.0;
     for (int s = 0; s < clip.usedCount; ++s) {
         TPolytri projected{};
@@ -93,16 +98,14 @@ double slotsArea(Clipping3d& clip)
     return area;
 }
 
-void expectSlotPrefix(const Clipping3d& clip)
-{
+void expectSlotPrefix(const Clipping3d& clip) {
     for (int s = 0; s < Clipping3d::SlotCapacity; ++s)
         EXPECT_EQ(s < clip.usedCount ? 1 : 0, clip.slots[s].used) << "slot " << s;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Clipping3d, initSetsScreenAndPlaneAngles)
-{
+TEST(Clipping3d, initSetsScreenAndPlaneAngles) {
     Clipping3d clip;
     clip.init(640, 480, 0.0f, 1060.0f);
     EXPECT_EQ(320.0f, clip.halfWidth);
@@ -116,8 +119,7 @@ TEST(Clipping3d, initSetsScreenAndPlaneAngles)
     EXPECT_EQ(1060.0f, clip.farZ);
 }
 
-TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt)
-{
+TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt) {
     OneTriangle mesh;
     const Corner a{1, 0.5f, 4, 0.25f, 0.5f}, b{-1, 0, 4, 1, 0}, c{0, -1, 8, 0, 1};
     mesh.run(a, b, c);
@@ -158,8 +160,7 @@ TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt)
 // (20 + 20 * 940 / 1900) / 2 * 960 = 14349.47 square units, every new corner at depth 1060 exactly.
 // Texture coordinates are affine in the position (u = x / 20 + 0.5, v = z / 2000), so a corner
 // interpolated with the same fraction as its position keeps that relation.
-TEST(Clipping3d, splitsAtTheFarPlaneCoveringExactlyTheFrontPart)
-{
+TEST(Clipping3d, splitsAtTheFarPlaneCoveringExactlyTheFrontPart) {
     OneTriangle mesh;
     const Corner a{-10, 0, 100, 0.0f, 0.05f}, b{10, 0, 100, 1.0f, 0.05f}, c{0, 0, 2000, 0.5f, 1.0f};
     mesh.run(a, b, c);
@@ -176,11 +177,10 @@ TEST(Clipping3d, splitsAtTheFarPlaneCoveringExactlyTheFrontPart)
             EXPECT_NEAR(d.x[k] / 20.0 + 0.5, d.u[k], 1e-5);
             EXPECT_NEAR(d.z[k] / 2000.0, d.v[k], 1e-5);
         }
-    EXPECT_EQ(3, onPlane);   // P1 in both triangles, P2 in the new one
+    EXPECT_EQ(3, onPlane); // P1 in both triangles, P2 in the new one
 }
 
-TEST(Clipping3d, touchingTheFarPlaneFromInsideIsNotSplit)
-{
+TEST(Clipping3d, touchingTheFarPlaneFromInsideIsNotSplit) {
     OneTriangle mesh;
     mesh.run({-10, 0, 100, 0, 0}, {10, 0, 100, 1, 0}, {0, 5, 1060, 0, 1});
     ASSERT_EQ(1, mesh.clip->usedCount);
@@ -188,8 +188,7 @@ TEST(Clipping3d, touchingTheFarPlaneFromInsideIsNotSplit)
 }
 
 // Two corners beyond the left plane: still one triangle, both moved corners on x / z = -0.5.
-TEST(Clipping3d, slidesTwoCornersOntoTheLeftPlane)
-{
+TEST(Clipping3d, slidesTwoCornersOntoTheLeftPlane) {
     OneTriangle mesh;
     const Corner a{-100, 10, 100, 0, 0}, b{-80, -10, 100, 1, 0}, c{0, 0, 100, 0, 1};
     mesh.run(a, b, c);
@@ -205,13 +204,22 @@ TEST(Clipping3d, slidesTwoCornersOntoTheLeftPlane)
 }
 
 // Rejected up front only when every corner is outside one side plane by more than 0.1 (camera units).
-TEST(Clipping3d, rejectsOnlyBeyondTheMargin)
-{
-    struct Case { Corner a, b, c; bool rejected; const char* why; };
+TEST(Clipping3d, rejectsOnlyBeyondTheMargin) {
+    struct Case {
+        Corner a, b, c;
+        bool rejected;
+        const char* why;
+    };
     static const Case cases[] = {
-        {{-0.7f, 0, 1, 0, 0}, {-0.7f, 0.1f, 1, 0, 0}, {-0.75f, 0.05f, 1.02f, 0, 0}, true,
+        {{-0.7f, 0, 1, 0, 0},
+         {-0.7f, 0.1f, 1, 0, 0},
+         {-0.75f, 0.05f, 1.02f, 0, 0},
+         true,
          "left-plane distances -0.179, -0.179, -0.215"},
-        {{-0.6f, 0, 1, 0, 0}, {-0.6f, 0.1f, 1, 0, 0}, {-0.62f, 0.05f, 1.02f, 0, 0}, false,
+        {{-0.6f, 0, 1, 0, 0},
+         {-0.6f, 0.1f, 1, 0, 0},
+         {-0.62f, 0.05f, 1.02f, 0, 0},
+         false,
          "left-plane distances -0.089, -0.089, -0.098: clipped, then dropped on screen"},
         {{0, 0.7f, 1, 0, 0}, {0.1f, 0.7f, 1, 0, 0}, {0, 0.75f, 1.02f, 0, 0}, true, "beyond the top plane"},
     };
@@ -227,9 +235,12 @@ TEST(Clipping3d, rejectsOnlyBeyondTheMargin)
 }
 
 // trunc(x + 0.5) must lie in 0 ... screen size, both ends included.
-TEST(Clipping3d, screenTestIncludesBothEnds)
-{
-    struct Case { float x, y; bool dropped; const char* why; };
+TEST(Clipping3d, screenTestIncludesBothEnds) {
+    struct Case {
+        float x, y;
+        bool dropped;
+        const char* why;
+    };
     static const Case cases[] = {
         {639.9f, 100, false, "x rounds to 640 = screenWidth: passes"},
         {640.49f, 100, false, "x + 0.5 = 640.99 still truncates to 640"},
@@ -250,15 +261,18 @@ TEST(Clipping3d, screenTestIncludesBothEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TPolytri t{};
-        t.x1 = 10; t.y1 = 10; t.x2 = 20; t.y2 = 20;
-        t.x3 = c.x; t.y3 = c.y;
+        t.x1 = 10;
+        t.y1 = 10;
+        t.x2 = 20;
+        t.y2 = 20;
+        t.x3 = c.x;
+        t.y3 = c.y;
         EXPECT_EQ(c.dropped, clip.removePolygon2d(&t, 0));
     }
 }
 
 // The top-plane pass splits this triangle; the slot it adds was left uncounted and never drawn.
-TEST(Clipping3d, countsTheSlotsAddedByTheLastPass)
-{
+TEST(Clipping3d, countsTheSlotsAddedByTheLastPass) {
     OneTriangle mesh;
     const Corner a{0, 0, 100, 0, 0}, b{10, 0, 100, 1, 0}, c{5, 80, 100, 0, 1};
     mesh.run(a, b, c);
@@ -272,8 +286,7 @@ TEST(Clipping3d, countsTheSlotsAddedByTheLastPass)
 
 // Found by a random search: crossing the near plane and all four side planes, this triangle ends in 33
 // pieces; 16 slots lost part of it. All pieces are kept and together cover exactly the clipped triangle.
-TEST(Clipping3d, neverRunsOutOfSlots)
-{
+TEST(Clipping3d, neverRunsOutOfSlots) {
     OneTriangle mesh;
     const Corner a{16, -133, 352, 0, 0}, b{725, 1693, 1300, 1, 0}, c{-730, -1663, -996, 0, 1};
     mesh.run(a, b, c);
@@ -295,9 +308,11 @@ TEST(Clipping3d, neverRunsOutOfSlots)
 }
 
 // A table of triangles crossing several planes: the pieces always cover the exactly clipped triangle.
-TEST(Clipping3d, piecesCoverTheClippedTriangle)
-{
-    struct Case { Corner a, b, c; const char* why; };
+TEST(Clipping3d, piecesCoverTheClippedTriangle) {
+    struct Case {
+        Corner a, b, c;
+        const char* why;
+    };
     static const Case cases[] = {
         {{0, 0, -50, 0, 0}, {30, 0, 100, 0, 0}, {-30, 10, 100, 0, 0}, "one corner behind the eye"},
         {{0, 0, 500, 0, 0}, {-300, -100, 1200, 0, 0}, {300, 200, 1500, 0, 0}, "far plane and both sides"},
@@ -316,8 +331,7 @@ TEST(Clipping3d, piecesCoverTheClippedTriangle)
 
 // With the near depth 0 a piece still touching z = 0 projects to an infinite or NaN coordinate and is
 // dropped by the screen test (no float is converted to int on the way); the other pieces project onto the screen.
-TEST(Clipping3d, dropsPiecesTouchingTheEye)
-{
+TEST(Clipping3d, dropsPiecesTouchingTheEye) {
     OneTriangle mesh;
     mesh.run({-178, 432, -562, 0, 0}, {-876, -1552, 1438, 1, 0}, {645, 1175, 918, 0, 1});
     const Clipping3d& clip = *mesh.clip;
@@ -341,8 +355,7 @@ TEST(Clipping3d, dropsPiecesTouchingTheEye)
     EXPECT_GT(passed, 10);
 }
 
-TEST(TMapareData, copyTakesTheChannelsButNotTheFlags)
-{
+TEST(TMapareData, copyTakesTheChannelsButNotTheFlags) {
     TMapareData source, destination;
     for (int k = 0; k < 3; ++k) {
         source.x[k] = 1.0f + k;

@@ -15,25 +15,20 @@
 // leaves on a black picture.
 namespace {
 
-template <class Mapper>
-struct WhiteOverBlack;
-template <>
-struct WhiteOverBlack<TMapare> {
-    static constexpr unsigned int value = 0x00FFFFFFu;   // the texel itself
+template <class Mapper> struct WhiteOverBlack;
+template <> struct WhiteOverBlack<TMapare> {
+    static constexpr unsigned int value = 0x00FFFFFFu; // the texel itself
 };
-template <>
-struct WhiteOverBlack<TTransparentMapare> {
-    static constexpr unsigned int value = 0x00777777u;   // 0 + 119 per channel, see blendsEachChannelByTheFixedWeight
+template <> struct WhiteOverBlack<TTransparentMapare> {
+    static constexpr unsigned int value = 0x00777777u; // 0 + 119 per channel, see blendsEachChannelByTheFixedWeight
 };
 
-template <class Mapper>
-class EveryMapper : public testing::Test {
+template <class Mapper> class EveryMapper : public testing::Test {
 protected:
     static constexpr unsigned int kShown = WhiteOverBlack<Mapper>::value;
 
     static void draw(RenderTarget& target, const float a[5], const float b[5], const float c[5],
-                     const unsigned int* texels, int textureWidth, int textureHeight)
-    {
+                     const unsigned int* texels, int textureWidth, int textureHeight) {
         Mapper mapper{};
         target.bind(&mapper);
         TPolytri t{};
@@ -46,11 +41,13 @@ protected:
 using Mappers = testing::Types<TMapare, TTransparentMapare>;
 TYPED_TEST_SUITE(EveryMapper, Mappers);
 
-}  // namespace
+} // namespace
 
-TYPED_TEST(EveryMapper, drawsNothingForDegenerateTriangles)
-{
-    struct Case { float a[5], b[5], c[5]; const char* why; };
+TYPED_TEST(EveryMapper, drawsNothingForDegenerateTriangles) {
+    struct Case {
+        float a[5], b[5], c[5];
+        const char* why;
+    };
     static const Case cases[] = {
         {{2, 5, 1, 0, 0}, {12, 5, 1, 0, 0}, {7, 5, 1, 0, 0}, "three equal y: determinant 0"},
         {{2, 2, 1, 0, 0}, {6, 6, 1, 0, 0}, {10, 10, 1, 0, 0}, "collinear corners: determinant 0"},
@@ -70,10 +67,12 @@ TYPED_TEST(EveryMapper, drawsNothingForDegenerateTriangles)
 
 // Corners at infinite or NaN positions, beyond the int range, or at depth 0 are
 // never converted to int; nothing is drawn.
-TYPED_TEST(EveryMapper, dropsTrianglesWithNonFiniteCorners)
-{
+TYPED_TEST(EveryMapper, dropsTrianglesWithNonFiniteCorners) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { float a[5]; const char* why; };
+    struct Case {
+        float a[5];
+        const char* why;
+    };
     static const Case cases[] = {
         {{inf, 2, 1, 0, 0}, "x infinite"},
         {{2, -inf, 1, 0, 0}, "y minus infinity"},
@@ -95,15 +94,16 @@ TYPED_TEST(EveryMapper, dropsTrianglesWithNonFiniteCorners)
     }
 }
 
-TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels)
-{
+TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels) {
     const unsigned int texel = 0x00FFFFFFu;
-    struct Case { const unsigned int* texels; int w, h; const char* why; };
+    struct Case {
+        const unsigned int* texels;
+        int w, h;
+        const char* why;
+    };
     const Case cases[] = {
-        {nullptr, 16, 16, "null buffer"},
-        {nullptr, 1, 1, "null buffer of one texel"},
-        {&texel, 0, 0, "width and height 0"},
-        {&texel, 1, 0, "height 0"},
+        {nullptr, 16, 16, "null buffer"},     {nullptr, 1, 1, "null buffer of one texel"},
+        {&texel, 0, 0, "width and height 0"}, {&texel, 1, 0, "height 0"},
         {&texel, -4, 4, "negative width"},
     };
     const float a[5] = {2, 2, 1, 0, 0}, b[5] = {12, 2, 1, 0, 0}, d[5] = {2, 12, 1, 0, 0};
@@ -127,9 +127,12 @@ TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels)
 // A triangle far larger than the picture (no clipper in front of the mapper):
 // every picture pixel is drawn once, the slack rows and the words around the
 // buffers stay untouched.
-TYPED_TEST(EveryMapper, neverWritesOutsideThePicture)
-{
-    struct Case { float a[2], b[2], c[2]; int expected; const char* why; };
+TYPED_TEST(EveryMapper, neverWritesOutsideThePicture) {
+    struct Case {
+        float a[2], b[2], c[2];
+        int expected;
+        const char* why;
+    };
     static const Case cases[] = {
         {{-100, -100}, {300, -100}, {-100, 300}, 32 * 24, "covers the picture and beyond on every side"},
         {{-40.3f, 3}, {20, 3}, {-40.3f, 60}, -1, "left edge far outside"},
@@ -139,7 +142,8 @@ TYPED_TEST(EveryMapper, neverWritesOutsideThePicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         RenderTarget target(32, 24);
-        const float a[5] = {c.a[0], c.a[1], 3, 0, 0}, b[5] = {c.b[0], c.b[1], 3, 0, 0}, d[5] = {c.c[0], c.c[1], 3, 0, 0};
+        const float a[5] = {c.a[0], c.a[1], 3, 0, 0}, b[5] = {c.b[0], c.b[1], 3, 0, 0},
+                    d[5] = {c.c[0], c.c[1], 3, 0, 0};
         this->draw(target, a, b, d, &texel, 1, 1);
         EXPECT_TRUE(target.guardsIntact());
         for (int i = 32 * 24; i < 32 * 26; ++i) {
@@ -156,8 +160,7 @@ TYPED_TEST(EveryMapper, neverWritesOutsideThePicture)
 // v * textureWidth overflowed a signed int for wide rows; the index is now
 // unsigned 32-bit arithmetic: (2 * 2^30 + u) reduced to the 16 texels is u.
 // Only texels 5 and 12 are white.
-TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic)
-{
+TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic) {
     std::vector<unsigned int> texels(16);
     for (unsigned int i = 0; i < 16; ++i)
         texels[i] = (i == 5 || i == 12) ? 0x00FFFFFFu : 0u;
@@ -168,11 +171,11 @@ TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic)
     const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);
-    t.textureWidth = 0x40000000u;   // a record whose row width disagrees with its texel count
+    t.textureWidth = 0x40000000u; // a record whose row width disagrees with its texel count
     mapper.drawtpolyperspsubtri(&t);
-    EXPECT_EQ(this->kShown, target.pixelAt(7, 2));    // u = 5.5
+    EXPECT_EQ(this->kShown, target.pixelAt(7, 2)); // u = 5.5
     EXPECT_EQ(0u, target.pixelAt(6, 2));
     EXPECT_EQ(0u, target.pixelAt(8, 2));
     EXPECT_EQ(0u, target.pixelAt(2, 2));
-    EXPECT_EQ(this->kShown, target.pixelAt(14, 2));   // u = 12.5
+    EXPECT_EQ(this->kShown, target.pixelAt(14, 2)); // u = 12.5
 }

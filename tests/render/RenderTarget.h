@@ -21,10 +21,8 @@ struct RenderTarget {
     std::vector<float> depthStore;
 
     RenderTarget(int w, int h, unsigned int background = 0u)
-        : width(w), height(h),
-          pixelStore((size_t)w * (h + 2) + 2 * kGuard, kPixelGuard),
-          depthStore((size_t)w * (h + 2) + 2 * kGuard, kDepthGuard)
-    {
+        : width(w), height(h), pixelStore((size_t)w * (h + 2) + 2 * kGuard, kPixelGuard),
+          depthStore((size_t)w * (h + 2) + 2 * kGuard, kDepthGuard) {
         TMapare::clearBuffers(pixels(), depth(), w, h, background, true, 40.0f);
     }
 
@@ -36,8 +34,7 @@ struct RenderTarget {
     unsigned int pixelAt(int column, int y) { return pixelAtBufferRow(height - 1 - y, column); }
     float depthAt(int column, int y) { return depthAtBufferRow(height - 1 - y, column); }
 
-    bool guardsIntact() const
-    {
+    bool guardsIntact() const {
         size_t n = pixelStore.size();
         for (size_t i = 0; i < (size_t)kGuard; ++i) {
             if (pixelStore[i] != kPixelGuard || pixelStore[n - 1 - i] != kPixelGuard)
@@ -48,25 +45,31 @@ struct RenderTarget {
         return true;
     }
 
-    int countPixelsNot(unsigned int background)
-    {
+    int countPixelsNot(unsigned int background) {
         int count = 0;
         for (int i = 0; i < width * height; ++i)
             count += pixels()[i] != background;
         return count;
     }
 
-    template <class Mapper>
-    void bind(Mapper* m)
-    {
-        m->bindTarget(pixels(), depth(), width, height);
-    }
+    template <class Mapper> void bind(Mapper* m) { m->bindTarget(pixels(), depth(), width, height); }
 };
 
 // Fills a triangle record: corners (x, y, z, u, v).
-inline void setTriangle(TPolytri& t, const float a[5], const float b[5], const float c[5])
-{
-    t.x1 = a[0]; t.y1 = a[1]; t.z1 = a[2]; t.u1 = a[3]; t.v1 = a[4];
-    t.x2 = b[0]; t.y2 = b[1]; t.z2 = b[2]; t.u2 = b[3]; t.v2 = b[4];
-    t.x3 = c[0]; t.y3 = c[1]; t.z3 = c[2]; t.u3 = c[3]; t.v3 = c[4];
+inline void setTriangle(TPolytri& t, const float a[5], const float b[5], const float c[5]) {
+    t.x1 = a[0];
+    t.y1 = a[1];
+    t.z1 = a[2];
+    t.u1 = a[3];
+    t.v1 = a[4];
+    t.x2 = b[0];
+    t.y2 = b[1];
+    t.z2 = b[2];
+    t.u2 = b[3];
+    t.v2 = b[4];
+    t.x3 = c[0];
+    t.y3 = c[1];
+    t.z3 = c[2];
+    t.u3 = c[3];
+    t.v3 = c[4];
 }

@@ -16,8 +16,7 @@ struct SpanBuffers {
 };
 
 // Runs one form of a kernel on its own copy of the buffers.
-SpanBuffers run(void (*kernel)(const SpanKernels::Span&), SpanKernels::Span s, const SpanBuffers& start)
-{
+SpanBuffers run(void (*kernel)(const SpanKernels::Span&), SpanKernels::Span s, const SpanBuffers& start) {
     SpanBuffers b = start;
     s.pixels = b.pixels.data();
     s.depth = b.depth.data();
@@ -25,17 +24,18 @@ SpanBuffers run(void (*kernel)(const SpanKernels::Span&), SpanKernels::Span s, c
     return b;
 }
 
-bool sameBits(const SpanBuffers& a, const SpanBuffers& b)
-{
-    return a.pixels == b.pixels
-        && std::memcmp(a.depth.data(), b.depth.data(), a.depth.size() * sizeof(float)) == 0;
+bool sameBits(const SpanBuffers& a, const SpanBuffers& b) {
+    return a.pixels == b.pixels && std::memcmp(a.depth.data(), b.depth.data(), a.depth.size() * sizeof(float)) == 0;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SpanKernels, truncIndexTruncatesTowardZeroAndGuardsTheRange)
-{
-    struct Case { float x; unsigned int expected; const char* why; };
+TEST(SpanKernels, truncIndexTruncatesTowardZeroAndGuardsTheRange) {
+    struct Case {
+        float x;
+        unsigned int expected;
+        const char* why;
+    };
     const Case cases[] = {
         {3.99f, 3u, "positive truncates down"},
         {-0.5f, 0u, "small negative truncates to 0"},
@@ -56,16 +56,14 @@ TEST(SpanKernels, truncIndexTruncatesTowardZeroAndGuardsTheRange)
 
 // Every texel channel over every pixel channel, through the kernel forms, against the per-channel formula.
 // Pixel k of a span reads texel k (z = 1, u = k + 0.5).
-TEST(SpanKernels, blendedFormsMatchTheFormulaForEveryChannelPair)
-{
+TEST(SpanKernels, blendedFormsMatchTheFormulaForEveryChannelPair) {
     std::vector<unsigned int> texture(256);
     for (unsigned int t = 0; t < 256; ++t)
         texture[t] = 0xA5000000u | t << 16 | (255u - t) << 8 | t;
     for (unsigned int d = 0; d < 256; ++d) {
         SpanBuffers start{std::vector<unsigned int>(256, 0x3C000000u | d << 16 | d << 8 | (255u - d)),
                           std::vector<float>(256, 40.0f)};
-        SpanKernels::Span s = {nullptr, nullptr, 256, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f,
-                               texture.data(), 256u, 256u};
+        SpanKernels::Span s = {nullptr, nullptr, 256, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, texture.data(), 256u, 256u};
         SpanBuffers scalar = run(SpanKernels::drawBlendedScalar, s, start);
         for (unsigned int t = 0; t < 256; ++t)
             ASSERT_EQ(SpanKernels::blend(texture[t], start.pixels[t]), scalar.pixels[t]) << "t " << t << " d " << d;
@@ -79,8 +77,7 @@ TEST(SpanKernels, blendedFormsMatchTheFormulaForEveryChannelPair)
 // The vector forms must give every pixel the same coverage, depth and texel as the scalar forms, bit for
 // bit: random spans of every length with depths that pass, fail and tie, texture coordinates inside, on
 // the edges of and far outside the texture, and non-finite values.
-TEST(SpanKernels, vectorFormsMatchTheScalarFormsBitForBit)
-{
+TEST(SpanKernels, vectorFormsMatchTheScalarFormsBitForBit) {
     if (!SpanKernels::hasVectorSpans())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 random(20261212);
@@ -96,11 +93,11 @@ TEST(SpanKernels, vectorFormsMatchTheScalarFormsBitForBit)
         float iz = 0.02f + unit(random), dIz = (unit(random) - 0.5f) * 0.02f;
         float uz = (unit(random) - 0.2f) * 40.0f * iz, dUz = (unit(random) - 0.5f) * 2.0f * iz;
         float vz = (unit(random) - 0.2f) * 40.0f * iz, dVz = (unit(random) - 0.5f) * 2.0f * iz;
-        if (kind == 1) {   // 1/z crosses 0: z jumps to huge and negative values
+        if (kind == 1) { // 1/z crosses 0: z jumps to huge and negative values
             iz = 0.01f;
             dIz = -0.001f;
         }
-        if (kind == 2) {   // coordinates far beyond the int range
+        if (kind == 2) { // coordinates far beyond the int range
             uz *= 1e9f;
             vz *= -3e9f;
         }
@@ -116,9 +113,10 @@ TEST(SpanKernels, vectorFormsMatchTheScalarFormsBitForBit)
         for (int i = 0; i < count; ++i) {
             start.pixels[i] = (unsigned int)random();
             int test = (int)(random() % 3);
-            start.depth[i] = test == 0 ? 40.0f : test == 1 ? 0.001f : z;   // pass, fail, tie at the first pixel
+            start.depth[i] = test == 0 ? 40.0f : test == 1 ? 0.001f : z; // pass, fail, tie at the first pixel
         }
-        SpanKernels::Span s = {nullptr, nullptr, count, iz, uz, vz, dIz, dUz, dVz, texture.data(), textureWidth, texels};
+        SpanKernels::Span s = {nullptr, nullptr, count,          iz,           uz,    vz, dIz,
+                               dUz,     dVz,     texture.data(), textureWidth, texels};
         SpanBuffers opaqueScalar = run(SpanKernels::drawOpaqueScalar, s, start);
         SpanBuffers opaqueVector = run(SpanKernels::drawOpaqueVector, s, start);
         SpanBuffers blendedScalar = run(SpanKernels::drawBlendedScalar, s, start);
@@ -132,8 +130,7 @@ TEST(SpanKernels, vectorFormsMatchTheScalarFormsBitForBit)
 }
 
 // A span in which a pixel reads past a texture of 5 texels: the scalar form reduces the index modulo 5.
-TEST(SpanKernels, indicesOutsideTheTextureWrapByTheTexelCount)
-{
+TEST(SpanKernels, indicesOutsideTheTextureWrapByTheTexelCount) {
     const unsigned int texture[5] = {10, 11, 12, 13, 14};
     SpanBuffers start{std::vector<unsigned int>(12, 0u), std::vector<float>(12, 40.0f)};
     // u = k + 0.5 for pixel k, one row of width 5: indices 0 ... 11 become 0 1 2 3 4 0 1 2 3 4 0 1

@@ -12,8 +12,7 @@
 namespace {
 
 // A texture whose texel (u, v) holds v << 16 | u, so a pixel tells which texel it came from.
-std::vector<unsigned int> codedTexture(int w, int h)
-{
+std::vector<unsigned int> codedTexture(int w, int h) {
     std::vector<unsigned int> texels((size_t)w * h);
     for (int v = 0; v < h; ++v)
         for (int u = 0; u < w; ++u)
@@ -21,9 +20,8 @@ std::vector<unsigned int> codedTexture(int w, int h)
     return texels;
 }
 
-void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const float c[5],
-                const unsigned int* texels, int textureWidth, int textureHeight)
-{
+void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
+                int textureWidth, int textureHeight) {
     TMapare mapper{};
     target.bind(&mapper);
     TPolytri t{};
@@ -32,11 +30,10 @@ void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const 
     mapper.drawtpolyperspsubtri(&t);
 }
 
-}  // namespace
+} // namespace
 
 // Row y (from the bottom) of the triangle (10,10),(20,10),(10,20) has columns 10 ... 19 - (y - 10).
-TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly)
-{
+TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly) {
     RenderTarget target(32, 32);
     std::vector<unsigned int> texels(16 * 16, 0x00123456u);
     const float a[5] = {10, 10, 10, 0, 0}, b[5] = {20, 10, 10, 0, 0}, c[5] = {10, 20, 10, 0, 0};
@@ -59,8 +56,7 @@ TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly)
 
 // Constant depth: u = x - 10, v = y - 10, sampled at the pixel centre (column c at x = c + 0.5).
 // Legs of 16 make every value a multiple of 1/2, so the expected texels are exact.
-TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth)
-{
+TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth) {
     RenderTarget target(40, 40);
     std::vector<unsigned int> texels = codedTexture(16, 16);
     const float a[5] = {10, 10, 1, 0, 0}, b[5] = {26, 10, 1, 16, 0}, c[5] = {10, 26, 1, 0, 16};
@@ -74,13 +70,12 @@ TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth)
             ++drawn;
         }
     EXPECT_EQ(136, drawn);
-    EXPECT_EQ(136 - 1, target.countPixelsNot(0u));   // texel (0, 0) is 0 itself
+    EXPECT_EQ(136 - 1, target.countPixelsNot(0u)); // texel (0, 0) is 0 itself
 }
 
 // Varying depth: u/z, v/z and 1/z are linear in screen space; the texel is their quotient, worked out here in
 // double precision from the corners. Pixels whose exact u or v lies within 1e-3 of a texel border are skipped.
-TEST(TMapare, foreshortensTheTextureOnARecedingPlane)
-{
+TEST(TMapare, foreshortensTheTextureOnARecedingPlane) {
     RenderTarget target(64, 64);
     std::vector<unsigned int> texels = codedTexture(32, 32);
     const float a[5] = {10, 10, 2, 0, 0}, b[5] = {50, 10, 8, 32, 0}, c[5] = {10, 50, 2, 0, 32};
@@ -90,8 +85,8 @@ TEST(TMapare, foreshortensTheTextureOnARecedingPlane)
     for (int y = 10; y <= 49; ++y) {
         for (int x = 10; x <= 49 - (y - 10); ++x) {
             ++drawn;
-            double px = x + 0.5, py = y + 0.5;                // pixel centre in screen units
-            double s = (px - 10.0) / 40.0, t = (py - 10.0) / 40.0;  // weights of corners b and c
+            double px = x + 0.5, py = y + 0.5;                     // pixel centre in screen units
+            double s = (px - 10.0) / 40.0, t = (py - 10.0) / 40.0; // weights of corners b and c
             double iz = (1 - s - t) / 2.0 + s / 8.0 + t / 2.0;
             double uz = s * 32.0 / 8.0, vz = t * 32.0 / 2.0;
             double u = uz / iz, v = vz / iz;
@@ -110,13 +105,12 @@ TEST(TMapare, foreshortensTheTextureOnARecedingPlane)
 }
 
 struct DepthCase {
-    float first, second;                 // depth of a first and a second triangle over the same pixels
-    unsigned int expected;               // pixel afterwards: 0x11 from the first, 0x22 from the second, 0 neither
+    float first, second;   // depth of a first and a second triangle over the same pixels
+    unsigned int expected; // pixel afterwards: 0x11 from the first, 0x22 from the second, 0 neither
     const char* why;
 };
 
-TEST(TMapare, drawsOnlyWhereStrictlyNearer)
-{
+TEST(TMapare, drawsOnlyWhereStrictlyNearer) {
     static const DepthCase cases[] = {
         {39.9f, 0.0f, 0x11u, "just in front of the cleared depth 40.0 is drawn"},
         {40.0f, 0.0f, 0x00u, "at the cleared depth 40.0 nothing is drawn"},
@@ -131,7 +125,8 @@ TEST(TMapare, drawsOnlyWhereStrictlyNearer)
         const float a[5] = {2, 2, c.first, 0, 0}, b[5] = {12, 2, c.first, 0, 0}, d[5] = {2, 12, c.first, 0, 0};
         drawOpaque(target, a, b, d, &first, 1, 1);
         if (c.second > 0.0f) {
-            const float a2[5] = {2, 2, c.second, 0, 0}, b2[5] = {12, 2, c.second, 0, 0}, d2[5] = {2, 12, c.second, 0, 0};
+            const float a2[5] = {2, 2, c.second, 0, 0}, b2[5] = {12, 2, c.second, 0, 0},
+                        d2[5] = {2, 12, c.second, 0, 0};
             drawOpaque(target, a2, b2, d2, &second, 1, 1);
         }
         EXPECT_EQ(c.expected, target.pixelAt(3, 3));
@@ -139,8 +134,7 @@ TEST(TMapare, drawsOnlyWhereStrictlyNearer)
 }
 
 // Screen y grows upwards: row 0 is the last row of the picture in the buffer.
-TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer)
-{
+TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer) {
     RenderTarget target(16, 16);
     const unsigned int texel = 0x00ABCDEFu;
     const float a[5] = {0, 0, 1, 0, 0}, b[5] = {8, 0, 1, 0, 0}, c[5] = {0, 8, 1, 0, 0};
@@ -153,8 +147,7 @@ TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer)
     EXPECT_EQ(0u, target.pixelAtBufferRow(0, 0));
 }
 
-TEST(TMapare, swapFloatExchangesValues)
-{
+TEST(TMapare, swapFloatExchangesValues) {
     TMapare mapper{};
     float a = 1.5f, b = -2.0f;
     mapper.swapFloat(&a, &b);
@@ -162,8 +155,7 @@ TEST(TMapare, swapFloatExchangesValues)
     EXPECT_EQ(1.5f, b);
 }
 
-TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows)
-{
+TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows) {
     const int w = 8, h = 4;
     std::vector<unsigned int> pixels((size_t)w * (h + 2), 0xFFu);
     std::vector<float> depth((size_t)w * (h + 2), -1.0f);
@@ -174,20 +166,22 @@ TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows)
     }
     TMapare::clearBuffers(pixels.data(), depth.data(), w, h, 0u, false, 20.0f);
     EXPECT_EQ(20.0f, depth.back());
-    EXPECT_EQ(0x00102030u, pixels.back());   // pixels kept when no background is wanted
+    EXPECT_EQ(0x00102030u, pixels.back()); // pixels kept when no background is wanted
 }
 
 // --- mended faults ---
 
 // Texture coordinates at the far edge and outside 0 ... 1: the masked index reached up to 2^20 texels past
 // a 4 x 4 texture. The texture sits at the start of a large poisoned buffer; no poison may show.
-TEST(TMapare, neverReadsPastTheTexture)
-{
+TEST(TMapare, neverReadsPastTheTexture) {
     const unsigned int poison = 0xBADBADu;
     std::vector<unsigned int> store((size_t)1 << 21, poison);
     for (unsigned int i = 0; i < 16; ++i)
         store[i] = 0x00010000u + i;
-    struct Case { float u0, v0, u1, v1; const char* why; };
+    struct Case {
+        float u0, v0, u1, v1;
+        const char* why;
+    };
     static const Case cases[] = {
         {0, 0, 8, 8, "coordinates up to twice the texture size"},
         {-6, -6, 4, 4, "negative coordinates"},
@@ -213,14 +207,13 @@ TEST(TMapare, neverReadsPastTheTexture)
     const float a[5] = {2, 2, 1, 0, 0}, b[5] = {30, 2, 1, 8, 0}, d[5] = {2, 30, 1, 0, 8};
     drawOpaque(target, a, b, d, store.data(), 4, 4);
     EXPECT_EQ(0x00010000u, target.pixelAt(2, 2));
-    EXPECT_EQ(0x00010000u + 2, target.pixelAt(11, 2));          // u = 9.5 * 8 / 28 = 2.71
-    EXPECT_EQ(0x00010000u + 4 * 2 + 1, target.pixelAt(6, 10));  // u = 1.29, v = 2.43
+    EXPECT_EQ(0x00010000u + 2, target.pixelAt(11, 2));         // u = 9.5 * 8 / 28 = 2.71
+    EXPECT_EQ(0x00010000u + 4 * 2 + 1, target.pixelAt(6, 10)); // u = 1.29, v = 2.43
 }
 
 // Cutting spans at the last column and rows at the top of the picture changes nothing inside it: the
 // pixels are exactly those the same triangle draws on a picture large enough to hold it all.
-TEST(TMapare, limitingToThePictureKeepsTheVisiblePixels)
-{
+TEST(TMapare, limitingToThePictureKeepsTheVisiblePixels) {
     std::vector<unsigned int> texels = codedTexture(64, 64);
     const float a[5] = {5.2f, 3.1f, 2, 0, 0}, b[5] = {50.7f, 12.9f, 4, 60, 5}, c[5] = {3.4f, 70.6f, 9, 7, 63};
     RenderTarget small(32, 32);
@@ -237,4 +230,3 @@ TEST(TMapare, limitingToThePictureKeepsTheVisiblePixels)
         }
     EXPECT_GT(drawn, 600);
 }
-

@@ -11,9 +11,8 @@
 
 namespace {
 
-void drawBlended(RenderTarget& target, const float a[5], const float b[5], const float c[5],
-                 const unsigned int* texels, int textureWidth, int textureHeight)
-{
+void drawBlended(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
+                 int textureWidth, int textureHeight) {
     TTransparentMapare mapper{};
     target.bind(&mapper);
     TPolytri t{};
@@ -22,12 +21,14 @@ void drawBlended(RenderTarget& target, const float a[5], const float b[5], const
     mapper.drawtpolyperspsubtri(&t);
 }
 
-}  // namespace
+} // namespace
 
 // Per channel d + floor(((t - d) * 30583 + 32768) / 65536), worked out by hand.
-TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight)
-{
-    struct Case { unsigned int texel, pixel, expected; const char* why; };
+TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight) {
+    struct Case {
+        unsigned int texel, pixel, expected;
+        const char* why;
+    };
     static const Case cases[] = {
         {0x00FFFFFFu, 0x00000000u, 0x00777777u, "white over black: 0 + 119 per channel"},
         {0x00000000u, 0x00FFFFFFu, 0x00888888u, "black over white: 255 - 119 per channel"},
@@ -46,10 +47,9 @@ TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight)
     }
 }
 
-TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth)
-{
+TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth) {
     RenderTarget target(32, 32, 0x00FFFFFFu);
-    const unsigned int texel = 0xFF000000u;   // black with a top byte
+    const unsigned int texel = 0xFF000000u; // black with a top byte
     const float a[5] = {10, 10, 7, 0, 0}, b[5] = {20, 10, 7, 0, 0}, c[5] = {10, 20, 7, 0, 0};
     drawBlended(target, a, b, c, &texel, 1, 1);
     EXPECT_EQ(55, target.countPixelsNot(0x00FFFFFFu));
@@ -72,13 +72,15 @@ TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth)
 
 // Without the mask this mapper had no bound on the index at all: coordinates outside the texture read
 // anywhere. The 4 x 4 texture sits in front of a poisoned region; no poison may show.
-TEST(TTransparentMapare, neverReadsPastTheTexture)
-{
+TEST(TTransparentMapare, neverReadsPastTheTexture) {
     const unsigned int poison = 0x00BADBADu;
     std::vector<unsigned int> store(4096, poison);
     for (unsigned int i = 0; i < 16; ++i)
         store[i] = 0x00FFFFFFu;
-    struct Case { float u0, v0, u1, v1; const char* why; };
+    struct Case {
+        float u0, v0, u1, v1;
+        const char* why;
+    };
     static const Case cases[] = {
         {0, 0, 8, 8, "coordinates up to twice the texture size"},
         {-6, -6, 4, 4, "negative coordinates"},

@@ -23,7 +23,9 @@ using scenetest::stillMotion;
 
 namespace {
 
-struct Vertex { float x, y, z, weightMap; };
+struct Vertex {
+    float x, y, z, weightMap;
+};
 
 // A scene with one skinned object (node 1) and its bones (one node each), built the
 // way the scene assembly does: rest poses prepared, skin info, then bone chains.
@@ -43,7 +45,7 @@ struct SkinFixture {
         meshes.addLast(mesh, String("body"));
         int count = static_cast<int>(vertices.size());
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX, &mesh->boneY, &mesh->boneZ};
+                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
         for (FloatArrayList** array : arrays)
             *array = new FloatArrayList(count);
         FloatArrayList* map = new FloatArrayList(count);
@@ -68,8 +70,8 @@ struct SkinFixture {
                             int falloff = 0, EngineObject3d* owner = nullptr) {
         Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
-        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, nullptr,
-                                                  nullptr, false, node);
+        EngineObject3d* bone =
+            new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
         SplineOrLinearHandler* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
@@ -109,7 +111,7 @@ struct SkinFixture {
 
 const float kOrigin[3] = {0, 0, 0};
 
-}  // namespace
+} // namespace
 
 TEST(Bones, oneBoneMovesWeightedVerticesExactlyWithIt) {
     SkinFixture f({{1, 0, 0, 1}, {2, 3, 4, 0.5f}, {2, 0, 0, 0}, {0, 0, 0.5f, 1}});
@@ -117,9 +119,9 @@ TEST(Bones, oneBoneMovesWeightedVerticesExactlyWithIt) {
     f.addBone("b", kOrigin, moved);
     f.prepare();
     f.skin();
-    f.expectBoneVertex(0, 6, 0, 0);                                              // normalised weight 1
+    f.expectBoneVertex(0, 6, 0, 0); // normalised weight 1
     f.expectBoneVertex(1, 7, 3, 4);
-    f.expectBoneVertex(2, 2, 0, 0);                                              // weight map 0: never moves
+    f.expectBoneVertex(2, 2, 0, 0); // weight map 0: never moves
     // on the bone's segment: raw weight 0; mended: stays at rest instead of the origin
     f.expectBoneVertex(3, 0, 0, 0.5f);
     EXPECT_FLOAT_EQ(0.0f, f.bones[0]->rawWeights->getObject(0)->getFloat(3));
@@ -132,16 +134,20 @@ TEST(Bones, restTransformAndTipComeFromTheRestPose) {
     f.prepare();
     EXPECT_FLOAT_EQ(1.0f, bone->boneBase[0]);
     EXPECT_FLOAT_EQ(3.0f, bone->boneBase[2]);
-    EXPECT_FLOAT_EQ(4.0f, bone->boneTip[2]);                                     // restLength along z
+    EXPECT_FLOAT_EQ(4.0f, bone->boneTip[2]); // restLength along z
     EXPECT_FLOAT_EQ(-1.0f, bone->inverseRest[3][0]);
     EXPECT_FLOAT_EQ(-2.0f, bone->inverseRest[3][1]);
-    EXPECT_EQ(1, bone->boneChainLength);                                         // parent is the object
+    EXPECT_EQ(1, bone->boneChainLength); // parent is the object
     f.skin();
-    f.expectBoneVertex(0, 0, 0, 0);                                              // at rest: unchanged
+    f.expectBoneVertex(0, 0, 0, 0); // at rest: unchanged
 }
 
 TEST(Bones, falloffPowersFollowTheFalloffType) {
-    struct Case { int falloff; double raw; const char* why; };
+    struct Case {
+        int falloff;
+        double raw;
+        const char* why;
+    };
     const Case cases[] = {
         {0, 1.0 / 16.0, "type 0: 1/d^4 at d = 2"},
         {1, 1.0 / 256.0, "type 1: 1/d^8"},
@@ -150,7 +156,7 @@ TEST(Bones, falloffPowersFollowTheFalloffType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        SkinFixture f({{2, 0, 0.5f, 1}, {0, 2, -2, 0.5f}});                      // d = 2 from the segment
+        SkinFixture f({{2, 0, 0.5f, 1}, {0, 2, -2, 0.5f}}); // d = 2 from the segment
         f.addBone("b", kOrigin, kOrigin, 1, c.falloff);
         f.prepare();
         FloatArrayList* raw = f.bones[0]->rawWeights->getObject(0);
@@ -164,8 +170,8 @@ TEST(Bones, falloffPowersFollowTheFalloffType) {
 TEST(Bones, weightsAreNormalisedOverTheObjectsBones) {
     SkinFixture f({{1, 0, 0.5f, 1}});
     const float restB[3] = {3, 0, 0};
-    f.addBone("a", kOrigin, kOrigin);                                            // d = 1: raw 1
-    f.addBone("b", restB, restB);                                                // d = 2: raw 1/16
+    f.addBone("a", kOrigin, kOrigin); // d = 1: raw 1
+    f.addBone("b", restB, restB);     // d = 2: raw 1/16
     f.prepare();
     EXPECT_FLOAT_EQ(16.0f / 17.0f, f.bones[0]->weights->getObject(0)->getFloat(0));
     EXPECT_FLOAT_EQ(1.0f / 17.0f, f.bones[1]->weights->getObject(0)->getFloat(0));
@@ -210,19 +216,19 @@ TEST(Bones, meshWithoutWeightMapDrawsItsRestPositions) {
 
 TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     SkinFixture f({{0, 0, 0, 1}});
-    EngineObject3d* upper = f.addBone("upper", kOrigin, kOrigin);                // node 2
+    EngineObject3d* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
     // a bone of another object between upper and lower in the hierarchy
-    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                     nullptr, nullptr, false, nullptr);
+    EngineObject3d* otherObject =
+        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
     otherObject->lwoLoad(&otherMesh);
-    EngineObject3d* foreign = f.addBone("foreign", kOrigin, kOrigin, 2, 0, otherObject);   // node 3
+    EngineObject3d* foreign = f.addBone("foreign", kOrigin, kOrigin, 2, 0, otherObject); // node 3
     const float lowerRest[3] = {0, 0, 1};
     const float lowerAnimated[3] = {0, 0, 1};
-    EngineObject3d* lower = f.addBone("lower", lowerRest, lowerAnimated, 3);     // node 4, under foreign
+    EngineObject3d* lower = f.addBone("lower", lowerRest, lowerAnimated, 3); // node 4, under foreign
     f.prepare();
     ASSERT_EQ(2, lower->boneChainLength);
     EXPECT_EQ(lower, lower->boneChain[0]);
@@ -239,9 +245,9 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
 // Mended: a bone hierarchy that loops back must not be walked forever.
 TEST(Bones, cyclicBoneParentsEndTheWalk) {
     SkinFixture f({{0, 0, 0, 1}});
-    EngineObject3d* a = f.addBone("a", kOrigin, kOrigin, 3);                     // node 2 under node 3
-    EngineObject3d* b = f.addBone("b", kOrigin, kOrigin, 2);                     // node 3 under node 2
-    EngineObject3d* lost = f.addBone("lost", kOrigin, kOrigin, 17);              // no node 17
+    EngineObject3d* a = f.addBone("a", kOrigin, kOrigin, 3);        // node 2 under node 3
+    EngineObject3d* b = f.addBone("b", kOrigin, kOrigin, 2);        // node 3 under node 2
+    EngineObject3d* lost = f.addBone("lost", kOrigin, kOrigin, 17); // no node 17
     f.prepare();
     EXPECT_LE(a->boneChainLength, 2);
     EXPECT_LE(b->boneChainLength, 2);
@@ -261,9 +267,9 @@ TEST(Bones, objectWithoutBonesSkipsSkinning) {
 TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
     SkinFixture f({{0, 0, 0, 1}});
     const float childRest[3] = {0, 0, 1};
-    EngineObject3d* child = f.addBone("child", childRest, childRest, 3);          // node 2, parent node 3
+    EngineObject3d* child = f.addBone("child", childRest, childRest, 3); // node 2, parent node 3
     const float parentRest[3] = {2, 0, 0};
-    EngineObject3d* parent = f.addBone("parent", parentRest, parentRest, 1);     // node 3, prepared later
+    EngineObject3d* parent = f.addBone("parent", parentRest, parentRest, 1); // node 3, prepared later
     f.prepare();
     // rest: the parent was not prepared yet, so the child's rest transform is its own pose
     EXPECT_FLOAT_EQ(0.0f, child->boneBase[0]);
@@ -296,7 +302,7 @@ TEST(Bones, blendEqualsThePerVertexSumInBoneOrder) {
         float sum[3] = {0, 0, 0};
         for (int j = 0; j < 3; j++) {
             float w = f.bones[j]->weights->getObject(0)->getFloat(i);
-            const float (*m)[4] = f.object->boneMatrices->getObject(j)->matrix;
+            const float(*m)[4] = f.object->boneMatrices->getObject(j)->matrix;
             for (int k = 0; k < 3; k++)
                 sum[k] += w * (p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k]);
         }
@@ -348,7 +354,7 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
             ASSERT_EQ(a[r][c], b[r][c]) << what << " of bone " << bone << " at " << r << "," << c;
 }
 
-}  // namespace
+} // namespace
 
 // Bones share the products of the chain above them (one product per bone and frame);
 // the rest transforms and skinning matrices must be bit for bit those of every bone
@@ -357,26 +363,29 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 // loop, which keeps the bone-by-bone products.
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
-    EngineObject3d* otherObject = new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                     nullptr, nullptr, false, nullptr);
+    EngineObject3d* otherObject =
+        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
     otherObject->lwoLoad(&otherMesh);
-    struct Spec { const char* name; int parentNode; EngineObject3d* owner; };
+    struct Spec {
+        const char* name;
+        int parentNode;
+        EngineObject3d* owner;
+    };
     const Spec specs[] = {
-        {"top", 1, nullptr},       // node 2, below the object
-        {"arm", 2, nullptr},       // node 3
-        {"hand", 3, nullptr},      // node 4
-        {"thumb", 3, nullptr},     // node 5: a fork below arm
-        {"foreign", 5, otherObject},  // node 6: another mesh's bone
-        {"tip", 6, nullptr},       // node 7, past the foreign bone
-        {"early", 9, nullptr},     // node 8, prepared before its parent
-        {"late", 4, nullptr},      // node 9
-        {"loopA", 11, nullptr},    // node 10 and 11 parent each other
-        {"loopB", 10, nullptr},
-        {"intoLoop", 10, nullptr}, // node 12, below the loop
+        {"top", 1, nullptr},                                    // node 2, below the object
+        {"arm", 2, nullptr},                                    // node 3
+        {"hand", 3, nullptr},                                   // node 4
+        {"thumb", 3, nullptr},                                  // node 5: a fork below arm
+        {"foreign", 5, otherObject},                            // node 6: another mesh's bone
+        {"tip", 6, nullptr},                                    // node 7, past the foreign bone
+        {"early", 9, nullptr},                                  // node 8, prepared before its parent
+        {"late", 4, nullptr},                                   // node 9
+        {"loopA", 11, nullptr},                                 // node 10 and 11 parent each other
+        {"loopB", 10, nullptr},      {"intoLoop", 10, nullptr}, // node 12, below the loop
     };
     int n = 0;
     for (const Spec& spec : specs) {
@@ -404,9 +413,9 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     }
     for (int i = 0; i < f.nodes.getSize(); i++)
         f.nodes.getObject(i)->createBones();
-    ASSERT_EQ(4, f.bones[5]->boneChainLength);                                  // tip, thumb, arm, top
+    ASSERT_EQ(4, f.bones[5]->boneChainLength); // tip, thumb, arm, top
     EXPECT_EQ(f.bones[3], f.bones[5]->boneChain[1]);
-    ASSERT_EQ(5, f.bones[6]->boneChainLength);                                  // early, late, hand, arm, top
+    ASSERT_EQ(5, f.bones[6]->boneChainLength); // early, late, hand, arm, top
     EXPECT_EQ(f.bones[7], f.bones[6]->boneChain[1]);
 
     for (int frame = 0; frame < 2; frame++) {

@@ -5,14 +5,20 @@
 
 namespace {
 
-struct Triangle { float a[3], b[3], c[3]; };
+struct Triangle {
+    float a[3], b[3], c[3];
+};
 
-const Triangle kFloor = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};                      // in the plane z = 0
+const Triangle kFloor = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}; // in the plane z = 0
 
-}  // namespace
+} // namespace
 
 TEST(Collision, triTriIntersectMatchesHandWorkedCases) {
-    struct Case { Triangle other; bool hit; const char* why; };
+    struct Case {
+        Triangle other;
+        bool hit;
+        const char* why;
+    };
     const Case cases[] = {
         {{{0.5f, 0.5f, -1}, {0.5f, 0.5f, 1}, {3, 0.5f, 0}}, true, "chain links: upright triangle through the floor"},
         {{{0, 0, 1}, {2, 0, 1}, {0, 2, 1}}, false, "parallel, one unit above"},
@@ -25,10 +31,8 @@ TEST(Collision, triTriIntersectMatchesHandWorkedCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.hit, Collision::tri_tri_intersect(kFloor.a, kFloor.b, kFloor.c,
-                                                       c.other.a, c.other.b, c.other.c));
-        EXPECT_EQ(c.hit, Collision::tri_tri_intersect(c.other.a, c.other.b, c.other.c,
-                                                       kFloor.a, kFloor.b, kFloor.c));
+        EXPECT_EQ(c.hit, Collision::tri_tri_intersect(kFloor.a, kFloor.b, kFloor.c, c.other.a, c.other.b, c.other.c));
+        EXPECT_EQ(c.hit, Collision::tri_tri_intersect(c.other.a, c.other.b, c.other.c, kFloor.a, kFloor.b, kFloor.c));
     }
 }
 
@@ -41,18 +45,18 @@ TEST(Collision, segmentThroughTriangleGivesTheCrossingPoint) {
     EXPECT_FLOAT_EQ(0.0f, out.x);
     EXPECT_FLOAT_EQ(0.0f, out.y);
     EXPECT_FLOAT_EQ(0.0f, out.z);
-    EXPECT_FLOAT_EQ(-1.0f, out.distance1);                                       // s1 = n.p1 - d
-    EXPECT_FLOAT_EQ(1.0f, out.distance2);                                        // s0 = n.p0 - d
+    EXPECT_FLOAT_EQ(-1.0f, out.distance1); // s1 = n.p1 - d
+    EXPECT_FLOAT_EQ(1.0f, out.distance2);  // s0 = n.p0 - d
 
-    const float a2[3] = {2, -1, 0}, b2[3] = {4, -1, 0}, c2[3] = {3, 1, 0};      // moved to x >= 2
+    const float a2[3] = {2, -1, 0}, b2[3] = {4, -1, 0}, c2[3] = {3, 1, 0}; // moved to x >= 2
     EXPECT_FALSE(Collision::lineIntersectTriangleCalcPosition(n, 0.0f, a2, b2, c2, p0, p1, &out));
 
-    const float q0[3] = {0, 0, 1}, q1[3] = {0, 0, 3};                            // both ends above
+    const float q0[3] = {0, 0, 1}, q1[3] = {0, 0, 3}; // both ends above
     EXPECT_FALSE(Collision::lineIntersectTriangleCalcPosition(n, 0.0f, a, b, c, q0, q1, &out));
 
-    const float r0[3] = {0.5f, 0, 2}, r1[3] = {0.5f, 0, -2};                     // crossing at a quarter
+    const float r0[3] = {0.5f, 0, 2}, r1[3] = {0.5f, 0, -2}; // crossing at a quarter
     ASSERT_TRUE(Collision::lineIntersectTriangleCalcPosition(n, 1.0f, a, b, c, r0, r1, &out));
-    EXPECT_FLOAT_EQ(1.0f, out.z);                                                // t = 1 / 4 of the way
+    EXPECT_FLOAT_EQ(1.0f, out.z); // t = 1 / 4 of the way
 }
 
 TEST(Collision, vectorHelpers) {
@@ -73,7 +77,7 @@ TEST(Collision, vectorHelpers) {
     EXPECT_FALSE(Collision::checkSameClockDirection(origin, x, right, up));
     float i0, i1;
     EXPECT_FALSE(Collision::COMPUTE_INTERVALS(1, 2, 3, 0, 0, 0, i0, i1));
-    ASSERT_TRUE(Collision::COMPUTE_INTERVALS(0, 2, 4, 1, -1, -1, i0, i1));       // corner 0 alone
+    ASSERT_TRUE(Collision::COMPUTE_INTERVALS(0, 2, 4, 1, -1, -1, i0, i1)); // corner 0 alone
     EXPECT_FLOAT_EQ(1.0f, i0);
     EXPECT_FLOAT_EQ(2.0f, i1);
 }

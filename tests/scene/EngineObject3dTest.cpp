@@ -16,8 +16,8 @@ using scenetest::transform;
 namespace {
 
 std::unique_ptr<EngineObject3d> makeInstance(int kind) {
-    return std::unique_ptr<EngineObject3d>(new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr,
-                                                              false, nullptr));
+    return std::unique_ptr<EngineObject3d>(
+        new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr, false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
@@ -50,7 +50,7 @@ EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, Spli
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EngineObject3d, heading90MapsXAxisWithTheEnginesRadianFactor) {
     auto object = makeInstance(EngineObject3d::KIND_OBJECT);
@@ -63,7 +63,7 @@ TEST(EngineObject3d, heading90MapsXAxisWithTheEnginesRadianFactor) {
 
 TEST(EngineObject3d, scaleTwoAboutPivotKeepsThePivotPoint) {
     auto object = makeInstance(EngineObject3d::KIND_OBJECT);
-    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);                     // identity view
+    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA); // identity view
     SplineOrLinearHandler* motion = stillMotion(1, 0, 0, 0, 0, 0, 2, 2, 2);
     motion->pivotX = 1.0f;
     object->addMotion3d(motion, String("m"));
@@ -92,8 +92,8 @@ TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
     node->addCamera(viewer.get());
 
     EXPECT_FLOAT_EQ(2.0f, child->scaleX);
-    expectPoint(child->viewMatrix, 0, 0, 0, 2, 0, 0);                           // offset doubled
-    expectPoint(child->viewMatrix, 1, 0, 0, 4, 0, 0);                           // vertex scaled by 2
+    expectPoint(child->viewMatrix, 0, 0, 0, 2, 0, 0); // offset doubled
+    expectPoint(child->viewMatrix, 1, 0, 0, 4, 0, 0); // vertex scaled by 2
 }
 
 TEST(EngineObject3d, secondMotionTakesTheFirstMotionsParentLink) {
@@ -108,7 +108,7 @@ TEST(EngineObject3d, secondMotionTakesTheFirstMotionsParentLink) {
     EXPECT_EQ(3, second->parentIndex);
     EXPECT_TRUE(second->parentByName);
     EXPECT_TRUE(second->parentName == String("hull"));
-    EXPECT_EQ(first, object->motion);                                            // the first stays current
+    EXPECT_EQ(first, object->motion); // the first stays current
 }
 
 TEST(EngineObject3d, motionUnderAnExistingNameIsDeletedNotOrphaned) {
@@ -131,8 +131,8 @@ TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
 }
 
 TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
-    std::unique_ptr<EngineObject3d> object(new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr,
-                                                              nullptr, nullptr, true, nullptr));
+    std::unique_ptr<EngineObject3d> object(
+        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, true, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
     for (int r = 0; r < 4; r++)
@@ -185,7 +185,7 @@ TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
                 EXPECT_TRUE(std::isfinite(instance->worldMatrix[r][c]));
                 EXPECT_TRUE(std::isfinite(instance->viewMatrix[r][c]));
             }
-    EXPECT_FLOAT_EQ(0.0f, child->worldMatrix[3][0]);                             // factor 0, not NaN
+    EXPECT_FLOAT_EQ(0.0f, child->worldMatrix[3][0]); // factor 0, not NaN
 }
 
 // Mended: lights and cameras have no motion list; restarting them walked a null list.
@@ -212,7 +212,12 @@ TEST(EngineObject3d, instanceWithoutMotionIgnoresTimeAndEvaluation) {
 }
 
 TEST(EngineObject3d, cameraViewMatrixInvertsItsPlacement) {
-    struct Case { float x, y, z, h; float px, py, pz; float ex, ey, ez; const char* why; };
+    struct Case {
+        float x, y, z, h;
+        float px, py, pz;
+        float ex, ey, ez;
+        const char* why;
+    };
     const float c = std::cos(1.57f), s = std::sin(1.57f);
     const Case cases[] = {
         {0, 0, -10, 0, 0, 0, 0, 0, 0, 10, "moved back 10: the origin lies 10 ahead"},
@@ -269,15 +274,15 @@ TEST(EngineObject3d, chainsStopAtMissingNodesAndCycles) {
     lost->sceneParentIndex = 9;
     EngineObject3d* orphan = addNode(&nodes, "lost", lost, EngineObject3d::KIND_CAMERA);
 
-    first->reserveTreeObject3dChild(&nodes);                                     // a -> b -> (a again: stop)
+    first->reserveTreeObject3dChild(&nodes); // a -> b -> (a again: stop)
     expectPoint(first->chainMatrix, 0, 0, 0, 1, 1, 0);
     EXPECT_FALSE(first->setVisiblyParentCameraLight(orphan, &nodes));
 
     orphan->viewMatrix[3][0] = 42.0f;
     orphan->setCameraPosition(&nodes);
-    EXPECT_FLOAT_EQ(42.0f, orphan->viewMatrix[3][0]);                            // camera: view unchanged
+    EXPECT_FLOAT_EQ(42.0f, orphan->viewMatrix[3][0]); // camera: view unchanged
     orphan->reserveTreeObject3dChild(&nodes);
-    expectPoint(orphan->chainMatrix, 0, 0, 0, 0, 0, 0);                          // object chain: identity
+    expectPoint(orphan->chainMatrix, 0, 0, 0, 0, 0, 0); // object chain: identity
 }
 
 // A chain deeper than the short search keeps its elements in a hash set: it must
@@ -288,7 +293,7 @@ TEST(EngineObject3d, deepChainsStopAtTheFirstRepeatedNode) {
     const int depth = 100;
     for (int i = 0; i < depth; i++) {
         SplineOrLinearHandler* step = stillMotion(1, 0, 0, 0, 0, 0);
-        step->sceneParentIndex = i == 0 ? 50 : i;                                // node i + 1 below node i
+        step->sceneParentIndex = i == 0 ? 50 : i; // node i + 1 below node i
         addNode(&nodes, "n", step);
     }
     SplineOrLinearHandler* below = stillMotion(0, 0, 0, 0, 0, 0);
@@ -297,10 +302,10 @@ TEST(EngineObject3d, deepChainsStopAtTheFirstRepeatedNode) {
     item->reserveTreeObject3dChild(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
     SplineOrLinearHandler* top = nodes.getObject(0)->root->motion;
-    top->sceneParentIndex = -1;                                                  // no loop: the same 100
+    top->sceneParentIndex = -1; // no loop: the same 100
     item->reserveTreeObject3dChild(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
-    top->sceneParentIndex = depth + 1;                                           // loops through the item
+    top->sceneParentIndex = depth + 1; // loops through the item
     item->reserveTreeObject3dChild(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
 }

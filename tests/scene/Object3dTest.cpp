@@ -52,10 +52,15 @@ void expectPosition(EngineObject3d* instance, float x, float y, float z) {
     EXPECT_NEAR(z, instance->getCalculatedPositionZ(), 1e-5f);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
-    struct Case { const char* path; const char* name; const char* group; const char* why; };
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* group;
+        const char* why;
+    };
     const Case cases[] = {
         {"data/object/ship.lwo", "ship", "shipGroup", "directory and extension cut"},
         {"ship.lwo", "", "Group", "no slash: empty name"},
@@ -91,8 +96,8 @@ TEST(Object3d, sameObjectFileSharesOneMesh) {
 
 TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
     NodeFixture f;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
-                                               nullptr, false, f.node);
+    EngineObject3d* light =
+        new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
     EXPECT_TRUE(light->nullObject);
@@ -125,10 +130,10 @@ TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
 
 TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
     NodeFixture f;
-    EngineObject3d* grandchild = f.add("grandchild", 0, 0, 1, 2);                // parent: child (2)
-    EngineObject3d* child = f.add("child", 0, 1, 0, 3);                          // parent: root (3)
+    EngineObject3d* grandchild = f.add("grandchild", 0, 0, 1, 2); // parent: child (2)
+    EngineObject3d* child = f.add("child", 0, 1, 0, 3);           // parent: root (3)
     EngineObject3d* treeRoot = f.add("root", 10, 0, 0);
-    for (int frame = 0; frame < 2; frame++) {                                    // built, then replayed
+    for (int frame = 0; frame < 2; frame++) { // built, then replayed
         SCOPED_TRACE(frame);
         f.frame();
         expectPosition(treeRoot, 10, 0, 0);
@@ -144,10 +149,10 @@ TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
 // outside the instance list nor loop; such instances keep their own matrices.
 TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
     NodeFixture f;
-    EngineObject3d* a = f.add("a", 1, 0, 0, 2);                                  // a <-> b: a cycle
+    EngineObject3d* a = f.add("a", 1, 0, 0, 2); // a <-> b: a cycle
     EngineObject3d* b = f.add("b", 0, 1, 0, 1);
-    EngineObject3d* lost = f.add("lost", 0, 0, 1, 99);                           // no instance 99
-    EngineObject3d* self = f.add("self", 2, 0, 0, 4);                            // its own parent
+    EngineObject3d* lost = f.add("lost", 0, 0, 1, 99); // no instance 99
+    EngineObject3d* self = f.add("self", 2, 0, 0, 4);  // its own parent
     EngineObject3d* zero = f.add("zero", 3, 0, 0, 0);
     f.frame();
     f.frame();
@@ -166,7 +171,7 @@ TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     EngineObject3d* flag = f.add("flag", 0, 0, 0);
     mast->motion->parentByName = true;
     mast->motion->parentName = String("flag");
-    flag->motion->parentIndex = 5;                                               // scene-file number: object 1
+    flag->motion->parentIndex = 5; // scene-file number: object 1
     flag->motion->parentKind = EngineObject3d::KIND_OBJECT;
     flag->motion->parentNumber = 1;
     EngineObject3d* stray = f.add("stray", 0, 0, 0);
@@ -176,11 +181,11 @@ TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     f.node->correctParentName();
     EXPECT_EQ(3, mast->motion->parentIndex);
     EXPECT_EQ(1, flag->motion->parentIndex);
-    EXPECT_EQ(-1, stray->motion->parentIndex);                                   // unknown name: unchanged
+    EXPECT_EQ(-1, stray->motion->parentIndex); // unknown name: unchanged
     const ParentTable table(f.node->instances);
     EXPECT_EQ(2, table.find(0, EngineObject3d::KIND_OBJECT, 2));
     EXPECT_EQ(-1, table.find(0, EngineObject3d::KIND_OBJECT, 9));
-    EXPECT_EQ(-1, table.find(1, EngineObject3d::KIND_BONE, 1));                  // no bones
+    EXPECT_EQ(-1, table.find(1, EngineObject3d::KIND_BONE, 1)); // no bones
 }
 
 TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
@@ -197,7 +202,7 @@ TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
 
 TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
     NodeFixture f;
-    const float expected[] = {4.0f, 8.0f, 2.0f, 6.0f};                           // wraps at 11 - 1 = 10
+    const float expected[] = {4.0f, 8.0f, 2.0f, 6.0f}; // wraps at 11 - 1 = 10
     for (float t : expected) {
         f.node->increaseTime(4.0f, 0.0f, 11.0f);
         EXPECT_FLOAT_EQ(t, f.node->time);
@@ -206,8 +211,8 @@ TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
 
 TEST(Object3d, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
-    EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes,
-                                               nullptr, false, f.node);
+    EngineObject3d* light =
+        new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), String(""), light);
     for (int frame = 0; frame < 3; frame++)
@@ -231,13 +236,13 @@ TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setUpdateOneTime(5.0f);
     f.frame();
-    f.node->checkUpdateOneTime(100, 0, 0);                                 // far: frozen
+    f.node->checkUpdateOneTime(100, 0, 0); // far: frozen
     EXPECT_TRUE(f.node->isFrozen());
     f.node->increaseTime(1.0f, 0.0f, 100.0f);
-    EXPECT_FLOAT_EQ(0.0f, f.node->time);                                         // clock stands still
+    EXPECT_FLOAT_EQ(0.0f, f.node->time); // clock stands still
     f.frame();
     expectPosition(mover, 0, 0, 0);
-    f.node->checkUpdateOneTime(1, 0, 0);                                   // close again
+    f.node->checkUpdateOneTime(1, 0, 0); // close again
     EXPECT_EQ(Object3d::UPDATE_THIS_FRAME, f.node->updateOneTime);
     f.node->increaseTime(1.0f, 0.0f, 100.0f);
     f.frame();
@@ -252,7 +257,7 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     EXPECT_TRUE(glass->transparent);
     glass->visible = false;
     TriangleBatch batch;
-    f.node->draw3dAcc(batch);                                        // null objects draw nothing
+    f.node->draw3dAcc(batch); // null objects draw nothing
 }
 
 TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {

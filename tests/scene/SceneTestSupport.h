@@ -11,8 +11,8 @@
 namespace scenetest {
 
 // channels (x, y, z, heading, pitch, bank, scale x, y, z), each a single key
-inline SplineOrLinearHandler* stillMotion(float x, float y, float z, float h, float p, float b,
-                                          float sx = 1.0f, float sy = 1.0f, float sz = 1.0f) {
+inline SplineOrLinearHandler* stillMotion(float x, float y, float z, float h, float p, float b, float sx = 1.0f,
+                                          float sy = 1.0f, float sz = 1.0f) {
     const float values[9] = {x, y, z, h, p, b, sx, sy, sz};
     SplineOrLinearHandler* motion = new SplineOrLinearHandler(9);
     for (int i = 0; i < 9; i++)
@@ -46,6 +46,6 @@ inline void transform(const float m[4][4], float x, float y, float z, float out[
         out[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
 }
 
-}  // namespace scenetest
+} // namespace scenetest
 
 #endif

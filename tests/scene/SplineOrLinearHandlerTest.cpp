@@ -8,8 +8,7 @@
 namespace {
 
 // Two straight keys: from `from` at frame 0 to `to` at frame 10.
-void addRamp(SplineOrLinearHandler& handler, int index, float from, float to)
-{
+void addRamp(SplineOrLinearHandler& handler, int index, float from, float to) {
     FloatLinkedList values, frames, tension, continuity, bias;
     IntLinkedList flags;
     values.addLast(from);
@@ -27,8 +26,7 @@ void addRamp(SplineOrLinearHandler& handler, int index, float from, float to)
 
 } // namespace
 
-TEST(SplineOrLinearHandler, startsWithDefaults)
-{
+TEST(SplineOrLinearHandler, startsWithDefaults) {
     SplineOrLinearHandler handler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
     EXPECT_EQ(9, handler.getChannelCount());
     EXPECT_EQ(-1, handler.parentIndex);
@@ -45,8 +43,7 @@ TEST(SplineOrLinearHandler, startsWithDefaults)
     }
 }
 
-TEST(SplineOrLinearHandler, indexesOutsideTheArrayAreIgnored)
-{
+TEST(SplineOrLinearHandler, indexesOutsideTheArrayAreIgnored) {
     SplineOrLinearHandler handler(3);
     addRamp(handler, 3, 0.0f, 1.0f);
     addRamp(handler, -1, 0.0f, 1.0f);
@@ -62,8 +59,7 @@ TEST(SplineOrLinearHandler, indexesOutsideTheArrayAreIgnored)
     EXPECT_EQ(0, none.getSceneFrame());
 }
 
-TEST(SplineOrLinearHandler, behaviorHandlerAdvancesFilledChannelsOnly)
-{
+TEST(SplineOrLinearHandler, behaviorHandlerAdvancesFilledChannelsOnly) {
     // Channel 1 is never filled (a motion block that names fewer channels).
     SplineOrLinearHandler handler(3);
     addRamp(handler, 0, 0.0f, 20.0f);
@@ -72,7 +68,7 @@ TEST(SplineOrLinearHandler, behaviorHandlerAdvancesFilledChannelsOnly)
     handler.setEndBehavior(2);
     for (int frame = 0; frame < 3; frame++)
         handler.behaviorHandler(1.5f, 0.0f, 61.0f);
-    EXPECT_FLOAT_EQ(9.0f, handler.getChannelValue(0));  // frame 4.5 of 0 -> 20 over 10
+    EXPECT_FLOAT_EQ(9.0f, handler.getChannelValue(0)); // frame 4.5 of 0 -> 20 over 10
     EXPECT_EQ(0.0f, handler.getChannelValue(1));
     EXPECT_EQ(4.0f, handler.getChannelValue(2));
     EXPECT_EQ(4, handler.getSceneFrame());

@@ -11,8 +11,7 @@
 namespace {
 
 // Fills a channel with n keys; flags may be null (all spline).
-void fillChannel(SplineOrLinear& channel, const float* values, const float* frames, const int* flags, int n)
-{
+void fillChannel(SplineOrLinear& channel, const float* values, const float* frames, const int* flags, int n) {
     FloatLinkedList valueList, frameList, tension, continuity, bias;
     IntLinkedList flagList;
     for (int k = 0; k < n; k++) {
@@ -33,9 +32,8 @@ void fillChannel(SplineOrLinear& channel, const float* values, const float* fram
 }
 
 // Value at one scene frame of a fresh channel.
-float valueAt(const float* values, const float* frames, const int* flags, int n, float sceneFrame,
-              int pre = 1, int end = 1, float firstFrame = 0.0f)
-{
+float valueAt(const float* values, const float* frames, const int* flags, int n, float sceneFrame, int pre = 1,
+              int end = 1, float firstFrame = 0.0f) {
     SplineOrLinear channel;
     fillChannel(channel, values, frames, flags, n);
     channel.setPreBehavior(pre);
@@ -47,25 +45,23 @@ float valueAt(const float* values, const float* frames, const int* flags, int n,
 
 // 0, 10, 30 at frames 0, 10, 20, every segment straight: value(t) = t up to 10, then
 // 10 + 2 (t - 10). Easy to follow by hand through every behaviour.
-const float kRampValues[3] = { 0.0f, 10.0f, 30.0f };
-const float kRampFrames[3] = { 0.0f, 10.0f, 20.0f };
-const int kRampFlags[3] = { 1, 1, 1 };
+const float kRampValues[3] = {0.0f, 10.0f, 30.0f};
+const float kRampFrames[3] = {0.0f, 10.0f, 20.0f};
+const int kRampFlags[3] = {1, 1, 1};
 
 // 0, 10, 0 at frames 0, 10, 20 (spline)
-const float kPeakValues[3] = { 0.0f, 10.0f, 0.0f };
-const float kPeakFrames[3] = { 0.0f, 10.0f, 20.0f };
+const float kPeakValues[3] = {0.0f, 10.0f, 0.0f};
+const float kPeakFrames[3] = {0.0f, 10.0f, 20.0f};
 
 } // namespace
 
-TEST(SplineOrLinear, divGivesZeroForNonPositiveDivisor)
-{
+TEST(SplineOrLinear, divGivesZeroForNonPositiveDivisor) {
     EXPECT_FLOAT_EQ(2.5f, SplineOrLinear::div(5.0f, 2.0f));
     EXPECT_EQ(0.0f, SplineOrLinear::div(5.0f, 0.0f));
     EXPECT_EQ(0.0f, SplineOrLinear::div(5.0f, -2.0f));
 }
 
-TEST(SplineOrLinear, truncFrameSaturates)
-{
+TEST(SplineOrLinear, truncFrameSaturates) {
     EXPECT_EQ(29, SplineOrLinear::truncFrame(29.999995));
     EXPECT_EQ(-3, SplineOrLinear::truncFrame(-3.7));
     EXPECT_EQ(0, SplineOrLinear::truncFrame(std::numeric_limits<double>::quiet_NaN()));
@@ -73,8 +69,7 @@ TEST(SplineOrLinear, truncFrameSaturates)
     EXPECT_EQ(-2147483647 - 1, SplineOrLinear::truncFrame(-1e30));
 }
 
-TEST(SplineOrLinear, neverFilledChannelReadsZero)
-{
+TEST(SplineOrLinear, neverFilledChannelReadsZero) {
     SplineOrLinear channel;
     channel.init();
     channel.increaseTime(5.0f);
@@ -83,8 +78,7 @@ TEST(SplineOrLinear, neverFilledChannelReadsZero)
     EXPECT_FALSE(channel.hasValues());
 }
 
-TEST(SplineOrLinear, zeroKeysGiveZero)
-{
+TEST(SplineOrLinear, zeroKeysGiveZero) {
     SplineOrLinear channel;
     fillChannel(channel, nullptr, nullptr, nullptr, 0);
     channel.setFirstFrameInScene(-5.0f, 30.0f);
@@ -96,8 +90,7 @@ TEST(SplineOrLinear, zeroKeysGiveZero)
     EXPECT_EQ(0, channel.getKeyCount());
 }
 
-TEST(SplineOrLinear, singleKeyIgnoresTime)
-{
+TEST(SplineOrLinear, singleKeyIgnoresTime) {
     const float value = 7.5f, frame = 3.0f;
     SplineOrLinear channel;
     fillChannel(channel, &value, &frame, nullptr, 1);
@@ -113,10 +106,9 @@ TEST(SplineOrLinear, singleKeyIgnoresTime)
     EXPECT_EQ(-2.0f, emptied.getValue());
 }
 
-TEST(SplineOrLinear, twoKeysAreLinearEvenWhenFlaggedSpline)
-{
-    const float values[2] = { 3.0f, 13.0f };
-    const float frames[2] = { 0.0f, 10.0f };
+TEST(SplineOrLinear, twoKeysAreLinearEvenWhenFlaggedSpline) {
+    const float values[2] = {3.0f, 13.0f};
+    const float frames[2] = {0.0f, 10.0f};
     for (int frame = 0; frame < 10; frame++) {
         SCOPED_TRACE(frame);
         EXPECT_NEAR(3.0f + frame, valueAt(values, frames, nullptr, 2, (float)frame), 1e-5f);
@@ -126,15 +118,14 @@ TEST(SplineOrLinear, twoKeysAreLinearEvenWhenFlaggedSpline)
     EXPECT_NEAR(12.0f, valueAt(values, frames, nullptr, 2, 10.0f), 1e-5f);
 }
 
-TEST(SplineOrLinear, hermiteValuesByHand)
-{
+TEST(SplineOrLinear, hermiteValuesByHand) {
     // Worked from h1 = 2u^3 - 3u^2 + 1, h2 = 3u^2 - 2u^3, h3 = u^3 - 2u^2 + u, h4 = u^3 - u^2,
     // tangents scaled by span / (t2 - t0) and span / (t3 - t1), phantom keys at the ends.
-    const float rampValues[4] = { 0.0f, 10.0f, 20.0f, 0.0f };
-    const float rampFrames[4] = { 0.0f, 10.0f, 20.0f, 30.0f };
-    const float unevenValues[3] = { 0.0f, 10.0f, 20.0f };
-    const float unevenFrames[3] = { 0.0f, 10.0f, 40.0f };
-    const int middleLinear[3] = { 0, 1, 0 };
+    const float rampValues[4] = {0.0f, 10.0f, 20.0f, 0.0f};
+    const float rampFrames[4] = {0.0f, 10.0f, 20.0f, 30.0f};
+    const float unevenValues[3] = {0.0f, 10.0f, 20.0f};
+    const float unevenFrames[3] = {0.0f, 10.0f, 40.0f};
+    const int middleLinear[3] = {0, 1, 0};
     struct Case {
         const float* values;
         const float* frames;
@@ -145,16 +136,16 @@ TEST(SplineOrLinear, hermiteValuesByHand)
         const char* why;
     };
     const Case cases[] = {
-        { kPeakValues, kPeakFrames, nullptr, 3, 0.0f, 0.0f, "first key" },
-        { kPeakValues, kPeakFrames, nullptr, 3, 2.5f, 2.96875f, "u = 1/4 against the phantom key (-10, -10)" },
-        { kPeakValues, kPeakFrames, nullptr, 3, 5.0f, 6.25f, "u = 1/2: 5 + tangent 10 * h3 1/8" },
-        { kPeakValues, kPeakFrames, nullptr, 3, 10.0f, 10.0f, "passes through the middle key" },
-        { kPeakValues, kPeakFrames, nullptr, 3, 15.0f, 6.25f, "mirror image against the phantom (30, -10)" },
-        { kPeakValues, kPeakFrames, middleLinear, 3, 15.0f, 5.0f, "middle key flagged linear: straight" },
-        { kPeakValues, kPeakFrames, middleLinear, 3, 12.0f, 8.0f, "middle key flagged linear: straight" },
-        { kPeakValues, kPeakFrames, middleLinear, 3, 5.0f, 6.25f, "first segment stays a spline" },
-        { rampValues, rampFrames, nullptr, 4, 15.0f, 16.875f, "interior segment: 15 + 10/8 + 5/8" },
-        { unevenValues, unevenFrames, nullptr, 3, 5.0f, 5.625f, "uneven keys: 5 + 20/2/8 - 20/4/8" },
+        {kPeakValues, kPeakFrames, nullptr, 3, 0.0f, 0.0f, "first key"},
+        {kPeakValues, kPeakFrames, nullptr, 3, 2.5f, 2.96875f, "u = 1/4 against the phantom key (-10, -10)"},
+        {kPeakValues, kPeakFrames, nullptr, 3, 5.0f, 6.25f, "u = 1/2: 5 + tangent 10 * h3 1/8"},
+        {kPeakValues, kPeakFrames, nullptr, 3, 10.0f, 10.0f, "passes through the middle key"},
+        {kPeakValues, kPeakFrames, nullptr, 3, 15.0f, 6.25f, "mirror image against the phantom (30, -10)"},
+        {kPeakValues, kPeakFrames, middleLinear, 3, 15.0f, 5.0f, "middle key flagged linear: straight"},
+        {kPeakValues, kPeakFrames, middleLinear, 3, 12.0f, 8.0f, "middle key flagged linear: straight"},
+        {kPeakValues, kPeakFrames, middleLinear, 3, 5.0f, 6.25f, "first segment stays a spline"},
+        {rampValues, rampFrames, nullptr, 4, 15.0f, 16.875f, "interior segment: 15 + 10/8 + 5/8"},
+        {unevenValues, unevenFrames, nullptr, 3, 5.0f, 5.625f, "uneven keys: 5 + 20/2/8 - 20/4/8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -162,8 +153,7 @@ TEST(SplineOrLinear, hermiteValuesByHand)
     }
 }
 
-TEST(SplineOrLinear, endBehaviorsTable)
-{
+TEST(SplineOrLinear, endBehaviorsTable) {
     // E = 20, length 20; scene frames E + 3 and E + 23 (second cycle).
     struct Case {
         int end;
@@ -172,15 +162,15 @@ TEST(SplineOrLinear, endBehaviorsTable)
         const char* why;
     };
     const Case cases[] = {
-        { 0, 23.0f, 28.0f, "0 holds like 1" },
-        { 1, 23.0f, 28.0f, "hold: time length - 1 = 19, one frame before the last key" },
-        { 1, 20.0f, 28.0f, "hold from the last key on" },
-        { 2, 23.0f, 3.0f, "repeat: time 3" },
-        { 2, 43.0f, 3.0f, "repeat, second cycle: time 3" },
-        { 3, 23.0f, 24.0f, "repeat backwards: time length - 3 = 17" },
-        { 4, 23.0f, 33.0f, "offset repeat: time 3 plus (30 - 0) x 1" },
-        { 4, 43.0f, 63.0f, "offset repeat, second cycle: time 3 plus (30 - 0) x 2" },
-        { 5, 23.0f, 36.0f, "linear extension: 30 + 3 x slope 2" },
+        {0, 23.0f, 28.0f, "0 holds like 1"},
+        {1, 23.0f, 28.0f, "hold: time length - 1 = 19, one frame before the last key"},
+        {1, 20.0f, 28.0f, "hold from the last key on"},
+        {2, 23.0f, 3.0f, "repeat: time 3"},
+        {2, 43.0f, 3.0f, "repeat, second cycle: time 3"},
+        {3, 23.0f, 24.0f, "repeat backwards: time length - 3 = 17"},
+        {4, 23.0f, 33.0f, "offset repeat: time 3 plus (30 - 0) x 1"},
+        {4, 43.0f, 63.0f, "offset repeat, second cycle: time 3 plus (30 - 0) x 2"},
+        {5, 23.0f, 36.0f, "linear extension: 30 + 3 x slope 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -188,8 +178,7 @@ TEST(SplineOrLinear, endBehaviorsTable)
     }
 }
 
-TEST(SplineOrLinear, preBehaviorsTable)
-{
+TEST(SplineOrLinear, preBehaviorsTable) {
     // Scene first frame -10 shifts every key 10 frames later: F = 10, E = 30, length 20.
     struct Case {
         int pre;
@@ -198,23 +187,22 @@ TEST(SplineOrLinear, preBehaviorsTable)
         const char* why;
     };
     const Case cases[] = {
-        { 0, 5.0f, 0.0f, "0 holds like 1" },
-        { 1, 5.0f, 0.0f, "hold: the first key" },
-        { 2, 5.0f, 20.0f, "repeat: 5 frames before F is time 15" },
-        { 3, 5.0f, 5.0f, "repeat backwards: time length - 15 = 5" },
-        { 4, 5.0f, -10.0f, "offset repeat: time 15 minus (30 - 0) x 1" },
-        { 5, 5.0f, -5.0f, "linear extension: 0 - 5 x slope 1" },
-        { 1, 15.0f, 5.0f, "inside the keys the offset only shifts: time 5" },
+        {0, 5.0f, 0.0f, "0 holds like 1"},
+        {1, 5.0f, 0.0f, "hold: the first key"},
+        {2, 5.0f, 20.0f, "repeat: 5 frames before F is time 15"},
+        {3, 5.0f, 5.0f, "repeat backwards: time length - 15 = 5"},
+        {4, 5.0f, -10.0f, "offset repeat: time 15 minus (30 - 0) x 1"},
+        {5, 5.0f, -5.0f, "linear extension: 0 - 5 x slope 1"},
+        {1, 15.0f, 5.0f, "inside the keys the offset only shifts: time 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_NEAR(c.expected,
-                    valueAt(kRampValues, kRampFrames, kRampFlags, 3, c.sceneFrame, c.pre, 1, -10.0f), 1e-5f);
+        EXPECT_NEAR(c.expected, valueAt(kRampValues, kRampFrames, kRampFlags, 3, c.sceneFrame, c.pre, 1, -10.0f),
+                    1e-5f);
     }
 }
 
-TEST(SplineOrLinear, negativeFirstSceneFrameGivesFrameOffset)
-{
+TEST(SplineOrLinear, negativeFirstSceneFrameGivesFrameOffset) {
     SplineOrLinear channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(-10.0f, 61.0f);
@@ -230,14 +218,13 @@ TEST(SplineOrLinear, negativeFirstSceneFrameGivesFrameOffset)
     EXPECT_EQ(0, positive.getFrameOffset());
 }
 
-TEST(SplineOrLinear, keyAtOneSecondTruncatesToFrame29)
-{
+TEST(SplineOrLinear, keyAtOneSecondTruncatesToFrame29) {
     // The scene parser divides seconds by 0.0333333, held in single precision as
     // 0.03333333879709244: a key at 1.0 s lands just below frame 30 and the length
     // truncates to 29.
     const float secondsPerFrame = 0.03333333879709244f;
-    const float frames[2] = { 0.0f, 1.0f / secondsPerFrame };
-    const float values[2] = { 0.0f, 1.0f };
+    const float frames[2] = {0.0f, 1.0f / secondsPerFrame};
+    const float values[2] = {0.0f, 1.0f};
     EXPECT_LT(frames[1], 30.0f);
     EXPECT_NEAR(29.999995f, frames[1], 1e-5f);
     SplineOrLinear channel;
@@ -246,8 +233,7 @@ TEST(SplineOrLinear, keyAtOneSecondTruncatesToFrame29)
     EXPECT_EQ(29, channel.getLength());
 }
 
-TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd)
-{
+TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd) {
     // 31 scene frames: the clock wraps at frame 30.
     struct Case {
         int end;
@@ -258,11 +244,11 @@ TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd)
         const char* why;
     };
     const Case cases[] = {
-        { 1, true, 29, 29.0f, 28.0f, "before the wrap point" },
-        { 1, true, 35, 30.0f, 28.0f, "end behaviour 1 holds at numberOfSceneFrames - 1" },
-        { 1, false, 33, 3.0f, 3.0f, "without the hold flag it wraps" },
-        { 2, true, 30, 0.0f, 0.0f, "wraps to 30 - 30 = 0" },
-        { 2, true, 33, 3.0f, 3.0f, "and runs on from there" },
+        {1, true, 29, 29.0f, 28.0f, "before the wrap point"},
+        {1, true, 35, 30.0f, 28.0f, "end behaviour 1 holds at numberOfSceneFrames - 1"},
+        {1, false, 33, 3.0f, 3.0f, "without the hold flag it wraps"},
+        {2, true, 30, 0.0f, 0.0f, "wraps to 30 - 30 = 0"},
+        {2, true, 33, 3.0f, 3.0f, "and runs on from there"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -281,8 +267,7 @@ TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd)
     }
 }
 
-TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero)
-{
+TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero) {
     SplineOrLinear channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(0.0f, 100.0f);
@@ -294,13 +279,12 @@ TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero)
     EXPECT_EQ(0.0f, channel.getValue());
 }
 
-TEST(SplineOrLinear, segmentSearchGivesSameValuesInAnyOrder)
-{
+TEST(SplineOrLinear, segmentSearchGivesSameValuesInAnyOrder) {
     // The search resumes from the last segment; jumping back and forth must give the
     // values a fresh channel gives.
-    const float values[5] = { 0.0f, 4.0f, -3.0f, 8.0f, 1.0f };
-    const float frames[5] = { 0.0f, 7.0f, 9.0f, 20.0f, 31.0f };
-    const float order[] = { 25.0f, 3.0f, 17.0f, 0.0f, 30.5f, 8.0f, 9.0f, 7.0f, 31.0f, 12.0f };
+    const float values[5] = {0.0f, 4.0f, -3.0f, 8.0f, 1.0f};
+    const float frames[5] = {0.0f, 7.0f, 9.0f, 20.0f, 31.0f};
+    const float order[] = {25.0f, 3.0f, 17.0f, 0.0f, 30.5f, 8.0f, 9.0f, 7.0f, 31.0f, 12.0f};
     SplineOrLinear channel;
     fillChannel(channel, values, frames, nullptr, 5);
     channel.setFirstFrameInScene(0.0f, 100.0f);
@@ -311,15 +295,14 @@ TEST(SplineOrLinear, segmentSearchGivesSameValuesInAnyOrder)
     }
 }
 
-TEST(SplineOrLinear, zeroLengthRangesStayFinite)
-{
+TEST(SplineOrLinear, zeroLengthRangesStayFinite) {
     // Two keys at one frame, and a spline with a repeated middle frame: every
     // behaviour at frames before, on and after the keys gives a finite value.
-    const float sameValues[2] = { 1.0f, 3.0f };
-    const float sameFrames[2] = { 5.0f, 5.0f };
-    const float repeatedValues[4] = { 0.0f, 2.0f, 6.0f, 1.0f };
-    const float repeatedFrames[4] = { 0.0f, 10.0f, 10.0f, 20.0f };
-    const float sceneFrames[] = { 0.0f, 4.0f, 5.0f, 6.0f, 10.0f, 15.0f, 40.0f };
+    const float sameValues[2] = {1.0f, 3.0f};
+    const float sameFrames[2] = {5.0f, 5.0f};
+    const float repeatedValues[4] = {0.0f, 2.0f, 6.0f, 1.0f};
+    const float repeatedFrames[4] = {0.0f, 10.0f, 10.0f, 20.0f};
+    const float sceneFrames[] = {0.0f, 4.0f, 5.0f, 6.0f, 10.0f, 15.0f, 40.0f};
     for (int code = 0; code <= 6; code++) {
         for (float frame : sceneFrames) {
             SCOPED_TRACE(testing::Message() << "code " << code << " frame " << frame);
@@ -331,11 +314,10 @@ TEST(SplineOrLinear, zeroLengthRangesStayFinite)
     }
 }
 
-TEST(SplineOrLinear, badStepsKeepValueFinite)
-{
+TEST(SplineOrLinear, badStepsKeepValueFinite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float steps[] = { nan, inf, -inf, 3e38f, 1e30f, -1e30f, -1e6f, 1e9f };
+    const float steps[] = {nan, inf, -inf, 3e38f, 1e30f, -1e30f, -1e6f, 1e9f};
     for (int code = 0; code <= 6; code++) {
         for (float step : steps) {
             SCOPED_TRACE(testing::Message() << "code " << code << " step " << step);
@@ -356,10 +338,9 @@ TEST(SplineOrLinear, badStepsKeepValueFinite)
     }
 }
 
-TEST(SplineOrLinear, framesShorterThanValuesLimitKeys)
-{
-    const float values[3] = { 1.0f, 2.0f, 3.0f };
-    const float frames[3] = { 0.0f, 10.0f, 20.0f };
+TEST(SplineOrLinear, framesShorterThanValuesLimitKeys) {
+    const float values[3] = {1.0f, 2.0f, 3.0f};
+    const float frames[3] = {0.0f, 10.0f, 20.0f};
     SplineOrLinear channel;
     fillChannel(channel, values, frames, nullptr, 3);
     FloatLinkedList shortFrames;
@@ -370,11 +351,10 @@ TEST(SplineOrLinear, framesShorterThanValuesLimitKeys)
     EXPECT_EQ(2, channel.getKeyCount());
     channel.setFirstFrameInScene(0.0f, 100.0f);
     channel.setSceneFrame(30.0f);
-    EXPECT_FLOAT_EQ(1.9f, channel.getValue());  // hold: time length - 1 = 9
+    EXPECT_FLOAT_EQ(1.9f, channel.getValue()); // hold: time length - 1 = 9
 }
 
-TEST(SplineOrLinear, sceneWithoutLengthRestartsClock)
-{
+TEST(SplineOrLinear, sceneWithoutLengthRestartsClock) {
     // numberOfSceneFrames 0: the wrap point is -1. Subtracting it would push the
     // clock one frame further every frame; the channel restarts instead.
     SplineOrLinear channel;
@@ -389,8 +369,7 @@ TEST(SplineOrLinear, sceneWithoutLengthRestartsClock)
     EXPECT_EQ(0.0f, channel.getValue());
 }
 
-TEST(SplineOrLinear, nonFiniteSceneFrameIsIgnored)
-{
+TEST(SplineOrLinear, nonFiniteSceneFrameIsIgnored) {
     SplineOrLinear channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(0.0f, 61.0f);

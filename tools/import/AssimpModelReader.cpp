@@ -44,8 +44,8 @@ void takeEmbedded(const aiTexture* texture, ImportedMesh::Surface& surface) {
         rgba[i * 4 + 2] = texture->pcData[i].b;
         rgba[i * 4 + 3] = texture->pcData[i].a;
     }
-    surface.embeddedPicture = SgiWriter::encode(static_cast<int>(texture->mWidth), static_cast<int>(texture->mHeight),
-                                                rgba, "embedded");
+    surface.embeddedPicture =
+        SgiWriter::encode(static_cast<int>(texture->mWidth), static_cast<int>(texture->mHeight), rgba, "embedded");
 }
 
 void readMaterial(const aiScene* scene, const aiMaterial* material, unsigned index, ImportedMesh::Surface& surface) {
@@ -75,7 +75,7 @@ void readMaterial(const aiScene* scene, const aiMaterial* material, unsigned ind
     surface.picture = path.C_Str();
 }
 
-}  // namespace
+} // namespace
 
 bool AssimpModelReader::handles(const std::string& path) {
     static const char* const extensions[] = {"obj", "gltf", "glb", "fbx", "3ds", "dae", "ply", "stl"};
@@ -89,8 +89,8 @@ bool AssimpModelReader::handles(const std::string& path) {
 bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
     Assimp::Importer importer;
     // points and lines stay as they are, so that they can be counted and dropped
-    const unsigned steps = aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_FlipUVs |
-                           aiProcess_JoinIdenticalVertices;
+    const unsigned steps =
+        aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_FlipUVs | aiProcess_JoinIdenticalVertices;
     const aiScene* scene = importer.ReadFile(path, steps);
     if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
         error = importer.GetErrorString();
@@ -117,8 +117,9 @@ bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
         for (unsigned f = 0; f < part->mNumFaces; f++) {
             const aiFace& face = part->mFaces[f];
             if (face.mNumIndices < 3) {
-                (face.mNumIndices == 0 ? mesh.dropped.empty
-                                       : face.mNumIndices == 1 ? mesh.dropped.points : mesh.dropped.lines)++;
+                (face.mNumIndices == 0   ? mesh.dropped.empty
+                 : face.mNumIndices == 1 ? mesh.dropped.points
+                                         : mesh.dropped.lines)++;
                 continue;
             }
             // Triangulate leaves only triangles among faces of three or more corners

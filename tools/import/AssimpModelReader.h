@@ -13,8 +13,8 @@ class ImportedMesh;
 // the scene's left-handed convention, so a model shows as it did in its tool.
 class AssimpModelReader {
 public:
-    bool readFile(const std::string& path, ImportedMesh& mesh);  // false with error set
-    static bool handles(const std::string& path);                // by extension
+    bool readFile(const std::string& path, ImportedMesh& mesh); // false with error set
+    static bool handles(const std::string& path);               // by extension
 
     std::string error;
 };

@@ -27,7 +27,7 @@ bool isFile(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, code);
 }
 
-}  // namespace
+} // namespace
 
 bool ImportFiles::makeFolders(const std::string& path) {
     std::error_code code;

@@ -10,10 +10,10 @@
 // files are looked up by their name in a list of likely folders, ignoring case.
 class ImportFiles {
 public:
-    static bool makeFolders(const std::string& path);                       // like mkdir -p
-    static void removeFile(const std::string& path);                        // no error when missing
+    static bool makeFolders(const std::string& path); // like mkdir -p
+    static void removeFile(const std::string& path);  // no error when missing
     static bool readFile(const std::string& path, std::string& bytes);
-    static bool writeFile(const std::string& path, const std::string& bytes);   // via a temporary file
+    static bool writeFile(const std::string& path, const std::string& bytes); // via a temporary file
     static bool copyFile(const std::string& from, const std::string& to);
     // The entry of folder whose name equals name ignoring case; "" when none.
     static std::string findInFolder(const std::string& folder, const std::string& name);
@@ -24,7 +24,7 @@ public:
     // A model's picture: beside the model, in its content folder (the parent),
     // and in Images/ of either.
     static std::string findPicture(const std::string& named, const std::string& modelFolder);
-    static std::string lastPart(const std::string& path);                   // after the last '/' or '\'
+    static std::string lastPart(const std::string& path); // after the last '/' or '\'
 };
 
 #endif

@@ -19,10 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int kMostTexelsPerSide = 2048;          // baked repeats stop here
-const int kRampShades = 16;                   // shades of a plain surface's colour
-const float kAmbient = 0.3f;                  // share of the colour a face turned away from the light keeps
-const float kDrawingDistance = 40.0f;         // the player draws nothing this far in front of the camera
+const int kMostTexelsPerSide = 2048;  // baked repeats stop here
+const int kRampShades = 16;           // shades of a plain surface's colour
+const float kAmbient = 0.3f;          // share of the colour a face turned away from the light keeps
+const float kDrawingDistance = 40.0f; // the player draws nothing this far in front of the camera
 
 // The fixed light comes from above, the left and the viewer's side (-z, where
 // the scenes' cameras usually stand), so the faces of a box facing the camera
@@ -40,7 +40,7 @@ unsigned char byte(float value) {
     return value <= 0.0f ? 0 : value >= 1.0f ? 255 : static_cast<unsigned char>(value * 255.0f + 0.5f);
 }
 
-}  // namespace
+} // namespace
 
 ModelConverter::ModelConverter(const std::string& dataFolder) : data(dataFolder) {}
 
@@ -99,8 +99,7 @@ bool ModelConverter::readModel(const std::string& modelPath, int layer) {
     return false;
 }
 
-bool ModelConverter::convert(const std::string& modelPath, const std::string& name, int layer,
-                             const Options& options) {
+bool ModelConverter::convert(const std::string& modelPath, const std::string& name, int layer, const Options& options) {
     error.clear();
     textureCount = 0;
     if (!readModel(modelPath, layer))
@@ -130,7 +129,8 @@ bool ModelConverter::convert(const std::string& modelPath, const std::string& na
     ImportFiles::removeFile(data + "/object/vertbin/" + name + ".vertbin");
     report(name);
     if (fs::exists(data + "/object/vertex/" + name + ".vertex"))
-        warn(data + "/object/vertex/" + name + ".vertex exists: the player prefers that collision mesh and never "
+        warn(data + "/object/vertex/" + name +
+             ".vertex exists: the player prefers that collision mesh and never "
              "draws it; remove it to see this model");
     return true;
 }
@@ -207,7 +207,7 @@ bool ModelConverter::loadPicture(const std::string& modelPath, const ImportedMes
 // coordinates scaled onto it. Coordinates within one repeat other than the
 // first are moved onto the first, which shows the same texels.
 bool ModelConverter::fitPicture(int surface, PictureReader& picture, const std::string& name) {
-    const float slack = 1e-4f;                                  // 1.00001 is still the first repeat
+    const float slack = 1e-4f; // 1.00001 is still the first repeat
     float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
     for (const ImportedMesh::Triangle& t : mesh.triangles) {
         if (t.surface != surface)
@@ -253,7 +253,8 @@ bool ModelConverter::fitPicture(int surface, PictureReader& picture, const std::
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
             const size_t from = (static_cast<size_t>(y % picture.height) * static_cast<size_t>(picture.width) +
-                                 static_cast<size_t>(x % picture.width)) * 4;
+                                 static_cast<size_t>(x % picture.width)) *
+                                4;
             std::copy(&picture.rgba[from], &picture.rgba[from] + 4,
                       &baked[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]);
         }
@@ -273,7 +274,8 @@ void ModelConverter::shadeRamp(int surface, bool flat, std::vector<unsigned char
     for (int x = 0; x < width; x++) {
         const float shade = flat ? 1.0f : kAmbient + (1.0f - kAmbient) * float(x) / float(kRampShades - 1);
         for (int y = 0; y < height; y++) {
-            unsigned char* texel = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            unsigned char* texel =
+                &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             texel[0] = byte(s.red * shade);
             texel[1] = byte(s.green * shade);
             texel[2] = byte(s.blue * shade);
@@ -288,13 +290,15 @@ void ModelConverter::shadeRamp(int surface, bool flat, std::vector<unsigned char
             // the front of a face is the side its corners turn clockwise on
             const size_t a = static_cast<size_t>(t.corner[0]), b = static_cast<size_t>(t.corner[1]),
                          c = static_cast<size_t>(t.corner[2]);
-            const double e1[3] = {double(mesh.x[b]) - mesh.x[a], double(mesh.y[b]) - mesh.y[a], double(mesh.z[b]) - mesh.z[a]};
-            const double e2[3] = {double(mesh.x[c]) - mesh.x[a], double(mesh.y[c]) - mesh.y[a], double(mesh.z[c]) - mesh.z[a]};
+            const double e1[3] = {double(mesh.x[b]) - mesh.x[a], double(mesh.y[b]) - mesh.y[a],
+                                  double(mesh.z[b]) - mesh.z[a]};
+            const double e2[3] = {double(mesh.x[c]) - mesh.x[a], double(mesh.y[c]) - mesh.y[a],
+                                  double(mesh.z[c]) - mesh.z[a]};
             const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                                  e1[0] * e2[1] - e1[1] * e2[0]};
             const double size = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            const double facing = size > 0.0 ? (n[0] * kLight[0] + n[1] * kLight[1] + n[2] * kLight[2]) / (size * length)
-                                             : 0.0;
+            const double facing =
+                size > 0.0 ? (n[0] * kLight[0] + n[1] * kLight[1] + n[2] * kLight[2]) / (size * length) : 0.0;
             column = static_cast<int>(std::lround(std::max(0.0, facing) * (kRampShades - 1)));
         }
         for (int k = 0; k < 3; k++) {
@@ -325,7 +329,7 @@ void ModelConverter::report(const std::string& name) const {
     float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     mesh.bounds(low, high);
     for (int k = 0; k < 3; k++) {
-        low[k] += 0.0f;                                         // -0 prints as 0
+        low[k] += 0.0f; // -0 prints as 0
         high[k] += 0.0f;
     }
     std::printf("%s: %d vertices, %d triangles, %d textures, bounds x %g..%g y %g..%g z %g..%g\n", name.c_str(),
@@ -348,9 +352,9 @@ void ModelConverter::report(const std::string& name) const {
     }
     for (const std::string& text : readerWarnings)
         warn(text);
-    const double size = std::sqrt(double(high[0] - low[0]) * (high[0] - low[0]) +
-                                  double(high[1] - low[1]) * (high[1] - low[1]) +
-                                  double(high[2] - low[2]) * (high[2] - low[2]));
+    const double size =
+        std::sqrt(double(high[0] - low[0]) * (high[0] - low[0]) + double(high[1] - low[1]) * (high[1] - low[1]) +
+                  double(high[2] - low[2]) * (high[2] - low[2]));
     if (sizeWarning && size >= kDrawingDistance) {
         char factor[32];
         std::snprintf(factor, sizeof factor, "%.3g", 10.0 / size);

@@ -18,9 +18,9 @@ class PictureReader;
 class ModelConverter {
 public:
     struct Options {
-        float scale = 1.0f;                                       // every position
-        bool center = false;                                      // bounds centre to the origin
-        bool flat = false;                                        // one colour per plain surface
+        float scale = 1.0f;  // every position
+        bool center = false; // bounds centre to the origin
+        bool flat = false;   // one colour per plain surface
     };
 
     // dataFolder: the folder the player reads as data/.
@@ -29,15 +29,15 @@ public:
     // layer: the LightWave layer a scene's LoadObjectLayer names, 0 for all.
     // Prints what was made; false (with error set) when nothing could be made.
     bool convert(const std::string& modelPath, const std::string& name, int layer, const Options& options);
-    static std::string baseName(const std::string& path);        // file name without folder and extension
-    static bool isLightWaveObject(const std::string& path);      // by extension .lwo / .lwob / .lw
+    static std::string baseName(const std::string& path);   // file name without folder and extension
+    static bool isLightWaveObject(const std::string& path); // by extension .lwo / .lwob / .lw
 
     std::string error;
-    std::vector<std::string> missingPictures;                     // named by a model, not found or unreadable
-    ImportedMesh mesh;                                            // the last model, as written
-    int textureCount = 0;                                         // textures the last model wrote
-    bool quiet = false;                                           // print nothing
-    bool sizeWarning = true;                                      // warn about models beyond the drawing distance
+    std::vector<std::string> missingPictures; // named by a model, not found or unreadable
+    ImportedMesh mesh;                        // the last model, as written
+    int textureCount = 0;                     // textures the last model wrote
+    bool quiet = false;                       // print nothing
+    bool sizeWarning = true;                  // warn about models beyond the drawing distance
 
 private:
     bool readModel(const std::string& modelPath, int layer);

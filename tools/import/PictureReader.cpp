@@ -29,7 +29,7 @@ void jpegFailed(j_common_ptr info) {
     std::longjmp(failure->jump, 1);
 }
 
-}  // namespace
+} // namespace
 
 bool PictureReader::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,7 +96,7 @@ bool PictureReader::readJpeg(const unsigned char* bytes, size_t size) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA;                        // libjpeg-turbo adds the alpha itself
+    info.out_color_space = JCS_EXT_RGBA; // libjpeg-turbo adds the alpha itself
     jpeg_start_decompress(&info);
     const long long count = static_cast<long long>(info.output_width) * info.output_height;
     if (count > kMostTexels || count <= 0) {

@@ -9,12 +9,12 @@
 // The kind is taken from the bytes, not the file name.
 class PictureReader {
 public:
-    bool readFile(const std::string& path);                       // false with error set
-    bool readBytes(const unsigned char* bytes, size_t size);      // the same for bytes in memory
+    bool readFile(const std::string& path);                  // false with error set
+    bool readBytes(const unsigned char* bytes, size_t size); // the same for bytes in memory
 
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgba;                              // width * height * 4
+    std::vector<unsigned char> rgba; // width * height * 4
     std::string error;
 
 private:

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const float kDrawingDistance = 40.0f;
-const float kFitDepth = 38.0f;                // --fit keeps the farthest corner this far, short of the limit
+const float kFitDepth = 38.0f; // --fit keeps the farthest corner this far, short of the limit
 
 std::vector<std::string> wordsOf(const std::string& line) {
     std::vector<std::string> words;
@@ -70,9 +70,10 @@ std::string scaleWords(const std::string& line, const std::vector<int>& position
     std::vector<std::string> words = wordsOf(line);
     for (int p : positions)
         if (p < static_cast<int>(words.size()))
-            words[static_cast<size_t>(p)] = number(std::strtod(words[static_cast<size_t>(p)].c_str(), nullptr) * factor);
-    std::string out = line.substr(0, line.find_first_not_of(" \t") == std::string::npos ? 0
-                                                                                         : line.find_first_not_of(" \t"));
+            words[static_cast<size_t>(p)] =
+                number(std::strtod(words[static_cast<size_t>(p)].c_str(), nullptr) * factor);
+    std::string out =
+        line.substr(0, line.find_first_not_of(" \t") == std::string::npos ? 0 : line.find_first_not_of(" \t"));
     for (size_t i = 0; i < words.size(); i++)
         out += (i ? " " : "") + words[i];
     return out;
@@ -89,7 +90,7 @@ std::string safeName(std::string name) {
     return name;
 }
 
-}  // namespace
+} // namespace
 
 SceneImporter::SceneImporter(const std::string& dataFolder) : data(dataFolder) {}
 
@@ -164,7 +165,7 @@ void SceneImporter::findObjects(const std::string& scenePath) {
 bool SceneImporter::convertObjects(const Options& options, float scale, bool quiet) {
     ModelConverter converter(data);
     converter.quiet = quiet;
-    converter.sizeWarning = false;            // the scene's reach is what matters, and it is reported
+    converter.sizeWarning = false; // the scene's reach is what matters, and it is reported
     ModelConverter::Options model = options.model;
     model.scale = scale;
     std::set<std::string> done;
@@ -278,7 +279,8 @@ bool rewritePlaylist(const std::string& path, size_t wordsPerRecord, size_t keyW
     const std::vector<std::string> words = wordsOf(text);
     std::vector<std::vector<std::string>> records;
     for (size_t i = 0; i + wordsPerRecord <= words.size(); i += wordsPerRecord)
-        records.emplace_back(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i + wordsPerRecord));
+        records.emplace_back(words.begin() + static_cast<long>(i),
+                             words.begin() + static_cast<long>(i + wordsPerRecord));
     for (const std::vector<std::string>& record : ours) {
         auto same = std::find_if(records.begin(), records.end(), [&](const std::vector<std::string>& r) {
             return std::equal(r.begin(), r.begin() + static_cast<long>(keyWords), record.begin());
@@ -292,12 +294,12 @@ bool rewritePlaylist(const std::string& path, size_t wordsPerRecord, size_t keyW
     for (const std::vector<std::string>& record : records) {
         for (size_t i = 0; i < record.size(); i++)
             out += (i ? " " : "") + record[i];
-        out += "\n";                          // the player drops a last record without a line end
+        out += "\n"; // the player drops a last record without a line end
     }
     return ImportFiles::writeFile(path, out);
 }
 
-}  // namespace
+} // namespace
 
 bool SceneImporter::updatePlaylists() {
     // wall-clock milliseconds per animation frame
@@ -399,10 +401,11 @@ bool SceneImporter::importScene(const std::string& scenePath, const Options& opt
             return false;
         SceneReach::measure(data, sceneName, meshNames, farthest);
     } else if (options.fit && !convertObjects(options, scale, false)) {
-        return false;                                           // in reach already: the report, unscaled
+        return false; // in reach already: the report, unscaled
     } else if (measured && farthest >= kDrawingDistance) {
         std::printf("  warning: objects come up to %.1f units in front of the camera; the player draws nothing "
-                    "40 units or more away: try --fit\n", farthest);
+                    "40 units or more away: try --fit\n",
+                    farthest);
     }
     appliedScale = scale;
     return updatePlaylists();

@@ -18,34 +18,34 @@
 class SceneImporter {
 public:
     struct Options {
-        ModelConverter::Options model;                            // flat colours
-        bool fit = false;                                         // scale the scene into reach
-        float sceneScale = 0.0f;                                  // > 0: this factor
+        ModelConverter::Options model; // flat colours
+        bool fit = false;              // scale the scene into reach
+        float sceneScale = 0.0f;       // > 0: this factor
     };
 
     explicit SceneImporter(const std::string& dataFolder);
 
-    bool importScene(const std::string& scenePath, const Options& options);   // false with error set
-    static std::string sceneNameOf(const std::string& scenePath);             // base name, blanks as '_'
+    bool importScene(const std::string& scenePath, const Options& options); // false with error set
+    static std::string sceneNameOf(const std::string& scenePath);           // base name, blanks as '_'
     // Lines of a scene text with positions, pivots and bone rest positions and
     // lengths multiplied by factor; newer: the envelope dialect (version 3 up).
     static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer,
                                            bool perChannelKeys);
 
     std::string error;
-    std::vector<std::string> missing;                             // objects and pictures not found
-    float appliedScale = 1.0f;                                    // the factor the scene was written with
-    float farthest = 0.0f;                                        // objects' depth in front of the camera
+    std::vector<std::string> missing; // objects and pictures not found
+    float appliedScale = 1.0f;        // the factor the scene was written with
+    float farthest = 0.0f;            // objects' depth in front of the camera
 
 private:
     struct ObjectLine {
-        size_t line;                                              // index in the scene's lines
-        std::string keyword;                                      // LoadObject or LoadObjectLayer
-        std::string layerWord;                                    // as written
-        std::string itemId;                                       // versions 4 and later
-        int layer;                                                // 0: every layer
-        std::string named;                                        // the path as the scene gives it
-        std::string meshName;                                     // what the player will load
+        size_t line;           // index in the scene's lines
+        std::string keyword;   // LoadObject or LoadObjectLayer
+        std::string layerWord; // as written
+        std::string itemId;    // versions 4 and later
+        int layer;             // 0: every layer
+        std::string named;     // the path as the scene gives it
+        std::string meshName;  // what the player will load
     };
 
     bool readScene(const std::string& scenePath);
@@ -53,14 +53,14 @@ private:
     bool convertObjects(const Options& options, float scale, bool quiet);
     bool writeScene(float scale);
     bool updatePlaylists();
-    std::string valueOf(const std::string& keyword) const;        // words after the keyword's first line
+    std::string valueOf(const std::string& keyword) const; // words after the keyword's first line
 
     std::string data;
     std::string sceneName;
     std::vector<std::string> lines;
     int version = 0;
     std::vector<ObjectLine> objects;
-    std::map<std::string, std::string> sourceOfMesh;              // mesh name -> model file
+    std::map<std::string, std::string> sourceOfMesh; // mesh name -> model file
     std::map<std::string, int> layerOfMesh;
 };
 

@@ -84,7 +84,7 @@ float measureHere(const std::string& sceneName, bool& found) {
     return farthest;
 }
 
-}  // namespace
+} // namespace
 
 bool SceneReach::measure(const std::string& dataFolder, const std::string& sceneName,
                          const std::vector<std::string>& meshNames, float& farthest) {
@@ -92,7 +92,8 @@ bool SceneReach::measure(const std::string& dataFolder, const std::string& scene
     const std::string scratch = dataFolder + "/.import-reach";
     std::error_code code;
     fs::remove_all(scratch, code);
-    if (!ImportFiles::makeFolders(scratch + "/data/Scene") || !ImportFiles::makeFolders(scratch + "/data/object/vertexe"))
+    if (!ImportFiles::makeFolders(scratch + "/data/Scene") ||
+        !ImportFiles::makeFolders(scratch + "/data/object/vertexe"))
         return false;
     bool copied = ImportFiles::copyFile(dataFolder + "/Scene/" + sceneName + ".lws",
                                         scratch + "/data/Scene/" + sceneName + ".lws");

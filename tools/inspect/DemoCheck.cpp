@@ -34,55 +34,50 @@ namespace {
 const char* const kFont = "data/backGroundPictures/tahoma3.rgb";
 const char* const kSoundtrack = "data/MP3/kaleidon.mp3";
 
-const char* text(const String& value)
-{
+const char* text(const String& value) {
     return value.getBuffer() != nullptr ? value.getBuffer() : "";
 }
 
-bool isFile(const std::string& path, struct stat* info)
-{
+bool isFile(const std::string& path, struct stat* info) {
     return ::stat(path.c_str(), info) == 0 && S_ISREG(info->st_mode);
 }
 
-bool isFolder(const std::string& path)
-{
+bool isFolder(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool olderThan(const struct stat& a, const struct stat& b)
-{
+bool olderThan(const struct stat& a, const struct stat& b) {
     if (a.st_mtim.tv_sec != b.st_mtim.tv_sec)
         return a.st_mtim.tv_sec < b.st_mtim.tv_sec;
     return a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
 }
 
 // A cache older than its source: the player would show the source as it was.
-void reportIfStale(const std::string& cache, const std::string& source)
-{
+void reportIfStale(const std::string& cache, const std::string& source) {
     struct stat cacheInfo;
     struct stat sourceInfo;
     if (!isFile(cache, &cacheInfo) || !isFile(source, &sourceInfo) || !olderThan(cacheInfo, sourceInfo))
         return;
-    ProblemReport::add(cache, "cache older than " + source + ", which was edited after it: the player still shows "
-                              "the old version; delete " + cache + " (or play once with demoplay --fresh)");
+    ProblemReport::add(cache, "cache older than " + source +
+                                  ", which was edited after it: the player still shows "
+                                  "the old version; delete " +
+                                  cache + " (or play once with demoplay --fresh)");
 }
 
 struct Playlists {
-    std::vector<std::string> scenes;                         // scene.txt in order
-    std::map<std::string, float> timeSync;                   // scenetimesync.txt
+    std::vector<std::string> scenes;       // scene.txt in order
+    std::map<std::string, float> timeSync; // scenetimesync.txt
     std::vector<std::pair<std::string, std::string>> transparent;
-    std::vector<std::string> backgrounds;                    // scene of each scenebackground.txt record
-    std::vector<std::pair<std::string, std::string>> settingScenes;  // file, scene of each settings record
+    std::vector<std::string> backgrounds;                           // scene of each scenebackground.txt record
+    std::vector<std::pair<std::string, std::string>> settingScenes; // file, scene of each settings record
 };
 
-void sceneRecord(void* user, const String* words)
-{
+void sceneRecord(void* user, const String* words) {
     static_cast<Playlists*>(user)->scenes.push_back(text(words[0]));
 }
 
-void timeSyncRecord(void* user, const String* words)
-{
+void timeSyncRecord(void* user, const String* words) {
     Playlists* lists = static_cast<Playlists*>(user);
     const float value = Parse::stringToFloat(words[1].getBuffer());
     lists->timeSync[text(words[0])] = value;
@@ -90,7 +85,7 @@ void timeSyncRecord(void* user, const String* words)
     const std::string record = std::string("record \"") + text(words[0]) + " " + text(words[1]) + "\": ";
     char* end = nullptr;
     std::strtod(text(words[1]), &end);
-    if (end == nullptr || *end != 0)  // the player still reads a number out of it, digit by digit
+    if (end == nullptr || *end != 0) // the player still reads a number out of it, digit by digit
         ProblemReport::add("data/scenetimesync.txt",
                            record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
                                std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
@@ -100,15 +95,13 @@ void timeSyncRecord(void* user, const String* words)
                                     "default 50 ms per frame; correct it");
 }
 
-void transparentRecord(void* user, const String* words)
-{
+void transparentRecord(void* user, const String* words) {
     Playlists* lists = static_cast<Playlists*>(user);
     lists->transparent.push_back({text(words[0]), text(words[1])});
     lists->settingScenes.push_back({"data/scenetransparent.txt", text(words[0])});
 }
 
-void backgroundRecord(void* user, const String* words)
-{
+void backgroundRecord(void* user, const String* words) {
     static_cast<Playlists*>(user)->settingScenes.push_back({"data/scenebackground.txt", text(words[0])});
 }
 
@@ -124,8 +117,7 @@ struct Registries {
 
 // Every mesh a scene names, loaded into the registry without writing a cache,
 // so the scene's own loading finds them there.
-void preloadMeshes(const std::string& scenePath, Registries& r)
-{
+void preloadMeshes(const std::string& scenePath, Registries& r) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<Object3d> nodes;
@@ -146,8 +138,7 @@ void preloadMeshes(const std::string& scenePath, Registries& r)
 
 // Loads one scene as the player does; its running time in seconds, or -1 when
 // it cannot play (then it has been reported).
-double checkScene(const std::string& name, const Playlists& lists, Registries& r, std::vector<std::string>& notes)
-{
+double checkScene(const std::string& name, const Playlists& lists, Registries& r, std::vector<std::string>& notes) {
     const String sceneName(name.c_str());
     const std::string path = text(Engine3d::scenePath(sceneName));
     DemoCheck::reportStaleSceneCompanion(path);
@@ -158,27 +149,27 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     double seconds = -1.0;
     if (Sequencer::checkSceneFile(sceneName, scene)) {
         const auto sync = lists.timeSync.find(name);
-        const float ms = sync != lists.timeSync.end() && sync->second > 0.0f ? sync->second
-                                                                                : Sequencer::DEFAULT_TIME_SYNC;
+        const float ms =
+            sync != lists.timeSync.end() && sync->second > 0.0f ? sync->second : Sequencer::DEFAULT_TIME_SYNC;
         seconds = scene->getNumberOfSceneFrames() * ms / 1000.0;
         if (!scene->hasCamera())
-            notes.push_back("scene \"" + name + "\" (" + path + ") has no camera, so its animation never ends and "
+            notes.push_back("scene \"" + name + "\" (" + path +
+                            ") has no camera, so its animation never ends and "
                             "the scenes after it never play");
         for (const auto& record : lists.transparent) {
             String object(record.second.c_str());
             if (record.first == name && scene->getObject3d(object) == nullptr)
-                ProblemReport::add("data/scenetransparent.txt",
-                                   "record \"" + record.first + " " + record.second + "\": scene \"" + name +
-                                       "\" has no object \"" + record.second + "\"; correct the object's name");
+                ProblemReport::add("data/scenetransparent.txt", "record \"" + record.first + " " + record.second +
+                                                                    "\": scene \"" + name + "\" has no object \"" +
+                                                                    record.second + "\"; correct the object's name");
         }
     }
-    delete scene;  // before the meshes and textures it borrows
+    delete scene; // before the meshes and textures it borrows
     return seconds;
 }
 
 // Records of the settings files that name a scene the playlist lacks do nothing.
-void checkSettingScenes(const Playlists& lists)
-{
+void checkSettingScenes(const Playlists& lists) {
     std::set<std::string> listed(lists.scenes.begin(), lists.scenes.end());
     for (const auto& record : lists.settingScenes)
         if (listed.count(record.second) == 0)
@@ -186,8 +177,7 @@ void checkSettingScenes(const Playlists& lists)
                                                  "\", which data/scene.txt does not list: correct the name");
 }
 
-double wavSeconds(const std::string& path)
-{
+double wavSeconds(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return -1.0;
@@ -196,15 +186,16 @@ double wavSeconds(const std::string& path)
     std::fclose(file);
     if (got != sizeof h)
         return -1.0;
-    auto word = [&](int at) { return (double)(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) | ((unsigned)h[at + 3] << 24)); };
+    auto word = [&](int at) {
+        return (double)(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) | ((unsigned)h[at + 3] << 24));
+    };
     const double bytesPerSecond = word(28);
     return bytesPerSecond > 0.0 ? word(40) / bytesPerSecond : -1.0;
 }
 
 // The soundtrack's length in seconds, decoded with the player's decoder; -1
 // when it is missing or holds no MPEG audio (then it has been reported).
-double checkSoundtrack()
-{
+double checkSoundtrack() {
     struct stat info;
     if (!isFile(kSoundtrack, &info)) {
         ProblemReport::add(kSoundtrack, "soundtrack missing: the demo plays without sound; add an MPEG audio file "
@@ -233,22 +224,19 @@ double checkSoundtrack()
     std::remove(wav);
     if (seconds < 0.0) {
         const std::string kind = DemoCheck::fileKind(kSoundtrack);
-        ProblemReport::add(kSoundtrack, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio")
-                                                                                : kind) +
+        ProblemReport::add(kSoundtrack, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio") : kind) +
                                             " the player can decode; save it as MP3 (Layer III) or MP2 (Layer II)");
     }
     return seconds;
 }
 
-void checkFont(Registries& r)
-{
+void checkFont(Registries& r) {
     SGI* font = new SGI(String(kFont), false);
     reportIfStale(text(font->getBinaryCachePath()), kFont);
     r.fonts.addLast(font, String(kFont));
 }
 
-int printReport(const std::vector<std::string>& notes)
-{
+int printReport(const std::vector<std::string>& notes) {
     const auto& problems = ProblemReport::problems();
     std::set<std::string> files;
     for (const auto& p : problems) {
@@ -266,10 +254,9 @@ int printReport(const std::vector<std::string>& notes)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-std::string DemoCheck::demoFolderOf(const std::string& path)
-{
+std::string DemoCheck::demoFolderOf(const std::string& path) {
     struct stat info;
     if (isFile(path + "/data/scene.txt", &info))
         return path;
@@ -278,27 +265,24 @@ std::string DemoCheck::demoFolderOf(const std::string& path)
     return std::string();
 }
 
-void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath)
-{
+void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath) {
     reportIfStale(text(LwsLoader::companionPath(String(scenePath.c_str()))), scenePath);
 }
 
-void DemoCheck::reportStaleCaches(ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures)
-{
+void DemoCheck::reportStaleCaches(ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures) {
     for (int i = 0; i < meshes.getSize(); i++) {
         const LwoLoader* mesh = meshes.getObject(i);
         if (mesh != nullptr)
             reportIfStale(text(mesh->vertbinPath), text(mesh->vertexePath));
     }
-    for (int i = 1; i < textures.getSize(); i++) {  // 0 is the default texture "NULL"
+    for (int i = 1; i < textures.getSize(); i++) { // 0 is the default texture "NULL"
         const SGI* texture = textures.getObject(i);
         if (texture != nullptr && texture->getBase().getLength() > 0)
             reportIfStale(text(texture->getBinaryCachePath()), text(texture->getName()));
     }
 }
 
-int DemoCheck::run(const std::string& given)
-{
+int DemoCheck::run(const std::string& given) {
     const std::string folder = demoFolderOf(given);
     if (folder.empty() || ::chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "demoplay-inspect: %s holds no data/scene.txt: not a demo folder\n", given.c_str());
@@ -346,8 +330,7 @@ int DemoCheck::run(const std::string& given)
     return printReport(notes);
 }
 
-std::string DemoCheck::fileKind(const std::string& path)
-{
+std::string DemoCheck::fileKind(const std::string& path) {
     if (isFolder(path))
         return "a folder";
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -19,37 +19,34 @@ public:
     // writes every render mesh into dataDir/object/vertexe; needs writeTextures first (for the colours)
     bool writeMeshes(const std::string& dataDir);
 
-    static std::vector<std::string> textureBases();     // base names of the texture files, e.g. "plasma"
-    static std::vector<std::string> meshNames();        // base names of the mesh files, e.g. "knot"
+    static std::vector<std::string> textureBases(); // base names of the texture files, e.g. "plasma"
+    static std::vector<std::string> meshNames();    // base names of the mesh files, e.g. "knot"
     int triangleTotal() const { return triangles; }
 
 private:
     struct TextureInfo {
         int size;
-        unsigned colour;                                // average colour, kept as the polygon colour
+        unsigned colour; // average colour, kept as the polygon colour
     };
 
-    int texture(Mesh& m, const std::string& base);     // adds the texture to the mesh's table
+    int texture(Mesh& m, const std::string& base); // adds the texture to the mesh's table
     bool save(const std::string& dataDir, const std::string& name, const Mesh& m);
 
     std::map<std::string, TextureInfo> textureInfo;
     int triangles = 0;
 };
 
-inline std::vector<std::string> DemoArt::textureBases()
-{
-    return {"neongrid", "plasma", "knotbands", "goldtile", "bluetile", "starfield", "rock", "gasbands",
-            "ice", "moon", "halo", "halo_ALFA", "columnstripes", "marblefloor", "stone"};
+inline std::vector<std::string> DemoArt::textureBases() {
+    return {"neongrid", "plasma", "knotbands", "goldtile",  "bluetile",      "starfield",   "rock", "gasbands",
+            "ice",      "moon",   "halo",      "halo_ALFA", "columnstripes", "marblefloor", "stone"};
 }
 
-inline std::vector<std::string> DemoArt::meshNames()
-{
-    return {"gridfloor", "knot", "goldcube", "skydome", "sun", "halo", "rockplanet", "gasgiant", "moon",
-            "iceplanet", "planetring", "marblefloor", "pedestal", "twistcolumn", "crystal"};
+inline std::vector<std::string> DemoArt::meshNames() {
+    return {"gridfloor", "knot",      "goldcube",   "skydome",     "sun",      "halo",        "rockplanet", "gasgiant",
+            "moon",      "iceplanet", "planetring", "marblefloor", "pedestal", "twistcolumn", "crystal"};
 }
 
-inline bool DemoArt::writeTextures(const std::string& dataDir)
-{
+inline bool DemoArt::writeTextures(const std::string& dataDir) {
     struct Picture {
         const char* base;
         SgiImage image;
@@ -90,14 +87,12 @@ inline bool DemoArt::writeTextures(const std::string& dataDir)
     return true;
 }
 
-inline int DemoArt::texture(Mesh& m, const std::string& base)
-{
+inline int DemoArt::texture(Mesh& m, const std::string& base) {
     const TextureInfo& info = textureInfo.at(base);
     return m.addTexture("data/texturer/" + base + ".rgb", info.size, info.colour);
 }
 
-inline bool DemoArt::save(const std::string& dataDir, const std::string& name, const Mesh& m)
-{
+inline bool DemoArt::save(const std::string& dataDir, const std::string& name, const Mesh& m) {
     std::string path = dataDir + "/object/vertexe/" + name + ".vertexe";
     if (!m.write(path)) {
         std::fprintf(stderr, "make-sampledemo: cannot write %s\n", path.c_str());
@@ -107,8 +102,7 @@ inline bool DemoArt::save(const std::string& dataDir, const std::string& name, c
     return true;
 }
 
-inline bool DemoArt::writeMeshes(const std::string& dataDir)
-{
+inline bool DemoArt::writeMeshes(const std::string& dataDir) {
     std::map<std::string, Mesh> meshes;
     Mesh* m;
 

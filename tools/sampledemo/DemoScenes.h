@@ -16,9 +16,9 @@
 
 class DemoScenes {
 public:
-    static bool writeScenes(const std::string& dataDir);      // data/Scene/<name>.lws
-    static bool writePlaylists(const std::string& dataDir);   // the four playlist files
-    static const char* const* sceneNames();                   // null-terminated, in playing order
+    static bool writeScenes(const std::string& dataDir);    // data/Scene/<name>.lws
+    static bool writePlaylists(const std::string& dataDir); // the four playlist files
+    static const char* const* sceneNames();                 // null-terminated, in playing order
 
 private:
     static SceneFile intro();
@@ -27,15 +27,13 @@ private:
     static bool writeText(const std::string& path, const std::string& text);
 };
 
-inline const char* const* DemoScenes::sceneNames()
-{
+inline const char* const* DemoScenes::sceneNames() {
     static const char* const names[] = {"intro", "orrery", "column", nullptr};
     return names;
 }
 
 // A spin at a constant rate: two keys, a straight segment.
-inline Motion spin(Vec3 position, float lastFrame, Vec3 turnsHeadingPitchBank, Vec3 startAngles = Vec3())
-{
+inline Motion spin(Vec3 position, float lastFrame, Vec3 turnsHeadingPitchBank, Vec3 startAngles = Vec3()) {
     Motion m;
     Vec3 end = startAngles + turnsHeadingPitchBank * 360.0f;
     m.addKey({0, {position.x, position.y, position.z, startAngles.x, startAngles.y, startAngles.z, 1, 1, 1}, true});
@@ -43,32 +41,33 @@ inline Motion spin(Vec3 position, float lastFrame, Vec3 turnsHeadingPitchBank, V
     return m;
 }
 
-inline float smoothStep(float a, float b, float x)
-{
+inline float smoothStep(float a, float b, float x) {
     float t = (x - a) / (b - a);
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     return t * t * (3 - 2 * t);
 }
 
-inline SceneFile DemoScenes::intro()
-{
+inline SceneFile DemoScenes::intro() {
     const float last = 300;
-    const float beat = 20.0f * 60.0f / 128.0f;                     // frames per beat at 20 frames per second
+    const float beat = 20.0f * 60.0f / 128.0f; // frames per beat at 20 frames per second
     SceneFile s(1, 1, int(last), 20, Vec3(24, 6, 48));
 
     s.addObject("gridfloor", Motion::still(Vec3(0, 0, 0)));
 
     // the knot turns steadily and swells on every beat of the music
     int halfBeats = int(last / (beat * 0.5f)) + 1;
-    s.addObject("knot", Motion::sampled(0, (halfBeats - 1) * beat * 0.5f, halfBeats, [&](float f, float* v) {
-                    bool onBeat = std::lround(f / (beat * 0.5f)) % 2 == 0;
-                    float swell = onBeat ? 1.1f : 0.97f;
-                    v[1] = 3.0f + 0.35f * std::sin(f * 2 * kPi / 150.0f);
-                    v[3] = f * 540.0f / last;
-                    v[4] = 25.0f * std::sin(f * 2 * kPi / 200.0f);
-                    v[5] = f * 180.0f / last;
-                    v[6] = v[7] = v[8] = swell;
-                }, true));
+    s.addObject("knot", Motion::sampled(
+                            0, (halfBeats - 1) * beat * 0.5f, halfBeats,
+                            [&](float f, float* v) {
+                                bool onBeat = std::lround(f / (beat * 0.5f)) % 2 == 0;
+                                float swell = onBeat ? 1.1f : 0.97f;
+                                v[1] = 3.0f + 0.35f * std::sin(f * 2 * kPi / 150.0f);
+                                v[3] = f * 540.0f / last;
+                                v[4] = 25.0f * std::sin(f * 2 * kPi / 200.0f);
+                                v[5] = f * 180.0f / last;
+                                v[6] = v[7] = v[8] = swell;
+                            },
+                            true));
 
     // eight gold cubes circle the knot, bobbing and tumbling; all are instances of one mesh
     for (int i = 0; i < 8; i++) {
@@ -101,8 +100,7 @@ inline SceneFile DemoScenes::intro()
     return s;
 }
 
-inline SceneFile DemoScenes::orrery()
-{
+inline SceneFile DemoScenes::orrery() {
     const float last = 450;
     SceneFile s(3, 0, int(last), 30, Vec3(0, 0, 12));
 
@@ -139,8 +137,7 @@ inline SceneFile DemoScenes::orrery()
     return s;
 }
 
-inline SceneFile DemoScenes::column()
-{
+inline SceneFile DemoScenes::column() {
     const float last = 375;
     SceneFile s(3, 0, int(last), 30, Vec3(10, 36, 44));
 
@@ -198,8 +195,7 @@ inline SceneFile DemoScenes::column()
     return s;
 }
 
-inline bool DemoScenes::writeText(const std::string& path, const std::string& text)
-{
+inline bool DemoScenes::writeText(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "make-sampledemo: cannot write %s\n", path.c_str());
@@ -212,15 +208,13 @@ inline bool DemoScenes::writeText(const std::string& path, const std::string& te
     return ok;
 }
 
-inline bool DemoScenes::writeScenes(const std::string& dataDir)
-{
+inline bool DemoScenes::writeScenes(const std::string& dataDir) {
     return writeText(dataDir + "/Scene/intro.lws", intro().text()) &&
            writeText(dataDir + "/Scene/orrery.lws", orrery().text()) &&
            writeText(dataDir + "/Scene/column.lws", column().text());
 }
 
-inline bool DemoScenes::writePlaylists(const std::string& dataDir)
-{
+inline bool DemoScenes::writePlaylists(const std::string& dataDir) {
     // Every record ends with a line break: the player drops a last record that has no separator after it.
     return writeText(dataDir + "/scene.txt", "intro\norrery\ncolumn\n") &&
            writeText(dataDir + "/scenetimesync.txt", "intro 50\norrery 33.3\ncolumn 40\n") &&

@@ -7,8 +7,7 @@
 #include <string>
 
 // decimals: digits after the point; trailing zeros and a lone point are dropped, -0 is written as 0
-inline std::string formatNumber(double value, int decimals = 6)
-{
+inline std::string formatNumber(double value, int decimals = 6) {
     if (!std::isfinite(value))
         value = 0;
     char text[64];

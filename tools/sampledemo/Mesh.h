@@ -10,42 +10,41 @@
 #include <vector>
 
 struct Uv {
-    float u = 0, v = 0;                            // 0..1 across the texture; v = 0 is the top row
+    float u = 0, v = 0; // 0..1 across the texture; v = 0 is the top row
 };
 
 class Mesh {
 public:
-    int addTexture(const std::string& path, int size, unsigned colour);   // index into the texture table
-    int addVertex(const Vec3& p);                                         // 0-based vertex index
+    int addTexture(const std::string& path, int size, unsigned colour); // index into the texture table
+    int addVertex(const Vec3& p);                                       // 0-based vertex index
     void addTriangle(int a, int b, int c, Uv ua, Uv ub, Uv uc, int texture);
-    void addQuad(int a, int b, int c, int d, Uv ua, Uv ub, Uv uc, Uv ud, int texture);  // a-b-c-d around the rim
-    void setBoneWeights(const std::vector<float>& perVertex);             // the weight map read by the skinning
+    void addQuad(int a, int b, int c, int d, Uv ua, Uv ub, Uv uc, Uv ud, int texture); // a-b-c-d around the rim
+    void setBoneWeights(const std::vector<float>& perVertex); // the weight map read by the skinning
 
     int vertexCount() const { return int(vertices.size()); }
     int triangleCount() const { return int(triangles.size()); }
     const Vec3& vertex(int i) const { return vertices[i]; }
-    bool write(const std::string& path) const;                            // false when the file cannot be written
+    bool write(const std::string& path) const; // false when the file cannot be written
 
 private:
     struct Triangle {
         int corner[3];
         Uv uv[3];
-        int texture;                               // index into the texture table, -1 for none
+        int texture; // index into the texture table, -1 for none
     };
     struct Texture {
         std::string path;
-        int size;                                  // width and height in texels
-        unsigned colour;                           // 0x00RRGGBB, the texture's average, kept as the polygon colour
+        int size;        // width and height in texels
+        unsigned colour; // 0x00RRGGBB, the texture's average, kept as the polygon colour
     };
 
     std::vector<Vec3> vertices;
     std::vector<Triangle> triangles;
     std::vector<Texture> textures;
-    std::vector<float> weights;                    // empty: the mesh is not deformed by bones
+    std::vector<float> weights; // empty: the mesh is not deformed by bones
 };
 
-inline int Mesh::addTexture(const std::string& path, int size, unsigned colour)
-{
+inline int Mesh::addTexture(const std::string& path, int size, unsigned colour) {
     for (size_t i = 0; i < textures.size(); i++)
         if (textures[i].path == path)
             return int(i);
@@ -53,27 +52,25 @@ inline int Mesh::addTexture(const std::string& path, int size, unsigned colour)
     return int(textures.size()) - 1;
 }
 
-inline int Mesh::addVertex(const Vec3& p)
-{
+inline int Mesh::addVertex(const Vec3& p) {
     vertices.push_back(p);
     return int(vertices.size()) - 1;
 }
 
-inline void Mesh::addTriangle(int a, int b, int c, Uv ua, Uv ub, Uv uc, int texture)
-{
+inline void Mesh::addTriangle(int a, int b, int c, Uv ua, Uv ub, Uv uc, int texture) {
     triangles.push_back({{a, b, c}, {ua, ub, uc}, texture});
 }
 
-inline void Mesh::addQuad(int a, int b, int c, int d, Uv ua, Uv ub, Uv uc, Uv ud, int texture)
-{
+inline void Mesh::addQuad(int a, int b, int c, int d, Uv ua, Uv ub, Uv uc, Uv ud, int texture) {
     addTriangle(a, b, c, ua, ub, uc, texture);
     addTriangle(a, c, d, ua, uc, ud, texture);
 }
 
-inline void Mesh::setBoneWeights(const std::vector<float>& perVertex) { weights = perVertex; }
+inline void Mesh::setBoneWeights(const std::vector<float>& perVertex) {
+    weights = perVertex;
+}
 
-inline bool Mesh::write(const std::string& path) const
-{
+inline bool Mesh::write(const std::string& path) const {
     std::string out;
     out.reserve(triangles.size() * 160 + vertices.size() * 48);
     auto num = [](double v) { return formatNumber(v, 4); };

@@ -31,8 +31,7 @@ public:
     static std::vector<Vec3> circleSection(int sides, float radius);
 };
 
-inline void MeshShapes::box(Mesh& m, Vec3 c, Vec3 h, int texture)
-{
+inline void MeshShapes::box(Mesh& m, Vec3 c, Vec3 h, int texture) {
     // each face: its outward axis and two in-plane axes, so the corners can be walked around the face
     static const int faces[6][3][3] = {
         {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
@@ -50,8 +49,7 @@ inline void MeshShapes::box(Mesh& m, Vec3 c, Vec3 h, int texture)
     }
 }
 
-inline void MeshShapes::tiledFloor(Mesh& m, int nx, int nz, float tile, float y, int texture)
-{
+inline void MeshShapes::tiledFloor(Mesh& m, int nx, int nz, float tile, float y, int texture) {
     int first = m.vertexCount();
     float x0 = -0.5f * nx * tile, z0 = -0.5f * nz * tile;
     for (int j = 0; j <= nz; j++)
@@ -64,8 +62,7 @@ inline void MeshShapes::tiledFloor(Mesh& m, int nx, int nz, float tile, float y,
                       {0, 0}, texture);
 }
 
-inline void MeshShapes::sphere(Mesh& m, Vec3 c, float radius, int slices, int stacks, int texture)
-{
+inline void MeshShapes::sphere(Mesh& m, Vec3 c, float radius, int slices, int stacks, int texture) {
     int first = m.vertexCount();
     // rings between the poles share vertices; the poles get one vertex each
     for (int j = 1; j < stacks; j++) {
@@ -94,8 +91,7 @@ inline void MeshShapes::sphere(Mesh& m, Vec3 c, float radius, int slices, int st
 }
 
 inline void MeshShapes::torus(Mesh& m, float R, float r, int segments, int sides, int uRepeat, int texture,
-                              float ySquash)
-{
+                              float ySquash) {
     int first = m.vertexCount();
     for (int i = 0; i < segments; i++) {
         float a = 2 * kPi * i / segments;
@@ -113,15 +109,14 @@ inline void MeshShapes::torus(Mesh& m, float R, float r, int segments, int sides
         float u0 = float(i % perRepeat) / perRepeat, u1 = float(i % perRepeat + 1) / perRepeat;
         for (int k = 0; k < sides; k++) {
             float v0 = float(k) / sides, v1 = float(k + 1) / sides;
-            m.addQuad(index(i, k), index(i + 1, k), index(i + 1, k + 1), index(i, k + 1), {u0, v0}, {u1, v0},
-                      {u1, v1}, {u0, v1}, texture);
+            m.addQuad(index(i, k), index(i + 1, k), index(i + 1, k + 1), index(i, k + 1), {u0, v0}, {u1, v0}, {u1, v1},
+                      {u0, v1}, texture);
         }
     }
 }
 
-inline void MeshShapes::torusKnot(Mesh& m, int p, int q, float size, float tube, int segments, int sides,
-                                  int uRepeat, int texture)
-{
+inline void MeshShapes::torusKnot(Mesh& m, int p, int q, float size, float tube, int segments, int sides, int uRepeat,
+                                  int texture) {
     auto curve = [&](float t) {
         float r = size * (2.0f + std::cos(q * t)) / 3.0f;
         return Vec3(r * std::cos(p * t), size * std::sin(q * t) / 3.0f, r * std::sin(p * t));
@@ -132,7 +127,7 @@ inline void MeshShapes::torusKnot(Mesh& m, int p, int q, float size, float tube,
         float t = i * dt;
         Vec3 c = curve(t);
         Vec3 tangent = (curve(t + 0.01f) - curve(t - 0.01f)).normalized();
-        Vec3 bend = curve(t + 0.01f) + curve(t - 0.01f) - c * 2.0f;   // points to the inside of the curve
+        Vec3 bend = curve(t + 0.01f) + curve(t - 0.01f) - c * 2.0f; // points to the inside of the curve
         Vec3 binormal = tangent.cross(bend).normalized();
         Vec3 normal = binormal.cross(tangent);
         for (int k = 0; k < sides; k++) {
@@ -146,14 +141,13 @@ inline void MeshShapes::torusKnot(Mesh& m, int p, int q, float size, float tube,
         float u0 = float(i % perRepeat) / perRepeat, u1 = float(i % perRepeat + 1) / perRepeat;
         for (int k = 0; k < sides; k++) {
             float v0 = float(k) / sides, v1 = float(k + 1) / sides;
-            m.addQuad(index(i, k), index(i + 1, k), index(i + 1, k + 1), index(i, k + 1), {u0, v0}, {u1, v0},
-                      {u1, v1}, {u0, v1}, texture);
+            m.addQuad(index(i, k), index(i + 1, k), index(i + 1, k + 1), index(i, k + 1), {u0, v0}, {u1, v0}, {u1, v1},
+                      {u0, v1}, texture);
         }
     }
 }
 
-inline void MeshShapes::prism(Mesh& m, const std::vector<Vec3>& section, float height, int rings, int texture)
-{
+inline void MeshShapes::prism(Mesh& m, const std::vector<Vec3>& section, float height, int rings, int texture) {
     int n = int(section.size());
     int first = m.vertexCount();
     for (int j = 0; j <= rings; j++) {
@@ -166,8 +160,8 @@ inline void MeshShapes::prism(Mesh& m, const std::vector<Vec3>& section, float h
         float v0 = float(j) / rings, v1 = float(j + 1) / rings;
         for (int i = 0; i < n; i++) {
             float u0 = float(i) / n, u1 = float(i + 1) / n;
-            m.addQuad(index(j, i), index(j, i + 1), index(j + 1, i + 1), index(j + 1, i), {u0, v0}, {u1, v0},
-                      {u1, v1}, {u0, v1}, texture);
+            m.addQuad(index(j, i), index(j, i + 1), index(j + 1, i + 1), index(j + 1, i), {u0, v0}, {u1, v0}, {u1, v1},
+                      {u0, v1}, texture);
         }
     }
     // Cap centres sit a hair off the axis: a vertex exactly on a bone's segment would get no weight from it.
@@ -176,23 +170,19 @@ inline void MeshShapes::prism(Mesh& m, const std::vector<Vec3>& section, float h
     for (int i = 0; i < n; i++) {
         float u0 = float(i) / n, u1 = float(i + 1) / n;
         m.addTriangle(top, index(0, i + 1), index(0, i), {0.5f * (u0 + u1), 0}, {u1, 0}, {u0, 0}, texture);
-        m.addTriangle(bottom, index(rings, i), index(rings, i + 1), {0.5f * (u0 + u1), 1}, {u0, 1}, {u1, 1},
-                      texture);
+        m.addTriangle(bottom, index(rings, i), index(rings, i + 1), {0.5f * (u0 + u1), 1}, {u0, 1}, {u1, 1}, texture);
     }
 }
 
-inline void MeshShapes::lattice(Mesh& m, int n, float step, float half, int texture)
-{
+inline void MeshShapes::lattice(Mesh& m, int n, float step, float half, int texture) {
     float offset = 0.5f * (n - 1) * step;
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
             for (int k = 0; k < n; k++)
-                box(m, Vec3(i * step - offset, j * step - offset, k * step - offset), Vec3(half, half, half),
-                    texture);
+                box(m, Vec3(i * step - offset, j * step - offset, k * step - offset), Vec3(half, half, half), texture);
 }
 
-inline std::vector<Vec3> MeshShapes::starSection(int points, float outer, float inner)
-{
+inline std::vector<Vec3> MeshShapes::starSection(int points, float outer, float inner) {
     std::vector<Vec3> s;
     for (int i = 0; i < 2 * points; i++) {
         float a = kPi * i / points;
@@ -202,8 +192,7 @@ inline std::vector<Vec3> MeshShapes::starSection(int points, float outer, float 
     return s;
 }
 
-inline std::vector<Vec3> MeshShapes::circleSection(int sides, float radius)
-{
+inline std::vector<Vec3> MeshShapes::circleSection(int sides, float radius) {
     std::vector<Vec3> s;
     for (int i = 0; i < sides; i++) {
         float a = 2 * kPi * i / sides;

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct MotionKey {
-    float frame;                                   // animation frame of the key
-    float value[9];                                // channel values; angles in degrees
-    bool linear;                                   // the segment from this key to the next is straight
+    float frame;    // animation frame of the key
+    float value[9]; // channel values; angles in degrees
+    bool linear;    // the segment from this key to the next is straight
 };
 
 class Motion {
@@ -28,22 +28,19 @@ public:
 
     void addKey(const MotionKey& key) { keyList.push_back(key); }
     const std::vector<MotionKey>& keys() const { return keyList; }
-    bool channelIsConstant(int channel) const;     // every key holds the same value
+    bool channelIsConstant(int channel) const; // every key holds the same value
 
 private:
     std::vector<MotionKey> keyList;
 };
 
-inline Motion Motion::still(Vec3 p, Vec3 a, Vec3 s)
-{
+inline Motion Motion::still(Vec3 p, Vec3 a, Vec3 s) {
     Motion m;
     m.addKey({0, {p.x, p.y, p.z, a.x, a.y, a.z, s.x, s.y, s.z}, false});
     return m;
 }
 
-template <class Pose>
-Motion Motion::sampled(float first, float last, int count, Pose pose, bool wholeFrames)
-{
+template <class Pose> Motion Motion::sampled(float first, float last, int count, Pose pose, bool wholeFrames) {
     Motion m;
     for (int i = 0; i < count; i++) {
         float frame = first + (last - first) * i / (count - 1);
@@ -55,8 +52,7 @@ Motion Motion::sampled(float first, float last, int count, Pose pose, bool whole
 }
 
 template <class Path, class Target>
-Motion Motion::lookAt(float first, float last, int count, Path path, Target target)
-{
+Motion Motion::lookAt(float first, float last, int count, Path path, Target target) {
     float previousHeading = 0;
     bool started = false;
     return sampled(first, last, count, [&](float frame, float* v) {
@@ -82,8 +78,7 @@ Motion Motion::lookAt(float first, float last, int count, Path path, Target targ
     });
 }
 
-inline bool Motion::channelIsConstant(int channel) const
-{
+inline bool Motion::channelIsConstant(int channel) const {
     for (const MotionKey& k : keyList)
         if (k.value[channel] != keyList.front().value[channel])
             return false;

@@ -22,13 +22,13 @@ public:
     int addNull(const std::string& name, const Motion& motion, int parent = -1);
     // a bone of the most recent object (newer dialect only); parentBone: an earlier bone of that object,
     // or -1 for the object itself. restDirection is heading, pitch, bank in degrees. Returns the bone's number
-    int addBone(const std::string& name, Vec3 restPosition, Vec3 restDirection, float restLength,
-                const Motion& motion, int parentBone = -1);
-    void setAmbient(Vec3 colour, float intensity);                 // colour 0..1
+    int addBone(const std::string& name, Vec3 restPosition, Vec3 restDirection, float restLength, const Motion& motion,
+                int parentBone = -1);
+    void setAmbient(Vec3 colour, float intensity); // colour 0..1
     void addLight(const std::string& name, const Motion& motion, Vec3 colour, float intensity);
     void setCamera(const Motion& motion);
     std::string text() const;
-    bool write(const std::string& path) const;                     // false when the file cannot be written
+    bool write(const std::string& path) const; // false when the file cannot be written
 
 private:
     struct Bone {
@@ -55,12 +55,12 @@ private:
     void writeMotion(std::string& out, const char* keyword, const std::string& v1Name, const Motion& m,
                      int channels) const;
     std::string parentLine(int parentObject) const;
-    std::string colourWords(Vec3 c) const;         // 0..255 integers (version 1) or 0..1 (version 3)
+    std::string colourWords(Vec3 c) const; // 0..255 integers (version 1) or 0..1 (version 3)
 
     int version;
     int firstFrame, lastFrame;
-    float framesPerSecond;                         // only written into the header; keys are in frames
-    Vec3 backdrop;                                 // 0..255, the colour the scene is meant to be seen on
+    float framesPerSecond; // only written into the header; keys are in frames
+    Vec3 backdrop;         // 0..255, the colour the scene is meant to be seen on
     std::vector<Item> items;
     Vec3 ambientColour = Vec3(1, 1, 1);
     float ambientIntensity = 0.25f;
@@ -69,63 +69,56 @@ private:
 };
 
 inline SceneFile::SceneFile(int v, int first, int last, float fps, Vec3 back)
-    : version(v), firstFrame(first), lastFrame(last), framesPerSecond(fps), backdrop(back)
-{
-}
+    : version(v), firstFrame(first), lastFrame(last), framesPerSecond(fps), backdrop(back) {}
 
-inline int SceneFile::addObject(const std::string& name, const Motion& motion, int parent)
-{
+inline int SceneFile::addObject(const std::string& name, const Motion& motion, int parent) {
     items.push_back({name, false, motion, parent, {}});
     return int(items.size()) - 1;
 }
 
-inline int SceneFile::addNull(const std::string& name, const Motion& motion, int parent)
-{
+inline int SceneFile::addNull(const std::string& name, const Motion& motion, int parent) {
     items.push_back({name, true, motion, parent, {}});
     return int(items.size()) - 1;
 }
 
 inline int SceneFile::addBone(const std::string& name, Vec3 restPosition, Vec3 restDirection, float restLength,
-                              const Motion& motion, int parentBone)
-{
+                              const Motion& motion, int parentBone) {
     std::vector<Bone>& bones = items.back().bones;
     bones.push_back({name, restPosition, restDirection, restLength, motion, parentBone});
     return int(bones.size()) - 1;
 }
 
-inline void SceneFile::setAmbient(Vec3 colour, float intensity)
-{
+inline void SceneFile::setAmbient(Vec3 colour, float intensity) {
     ambientColour = colour;
     ambientIntensity = intensity;
 }
 
-inline void SceneFile::addLight(const std::string& name, const Motion& motion, Vec3 colour, float intensity)
-{
+inline void SceneFile::addLight(const std::string& name, const Motion& motion, Vec3 colour, float intensity) {
     lights.push_back({name, motion, colour, intensity});
 }
 
-inline void SceneFile::setCamera(const Motion& motion) { camera = motion; }
+inline void SceneFile::setCamera(const Motion& motion) {
+    camera = motion;
+}
 
-inline std::string SceneFile::colourWords(Vec3 c) const
-{
+inline std::string SceneFile::colourWords(Vec3 c) const {
     if (version == 1)
         return formatNumber(std::lround(c.x * 255), 0) + " " + formatNumber(std::lround(c.y * 255), 0) + " " +
                formatNumber(std::lround(c.z * 255), 0);
     return formatNumber(c.x, 3) + " " + formatNumber(c.y, 3) + " " + formatNumber(c.z, 3);
 }
 
-inline std::string SceneFile::parentLine(int parentObject) const
-{
+inline std::string SceneFile::parentLine(int parentObject) const {
     if (version == 1)
-        return "ParentObject " + items[parentObject].name + "\n";   // by name: the older dialect's numbers are load positions
+        return "ParentObject " + items[parentObject].name +
+               "\n"; // by name: the older dialect's numbers are load positions
     char id[16];
     std::snprintf(id, sizeof id, "1%07x", unsigned(parentObject));
     return std::string("ParentItem ") + id + "\n";
 }
 
-inline void SceneFile::writeMotion(std::string& out, const char* keyword, const std::string& v1Name,
-                                   const Motion& m, int channels) const
-{
+inline void SceneFile::writeMotion(std::string& out, const char* keyword, const std::string& v1Name, const Motion& m,
+                                   int channels) const {
     const std::vector<MotionKey>& keys = m.keys();
     if (version == 1) {
         out += std::string(keyword) + " " + v1Name + "\n  " + std::to_string(channels) + "\n  " +
@@ -156,8 +149,7 @@ inline void SceneFile::writeMotion(std::string& out, const char* keyword, const 
     }
 }
 
-inline std::string SceneFile::text() const
-{
+inline std::string SceneFile::text() const {
     std::string out = "LWSC\n" + std::to_string(version) + "\n\n";
     out += "FirstFrame " + std::to_string(firstFrame) + "\nLastFrame " + std::to_string(lastFrame) +
            "\nFrameStep 1\nPreviewFirstFrame " + std::to_string(firstFrame) + "\nPreviewLastFrame " +
@@ -218,13 +210,12 @@ inline std::string SceneFile::text() const
     writeMotion(out, "CameraMotion", "(unnamed)", camera, version == 1 ? 9 : 6);
     // a zoom factor of 2 is the player's fixed view: 53.13 degrees across
     out += "ZoomFactor 2\nFrameSize 640 480\n\n";
-    out += "SolidBackdrop 1\nBackdropColor " + formatNumber(backdrop.x, 0) + " " + formatNumber(backdrop.y, 0) +
-           " " + formatNumber(backdrop.z, 0) + "\n";
+    out += "SolidBackdrop 1\nBackdropColor " + formatNumber(backdrop.x, 0) + " " + formatNumber(backdrop.y, 0) + " " +
+           formatNumber(backdrop.z, 0) + "\n";
     return out;
 }
 
-inline bool SceneFile::write(const std::string& path) const
-{
+inline bool SceneFile::write(const std::string& path) const {
     std::string t = text();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -13,10 +13,10 @@
 
 class Soundtrack {
 public:
-    static constexpr int rate = 44100;                               // samples per second and channel
+    static constexpr int rate = 44100; // samples per second and channel
     static constexpr double bpm = 128.0;
 
-    std::vector<int16_t> render();                                   // interleaved left, right
+    std::vector<int16_t> render(); // interleaved left, right
     static bool writeWav(const std::string& path, const std::vector<int16_t>& samples);
 
 private:
@@ -24,7 +24,7 @@ private:
     static double noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
     static double saw(double phase) { return 2.0 * (phase - std::floor(phase)) - 1.0; }
     static double pulse(double phase, double duty) { return (phase - std::floor(phase)) < duty ? 1.0 : -1.0; }
-    float noise();                                                   // deterministic white noise in -1..1
+    float noise(); // deterministic white noise in -1..1
 
     void pad(double start, double length, const int* chord);
     void arpeggio(double start, const int* chord, int bar);
@@ -35,19 +35,17 @@ private:
     void lead(double start, double length, int midi);
     void add(std::vector<float>& bus, double start, int index, float left, float right);
 
-    std::vector<float> dry;                                          // the mix, interleaved left, right
-    std::vector<float> echo;                                         // the arpeggio, sent through an echo
+    std::vector<float> dry;  // the mix, interleaved left, right
+    std::vector<float> echo; // the arpeggio, sent through an echo
     uint32_t noiseState = 0x1234567u;
 };
 
-inline float Soundtrack::noise()
-{
+inline float Soundtrack::noise() {
     noiseState = noiseState * 1664525u + 1013904223u;
     return float(int32_t(noiseState)) / 2147483648.0f;
 }
 
-inline void Soundtrack::add(std::vector<float>& bus, double start, int index, float l, float r)
-{
+inline void Soundtrack::add(std::vector<float>& bus, double start, int index, float l, float r) {
     size_t i = (size_t(start * rate) + size_t(index)) * 2;
     if (i + 1 < bus.size()) {
         bus[i] += l;
@@ -55,8 +53,7 @@ inline void Soundtrack::add(std::vector<float>& bus, double start, int index, fl
     }
 }
 
-inline void Soundtrack::pad(double start, double length, const int* chord)
-{
+inline void Soundtrack::pad(double start, double length, const int* chord) {
     int n = int((length + 0.4) * rate);
     for (int k = 0; k < 3; k++) {
         double hz = noteHz(chord[k] + 12);
@@ -73,8 +70,7 @@ inline void Soundtrack::pad(double start, double length, const int* chord)
     }
 }
 
-inline void Soundtrack::arpeggio(double start, const int* chord, int bar)
-{
+inline void Soundtrack::arpeggio(double start, const int* chord, int bar) {
     static const int steps[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 4, 5, 4, 2, 1};
     double sixteenth = beatSeconds() / 4;
     for (int s = 0; s < 16; s++) {
@@ -91,8 +87,7 @@ inline void Soundtrack::arpeggio(double start, const int* chord, int bar)
     }
 }
 
-inline void Soundtrack::bass(double start, int root, bool busy)
-{
+inline void Soundtrack::bass(double start, int root, bool busy) {
     double eighth = beatSeconds() / 2;
     for (int e = 0; e < 8; e++) {
         int midi = root + ((busy && e % 4 == 2) ? 12 : 0);
@@ -102,7 +97,7 @@ inline void Soundtrack::bass(double start, int root, bool busy)
         for (int i = 0; i < n; i++) {
             double t = double(i) / rate;
             double env = std::exp(-t * 5.0) * std::fmin(1.0, (n - i) / 200.0);
-            double cutoff = 0.04 + 0.25 * std::exp(-t * 20.0);       // a short pluck of brightness
+            double cutoff = 0.04 + 0.25 * std::exp(-t * 20.0); // a short pluck of brightness
             low += (saw(hz * t) - low) * cutoff;
             float v = float(low * env * 0.28);
             add(dry, start + e * eighth, i, v, v);
@@ -110,26 +105,24 @@ inline void Soundtrack::bass(double start, int root, bool busy)
     }
 }
 
-inline void Soundtrack::kick(double start)
-{
+inline void Soundtrack::kick(double start) {
     int n = int(0.35 * rate);
     double phase = 0;
     for (int i = 0; i < n; i++) {
         double t = double(i) / rate;
-        phase += (48.0 + 110.0 * std::exp(-t * 28.0)) / rate;     // the pitch falls fast: the thump
+        phase += (48.0 + 110.0 * std::exp(-t * 28.0)) / rate; // the pitch falls fast: the thump
         float v = float(std::sin(2 * M_PI * phase) * std::exp(-t * 7.5) * 0.7);
         add(dry, start, i, v, v);
     }
 }
 
-inline void Soundtrack::snare(double start, float level)
-{
+inline void Soundtrack::snare(double start, float level) {
     int n = int(0.22 * rate);
     float previous = 0;
     for (int i = 0; i < n; i++) {
         double t = double(i) / rate;
         float white = noise();
-        float bright = white - previous;                            // a first difference: the hiss without the rumble
+        float bright = white - previous; // a first difference: the hiss without the rumble
         previous = white;
         double body = std::sin(2 * M_PI * 185.0 * t) * std::exp(-t * 30.0);
         float v = float((bright * 0.35 * std::exp(-t * 16.0) + body * 0.3) * level);
@@ -137,8 +130,7 @@ inline void Soundtrack::snare(double start, float level)
     }
 }
 
-inline void Soundtrack::hat(double start, float level, bool open)
-{
+inline void Soundtrack::hat(double start, float level, bool open) {
     int n = int((open ? 0.25 : 0.06) * rate);
     float previous = 0;
     for (int i = 0; i < n; i++) {
@@ -151,8 +143,7 @@ inline void Soundtrack::hat(double start, float level, bool open)
     }
 }
 
-inline void Soundtrack::lead(double start, double length, int midi)
-{
+inline void Soundtrack::lead(double start, double length, int midi) {
     double hz = noteHz(midi);
     int n = int((length + 0.15) * rate);
     double low = 0, phase = 0;
@@ -160,15 +151,15 @@ inline void Soundtrack::lead(double start, double length, int midi)
         double t = double(i) / rate;
         double vibrato = 1.0 + 0.006 * std::sin(2 * M_PI * 5.5 * t) * std::fmin(1.0, t / 0.3);
         phase += hz * vibrato / rate;
-        double env = std::fmin(1.0, t / 0.02) * (t < length ? 1.0 - 0.3 * t / length : 0.7 * std::exp(-(t - length) * 25.0));
+        double env =
+            std::fmin(1.0, t / 0.02) * (t < length ? 1.0 - 0.3 * t / length : 0.7 * std::exp(-(t - length) * 25.0));
         double wave = 0.6 * saw(phase) + 0.4 * pulse(phase, 0.5);
         low += (wave - low) * 0.18;
         add(dry, start, i, float(low * env * 0.09), float(low * env * 0.09));
     }
 }
 
-inline std::vector<int16_t> Soundtrack::render()
-{
+inline std::vector<int16_t> Soundtrack::render() {
     const double bar = 4 * beatSeconds();
     const double total = 24 * bar + 2.5;
     size_t frames = size_t(total * rate);
@@ -181,14 +172,12 @@ inline std::vector<int16_t> Soundtrack::render()
     static const int roots[8] = {33, 29, 36, 31, 33, 29, 26, 28};
     // the lead melody of the last section: (bar, beat, length in beats, MIDI note)
     static const float melody[][4] = {
-        {0, 0, 1, 76}, {0, 1, 1, 81}, {0, 2, 0.5f, 79}, {0, 2.5f, 0.5f, 76}, {0, 3, 1, 72},
-        {1, 0, 1.5f, 77}, {1, 1.5f, 0.5f, 76}, {1, 2, 1, 72}, {1, 3, 1, 69},
-        {2, 0, 1, 79}, {2, 1, 1, 76}, {2, 2, 1, 72}, {2, 3, 1, 76},
-        {3, 0, 2, 74}, {3, 2, 1, 71}, {3, 3, 1, 74},
-        {4, 0, 1, 76}, {4, 1, 1, 81}, {4, 2, 0.5f, 83}, {4, 2.5f, 0.5f, 84}, {4, 3, 1, 83},
-        {5, 0, 3, 81}, {5, 3, 1, 79},
-        {6, 0, 1, 77}, {6, 1, 1, 81}, {6, 2, 1, 86}, {6, 3, 1, 84},
-        {7, 0, 2, 83}, {7, 2, 2, 80},
+        {0, 0, 1, 76},    {0, 1, 1, 81},       {0, 2, 0.5f, 79}, {0, 2.5f, 0.5f, 76}, {0, 3, 1, 72},
+        {1, 0, 1.5f, 77}, {1, 1.5f, 0.5f, 76}, {1, 2, 1, 72},    {1, 3, 1, 69},       {2, 0, 1, 79},
+        {2, 1, 1, 76},    {2, 2, 1, 72},       {2, 3, 1, 76},    {3, 0, 2, 74},       {3, 2, 1, 71},
+        {3, 3, 1, 74},    {4, 0, 1, 76},       {4, 1, 1, 81},    {4, 2, 0.5f, 83},    {4, 2.5f, 0.5f, 84},
+        {4, 3, 1, 83},    {5, 0, 3, 81},       {5, 3, 1, 79},    {6, 0, 1, 77},       {6, 1, 1, 81},
+        {6, 2, 1, 86},    {6, 3, 1, 84},       {7, 0, 2, 83},    {7, 2, 2, 80},
     };
 
     for (int b = 0; b < 24; b++) {
@@ -212,7 +201,7 @@ inline std::vector<int16_t> Soundtrack::render()
                 for (int q = 0; q < 4; q += 2)
                     hat(tb + q * beatSeconds() / 4, 0.06f, false);
         }
-        if (b == 23)                                                  // a snare roll into the last chord
+        if (b == 23) // a snare roll into the last chord
             for (int s = 8; s < 16; s++)
                 snare(t0 + s * beatSeconds() / 4, 0.4f + 0.06f * s);
     }
@@ -242,15 +231,14 @@ inline std::vector<int16_t> Soundtrack::render()
         mixed[i] = v;
         peak = std::fmax(peak, std::fabs(v));
     }
-    double gain = peak > 0 ? 0.89 / peak : 1.0;                      // about 1 dB below full scale
+    double gain = peak > 0 ? 0.89 / peak : 1.0; // about 1 dB below full scale
     std::vector<int16_t> pcm(mixed.size());
     for (size_t i = 0; i < mixed.size(); i++)
         pcm[i] = int16_t(std::lround(mixed[i] * gain * 32767.0));
     return pcm;
 }
 
-inline bool Soundtrack::writeWav(const std::string& path, const std::vector<int16_t>& samples)
-{
+inline bool Soundtrack::writeWav(const std::string& path, const std::vector<int16_t>& samples) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -267,12 +255,12 @@ inline bool Soundtrack::writeWav(const std::string& path, const std::vector<int1
     u32(36 + dataBytes);
     std::fwrite("WAVEfmt ", 1, 8, f);
     u32(16);
-    u16(1);                 // integer PCM
-    u16(2);                 // stereo
+    u16(1); // integer PCM
+    u16(2); // stereo
     u32(rate);
-    u32(rate * 4);          // bytes per second
-    u16(4);                 // bytes per frame
-    u16(16);                // bits per sample
+    u32(rate * 4); // bytes per second
+    u16(4);        // bytes per frame
+    u16(16);       // bits per sample
     std::fwrite("data", 1, 4, f);
     u32(dataBytes);
     for (int16_t s : samples)

@@ -10,19 +10,19 @@
 
 class TextureArt {
 public:
-    static SgiImage neonGrid(int size);            // glowing grid lines on a dark violet tile
-    static SgiImage plasma(int size);              // the classic sum-of-sines plasma, seamless
-    static SgiImage knotBands(int size);           // rainbow bands along u, a painted tube highlight across v
-    static SgiImage bevelTile(int size, Vec3 base, Vec3 edge);   // bevelled square plate with an engraved ring
-    static SgiImage starfield(int size);           // nebula clouds and stars for the inside of a sky sphere
-    static SgiImage rock(int size);                // a rusty rocky planet
-    static SgiImage gasBands(int size);            // a banded gas giant
-    static SgiImage ice(int size);                 // a pale icy planet
-    static SgiImage moon(int size);                // grey cratered moon
-    static SgiImage halo(int size);                // swirling energy bands; alpha holds the band mask
-    static SgiImage columnStripes(int size);       // fluted marble bands for the twisting column
-    static SgiImage marbleFloor(int size);         // 2 x 2 marble slabs with grout
-    static SgiImage stone(int size);               // plain sandstone blocks
+    static SgiImage neonGrid(int size);  // glowing grid lines on a dark violet tile
+    static SgiImage plasma(int size);    // the classic sum-of-sines plasma, seamless
+    static SgiImage knotBands(int size); // rainbow bands along u, a painted tube highlight across v
+    static SgiImage bevelTile(int size, Vec3 base, Vec3 edge); // bevelled square plate with an engraved ring
+    static SgiImage starfield(int size);                       // nebula clouds and stars for the inside of a sky sphere
+    static SgiImage rock(int size);                            // a rusty rocky planet
+    static SgiImage gasBands(int size);                        // a banded gas giant
+    static SgiImage ice(int size);                             // a pale icy planet
+    static SgiImage moon(int size);                            // grey cratered moon
+    static SgiImage halo(int size);                            // swirling energy bands; alpha holds the band mask
+    static SgiImage columnStripes(int size);                   // fluted marble bands for the twisting column
+    static SgiImage marbleFloor(int size);                     // 2 x 2 marble slabs with grout
+    static SgiImage stone(int size);                           // plain sandstone blocks
 
     // tileable value noise in 0..1 with the given period in lattice cells; seed picks the pattern
     static float noise(float x, float y, int period, uint32_t seed);
@@ -37,25 +37,24 @@ private:
     static void put(SgiImage& img, int x, int y, Vec3 c, float a = 1) { img.set(x, y, c.x, c.y, c.z, a); }
 };
 
-inline float TextureArt::hash(int x, int y, uint32_t seed)
-{
+inline float TextureArt::hash(int x, int y, uint32_t seed) {
     uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return float(h & 0xFFFFFF) / float(0xFFFFFF);
 }
 
-inline float TextureArt::noise(float x, float y, int period, uint32_t seed)
-{
+inline float TextureArt::noise(float x, float y, int period, uint32_t seed) {
     int xi = int(std::floor(x)), yi = int(std::floor(y));
     float fx = smooth(x - xi), fy = smooth(y - yi);
-    auto cell = [&](int cx, int cy) { return hash(((cx % period) + period) % period, ((cy % period) + period) % period, seed); };
+    auto cell = [&](int cx, int cy) {
+        return hash(((cx % period) + period) % period, ((cy % period) + period) % period, seed);
+    };
     float a = cell(xi, yi), b = cell(xi + 1, yi), c = cell(xi, yi + 1), d = cell(xi + 1, yi + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
-inline float TextureArt::fractal(float x, float y, int period, uint32_t seed)
-{
+inline float TextureArt::fractal(float x, float y, int period, uint32_t seed) {
     float sum = 0, weight = 0.5f, total = 0;
     for (int octave = 0; octave < 4; octave++) {
         sum += weight * noise(x, y, period, seed + octave);
@@ -68,8 +67,7 @@ inline float TextureArt::fractal(float x, float y, int period, uint32_t seed)
     return sum / total;
 }
 
-inline SgiImage TextureArt::neonGrid(int size)
-{
+inline SgiImage TextureArt::neonGrid(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -89,8 +87,7 @@ inline SgiImage TextureArt::neonGrid(int size)
     return img;
 }
 
-inline SgiImage TextureArt::plasma(int size)
-{
+inline SgiImage TextureArt::plasma(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -107,8 +104,7 @@ inline SgiImage TextureArt::plasma(int size)
     return img;
 }
 
-inline SgiImage TextureArt::knotBands(int size)
-{
+inline SgiImage TextureArt::knotBands(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -126,8 +122,7 @@ inline SgiImage TextureArt::knotBands(int size)
     return img;
 }
 
-inline SgiImage TextureArt::bevelTile(int size, Vec3 base, Vec3 edge)
-{
+inline SgiImage TextureArt::bevelTile(int size, Vec3 base, Vec3 edge) {
     SgiImage img(size, size);
     float bevel = size * 0.09f;
     for (int y = 0; y < size; y++)
@@ -151,8 +146,7 @@ inline SgiImage TextureArt::bevelTile(int size, Vec3 base, Vec3 edge)
     return img;
 }
 
-inline SgiImage TextureArt::starfield(int size)
-{
+inline SgiImage TextureArt::starfield(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -171,8 +165,7 @@ inline SgiImage TextureArt::starfield(int size)
     return img;
 }
 
-inline SgiImage TextureArt::rock(int size)
-{
+inline SgiImage TextureArt::rock(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -180,15 +173,14 @@ inline SgiImage TextureArt::rock(int size)
             float n = fractal(u * 8, v * 4, 8, 41);
             Vec3 c = mix(Vec3(0.35f, 0.12f, 0.05f), Vec3(0.95f, 0.55f, 0.25f), n);
             if (n < 0.42f)
-                c = mix(Vec3(0.1f, 0.2f, 0.45f), c, n / 0.42f);           // low ground: dark seas
-            float limb = 0.75f + 0.25f * std::sin(kPi * v);               // darker towards the poles
+                c = mix(Vec3(0.1f, 0.2f, 0.45f), c, n / 0.42f); // low ground: dark seas
+            float limb = 0.75f + 0.25f * std::sin(kPi * v);     // darker towards the poles
             put(img, x, y, c * limb);
         }
     return img;
 }
 
-inline SgiImage TextureArt::gasBands(int size)
-{
+inline SgiImage TextureArt::gasBands(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -203,8 +195,7 @@ inline SgiImage TextureArt::gasBands(int size)
     return img;
 }
 
-inline SgiImage TextureArt::ice(int size)
-{
+inline SgiImage TextureArt::ice(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -218,8 +209,7 @@ inline SgiImage TextureArt::ice(int size)
     return img;
 }
 
-inline SgiImage TextureArt::moon(int size)
-{
+inline SgiImage TextureArt::moon(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -231,17 +221,16 @@ inline SgiImage TextureArt::moon(int size)
                 du = std::fmin(du, 1 - du);
                 float d = std::hypot(du, (v - cy) * 0.5f) / r;
                 if (d < 1)
-                    g *= 0.65f + 0.35f * d;                              // crater floor
+                    g *= 0.65f + 0.35f * d; // crater floor
                 else if (d < 1.25f)
-                    g *= 1.25f;                                           // bright rim
+                    g *= 1.25f; // bright rim
             }
             put(img, x, y, Vec3(g, g, g * 1.05f));
         }
     return img;
 }
 
-inline SgiImage TextureArt::halo(int size)
-{
+inline SgiImage TextureArt::halo(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -256,8 +245,7 @@ inline SgiImage TextureArt::halo(int size)
     return img;
 }
 
-inline SgiImage TextureArt::columnStripes(int size)
-{
+inline SgiImage TextureArt::columnStripes(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -266,19 +254,18 @@ inline SgiImage TextureArt::columnStripes(int size)
             float f = std::fmod(u * 16, 1.0f);
             float flute = 0.55f + 0.45f * std::sin(kPi * f);
             Vec3 warm(0.95f, 0.55f, 0.25f), cool(0.3f, 0.6f, 0.95f);
-            Vec3 c = mix(cool, warm, v);                                  // cool at the top, warm at the foot
+            Vec3 c = mix(cool, warm, v); // cool at the top, warm at the foot
             float vein = fractal(u * 8, v * 8, 8, 91);
             c = c * (0.75f + 0.35f * vein) * flute;
             float band = std::fmod(v * 6, 1.0f);
             if (band < 0.06f)
-                c = Vec3(1.0f, 0.85f, 0.35f) * (0.7f + 0.3f * flute);     // gold rings every sixth of the height
+                c = Vec3(1.0f, 0.85f, 0.35f) * (0.7f + 0.3f * flute); // gold rings every sixth of the height
             put(img, x, y, Vec3(clamp01(c.x), clamp01(c.y), clamp01(c.z)));
         }
     return img;
 }
 
-inline SgiImage TextureArt::marbleFloor(int size)
-{
+inline SgiImage TextureArt::marbleFloor(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -292,14 +279,13 @@ inline SgiImage TextureArt::marbleFloor(int size)
             float du = std::fmin(std::fabs(u - 0.5f), std::fmin(u, 1 - u)) * size;
             float dv = std::fmin(std::fabs(v - 0.5f), std::fmin(v, 1 - v)) * size;
             if (std::fmin(du, dv) < 1.5f)
-                c = Vec3(0.08f, 0.07f, 0.06f);                            // grout
+                c = Vec3(0.08f, 0.07f, 0.06f); // grout
             put(img, x, y, c);
         }
     return img;
 }
 
-inline SgiImage TextureArt::stone(int size)
-{
+inline SgiImage TextureArt::stone(int size) {
     SgiImage img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -310,9 +296,9 @@ inline SgiImage TextureArt::stone(int size)
             float n = fractal(u * 8, v * 8, 8, 111);
             Vec3 c = mix(Vec3(0.55f, 0.45f, 0.32f), Vec3(0.8f, 0.7f, 0.5f), n);
             if (bu < 0.03f || bv < 0.06f)
-                c = c * 0.35f;                                            // mortar
+                c = c * 0.35f; // mortar
             else if (bv < 0.14f)
-                c = c * 1.15f;                                            // lit upper edge of a block
+                c = c * 1.15f; // lit upper edge of a block
             put(img, x, y, Vec3(clamp01(c.x), clamp01(c.y), clamp01(c.z)));
         }
     return img;

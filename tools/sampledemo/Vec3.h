@@ -15,13 +15,15 @@ struct Vec3 {
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
     Vec3 cross(const Vec3& o) const { return Vec3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
     float length() const { return std::sqrt(dot(*this)); }
-    Vec3 normalized() const                                       // the zero vector stays zero
+    Vec3 normalized() const // the zero vector stays zero
     {
         float l = length();
         return l > 0 ? *this * (1.0f / l) : *this;
     }
 };
 
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 constexpr float kPi = 3.14159265358979f;
