@@ -16,6 +16,7 @@
 #include "scene/EngineObject3d.h"
 #include "scene/LightObject.h"
 #include "scene/Object3d.h"
+#include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
 #include "scene/Object3dChildObject.h"
 #include "scene/Object3dObject.h"
@@ -38,14 +39,13 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
       textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<Object3d>()),
       lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<Object3d>()),
-      candidateNodes(new ObjectArrayList<Object3dObject>()), lwsLoader(nullptr), camera(nullptr), treeLevel(nullptr),
-      treeQueue(nullptr), treeNodeCount(0), viewportSet(false), time(0.0f), clearBackBuffer(false), meshes(meshes),
-      cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0),
-      backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0),
-      softwareRendering(softwareRendering), frameBuffer(nullptr), depthBuffer(nullptr), candidateCount(0),
-      transformPairs(nullptr), scalePairs(nullptr), transformPairEntries(0), scalePairEntries(0), bufferWidth(0),
-      bufferHeight(0), selectionScratch(nullptr), selectionCapacity(0), batch(new TriangleBatch()), renderer(nullptr),
-      ownRenderer(new BandRenderer(1)) {
+      candidateNodes(new ObjectArrayList<Object3dObject>()), lwsLoader(nullptr), camera(nullptr), treeNodeCount(0),
+      viewportSet(false), time(0.0f), clearBackBuffer(false), meshes(meshes), cameraName("(unnamed)"), viewportWidth(0),
+      viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0), backgroundGreen(0), backgroundBlue(0),
+      ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0), softwareRendering(softwareRendering),
+      frameBuffer(nullptr), depthBuffer(nullptr), candidateCount(0), transformPairs(nullptr), scalePairs(nullptr),
+      transformPairEntries(0), scalePairEntries(0), bufferWidth(0), bufferHeight(0), selectionScratch(nullptr),
+      selectionCapacity(0), batch(new TriangleBatch()), renderer(nullptr), ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
     lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
 }
@@ -53,7 +53,6 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
 Scene3d::~Scene3d() {
     deletePairs();
     delete lwsLoader;
-    freeTreeArrays();
     delete sceneNodes;
     emptyVisibleNodes();
     delete visibleNodes;
@@ -139,10 +138,7 @@ EngineObject3d* Scene3d::getFirstCamera() {
 }
 
 void Scene3d::resizeTreeSort() {
-    freeTreeArrays();
     treeNodeCount = nodeCount();
-    treeLevel = static_cast<int*>(calloc(static_cast<size_t>(treeNodeCount) + 1, sizeof(int)));
-    treeQueue = static_cast<int*>(calloc(static_cast<size_t>(treeNodeCount) + 1, sizeof(int)));
 
     emptyVisibleNodes();
     delete visibleNodes;
@@ -548,62 +544,23 @@ void Scene3d::treeSortParentObject(int mode) {
     buildPairs(mode);
 }
 
-// Breadth-first from every tree root, applying each (parent, child) pair as it is
-// found and caching it. Every node has at most one parent and is reached at most
-// once, so there are at most N - 1 pairs: 2 (N - 1) entries. The children of each
-// node are gathered first, in node order, so the walk is linear in the node count.
+// The pairs in breadth-first order from every tree root, applied as they come and
+// cached. Every node has at most one parent, so there are at most N - 1 pairs.
 void Scene3d::buildPairs(int mode) {
     const int count = nodeCount();
-    if (treeLevel == nullptr || treeQueue == nullptr || treeNodeCount < count) {
-        freeTreeArrays();
-        treeNodeCount = count;
-        treeLevel = static_cast<int*>(calloc(static_cast<size_t>(count) + 1, sizeof(int)));
-        treeQueue = static_cast<int*>(calloc(static_cast<size_t>(count) + 1, sizeof(int)));
-        if (treeLevel == nullptr || treeQueue == nullptr)
-            return;
-    }
-    // firstChild[p], nextSibling[j]: the children of p in node order (-1 ends a list).
-    std::vector<int> firstChild(static_cast<size_t>(count), -1);
-    std::vector<int> nextSibling(static_cast<size_t>(count), -1);
-    for (int j = count - 1; j >= 0; j--) {
-        const int p = rootParentIndex(j) - 1;
-        if (p < 0 || p >= count || p == j)
-            continue;
-        nextSibling[static_cast<size_t>(j)] = firstChild[static_cast<size_t>(p)];
-        firstChild[static_cast<size_t>(p)] = j;
-    }
-
+    const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
+        count, [this](int j) { return rootParentIndex(j) - 1; }, [this](int j) { return rootParentIndex(j) == -1; });
     ObjectArrayList<Object3dChildObject>* pairs =
         new ObjectArrayList<Object3dChildObject>(count > 1 ? 2 * (count - 1) : 0);
     int entries = 0;
-    for (int start = 0; start < count; start++) {
-        if (rootParentIndex(start) != -1)
-            continue;
-        int* level = treeLevel;
-        int* next = treeQueue;
-        int levelSize = 1;
-        level[0] = start;
-        while (levelSize > 0) {
-            int nextSize = 0;
-            for (int l = 0; l < levelSize; l++) {
-                const int p = level[l];
-                EngineObject3d* parentRoot = rootAt(p);
-                for (int j = firstChild[static_cast<size_t>(p)]; j != -1 && nextSize < count;
-                     j = nextSibling[static_cast<size_t>(j)]) {
-                    EngineObject3d* childRoot = rootAt(j);
-                    applyPair(mode, parentRoot, childRoot);
-                    if (entries + 1 < pairs->getSize()) {
-                        pairs->setObject(new Object3dChildObject(parentRoot), entries);
-                        pairs->setObject(new Object3dChildObject(childRoot), entries + 1);
-                        entries += 2;
-                    }
-                    next[nextSize++] = j;
-                }
-            }
-            int* swap = level;
-            level = next;
-            next = swap;
-            levelSize = nextSize;
+    for (const std::pair<int, int>& link : order) {
+        EngineObject3d* parentRoot = rootAt(link.first);
+        EngineObject3d* childRoot = rootAt(link.second);
+        applyPair(mode, parentRoot, childRoot);
+        if (entries + 1 < pairs->getSize()) {
+            pairs->setObject(new Object3dChildObject(parentRoot), entries);
+            pairs->setObject(new Object3dChildObject(childRoot), entries + 1);
+            entries += 2;
         }
     }
     if (mode == 0) {
@@ -615,8 +572,6 @@ void Scene3d::buildPairs(int mode) {
         scalePairs = pairs;
         scalePairEntries = entries;
     }
-    if (transformPairs != nullptr && scalePairs != nullptr)
-        freeTreeArrays();
 }
 
 void Scene3d::deletePairs() {
@@ -626,13 +581,6 @@ void Scene3d::deletePairs() {
     scalePairs = nullptr;
     transformPairEntries = 0;
     scalePairEntries = 0;
-}
-
-void Scene3d::freeTreeArrays() {
-    free(treeLevel);
-    free(treeQueue);
-    treeLevel = nullptr;
-    treeQueue = nullptr;
 }
 
 // ---------------------------------------------------------------- read-outs

@@ -77,14 +77,12 @@ public:
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<SGI>* textures3;
     ObjectLinkedList<SGI>* fonts;
-    ObjectArrayList<Object3d>* sceneNodes;           // owned, file order, by node name
-    ObjectLinkedList<LightObject>* lights;           // owned wrappers of lights in use
-    ObjectArrayList<Object3d>* visibleNodes;         // slots borrow nodes, never own them
-    ObjectArrayList<Object3dObject>* candidateNodes; // owned wrappers
-    LwsLoader* lwsLoader;                            // owned scene parser
-    EngineObject3d* camera;                          // the camera in use, or null
-    int* treeLevel;                                  // malloc'd tree walk work arrays
-    int* treeQueue;
+    ObjectArrayList<Object3d>* sceneNodes;                        // owned, file order, by node name
+    ObjectLinkedList<LightObject>* lights;                        // owned wrappers of lights in use
+    ObjectArrayList<Object3d>* visibleNodes;                      // slots borrow nodes, never own them
+    ObjectArrayList<Object3dObject>* candidateNodes;              // owned wrappers
+    LwsLoader* lwsLoader;                                         // owned scene parser
+    EngineObject3d* camera;                                       // the camera in use, or null
     int treeNodeCount;                                            // nodes the tree walk covers
     bool viewportSet;                                             // setViewPort was called
     float time;                                                   // scene clock, frames
@@ -118,12 +116,11 @@ private:
     void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product
     void buildPairs(int mode);                                               // breadth-first walk, applying
     void deletePairs();                                                      // wrappers only
-    void freeTreeArrays();
-    void emptyVisibleNodes();              // slots emptied, nodes kept
-    void advanceClock(float step);         // time, wrap, turnCounter
-    bool hangsBelowCamera(int index);      // node's root chain meets camera
-    void fillFrame(bool canDraw);          // clear and fill from the batch
-    unsigned int backgroundColour() const; // 0x00RRGGBB
+    void emptyVisibleNodes();                                                // slots emptied, nodes kept
+    void advanceClock(float step);                                           // time, wrap, turnCounter
+    bool hangsBelowCamera(int index);                                        // node's root chain meets camera
+    void fillFrame(bool canDraw);                                            // clear and fill from the batch
+    unsigned int backgroundColour() const;                                   // 0x00RRGGBB
 
     Object3d** selectionScratch; // malloc'd, reused every frame
     int selectionCapacity;

@@ -10,6 +10,7 @@
 #include "math/Matris.h"
 #include "scene/EngineObject3d.h"
 #include "scene/ExludeLight.h"
+#include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -17,17 +18,15 @@ Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textu
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
       instances(new ObjectArrayList<EngineObject3d>()), sceneNodes(sceneNodes),
-      excludeLights(new ObjectLinkedList<ExludeLight>()), treeQueue(nullptr), treeLevel(nullptr), meshes(meshes),
-      animSpeed(1.0f), transformPairs(nullptr), transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0),
-      cameraParentSeen(false), positionOnlyParentSeen(false), updateOneTimeDistance(0.0f),
-      updateOneTime(UPDATE_ALWAYS) {
+      excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
+      transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false),
+      positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {
     for (int i = 0; i < 3; i++)
         Matris::clear4x4Matris(scratch[i]);
 }
 
 Object3d::~Object3d() {
     deletePairs();
-    deleteTreeArrays();
     delete excludeLights;
     delete instances;
 }
@@ -140,10 +139,8 @@ void Object3d::setAnimSpeed(float speed) {
     }
 }
 
-// The work arrays are made by buildPairs for the count it finds: a node that gets
-// an instance per scene line does not allocate them once per line.
+// The pairs are made again by the next tree pass.
 void Object3d::resizeTree() {
-    deleteTreeArrays();
     deletePairs();
 }
 
@@ -154,13 +151,6 @@ void Object3d::deletePairs() {
     scalePairs = nullptr;
     transformPairEntries = 0;
     scalePairEntries = 0;
-}
-
-void Object3d::deleteTreeArrays() {
-    delete[] treeQueue;
-    delete[] treeLevel;
-    treeQueue = nullptr;
-    treeLevel = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -271,66 +261,34 @@ void Object3d::replayPairs(int mode) {
         applyPair(mode, pairs[e], pairs[e + 1]);
 }
 
-// Breadth-first from every root (parent index -1), in instance order: each child is
-// applied right after its parent's level, and the pair is cached for the replay.
-// Mended: parent indexes naming no instance, or forming a cycle, must not be followed
-// out of the list or forever. Such an instance is never reached from a root and keeps
-// its own matrix (pinned by Object3dTest brokenParentIndexesLeaveInstancesUnparented).
-// Each instance has one parent,
-// so it joins at most one level: a level holds at most count entries and the pair list
-// at most 2 * (count - 1). The children of each instance are gathered first, in
-// instance order, so the walk is linear in the instance count (a node made of a
-// scene line per instance may hold hundreds of thousands).
+// The pairs in breadth-first order from every root (parent index -1), applied and
+// cached for the replay. Mended: parent indexes naming no instance, or forming a
+// cycle, must not be followed out of the list or forever. Such an instance is never
+// reached from a root and keeps its own matrix (pinned by Object3dTest
+// brokenParentIndexesLeaveInstancesUnparented).
 void Object3d::buildPairs(int mode) {
-    int count = instanceCount();
-    if (treeQueue == nullptr || treeLevel == nullptr) {
-        deleteTreeArrays();
-        treeQueue = new int[count + 1];
-        treeLevel = new int[count + 1];
-    }
-    // firstChild[p], nextSibling[c]: the children of p in instance order (-1 ends a list)
-    std::vector<int> firstChild(static_cast<size_t>(count), -1);
-    std::vector<int> nextSibling(static_cast<size_t>(count), -1);
-    for (int c = count - 1; c >= 0; c--) {
-        EngineObject3d* child = instanceAt(c);
-        const int p = child != nullptr ? parentIndexOf(child) - 1 : -1;
-        if (p < 0 || p >= count)
-            continue;
-        nextSibling[static_cast<size_t>(c)] = firstChild[static_cast<size_t>(p)];
-        firstChild[static_cast<size_t>(p)] = c;
-    }
-    int capacity = count > 0 ? 2 * count : 1;
-    EngineObject3d** pairs = new EngineObject3d*[capacity];
+    const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
+        instanceCount(),
+        [this](int c) {
+            const EngineObject3d* child = instanceAt(c);
+            return child != nullptr ? parentIndexOf(child) - 1 : -1;
+        },
+        [this](int r) {
+            const EngineObject3d* root = instanceAt(r);
+            return root != nullptr && parentIndexOf(root) == -1;
+        });
+    EngineObject3d** pairs = new EngineObject3d*[order.empty() ? 1 : 2 * order.size()];
     int entries = 0;
-    for (int r = 0; r < count; r++) {
-        EngineObject3d* treeRoot = instanceAt(r);
-        if (treeRoot == nullptr || parentIndexOf(treeRoot) != -1)
-            continue;
-        int levelCount = 1;
-        treeLevel[0] = r;
-        while (levelCount > 0) {
-            int nextCount = 0;
-            for (int l = 0; l < levelCount; l++) {
-                int p = treeLevel[l];
-                EngineObject3d* parent = instanceAt(p);
-                for (int c = firstChild[static_cast<size_t>(p)]; c != -1; c = nextSibling[static_cast<size_t>(c)]) {
-                    EngineObject3d* child = instanceAt(c);
-                    if (nextCount >= count || entries + 2 > capacity)
-                        continue; // unreachable, see above
-                    if (parent->kind == EngineObject3d::KIND_CAMERA)
-                        cameraParentSeen = true;
-                    if (child->positionOnly)
-                        positionOnlyParentSeen = true;
-                    applyPair(mode, parent, child);
-                    pairs[entries++] = parent;
-                    pairs[entries++] = child;
-                    treeQueue[nextCount++] = c;
-                }
-            }
-            for (int l = 0; l < nextCount; l++)
-                treeLevel[l] = treeQueue[l];
-            levelCount = nextCount;
-        }
+    for (const std::pair<int, int>& link : order) {
+        EngineObject3d* parent = instanceAt(link.first);
+        EngineObject3d* child = instanceAt(link.second);
+        if (parent->kind == EngineObject3d::KIND_CAMERA)
+            cameraParentSeen = true;
+        if (child->positionOnly)
+            positionOnlyParentSeen = true;
+        applyPair(mode, parent, child);
+        pairs[entries++] = parent;
+        pairs[entries++] = child;
     }
     if (mode == 1) {
         scalePairs = pairs;
@@ -339,8 +297,6 @@ void Object3d::buildPairs(int mode) {
         transformPairs = pairs;
         transformPairEntries = entries;
     }
-    if (scalePairs != nullptr && transformPairs != nullptr)
-        deleteTreeArrays();
 }
 
 void Object3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child) {

@@ -72,8 +72,6 @@ public:
     ObjectArrayList<EngineObject3d>* instances;   // owned, insertion order
     ObjectArrayList<Object3d>* sceneNodes;        // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights; // owned
-    int* treeQueue;                               // new[], instance count + 1; null
-    int* treeLevel;                               // new[], the same  until needed
     float scratch[3][4][4];                       // parent product work space
     ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
     float animSpeed;                              // multiplies every time step
@@ -97,7 +95,6 @@ private:
     void replayPairs(int mode);                                              // cached pairs in order
     void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();
-    void deleteTreeArrays();
 };
 
 #endif
