@@ -67,9 +67,9 @@ FileTools::FileTools() : result(nullptr) {}
 // fails (-1) for directories and other non-files and then sized the array
 // wrongly. It now comes from the open file itself, regular files only.
 int FileTools::readStringFile(const char* path, int* size) {
-    int unused = 0;
+    int ignoredSize = 0;
     if (size == nullptr) {
-        size = &unused;
+        size = &ignoredSize;
     }
     *size = 0;
     if (path == nullptr) {

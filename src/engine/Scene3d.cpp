@@ -269,7 +269,7 @@ void Scene3d::forceResetScene() {
     time = 0.0f;
     if (camera->motion == nullptr)
         return;
-    camera->motion->forceResetTime(0.0f);
+    camera->motion->forceResetTime();
     for (int i = 0; i < nodeCount(); i++) {
         Object3d* node = nodeAt(i);
         if (node != nullptr)

@@ -206,25 +206,25 @@ SplineOrLinearHandler* EngineObject3d::getMotion3d(String name) {
     return motions != nullptr ? motions->getObject(name) : nullptr;
 }
 
-void EngineObject3d::setMotion3d(String name, float t) {
+void EngineObject3d::setMotion3d(String name) {
     SplineOrLinearHandler* found = getMotion3d(name);
     if (found == nullptr)
         return;
     motion = found;
-    motion->forceResetTime(t);
+    motion->forceResetTime();
 }
 
 // Mended: lights and cameras have no motion list, only their one motion; restarting
 // a scene used to walk the missing list. Their motion is restarted directly.
 // Pinned by EngineObject3dTest restartOfLightAndCameraRestartsTheirOneMotion.
-void EngineObject3d::resetAllMotion3d(float t) {
+void EngineObject3d::resetAllMotion3d() {
     if (motions == nullptr) {
         if (motion != nullptr)
-            motion->forceResetTime(t);
+            motion->forceResetTime();
         return;
     }
     for (int i = 0; i < motions->getSize(); i++)
-        motions->getObject(i)->forceResetTime(t);
+        motions->getObject(i)->forceResetTime();
 }
 
 void EngineObject3d::setMotion3dFrame(float frame) {

@@ -56,8 +56,8 @@ public:
                                                                                     // the name existed (motion deleted)
     void setMotion(SplineOrLinearHandler* motion);   // current motion, owned; lights, cameras
     SplineOrLinearHandler* getMotion3d(String name); // null when unknown
-    void setMotion3d(String name, float t);          // switch and restart; unknown: nothing
-    void resetAllMotion3d(float t);                  // restart every motion
+    void setMotion3d(String name);                   // switch and restart; unknown: nothing
+    void resetAllMotion3d();                         // restart every motion
     void setMotion3dFrame(float frame);              // scene frame of the current motion
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // advance; no motion: nothing
 

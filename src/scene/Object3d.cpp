@@ -194,11 +194,11 @@ void Object3d::createBones() {
     }
 }
 
-void Object3d::setMotion3d(String name, float t) {
+void Object3d::setMotion3d(String name) {
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr)
-            instance->setMotion3d(name, t);
+            instance->setMotion3d(name);
     }
     correctParentName();
 }
@@ -207,7 +207,7 @@ void Object3d::forceResetTimeForSplineOrLinearHandler(float t) {
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr && instance->motion != nullptr)
-            instance->resetAllMotion3d(t);
+            instance->resetAllMotion3d();
     }
     time = t;
 }

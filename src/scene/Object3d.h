@@ -45,8 +45,8 @@ public:
     void resizeTree();                                    // drops work arrays, pair lists
     void correctParentName();                             // node-level parents, bone rest
     void createBones();                                   // skin info, bone chains
-    void setMotion3d(String name, float t);               // every instance switches
-    void forceResetTimeForSplineOrLinearHandler(float t); // restart motions; time = t
+    void setMotion3d(String name);                        // every instance switches
+    void forceResetTimeForSplineOrLinearHandler(float t); // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startSplineOrLinearHandler();                                          // motions, then scale pass

@@ -205,7 +205,7 @@ bool SplineOrLinear::resetEndOfTime(float sceneFrames) {
     return true;
 }
 
-void SplineOrLinear::forceResetTime(float) {
+void SplineOrLinear::forceResetTime() {
     sceneFrame = time;
     setSceneFrame(0.0f);
     update();

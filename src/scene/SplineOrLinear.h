@@ -44,7 +44,7 @@ public:
     void setSceneFrame(float frame);                                        // derive the time; NaN/inf ignored
     void setSceneFrame();                                                   // re-apply the current scene frame
     bool resetEndOfTime(float numberOfSceneFrames);                         // true when it wrapped or held
-    void forceResetTime(float t);                                           // restart at scene frame 0; t ignored
+    void forceResetTime();                                                  // restart at scene frame 0
     void storeTime();                                                       // saved time = time
     void restoreTime();                                                     // time = saved time
 

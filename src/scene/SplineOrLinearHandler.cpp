@@ -95,11 +95,11 @@ void SplineOrLinearHandler::setSceneFrame(float frame) {
     }
 }
 
-void SplineOrLinearHandler::forceResetTime(float t) {
+void SplineOrLinearHandler::forceResetTime() {
     for (int i = 0; i < channels->getSize(); i++) {
         SplineOrLinear* channel = getChannel(i);
         if (channel)
-            channel->forceResetTime(t);
+            channel->forceResetTime();
     }
 }
 

@@ -45,7 +45,7 @@ public:
     // per frame: advance every channel by step and wrap it at the scene's end
     void behaviorHandler(float step, float firstFrame, float numberOfSceneFrames);
     void setSceneFrame(float frame); // on every channel
-    void forceResetTime(float t);    // restart every channel at frame 0
+    void forceResetTime();           // restart every channel at frame 0
     int getSceneFrame();             // trunc(time of channel 0); 0 if none
 
     float pivotX, pivotY, pivotZ;              // item pivot point

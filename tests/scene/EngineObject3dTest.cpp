@@ -124,9 +124,9 @@ TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
     auto object = makeInstance(EngineObject3d::KIND_OBJECT);
     SplineOrLinearHandler* walk = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
     SplineOrLinearHandler* run = object->addMotion3d(stillMotion(5, 0, 0, 0, 0, 0), String("run"));
-    object->setMotion3d(String("fly"), 0);
+    object->setMotion3d(String("fly"));
     EXPECT_EQ(walk, object->motion);
-    object->setMotion3d(String("run"), 0);
+    object->setMotion3d(String("run"));
     EXPECT_EQ(run, object->motion);
 }
 
@@ -197,7 +197,7 @@ TEST(EngineObject3d, restartOfLightAndCameraRestartsTheirOneMotion) {
         for (int frame = 0; frame < 4; frame++)
             item->increaseTime(1.0f, 0.0f, 100.0f);
         EXPECT_NEAR(4.0f, item->motion->getChannelValue(0), 1e-4f);
-        item->resetAllMotion3d(0.0f);
+        item->resetAllMotion3d();
         EXPECT_NEAR(0.0f, item->motion->getChannelValue(0), 1e-4f);
     }
 }
@@ -205,7 +205,7 @@ TEST(EngineObject3d, restartOfLightAndCameraRestartsTheirOneMotion) {
 TEST(EngineObject3d, instanceWithoutMotionIgnoresTimeAndEvaluation) {
     auto object = makeInstance(EngineObject3d::KIND_OBJECT);
     object->increaseTime(1.0f, 0.0f, 10.0f);
-    object->resetAllMotion3d(0.0f);
+    object->resetAllMotion3d();
     evaluate(object.get());
     EXPECT_FLOAT_EQ(1.0f, object->worldMatrix[0][0]);
     EXPECT_FLOAT_EQ(0.0f, object->worldMatrix[3][0]);

@@ -74,7 +74,7 @@ TEST(SplineOrLinearHandler, behaviorHandlerAdvancesFilledChannelsOnly) {
     EXPECT_EQ(4, handler.getSceneFrame());
     EXPECT_EQ(2, handler.getChannel(1)->getEndBehavior());
 
-    handler.forceResetTime(0.0f);
+    handler.forceResetTime();
     EXPECT_EQ(0.0f, handler.getChannelValue(0));
     handler.setSceneFrame(5.0f);
     EXPECT_FLOAT_EQ(10.0f, handler.getChannelValue(0));

@@ -85,7 +85,7 @@ TEST(SplineOrLinear, zeroKeysGiveZero) {
     channel.increaseTime(1.0f);
     channel.resetEndOfTime(30.0f);
     channel.setSceneFrame(4.0f);
-    channel.forceResetTime(0.0f);
+    channel.forceResetTime();
     EXPECT_EQ(0.0f, channel.getValue());
     EXPECT_EQ(0, channel.getKeyCount());
 }
@@ -273,7 +273,7 @@ TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero) {
     channel.setFirstFrameInScene(0.0f, 100.0f);
     channel.setSceneFrame(15.0f);
     EXPECT_FLOAT_EQ(20.0f, channel.getValue());
-    channel.forceResetTime(42.0f);
+    channel.forceResetTime();
     EXPECT_EQ(0.0f, channel.getSceneFrame());
     EXPECT_EQ(0.0f, channel.getTime());
     EXPECT_EQ(0.0f, channel.getValue());
