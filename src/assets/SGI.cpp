@@ -266,69 +266,75 @@ void SGI::reportUnusable(int status) const {
                        "texture unusable: " + SgiImageFile::whyUnreadable(bytes, input->getInternBufferSize(), file));
 }
 
-int SGI::readCompressedCacheFile(String path) {
-    releaseTexels();
-    Binary* stream = new Binary();
-    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
-        delete stream;
-        return FileTools::CANNOT_OPEN;
-    }
+namespace {
+
+// A texture cache's stream and its texels: the first raw chunk holds width x height
+// texels, the first two int chunks the size. Null texels when the file cannot be
+// read, holds fewer chunks of a type than wanted (by chunk type), or its
+// texels are cut short.
+unsigned int* readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width, int* height) {
+    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE)
+        return nullptr;
     int counts[4];
     stream->countChunks(counts);
+    for (int type = 0; type < 4; type++)
+        if (counts[type] < wanted[type])
+            return nullptr;
     int chunkLength = 0;
     const char* chunk = stream->getCharBuffer(0, &chunkLength);
-    const int w = stream->getInt(0);
-    const int h = stream->getInt(1);
-    unsigned int* texels = counts[kIntChunk] >= 4 ? texelsFromChunk(chunk, chunkLength, w, h) : nullptr;
-    if (!texels) {
-        delete stream;
+    *width = stream->getInt(0);
+    *height = stream->getInt(1);
+    return texelsFromChunk(chunk, chunkLength, *width, *height);
+}
+
+} // namespace
+
+int SGI::readCompressedCacheFile(String path) {
+    releaseTexels();
+    Binary stream;
+    int wanted[4] = {};
+    wanted[kIntChunk] = 4;
+    int w = 0;
+    int h = 0;
+    unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    if (!texels)
         return FileTools::CANNOT_OPEN;
-    }
     buffer = texels;
     width = w;
     height = h;
-    compressedValue1 = stream->getInt(2);
-    compressedValue2 = stream->getInt(3);
+    compressedValue1 = stream.getInt(2);
+    compressedValue2 = stream.getInt(3);
     compressed = true;
     source = SOURCE_COMPRESSED_CACHE;
-    delete stream;
     return FileTools::DONE;
 }
 
 int SGI::readBinaryCacheFile(String path) {
     releaseTexels();
-    Binary* stream = new Binary();
-    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE) {
-        delete stream;
+    Binary stream;
+    int wanted[4] = {};
+    wanted[kFloatChunk] = 7;
+    wanted[kIntChunk] = 5;
+    wanted[kRawChunk] = 1;
+    int w = 0;
+    int h = 0;
+    unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    if (!texels)
         return FileTools::CANNOT_OPEN;
-    }
-    int counts[4];
-    stream->countChunks(counts);
-    int chunkLength = 0;
-    const char* chunk = stream->getCharBuffer(0, &chunkLength);
-    const int w = stream->getInt(0);
-    const int h = stream->getInt(1);
-    const bool complete = counts[kIntChunk] >= 5 && counts[kFloatChunk] >= 7 && counts[kRawChunk] >= 1;
-    unsigned int* texels = complete ? texelsFromChunk(chunk, chunkLength, w, h) : nullptr;
-    if (!texels) {
-        delete stream;
-        return FileTools::CANNOT_OPEN;
-    }
     buffer = texels;
     width = w;
     height = h;
-    maxSamples = stream->getInt(2);
-    minSamples = stream->getInt(3);
-    numberOfP = stream->getInt(4);
-    heightMapScale = stream->getFloat(0);
-    lodBias = stream->getFloat(1);
-    textureWidth = stream->getFloat(2);
-    textureHeight = stream->getFloat(3);
-    shadowSoftening = stream->getFloat(4);
-    heightBiasP = stream->getFloat(5);
-    heightMapScaleP = stream->getFloat(6);
+    maxSamples = stream.getInt(2);
+    minSamples = stream.getInt(3);
+    numberOfP = stream.getInt(4);
+    heightMapScale = stream.getFloat(0);
+    lodBias = stream.getFloat(1);
+    textureWidth = stream.getFloat(2);
+    textureHeight = stream.getFloat(3);
+    shadowSoftening = stream.getFloat(4);
+    heightBiasP = stream.getFloat(5);
+    heightMapScaleP = stream.getFloat(6);
     source = SOURCE_BINARY_CACHE;
-    delete stream;
     return FileTools::DONE;
 }
 
