@@ -32,10 +32,15 @@ void backgroundRecord(void* user, const String* words) {
     static_cast<Sequencer*>(user)->setBackground(words[0], words[1], words[2], words[3]);
 }
 
+// A String's text for a message; a name without text (a quoted empty word) reads "".
+std::string text(const String& s) {
+    return s.getBuffer() != nullptr ? std::string(s.getBuffer(), static_cast<size_t>(s.getLength())) : std::string();
+}
+
 void reportSkippedScene(const String& name, const String& path, const char* fault) {
-    ProblemReport::add(path.getBuffer(), std::string(fault) + ": scene \"" + name.getBuffer() +
-                                             "\" is left out of the playlist (add data/Scene/" + name.getBuffer() +
-                                             ".lws or remove the name from data/scene.txt)");
+    ProblemReport::add(text(path), std::string(fault) + ": scene \"" + text(name) +
+                                       "\" is left out of the playlist (add data/Scene/" + text(name) +
+                                       ".lws or remove the name from data/scene.txt)");
 }
 
 FloatElement* newTimeSync(float value) {
