@@ -429,11 +429,14 @@ int Scene3d::selectNodes(Object3d*** selection) {
 void Scene3d::run(float step) {
     if (!std::isfinite(step))
         step = 0.0f;
-    // The objects only add triangles to the batch; the clear and the fill happen together at the end,
-    // on the renderer's threads.
+    // The objects only add triangles to the batch; the renderer's threads clear the frame and fill the
+    // triangles as they come, and the fill ends when the last object has added its own.
     const bool canDraw = prepareRenderTargets();
     if (!canDraw)
         clearScreenBuffer();
+    else
+        renderer->startFrame(*batch, frameBuffer, depthBuffer, bufferWidth, bufferHeight, clearBackBuffer,
+                             backgroundColour(), CLEAR_DEPTH);
     if (camera == nullptr) {
         fillFrame(canDraw);
         return;
@@ -484,8 +487,7 @@ void Scene3d::run(float step) {
 
 void Scene3d::fillFrame(bool canDraw) {
     if (canDraw)
-        renderer->render(*batch, frameBuffer, depthBuffer, bufferWidth, bufferHeight, clearBackBuffer,
-                         backgroundColour(), CLEAR_DEPTH);
+        renderer->finishFrame();
 }
 
 // The clock wraps once per frame at the last scene frame, keeping the excess. A

@@ -2,11 +2,15 @@
 
 #include "render/TriangleBatch.h"
 
+#include <chrono>
 #include <cstddef>
 
 BandRenderer::BandRenderer(int threads)
-    : threadCount(threads < 1 ? 1 : threads), frame(), opaque((std::size_t)threadCount),
-      blending((std::size_t)threadCount), generation(0), pending(0), stopping(false) {
+    : threadCount(threads < 1 ? 1 : threads), slotCount(SLOTS_PER_THREAD * threadCount), mainSlots(SLOTS_PER_THREAD),
+      masks((std::size_t)threadCount, 0), frame(), opaque((std::size_t)threadCount), blending((std::size_t)threadCount),
+      generation(0), published(0), ended(false), filled((std::size_t)threadCount, 0), pending(0), stopping(false),
+      streaming(false), streamingBatch(nullptr) {
+    dealSlots();
     for (int share = 1; share < threadCount; share++)
         workers.emplace_back(&BandRenderer::workerLoop, this, share);
 }
@@ -32,60 +36,189 @@ int BandRenderer::getThreadCount() const {
     return threadCount;
 }
 
+// The caller's slots spread evenly over the slots, the others dealt round-robin to the workers.
+void BandRenderer::dealSlots() {
+    masks.assign((std::size_t)threadCount, 0);
+    const int workerCount = threadCount - 1;
+    int next = 1;
+    for (int slot = 0; slot < slotCount; slot++) {
+        const bool callerTakes =
+            (long long)(slot + 1) * mainSlots / slotCount > (long long)slot * mainSlots / slotCount;
+        if (callerTakes || workerCount == 0) {
+            masks[0] |= 1ull << slot;
+        } else {
+            masks[(std::size_t)next] |= 1ull << slot;
+            next = next % workerCount + 1;
+        }
+    }
+}
+
 void BandRenderer::render(const TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height,
                           bool clearPixels, unsigned int colour, float clearDepth) {
     if (pixels == nullptr || depth == nullptr || width <= 0 || height <= 0)
         return;
     const Frame next = {&batch, pixels, depth, width, height, clearPixels, colour, clearDepth};
+    begin(next);
+    finishFrame();
+}
+
+void BandRenderer::startFrame(TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height,
+                              bool clearPixels, unsigned int colour, float clearDepth) {
+    if (pixels == nullptr || depth == nullptr || width <= 0 || height <= 0)
+        return;
+    const Frame next = {&batch, pixels, depth, width, height, clearPixels, colour, clearDepth};
+    begin(next);
+    if (threadCount > 1) {
+        streamingBatch = &batch;
+        batch.stream = this;
+    }
+}
+
+void BandRenderer::begin(const Frame& next) {
+    streaming = true;
     if (threadCount == 1) {
         frame = next;
-        fillShare(0);
         return;
     }
     {
         std::lock_guard<std::mutex> guard(lock);
         frame = next;
+        published = 0;
+        ended = false;
+        filled.assign((std::size_t)threadCount, 0);
         pending = threadCount - 1;
         generation++;
     }
     frameReady.notify_all();
-    fillShare(0);
+}
+
+void BandRenderer::publish(std::size_t count) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        published = count;
+    }
+    frameReady.notify_all();
+}
+
+void BandRenderer::drain(std::size_t count) {
     std::unique_lock<std::mutex> guard(lock);
-    shareDone.wait(guard, [this] { return pending == 0; });
+    published = count;
+    frameReady.notify_all();
+    progressMade.wait(guard, [&] {
+        for (int share = 1; share < threadCount; share++)
+            if (filled[(std::size_t)share] < count)
+                return false;
+        return true;
+    });
+}
+
+void BandRenderer::finishFrame() {
+    if (!streaming)
+        return;
+    streaming = false;
+    const Frame f = frame;
+    const std::size_t total = f.batch->triangles.size();
+    if (threadCount == 1) {
+        clearShare(f, ~0ull);
+        bindShare(f, 0, ~0ull);
+        fillRange(f, 0, ~0ull, 0, total);
+        return;
+    }
+    if (streamingBatch != nullptr) {
+        streamingBatch->stream = nullptr;
+        streamingBatch = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        published = total;
+        ended = true;
+    }
+    frameReady.notify_all();
+    const auto started = std::chrono::steady_clock::now();
+    clearShare(f, masks[0]);
+    bindShare(f, 0, masks[0]);
+    fillRange(f, 0, masks[0], 0, total);
+    const auto ownDone = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        progressMade.wait(guard, [this] { return pending == 0; });
+    }
+    const auto allDone = std::chrono::steady_clock::now();
+    adjustMainSlots(std::chrono::duration<double>(ownDone - started).count(),
+                    std::chrono::duration<double>(allDone - ownDone).count());
+}
+
+// The caller makes the triangles before it fills its own rows, so it should end its fill when the workers end
+// theirs: when it waited for them it takes a slot more, when they were done first it gives one back. Only
+// which thread fills which rows changes, never a pixel.
+void BandRenderer::adjustMainSlots(double ownFill, double waited) {
+    const int most = slotCount - (threadCount - 1);
+    const double perSlot = mainSlots > 0 ? ownFill / mainSlots : 50e-6;
+    if (waited < 10e-6 && mainSlots > 0)
+        mainSlots--;
+    else if (waited > 2.0 * perSlot && mainSlots < most)
+        mainSlots++;
+    else
+        return;
+    dealSlots();
 }
 
 void BandRenderer::workerLoop(int share) {
     unsigned long seen = 0;
     for (;;) {
+        Frame f;
+        unsigned long long mask;
         {
             std::unique_lock<std::mutex> guard(lock);
             frameReady.wait(guard, [&] { return stopping || generation != seen; });
             if (stopping)
                 return;
             seen = generation;
+            f = frame;
+            mask = masks[(std::size_t)share];
         }
-        fillShare(share);
-        bool last;
+        clearShare(f, mask);
+        bindShare(f, share, mask);
+        std::size_t done = 0;
+        for (;;) {
+            std::size_t upTo;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                frameReady.wait(guard, [&] { return stopping || published > done || ended; });
+                if (stopping)
+                    return;
+                upTo = published;
+            }
+            if (upTo == done)
+                break; // the frame ended and everything published is filled
+            fillRange(f, share, mask, done, upTo);
+            done = upTo;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                filled[(std::size_t)share] = done;
+            }
+            progressMade.notify_all();
+        }
         {
             std::lock_guard<std::mutex> guard(lock);
-            last = --pending == 0;
+            --pending;
         }
-        if (last)
-            shareDone.notify_one();
+        progressMade.notify_all();
     }
 }
 
-bool BandRenderer::ownsARow(int share, int yFirst, int yEnd) const {
+bool BandRenderer::ownsARow(unsigned long long mask, int yFirst, int yEnd) const {
     for (int band = yFirst / BAND_ROWS; band * BAND_ROWS < yEnd; band++)
-        if (band % threadCount == share)
+        if ((mask >> (band % slotCount)) & 1u)
             return true;
     return false;
 }
 
-void BandRenderer::fillShare(int share) {
-    const Frame f = frame;
+void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
     // Screen row y (0 = bottom) is buffer row height - 1 - y; bands are counted in screen rows.
-    for (int first = share * BAND_ROWS; first < f.height; first += threadCount * BAND_ROWS) {
+    for (int first = 0; first < f.height; first += BAND_ROWS) {
+        if (((mask >> ((first / BAND_ROWS) % slotCount)) & 1u) == 0)
+            continue;
         const int end = first + BAND_ROWS < f.height ? first + BAND_ROWS : f.height;
         const std::size_t top = (std::size_t)(f.height - end) * (std::size_t)f.width;
         const std::size_t count = (std::size_t)(end - first) * (std::size_t)f.width;
@@ -95,25 +228,40 @@ void BandRenderer::fillShare(int share) {
             for (std::size_t i = 0; i < count; i++)
                 f.pixels[top + i] = f.colour;
     }
+}
+
+void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask) {
     TMapare& solid = opaque[(std::size_t)share];
     TTransparentMapare& blend = blending[(std::size_t)share];
     solid.bindTarget(f.pixels, f.depth, f.width, f.height);
     blend.bindTarget(f.pixels, f.depth, f.width, f.height);
-    solid.setBands(BAND_ROWS, threadCount, share);
-    blend.setBands(BAND_ROWS, threadCount, share);
+    if (threadCount > 1) {
+        solid.setBandMask(BAND_ROWS, slotCount, mask);
+        blend.setBandMask(BAND_ROWS, slotCount, mask);
+    }
+}
+
+// Reads only triangles below what was published: the batch may be adding more meanwhile. The storage is read
+// afresh on each call, after the lock that published the range.
+void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first, std::size_t end) {
+    if (mask == 0)
+        return;
+    TMapare& solid = opaque[(std::size_t)share];
+    TTransparentMapare& blend = blending[(std::size_t)share];
     const TriangleBatch& batch = *f.batch;
-    const std::size_t n = batch.triangles.size();
+    const TPolytri* triangles = batch.triangles.data();
+    const unsigned char* blended = batch.blended.data();
     const int* rows = batch.rows.data();
-    const long long period = (long long)BAND_ROWS * threadCount;
-    for (std::size_t i = 0; i < n; i++) {
+    const long long period = (long long)BAND_ROWS * slotCount;
+    for (std::size_t i = first; i < end; i++) {
         // Most triangles are small: one look at their rows skips those wholly in other threads' bands.
         const int yFirst = rows[2 * i] > 0 ? rows[2 * i] : 0, yEnd = rows[2 * i + 1];
         if (yEnd <= yFirst)
             continue;
-        if (yEnd - yFirst < period && !ownsARow(share, yFirst, yEnd))
+        if (threadCount > 1 && yEnd - yFirst < period && !ownsARow(mask, yFirst, yEnd))
             continue;
-        TPolytri t = batch.triangles[i];
-        if (batch.blended[i] != 0)
+        TPolytri t = triangles[i];
+        if (blended[i] != 0)
             blend.drawtpolyperspsubtri(&t);
         else
             solid.drawtpolyperspsubtri(&t);

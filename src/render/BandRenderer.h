@@ -4,6 +4,7 @@
 #include "render/TTransparentMapare.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,15 +12,19 @@
 class TriangleBatch;
 
 // BandRenderer: clears and fills one frame on several threads. The picture's rows are cut into bands of
-// BAND_ROWS rows dealt round-robin to the threads; every thread clears its own rows, then walks every
-// triangle of the batch in order and fills only the spans on its rows. Each span is exactly the one a single
-// thread would draw (the mappers step every row's edges the same way whichever rows they fill), so the
-// picture is bit-identical for every thread count, and no two threads ever write the same pixel.
-// The worker threads are started once, in the constructor, and wait between frames; the caller's thread
-// fills the first share itself.
+// BAND_ROWS rows, dealt over SLOTS_PER_THREAD x threads slots; every thread owns some slots, clears its own
+// rows, then walks every triangle of the batch in order and fills only the spans on its rows. Each span is
+// exactly the one a single thread would draw (the mappers step every row's edges the same way whichever rows
+// they fill), so the picture is bit-identical for every thread count and every dealing, and no two threads
+// ever write the same pixel.
+// The worker threads are started once, in the constructor, and wait between frames. A frame is filled while
+// its triangles are still being made: startFrame wakes the workers (they clear their rows and fill each
+// triangle as the batch publishes it), and finishFrame publishes the rest, fills the caller's own rows and
+// returns when every row is done. The caller's thread makes the triangles first, so it is dealt fewer slots,
+// as many as keep it from waiting on the workers or they on it (measured frame by frame).
 class BandRenderer {
 public:
-    enum { BAND_ROWS = 16 };
+    enum { BAND_ROWS = 16, SLOTS_PER_THREAD = 4 };
 
     explicit BandRenderer(int threads); // threads >= 1; threads - 1 workers start here
     ~BandRenderer();                    // workers told to stop and joined
@@ -32,11 +37,20 @@ public:
     void render(const TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height, bool clearPixels,
                 unsigned int colour, float clearDepth);
 
+    // The same in steps, while the batch grows: the batch publishes its triangles to this renderer until
+    // finishFrame, which returns when the frame is done.
+    void startFrame(TriangleBatch& batch, unsigned int* pixels, float* depth, int width, int height, bool clearPixels,
+                    unsigned int colour, float clearDepth);
+    void publish(std::size_t count); // triangles 0 ... count - 1 are complete and may be filled
+    void drain(std::size_t count);   // publish, and return once every worker has filled them (before the batch
+                                     // moves its storage)
+    void finishFrame();
+
 private:
     BandRenderer(const BandRenderer&) = delete;
     BandRenderer& operator=(const BandRenderer&) = delete;
 
-    struct Frame { // what render was given, read by every thread
+    struct Frame { // what startFrame was given, read by every thread
         const TriangleBatch* batch;
         unsigned int* pixels;
         float* depth;
@@ -46,19 +60,33 @@ private:
         float clearDepth;
     };
 
-    void workerLoop(int share);                           // waits for a frame, fills its share, reports back
-    void fillShare(int share);                            // clear and fill of the rows dealt to share
-    bool ownsARow(int share, int yFirst, int yEnd) const; // some row yFirst ... yEnd - 1 (>= 0) is share's
+    void begin(const Frame& next);                            // hands the frame to the workers
+    void workerLoop(int share);                               // per frame: clear, fill as published, report
+    void clearShare(const Frame& f, unsigned long long mask); // depth (and pixels) of the share's rows
+    void bindShare(const Frame& f, int share, unsigned long long mask);
+    void fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first,
+                   std::size_t end); // triangles first ... end - 1 on the rows of mask
+    bool ownsARow(unsigned long long mask, int yFirst, int yEnd) const; // some row of yFirst ... yEnd - 1
+    void dealSlots();                                                   // slot masks from mainSlots
+    void adjustMainSlots(double ownFill, double waited);                // after a frame: fewer or more for the caller
 
     int threadCount;
+    int slotCount;                         // SLOTS_PER_THREAD x threads
+    int mainSlots;                         // slots of the caller's thread, 0 ... slotCount - workers
+    std::vector<unsigned long long> masks; // per share, its slots (bit k: slot k)
     Frame frame;
     std::vector<TMapare> opaque; // one mapper of each kind per share
     std::vector<TTransparentMapare> blending;
     std::vector<std::thread> workers;
     std::mutex lock;
-    std::condition_variable frameReady; // workers wait here for a new generation
-    std::condition_variable shareDone;  // render waits here for pending == 0
-    unsigned long generation;           // frames handed out so far
-    int pending;                        // worker shares of the current frame not yet done
+    std::condition_variable frameReady;   // workers wait here for a new frame or more triangles
+    std::condition_variable progressMade; // the caller waits here for the workers
+    unsigned long generation;             // frames handed out so far
+    std::size_t published;                // triangles of the current frame that may be filled
+    bool ended;                           // the current frame's batch is complete
+    std::vector<std::size_t> filled;      // per worker share, triangles of the frame it has filled
+    int pending;                          // worker shares of the current frame not yet done
     bool stopping;
+    bool streaming;                // between startFrame (or render) and finishFrame
+    TriangleBatch* streamingBatch; // the batch that publishes to this renderer; null: none
 };

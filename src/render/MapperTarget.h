@@ -9,6 +9,9 @@ public:
                     int height); // sets pixels, depth, width, lastRow = height - 1; every row drawn
     // Draw only the screen rows y with (y / rows) % count == index; every row's edges are stepped as before.
     void setBands(int rows, int count, int index);
+    // The same with several bands of the count drawn: those whose bits are set in mask (count <= 64).
+    void setBandMask(int rows, int count, unsigned long long mask);
+    bool drawsBand(long long band) const { return band >= 0 && ((bandMask >> (band % bandCount)) & 1u); }
     void swapFloat(float* a, float* b); // exchanges two floats (the vertex sort)
 
     unsigned int* pixels;            // pixel buffer, width x (height + 2) words, row 0 at the top
@@ -21,7 +24,8 @@ public:
     float izLeft, uzLeft, vzLeft;    // 1/z, u/z, v/z on the left edge at the current row
     float dxLeft, dxRight;           // change of the edge x per row
     float dIzLeft, dUzLeft, dVzLeft; // change of the left-edge 1/z, u/z, v/z per row
-    int bandRows, bandCount, band;   // rows drawn (setBands); bandCount 1: all of them
+    int bandRows, bandCount;         // rows drawn (setBands); bandCount 1: all of them
+    unsigned long long bandMask;     // bands of the count drawn, bit k: band k
     const unsigned int* texture;     // texture of the current triangle, taken from it
     unsigned int textureWidth;       // its texels per row, from the triangle
     unsigned int textureTexels;      // its texel count, from the triangle; indices are kept below it

@@ -1,5 +1,6 @@
 #include "render/TriangleBatch.h"
 
+#include "render/BandRenderer.h"
 #include "render/TriangleWalk.h"
 
 void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
@@ -9,13 +10,20 @@ void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
     rows.clear();
 }
 
+// While a renderer fills the frame, its threads read the published triangles: before the storage moves,
+// they are let finish them; every 64 triangles more are published.
 void TriangleBatch::add(const TPolytri& t, bool transparent) {
+    if (stream != nullptr && (triangles.size() == triangles.capacity() || blended.size() == blended.capacity() ||
+                              rows.size() + 2 > rows.capacity()))
+        stream->drain(triangles.size());
     triangles.push_back(t);
     blended.push_back(transparent ? 1 : 0);
     int yFirst = 0, yEnd = 0;
     rowsOf(t, &yFirst, &yEnd);
     rows.push_back(yFirst);
     rows.push_back(yEnd);
+    if (stream != nullptr && triangles.size() % 64 == 0)
+        stream->publish(triangles.size());
 }
 
 // The same float operations as the mapper's setup: corners shifted by +0.5, then truncated.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+class BandRenderer;
+
 // TriangleBatch: the drawing phase of one frame. The objects clip and project their triangles with the batch's
 // clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) then draws
 // them all, each thread its own rows, so the projection runs once however many threads fill.
@@ -23,4 +25,5 @@ public:
     std::vector<TPolytri> triangles;    // screen triangles in drawing order
     std::vector<unsigned char> blended; // 1: drawn by the blending mapper
     std::vector<int> rows;              // yFirst, yEnd of each triangle, for a quick skip
+    BandRenderer* stream = nullptr;     // set while a renderer fills the frame as it grows (startFrame)
 };

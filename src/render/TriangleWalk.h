@@ -41,6 +41,8 @@ private:
 template <class Mapper> bool TriangleWalk::touchesBands(const Mapper* m, int yFirst, int yEnd) {
     if (m->bandCount <= 1)
         return true;
+    if (m->bandMask == 0)
+        return false;
     const long long low = yFirst > 0 ? yFirst : 0;
     const long long high = yEnd < m->lastRow + 1 ? yEnd : (long long)m->lastRow + 1;
     if (low >= high)
@@ -49,7 +51,7 @@ template <class Mapper> bool TriangleWalk::touchesBands(const Mapper* m, int yFi
     if (high - low >= rows * m->bandCount)
         return true;
     for (long long chunk = low / rows; chunk * rows < high; chunk++)
-        if (chunk % m->bandCount == m->band)
+        if (m->drawsBand(chunk))
             return true;
     return false;
 }
@@ -208,7 +210,7 @@ template <class Mapper, class Span> int TriangleWalk::fillRows(Mapper* m, int yS
     const bool allRows = m->bandCount <= 1;
     const long long bandRows = allRows ? (yStop > y ? yStop - y : 1) : m->bandRows;
     for (; y < yStop; ++y) {
-        if (!allRows && (y / bandRows) % m->bandCount != m->band) {
+        if (!allRows && !m->drawsBand(y / bandRows)) {
             long long chunkEnd = (y / bandRows + 1) * bandRows;
             if (chunkEnd > yStop)
                 chunkEnd = yStop;

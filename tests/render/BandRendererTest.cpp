@@ -102,3 +102,34 @@ TEST(BandRenderer, ClearsDepthAlwaysAndPixelsOnlyWhenAsked) {
     EXPECT_EQ(0, target.countPixelsNot(0x00010203u));
     EXPECT_TRUE(target.guardsIntact());
 }
+
+// Filled while the batch grows: the workers fill each published triangle as it comes, the batch moves its
+// storage several times (a new batch starts empty), and the caller's share of the rows changes from frame to
+// frame. The picture stays the single-thread one.
+TEST(BandRenderer, FillingWhileTheBatchGrowsGivesTheSameFrames) {
+    const std::vector<unsigned int> texture = randomTexture();
+    TriangleBatch source;
+    randomBatch(source, texture, 900, 11);
+    RenderTarget reference(kWidth, kHeight, 0x00102030u);
+    BandRenderer(1).render(source, reference.pixels(), reference.depth(), kWidth, kHeight, true, 0x00102030u, 40.0f);
+
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        BandRenderer renderer(threads);
+        TriangleBatch reused;
+        for (int frame = 0; frame < 12; frame++) {
+            TriangleBatch fresh;
+            TriangleBatch& batch = frame % 2 == 0 ? fresh : reused;
+            batch.begin(kWidth, kHeight, 0.0f, 1060.0f);
+            RenderTarget target(kWidth, kHeight, 0x00FFFFFFu);
+            renderer.startFrame(batch, target.pixels(), target.depth(), kWidth, kHeight, true, 0x00102030u, 40.0f);
+            for (size_t i = 0; i < source.triangles.size(); i++)
+                batch.add(source.triangles[i], source.blended[i] != 0);
+            renderer.finishFrame();
+            EXPECT_EQ(nullptr, batch.stream);
+            ASSERT_EQ(0, std::memcmp(reference.pixels(), target.pixels(), sizeof(unsigned int) * kWidth * kHeight));
+            ASSERT_EQ(0, std::memcmp(reference.depth(), target.depth(), sizeof(float) * kWidth * kHeight));
+            EXPECT_TRUE(target.guardsIntact());
+        }
+    }
+}
