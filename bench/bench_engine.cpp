@@ -179,8 +179,14 @@ void frameWhole(benchmark::State& state) {
     BandRenderer renderer(threads);
     bench.scene->setRenderer(&renderer);
     bench.scene->setViewPort(0, 0, width, height);
+    // Every case plays the same 64 frames over and over, so the figures of different sizes and thread
+    // counts compare the same pictures.
+    bench.scene->forceResetScene();
     bench.scene->run(0.0f);
+    int frame = 0;
     for (auto _ : state) {
+        if (++frame % 64 == 0)
+            bench.scene->forceResetScene();
         bench.scene->run(0.25f);
         benchmark::ClobberMemory();
     }

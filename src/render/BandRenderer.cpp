@@ -9,7 +9,7 @@ BandRenderer::BandRenderer(int threads)
     : threadCount(threads < 1 ? 1 : threads), slotCount(SLOTS_PER_THREAD * threadCount), mainSlots(SLOTS_PER_THREAD),
       masks((std::size_t)threadCount, 0), frame(), opaque((std::size_t)threadCount), blending((std::size_t)threadCount),
       generation(0), published(0), ended(false), filled((std::size_t)threadCount, 0), pending(0), stopping(false),
-      streaming(false), streamingBatch(nullptr) {
+      streaming(false), streamingBatch(nullptr), slotFill(0.0) {
     dealSlots();
     for (int share = 1; share < threadCount; share++)
         workers.emplace_back(&BandRenderer::workerLoop, this, share);
@@ -139,25 +139,31 @@ void BandRenderer::finishFrame() {
     bindShare(f, 0, masks[0]);
     fillRange(f, 0, masks[0], 0, total);
     const auto ownDone = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastWorkerDone;
     {
         std::unique_lock<std::mutex> guard(lock);
         progressMade.wait(guard, [this] { return pending == 0; });
+        lastWorkerDone = workersDone;
     }
     const auto allDone = std::chrono::steady_clock::now();
+    const double idle =
+        lastWorkerDone < ownDone ? std::chrono::duration<double>(ownDone - lastWorkerDone).count() : 0.0;
     adjustMainSlots(std::chrono::duration<double>(ownDone - started).count(),
-                    std::chrono::duration<double>(allDone - ownDone).count());
+                    std::chrono::duration<double>(allDone - ownDone).count(), idle);
 }
 
 // The caller makes the triangles before it fills its own rows, so it should end its fill when the workers end
-// theirs: when it waited for them it takes a slot more, when they were done first it gives one back. Only
-// which thread fills which rows changes, never a pixel.
-void BandRenderer::adjustMainSlots(double ownFill, double waited) {
+// theirs. Moving one slot (a fill of about perSlot) to the caller pays when it waited longer than that for the
+// workers; moving one away pays when the workers sat idle longer than that. Only which thread fills which rows
+// changes, never a pixel.
+void BandRenderer::adjustMainSlots(double ownFill, double waited, double workersIdle) {
     const int most = slotCount - (threadCount - 1);
-    const double perSlot = mainSlots > 0 ? ownFill / mainSlots : 50e-6;
-    if (waited < 10e-6 && mainSlots > 0)
-        mainSlots--;
-    else if (waited > 2.0 * perSlot && mainSlots < most)
+    if (mainSlots > 0)
+        slotFill = ownFill / mainSlots;
+    if (waited > slotFill && mainSlots < most)
         mainSlots++;
+    else if (workersIdle > slotFill && mainSlots > 0)
+        mainSlots--;
     else
         return;
     dealSlots();
@@ -202,6 +208,7 @@ void BandRenderer::workerLoop(int share) {
         {
             std::lock_guard<std::mutex> guard(lock);
             --pending;
+            workersDone = std::chrono::steady_clock::now();
         }
         progressMade.notify_all();
     }

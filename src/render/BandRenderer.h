@@ -3,6 +3,7 @@
 #include "render/TMapare.h"
 #include "render/TTransparentMapare.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -68,7 +69,8 @@ private:
                    std::size_t end); // triangles first ... end - 1 on the rows of mask
     bool ownsARow(unsigned long long mask, int yFirst, int yEnd) const; // some row of yFirst ... yEnd - 1
     void dealSlots();                                                   // slot masks from mainSlots
-    void adjustMainSlots(double ownFill, double waited);                // after a frame: fewer or more for the caller
+    void adjustMainSlots(double ownFill, double waited,
+                         double workersIdle); // after a frame: fewer or more for the caller
 
     int threadCount;
     int slotCount;                         // SLOTS_PER_THREAD x threads
@@ -87,6 +89,8 @@ private:
     std::vector<std::size_t> filled;      // per worker share, triangles of the frame it has filled
     int pending;                          // worker shares of the current frame not yet done
     bool stopping;
-    bool streaming;                // between startFrame (or render) and finishFrame
-    TriangleBatch* streamingBatch; // the batch that publishes to this renderer; null: none
+    bool streaming;                                    // between startFrame (or render) and finishFrame
+    TriangleBatch* streamingBatch;                     // the batch that publishes to this renderer; null: none
+    double slotFill;                                   // seconds the caller last took to fill one slot
+    std::chrono::steady_clock::time_point workersDone; // when the last worker ended its share of the frame
 };

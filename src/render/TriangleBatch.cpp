@@ -11,7 +11,7 @@ void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
 }
 
 // While a renderer fills the frame, its threads read the published triangles: before the storage moves,
-// they are let finish them; every 64 triangles more are published.
+// they are let finish them; every 256 triangles more are published.
 void TriangleBatch::add(const TPolytri& t, bool transparent) {
     if (stream != nullptr && (triangles.size() == triangles.capacity() || blended.size() == blended.capacity() ||
                               rows.size() + 2 > rows.capacity()))
@@ -22,7 +22,7 @@ void TriangleBatch::add(const TPolytri& t, bool transparent) {
     rowsOf(t, &yFirst, &yEnd);
     rows.push_back(yFirst);
     rows.push_back(yEnd);
-    if (stream != nullptr && triangles.size() % 64 == 0)
+    if (stream != nullptr && triangles.size() % 256 == 0)
         stream->publish(triangles.size());
 }
 
