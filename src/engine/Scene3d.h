@@ -119,7 +119,7 @@ private:
     void emptyVisibleNodes();                                                // slots emptied, nodes kept
     void advanceClock(float step);                                           // time, wrap, turnCounter
     bool hangsBelowCamera(int index);                                        // node's root chain meets camera
-    void fillFrame(bool canDraw);                                            // clear and fill from the batch
+    void fillFrame(bool canDraw);                                            // the frame's fill ends
     unsigned int backgroundColour() const;                                   // 0x00RRGGBB
 
     Object3d** selectionScratch; // malloc'd, reused every frame

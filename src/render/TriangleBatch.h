@@ -9,8 +9,8 @@
 class BandRenderer;
 
 // TriangleBatch: the drawing phase of one frame. The objects clip and project their triangles with the batch's
-// clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) then draws
-// them all, each thread its own rows, so the projection runs once however many threads fill.
+// clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) draws them,
+// each thread its own rows, as they are published, so the projection runs once however many threads fill.
 class TriangleBatch {
 public:
     void begin(int width, int height, float nearZ, float farZ); // clipper set up for the frame, no triangles
