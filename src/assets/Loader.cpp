@@ -9,8 +9,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <ctime>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -27,6 +26,15 @@ bool preferCaches = true; // a run-wide choice made by the player before loading
 bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// ASCII lower case, the folding strcasecmp does in the C locale.
+std::string lowerCased(const std::string& name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 // A folder's entries by lower-cased name. Each name keeps the entry the
@@ -41,6 +49,9 @@ bool exists(const std::string& path) {
 // The loader's own writes are trusted (listing on each miss while it writes
 // would make loading quadratic again); a file someone else adds in the very
 // step of such a write is seen at the folder's next change.
+// A current listing that is not racy answers lookups by itself (one stat of the
+// folder instead of one per file), except for a name written in a case some
+// other entry shares, whose exact spelling only the file itself can confirm.
 struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
@@ -48,33 +59,80 @@ struct FolderListing {
     struct timespec listed = {}; // coarse clock when the listing began
     bool racy = false;           // folder changed in the step the listing began
     std::unordered_map<std::string, std::string> byLowerName;
+    std::unordered_set<std::string> sharedLowerNames; // lower-cased names of two or more entries
+
+    void add(const std::string& name) {
+        const auto added = byLowerName.emplace(lowerCased(name), name); // the first stays
+        if (!added.second && added.first->second != name)
+            sharedLowerNames.insert(added.first->first);
+    }
 };
 
 std::mutex listingsLock; // lookups are made by the loading thread, but guard them anyway
 
-std::unordered_map<std::string, FolderListing>& folderListings() {
-    static std::unordered_map<std::string, FolderListing> listings;
+// Listings are kept by the folder's identity (device and inode), which a
+// change of working folder cannot make stale and which costs no extra call.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct FolderIdentityHash {
+    size_t operator()(const FolderIdentity& id) const {
+        return std::hash<uint64_t>()(static_cast<uint64_t>(id.inode) * 1000003u ^ static_cast<uint64_t>(id.device));
+    }
+};
+
+using FolderListings = std::unordered_map<FolderIdentity, FolderListing, FolderIdentityHash>;
+
+FolderListings& folderListings() {
+    static FolderListings listings;
     return listings;
 }
 
-// ASCII lower case, the folding strcasecmp does in the C locale.
-std::string lowerCased(const std::string& name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+// While a loading pass runs (one scene with its meshes and textures), each
+// folder is looked at once and then taken as it was, with the loader's own
+// writes added: a scene naming thousands of meshes then costs no call to the
+// system per lookup in a listed folder. Folders are known by their path as
+// written, which stays valid because a pass never changes the working folder.
+struct LoadingPass {
+    int depth = 0;
+    std::unordered_map<std::string, struct stat> folders;
+};
+
+LoadingPass& loadingPass() {
+    static LoadingPass pass;
+    return pass;
 }
 
-// The folder as an absolute path, so a listing never outlives a change of the
-// working folder (the tests move between scratch folders).
-std::string listingKey(const std::string& where) {
-    if (!where.empty() && where[0] == '/')
-        return where;
-    char here[4096];
-    if (!::getcwd(here, sizeof here))
-        return std::string();
-    return std::string(here) + "/" + where;
+// stat() of a folder, answered from the running pass when it looked already.
+bool statFolder(const std::string& folder, struct stat* info) {
+    {
+        std::lock_guard<std::mutex> hold(listingsLock);
+        LoadingPass& pass = loadingPass();
+        if (pass.depth > 0) {
+            const auto seen = pass.folders.find(folder);
+            if (seen != pass.folders.end()) {
+                *info = seen->second;
+                return true;
+            }
+        }
+    }
+    if (::stat(folder.c_str(), info) != 0 || !S_ISDIR(info->st_mode))
+        return false;
+    std::lock_guard<std::mutex> hold(listingsLock);
+    LoadingPass& pass = loadingPass();
+    if (pass.depth > 0)
+        pass.folders.emplace(folder, *info);
+    return true;
+}
+
+// After the loader changed a folder: the running pass takes its new state.
+void updatePassFolders(const struct stat& info) {
+    for (auto& seen : loadingPass().folders)
+        if (seen.second.st_dev == info.st_dev && seen.second.st_ino == info.st_ino)
+            seen.second = info;
 }
 
 bool sameState(const FolderListing& listing, const struct stat& info) {
@@ -95,8 +153,9 @@ bool listFolder(const std::string& where, const struct stat& info, FolderListing
     if (!directory)
         return false;
     listing->byLowerName.clear();
+    listing->sharedLowerNames.clear();
     while (const dirent* entry = ::readdir(directory))
-        listing->byLowerName.emplace(lowerCased(entry->d_name), entry->d_name); // the first stays
+        listing->add(entry->d_name);
     ::closedir(directory);
     recordState(listing, info);
     listing->listed = began;
@@ -111,17 +170,14 @@ bool clockMovedSince(const struct timespec& then) {
     return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
 }
 
-// The entry of folder whose name equals part ignoring case, from the folder's
-// listing, for a part known not to exist as written; empty when none (or when
-// folder is no folder).
-std::string findListedEntry(const std::string& folder, const std::string& part) {
+// The entry of folder (whose stat is info) whose name equals part ignoring
+// case, from the folder's listing, for a part known not to exist as written;
+// empty when none.
+std::string findListedEntry(const std::string& folder, const struct stat& info, const std::string& part) {
     const std::string where = folder.empty() ? std::string(".") : folder;
-    const std::string key = listingKey(where);
-    struct stat info;
-    if (key.empty() || ::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::string();
+    const FolderIdentity key = {info.st_dev, info.st_ino};
     std::lock_guard<std::mutex> hold(listingsLock);
-    std::unordered_map<std::string, FolderListing>& listings = folderListings();
+    FolderListings& listings = folderListings();
     auto known = listings.find(key);
     const bool current = known != listings.end() && sameState(known->second, info);
     for (int pass = current ? 0 : 1; pass < 2; pass++) {
@@ -146,13 +202,52 @@ std::string findListedEntry(const std::string& folder, const std::string& part) 
     return std::string();
 }
 
+// What a current, settled listing of the folder whose stat is info says of
+// part: true with entry set to the name found (part itself when it exists as
+// written) or left empty when the folder holds no such name; false when the
+// listing cannot tell (none yet, out of date, racy, or part's letters shared
+// by two entries).
+bool answerFromListing(const struct stat& info, const std::string& part, std::string* entry) {
+    std::lock_guard<std::mutex> hold(listingsLock);
+    const FolderListings& listings = folderListings();
+    const auto known = listings.find(FolderIdentity{info.st_dev, info.st_ino});
+    if (known == listings.end() || known->second.racy || !sameState(known->second, info))
+        return false;
+    const std::string lower = lowerCased(part);
+    const auto found = known->second.byLowerName.find(lower);
+    if (found == known->second.byLowerName.end()) {
+        entry->clear();
+        return true;
+    }
+    if (found->second != part && known->second.sharedLowerNames.count(lower) > 0)
+        return false;
+    *entry = found->second;
+    return true;
+}
+
+// A folder that answered a lookup without a listing is listed once, so the
+// lookups that follow in it cost one stat of the folder each.
+void listIfUnlisted(const std::string& folder, const struct stat& info) {
+    std::lock_guard<std::mutex> hold(listingsLock);
+    FolderListings& listings = folderListings();
+    const FolderIdentity key = {info.st_dev, info.st_ino};
+    if (listings.count(key) > 0)
+        return;
+    FolderListing fresh;
+    if (listFolder(folder, info, &fresh))
+        listings.emplace(key, std::move(fresh));
+}
+
 // The entry of folder whose name equals part ignoring case; empty when none.
 // An exact match is taken first, so of two entries differing only in case the
 // one written in the data wins; otherwise the first the folder lists.
 std::string findEntryIgnoringCase(const std::string& folder, const std::string& part) {
     if (exists(folder.empty() ? part : folder + "/" + part))
         return part;
-    return findListedEntry(folder, part);
+    struct stat info;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::string();
+    return findListedEntry(folder, info, part);
 }
 
 // After the loader wrote path: a listing of its folder that was current before
@@ -161,17 +256,17 @@ void noteWritten(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string where = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string key = listingKey(where);
     struct stat info;
-    if (key.empty() || ::stat(where.c_str(), &info) != 0)
+    if (::stat(where.c_str(), &info) != 0)
         return;
     std::lock_guard<std::mutex> hold(listingsLock);
-    std::unordered_map<std::string, FolderListing>& listings = folderListings();
-    const auto known = listings.find(key);
+    FolderListings& listings = folderListings();
+    const auto known = listings.find(FolderIdentity{info.st_dev, info.st_ino});
     if (known == listings.end())
         return;
-    known->second.byLowerName.emplace(lowerCased(name), name);
+    known->second.add(name);
     recordState(&known->second, info);
+    updatePassFolders(info);
     known->second.racy = false; // the change is our own; were a listing made on each miss
                                 // while the loader writes, loading would be quadratic again
 }
@@ -236,28 +331,49 @@ int Loader::writeCache(StringInput* text, const String& path) {
     return writeAndNote(text, path);
 }
 
-String Loader::findFile(const String& path) {
+bool Loader::locateFile(const String& path, String* found) {
+    *found = path;
     if (path.getLength() == 0)
-        return path;
+        return false;
     const std::string written(path.getBuffer(), path.getLength());
-    if (exists(written))
-        return path;
-    // Most misses are a file absent from a folder that exists as written (a
-    // cache not made yet, a mesh kind not used): one look at that folder's
-    // listing answers them without walking the path folder by folder.
+    // Most files are in a folder that exists as written: its listing answers
+    // for them (a cache not made yet, a mesh kind not used, a name in other
+    // letter case) without walking the path folder by folder.
     const size_t slash = written.rfind('/');
     if (slash != std::string::npos && slash > 0 && slash + 1 < written.size()) {
         const std::string folder = written.substr(0, slash);
+        const std::string part = written.substr(slash + 1);
         struct stat info;
-        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            const std::string entry = findListedEntry(folder, written.substr(slash + 1));
-            return entry.empty() ? path : String((folder + "/" + entry).c_str());
+        if (statFolder(folder, &info)) {
+            std::string entry;
+            if (!answerFromListing(info, part, &entry)) {
+                if (exists(written)) {
+                    listIfUnlisted(folder, info);
+                    return true;
+                }
+                entry = findListedEntry(folder, info, part);
+            }
+            if (entry.empty())
+                return false;
+            if (entry != part)
+                *found = String((folder + "/" + entry).c_str());
+            return true;
         }
+        // no such folder as written: only its letter case can differ
+    } else if (exists(written)) {
+        return true;
     }
     std::string resolved;
     if (!resolveParts(written, countParts(written), &resolved))
-        return path;
-    return String(resolved.c_str());
+        return false;
+    *found = String(resolved.c_str());
+    return true;
+}
+
+String Loader::findFile(const String& path) {
+    String found;
+    locateFile(path, &found);
+    return found;
 }
 
 // Caches are written only below the working folder: a scene or mesh naming its
@@ -293,6 +409,18 @@ String Loader::findFileForWriting(const String& path) {
     const std::string fileName = written.substr(slash + 1);
     const std::string existing = findEntryIgnoringCase(folder, fileName);
     return String((folder + "/" + (existing.empty() ? fileName : existing)).c_str());
+}
+
+void Loader::beginLoadingPass() {
+    std::lock_guard<std::mutex> hold(listingsLock);
+    loadingPass().depth++;
+}
+
+void Loader::endLoadingPass() {
+    std::lock_guard<std::mutex> hold(listingsLock);
+    LoadingPass& pass = loadingPass();
+    if (pass.depth > 0 && --pass.depth == 0)
+        pass.folders.clear();
 }
 
 void Loader::setCacheReading(bool prefer) {

@@ -18,6 +18,9 @@ public:
     // folder and the file are matched ignoring case, one level at a time; the
     // path unchanged when some part matches nothing.
     static String findFile(const String& path);
+    // The same search, telling whether a file was found: false (found then
+    // holds the path as written) spares the caller an open bound to fail.
+    static bool locateFile(const String& path, String* found);
     // For a file about to be written: its folders resolved as above, and the
     // file name matched ignoring case only when such a file already exists.
     // No text (so the write is skipped) for an absolute path or one with "..".
@@ -27,6 +30,12 @@ public:
     // without listing the folder again. writeToFile's result.
     static int writeCache(Binary* stream, const String& path);
     static int writeCache(StringInput* text, const String& path);
+
+    // Between these two calls (a scene's loading pass; passes nest) each
+    // folder is looked at once: files added to it by anyone but the loader
+    // during the pass are not seen before the pass ends.
+    static void beginLoadingPass();
+    static void endLoadingPass();
 
     // Whether the loaders prefer a cache (.ch, .vertbin, texture .bin/.comp) to
     // the file it was made from; true unless the player was started with

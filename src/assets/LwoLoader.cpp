@@ -36,6 +36,16 @@ const int kPolygonRecordWords = 7; // "Points" "Point1:" a "Point2:" b "Point3:"
 const int kTextureRecordWords = 2; // "TextureName" name
 const int kWeightRecordWords = 3;  // index ":" weight
 
+// A mesh file read through its case-forgiving lookup; a file the lookup did not
+// find is not opened (a scene naming thousands of absent meshes tries three
+// kinds for each).
+template <class Reader> int readFoundFile(Reader* reader, const String& path) {
+    String found;
+    if (!Loader::locateFile(path, &found))
+        return FileTools::CANNOT_OPEN;
+    return reader->readFile(found);
+}
+
 // Hands out the words of a text mesh and keeps a lower bound of the characters
 // consumed (each word and at least one separator), so that a count can be
 // checked against the characters that remain.
@@ -345,7 +355,7 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
 int LwoLoader::readCollisionMesh(String path) {
     WordReader words;
     words.input.dontDefragMemory(1); // one shared word array, sized by readFile
-    const int status = words.input.readFile(Loader::findFile(path));
+    const int status = readFoundFile(&words.input, path);
     if (status != FileTools::DONE)
         return status;
     remove(0);
@@ -368,7 +378,7 @@ int LwoLoader::readCollisionMesh(String path) {
 int LwoLoader::readRenderMesh(String path) {
     WordReader words;
     words.input.dontDefragMemory(1);
-    const int status = words.input.readFile(Loader::findFile(path));
+    const int status = readFoundFile(&words.input, path);
     if (status != FileTools::DONE)
         return status;
     remove(0);
@@ -502,7 +512,7 @@ int LwoLoader::readRenderMesh(String path) {
 // still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
 int LwoLoader::readBinList(String path) {
     Binary cache;
-    const int status = cache.readFile(Loader::findFile(path));
+    const int status = readFoundFile(&cache, path);
     if (status != FileTools::DONE)
         return status;
     // One sequential walk splits the stream into its int, float and text

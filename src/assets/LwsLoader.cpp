@@ -84,6 +84,14 @@ int kindOfItem(const String& item) {
 const float kSecondsPerFrame = 0.0333333f;
 const float kDegreesPerRadian = 57.3248405f;
 
+// The scene with its meshes and textures is read in one loading pass.
+struct LoadingPassScope {
+    LoadingPassScope() { Loader::beginLoadingPass(); }
+    ~LoadingPassScope() { Loader::endLoadingPass(); }
+    LoadingPassScope(const LoadingPassScope&) = delete;
+    LoadingPassScope& operator=(const LoadingPassScope&) = delete;
+};
+
 // The scrambled companion read and unscrambled; false when it cannot be read.
 bool readCompanion(StringInput* scanner, const String& companion) {
     if (scanner->readFile(Loader::findFile(companion)) != FileTools::DONE)
@@ -157,8 +165,11 @@ void LwsLoader::read(String& path) {
     scanner->dontDefragMemory(2000);
     wordsEnded = false;
     indexExistingNodes();
-    if (loadText(path))
-        parseLoadedText();
+    {
+        const LoadingPassScope pass;
+        if (loadText(path))
+            parseLoadedText();
+    }
     // A bone that no parent line followed never got a node: nobody else owns it.
     dropPendingBone();
     delete scanner;

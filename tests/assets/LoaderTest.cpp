@@ -94,14 +94,24 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
         fixtures::writeFile(name, "x");
     const std::string firstBox = firstListedIgnoringCase("Data/Mesh", "box.VERTBIN");
     ASSERT_FALSE(firstBox.empty());
-    for (int round = 0; round < 2; round++) { // the second round answers from the remembered listing
-        SCOPED_TRACE(round);
-        EXPECT_EQ(Loader::findFile(String("data/mesh/ship.VERTBIN")), String("Data/Mesh/Ship.vertbin"));
-        EXPECT_EQ(Loader::findFile(String("data/mesh/box.VERTBIN")), String(("Data/Mesh/" + firstBox).c_str()));
-        EXPECT_EQ(Loader::findFile(String("data/mesh/BOX.vertbin")), String("Data/Mesh/BOX.vertbin"))
-            << "exact match first";
-        EXPECT_EQ(Loader::findFile(String("data/mesh/boat.vertbin")), String("data/mesh/boat.vertbin"))
-            << "missing: unchanged";
+    ::usleep(50000); // listings made now are settled: they answer by themselves
+    // Folders written in other case are resolved one by one; folders written
+    // as they are answer from their own listing.
+    for (const std::string folderAsWritten : {"data/mesh/", "Data/Mesh/"}) {
+        for (int round = 0; round < 2; round++) { // the second round answers from the remembered listing
+            SCOPED_TRACE(folderAsWritten + " round " + std::to_string(round));
+            const auto find = [&](const char* name) {
+                return Loader::findFile(String((folderAsWritten + name).c_str()));
+            };
+            EXPECT_EQ(find("ship.VERTBIN"), String("Data/Mesh/Ship.vertbin"));
+            EXPECT_EQ(find("box.VERTBIN"), String(("Data/Mesh/" + firstBox).c_str()));
+            EXPECT_EQ(find("BOX.vertbin"), String("Data/Mesh/BOX.vertbin")) << "exact match first";
+            EXPECT_EQ(find("box.vertbin"), String("Data/Mesh/box.vertbin")) << "exact match first";
+            EXPECT_EQ(find("boat.vertbin"), String((folderAsWritten + "boat.vertbin").c_str())) << "missing: unchanged";
+            String found;
+            EXPECT_FALSE(Loader::locateFile(String((folderAsWritten + "boat.vertbin").c_str()), &found));
+            EXPECT_TRUE(Loader::locateFile(String((folderAsWritten + "Ship.vertbin").c_str()), &found));
+        }
     }
 
     // A cache the loader writes is found afterwards in any letter case, and a
@@ -124,6 +134,31 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     fixtures::writeFile("Data/Mesh/SHIP.VERTBIN.new", "x"); // moves the folder's time on
     ASSERT_EQ(::rename("Data/Mesh/SHIP.VERTBIN.new", "Data/Mesh/sHiP.VeRtBiN"), 0);
     EXPECT_EQ(Loader::findFile(String("data/mesh/ship.vertbin")), String("Data/Mesh/sHiP.VeRtBiN"));
+}
+
+// A scene's loading pass looks at each folder once: files others add meanwhile
+// wait for the pass to end, the loader's own caches are found at once.
+TEST(Loader, aLoadingPassLooksAtEachFolderOnce) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    fixtures::writeFile("Data/Mesh/Box.vertbin", "x");
+    ::usleep(50000);
+    String found;
+    Loader::beginLoadingPass();
+    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/box.vertbin"), &found));
+    EXPECT_EQ(found, String("Data/Mesh/Box.vertbin"));
+    EXPECT_FALSE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found));
+    ::usleep(50000);
+    fixtures::writeFile("Data/Mesh/Raft.vertbin", "x");
+    EXPECT_FALSE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
+    Binary cache;
+    cache.addInt(7);
+    EXPECT_EQ(Loader::writeCache(&cache, String("Data/Mesh/Boat.vertbin")), 1);
+    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
+    EXPECT_EQ(found, String("Data/Mesh/Boat.vertbin"));
+    Loader::endLoadingPass();
+    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found));
+    EXPECT_EQ(found, String("Data/Mesh/Raft.vertbin"));
 }
 
 // The same relative folder under another working folder is another folder.
