@@ -7,9 +7,9 @@
 
 BandRenderer::BandRenderer(int threads)
     : threadCount(threads < 1 ? 1 : threads), slotCount(SLOTS_PER_THREAD * threadCount), mainSlots(SLOTS_PER_THREAD),
-      masks((std::size_t)threadCount, 0), frame(), opaque((std::size_t)threadCount), blending((std::size_t)threadCount),
-      generation(0), published(0), ended(false), filled((std::size_t)threadCount, 0), pending(0), stopping(false),
-      streaming(false), streamingBatch(nullptr), slotFill(0.0) {
+      masks((std::size_t)threadCount, 0), frame(), mappers((std::size_t)threadCount), generation(0), published(0),
+      ended(false), filled((std::size_t)threadCount, 0), pending(0), stopping(false), streaming(false),
+      streamingBatch(nullptr), slotFill(0.0) {
     dealSlots();
     for (int share = 1; share < threadCount; share++)
         workers.emplace_back(&BandRenderer::workerLoop, this, share);
@@ -30,6 +30,13 @@ int BandRenderer::defaultThreadCount() {
     if (cores < 1)
         return 1;
     return cores > 8 ? 8 : (int)cores;
+}
+
+// Taller pictures have taller triangles: bands grow with the height so that about as few triangles cross from
+// one band into the next (each thread walks the edges of every triangle touching its rows).
+int BandRenderer::bandRowsFor(int height) {
+    const int scale = height / 480;
+    return BAND_ROWS * (scale > 1 ? scale : 1);
 }
 
 int BandRenderer::getThreadCount() const {
@@ -57,7 +64,7 @@ void BandRenderer::render(const TriangleBatch& batch, unsigned int* pixels, floa
                           bool clearPixels, unsigned int colour, float clearDepth) {
     if (pixels == nullptr || depth == nullptr || width <= 0 || height <= 0)
         return;
-    const Frame next = {&batch, pixels, depth, width, height, clearPixels, colour, clearDepth};
+    const Frame next = {&batch, pixels, depth, width, height, bandRowsFor(height), clearPixels, colour, clearDepth};
     begin(next);
     finishFrame();
 }
@@ -66,7 +73,7 @@ void BandRenderer::startFrame(TriangleBatch& batch, unsigned int* pixels, float*
                               bool clearPixels, unsigned int colour, float clearDepth) {
     if (pixels == nullptr || depth == nullptr || width <= 0 || height <= 0)
         return;
-    const Frame next = {&batch, pixels, depth, width, height, clearPixels, colour, clearDepth};
+    const Frame next = {&batch, pixels, depth, width, height, bandRowsFor(height), clearPixels, colour, clearDepth};
     begin(next);
     if (threadCount > 1) {
         streamingBatch = &batch;
@@ -214,19 +221,23 @@ void BandRenderer::workerLoop(int share) {
     }
 }
 
-bool BandRenderer::ownsARow(unsigned long long mask, int yFirst, int yEnd) const {
-    for (int band = yFirst / BAND_ROWS; band * BAND_ROWS < yEnd; band++)
-        if ((mask >> (band % slotCount)) & 1u)
+bool BandRenderer::ownsARow(unsigned long long mask, int bandRows, int yFirst, int yEnd) const {
+    const int band = yFirst / bandRows;
+    int slot = band % slotCount;
+    for (int start = band * bandRows; start < yEnd; start += bandRows) {
+        if ((mask >> slot) & 1u)
             return true;
+        slot = slot + 1 == slotCount ? 0 : slot + 1;
+    }
     return false;
 }
 
 void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
     // Screen row y (0 = bottom) is buffer row height - 1 - y; bands are counted in screen rows.
-    for (int first = 0; first < f.height; first += BAND_ROWS) {
-        if (((mask >> ((first / BAND_ROWS) % slotCount)) & 1u) == 0)
+    for (int first = 0; first < f.height; first += f.bandRows) {
+        if (((mask >> ((first / f.bandRows) % slotCount)) & 1u) == 0)
             continue;
-        const int end = first + BAND_ROWS < f.height ? first + BAND_ROWS : f.height;
+        const int end = first + f.bandRows < f.height ? first + f.bandRows : f.height;
         const std::size_t top = (std::size_t)(f.height - end) * (std::size_t)f.width;
         const std::size_t count = (std::size_t)(end - first) * (std::size_t)f.width;
         for (std::size_t i = 0; i < count; i++)
@@ -238,13 +249,13 @@ void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
 }
 
 void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask) {
-    TMapare& solid = opaque[(std::size_t)share];
-    TTransparentMapare& blend = blending[(std::size_t)share];
+    TMapare& solid = mappers[(std::size_t)share].opaque;
+    TTransparentMapare& blend = mappers[(std::size_t)share].blending;
     solid.bindTarget(f.pixels, f.depth, f.width, f.height);
     blend.bindTarget(f.pixels, f.depth, f.width, f.height);
     if (threadCount > 1) {
-        solid.setBandMask(BAND_ROWS, slotCount, mask);
-        blend.setBandMask(BAND_ROWS, slotCount, mask);
+        solid.setBandMask(f.bandRows, slotCount, mask);
+        blend.setBandMask(f.bandRows, slotCount, mask);
     }
 }
 
@@ -253,19 +264,19 @@ void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask)
 void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first, std::size_t end) {
     if (mask == 0)
         return;
-    TMapare& solid = opaque[(std::size_t)share];
-    TTransparentMapare& blend = blending[(std::size_t)share];
+    TMapare& solid = mappers[(std::size_t)share].opaque;
+    TTransparentMapare& blend = mappers[(std::size_t)share].blending;
     const TriangleBatch& batch = *f.batch;
     const TPolytri* triangles = batch.triangles.data();
     const unsigned char* blended = batch.blended.data();
     const int* rows = batch.rows.data();
-    const long long period = (long long)BAND_ROWS * slotCount;
+    const long long period = (long long)f.bandRows * slotCount;
     for (std::size_t i = first; i < end; i++) {
         // Most triangles are small: one look at their rows skips those wholly in other threads' bands.
         const int yFirst = rows[2 * i] > 0 ? rows[2 * i] : 0, yEnd = rows[2 * i + 1];
         if (yEnd <= yFirst)
             continue;
-        if (threadCount > 1 && yEnd - yFirst < period && !ownsARow(mask, yFirst, yEnd))
+        if (threadCount > 1 && yEnd - yFirst < period && !ownsARow(mask, f.bandRows, yFirst, yEnd))
             continue;
         TPolytri t = triangles[i];
         if (blended[i] != 0)

@@ -13,7 +13,7 @@
 class TriangleBatch;
 
 // BandRenderer: clears and fills one frame on several threads. The picture's rows are cut into bands of
-// BAND_ROWS rows, dealt over SLOTS_PER_THREAD x threads slots; every thread owns some slots, clears its own
+// BAND_ROWS rows (more for pictures taller than 480 rows), dealt over SLOTS_PER_THREAD x threads slots; every thread owns some slots, clears its own
 // rows, then walks every triangle of the batch in order and fills only the spans on its rows. Each span is
 // exactly the one a single thread would draw (the mappers step every row's edges the same way whichever rows
 // they fill), so the picture is bit-identical for every thread count and every dealing, and no two threads
@@ -56,6 +56,7 @@ private:
         unsigned int* pixels;
         float* depth;
         int width, height;
+        int bandRows; // rows per band
         bool clearPixels;
         unsigned int colour;
         float clearDepth;
@@ -67,8 +68,10 @@ private:
     void bindShare(const Frame& f, int share, unsigned long long mask);
     void fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first,
                    std::size_t end); // triangles first ... end - 1 on the rows of mask
-    bool ownsARow(unsigned long long mask, int yFirst, int yEnd) const; // some row of yFirst ... yEnd - 1
-    void dealSlots();                                                   // slot masks from mainSlots
+    bool ownsARow(unsigned long long mask, int bandRows, int yFirst,
+                  int yEnd) const;      // some row of yFirst ... yEnd - 1
+    static int bandRowsFor(int height); // BAND_ROWS, times the height's multiple of 480 rows
+    void dealSlots();                   // slot masks from mainSlots
     void adjustMainSlots(double ownFill, double waited,
                          double workersIdle); // after a frame: fewer or more for the caller
 
@@ -77,8 +80,13 @@ private:
     int mainSlots;                         // slots of the caller's thread, 0 ... slotCount - workers
     std::vector<unsigned long long> masks; // per share, its slots (bit k: slot k)
     Frame frame;
-    std::vector<TMapare> opaque; // one mapper of each kind per share
-    std::vector<TTransparentMapare> blending;
+    // One mapper of each kind per share. The mappers' edge state is written for every triangle part, so each
+    // share's pair starts on its own cache line: mappers side by side would share lines between threads.
+    struct alignas(64) ShareMappers {
+        TMapare opaque;
+        TTransparentMapare blending;
+    };
+    std::vector<ShareMappers> mappers;
     std::vector<std::thread> workers;
     std::mutex lock;
     std::condition_variable frameReady;   // workers wait here for a new frame or more triangles

@@ -11,7 +11,9 @@ class BandRenderer;
 // TriangleBatch: the drawing phase of one frame. The objects clip and project their triangles with the batch's
 // clipper into its scratch record and append them here, in drawing order; the fill (BandRenderer) draws them,
 // each thread its own rows, as they are published, so the projection runs once however many threads fill.
-class TriangleBatch {
+// The clipper's state is written for every triangle while the fill threads run: the batch keeps whole cache
+// lines to itself, so no other thread's data shares them.
+class alignas(64) TriangleBatch {
 public:
     void begin(int width, int height, float nearZ, float farZ); // clipper set up for the frame, no triangles
     void add(const TPolytri& triangle, bool transparent);       // appended after those already there

@@ -50,9 +50,13 @@ template <class Mapper> bool TriangleWalk::touchesBands(const Mapper* m, int yFi
     const long long rows = m->bandRows;
     if (high - low >= rows * m->bandCount)
         return true;
-    for (long long chunk = low / rows; chunk * rows < high; chunk++)
-        if (m->drawsBand(chunk))
+    const long long chunk = low / rows;
+    int slot = (int)(chunk % m->bandCount);
+    for (long long start = chunk * rows; start < high; start += rows) {
+        if ((m->bandMask >> slot) & 1u)
             return true;
+        slot = slot + 1 == m->bandCount ? 0 : slot + 1;
+    }
     return false;
 }
 
@@ -207,14 +211,27 @@ template <class Mapper, class Span> int TriangleWalk::fillRows(Mapper* m, int yS
 
     // Rows of other threads' bands are stepped with the same additions as drawn ones, so every row sees the
     // edge values a single thread would.
+    // The band of each row is followed as the rows advance (no division per row: the walk is the hot loop).
     const bool allRows = m->bandCount <= 1;
-    const long long bandRows = allRows ? (yStop > y ? yStop - y : 1) : m->bandRows;
+    const long long bandRows = m->bandRows;
+    long long bandEnd = yStop; // first row past the current band
+    int bandSlot = 0;          // the current band's place among the mapper's bandCount
+    bool drawsRows = true;     // whether the current band is this mapper's
+    if (!allRows && y < yStop) {
+        const long long band = y / bandRows;
+        bandEnd = (band + 1) * bandRows;
+        bandSlot = (int)(band % m->bandCount);
+        drawsRows = ((m->bandMask >> bandSlot) & 1u) != 0;
+    }
     for (; y < yStop; ++y) {
-        if (!allRows && !m->drawsBand(y / bandRows)) {
-            long long chunkEnd = (y / bandRows + 1) * bandRows;
-            if (chunkEnd > yStop)
-                chunkEnd = yStop;
-            for (; y < chunkEnd; ++y) {
+        if (y == bandEnd) {
+            bandEnd += bandRows;
+            bandSlot = bandSlot + 1 == m->bandCount ? 0 : bandSlot + 1;
+            drawsRows = ((m->bandMask >> bandSlot) & 1u) != 0;
+        }
+        if (!drawsRows) {
+            const long long skipEnd = bandEnd < yStop ? bandEnd : yStop;
+            for (; y < skipEnd; ++y) {
                 xLeft += dxLeft;
                 xRight += dxRight;
                 izLeft += dIzLeft;

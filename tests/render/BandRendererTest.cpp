@@ -18,11 +18,12 @@ const int kWidth = 173, kHeight = 131; // not a multiple of the band height
 
 // Triangles of every size at random places and depths, a third of them blended, some reaching off the picture
 // on every side, some thin: the cases where a band boundary could change a span.
-void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture, int count, unsigned seed) {
+void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture, int count, unsigned seed,
+                 int width = kWidth, int height = kHeight) {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> x(-40.0f, kWidth + 40.0f), y(-40.0f, kHeight + 40.0f);
+    std::uniform_real_distribution<float> x(-40.0f, width + 40.0f), y(-40.0f, height + 40.0f);
     std::uniform_real_distribution<float> z(1.0f, 39.0f), uv(0.0f, 31.9f), reach(-60.0f, 60.0f);
-    batch.begin(kWidth, kHeight, 0.0f, 1060.0f);
+    batch.begin(width, height, 0.0f, 1060.0f);
     for (int i = 0; i < count; i++) {
         TPolytri t{};
         t.x1 = x(random);
@@ -55,33 +56,39 @@ std::vector<unsigned int> randomTexture() {
 // did before the batch existed; every thread count must give the same pixels and depths, bit for bit.
 TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture) {
     const std::vector<unsigned int> texture = randomTexture();
-    TriangleBatch batch;
-    randomBatch(batch, texture, 600, 7);
+    // The second size is over two times 480 rows tall: its bands are taller.
+    const struct { int width, height; } sizes[] = {{kWidth, kHeight}, {181, 1000}};
+    for (const auto& size : sizes) {
+        const int width = size.width, height = size.height;
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        TriangleBatch batch;
+        randomBatch(batch, texture, 600, 7, width, height);
 
-    RenderTarget reference(kWidth, kHeight, 0x00102030u);
-    TMapare opaque{};
-    TTransparentMapare blending{};
-    opaque.bindTarget(reference.pixels(), reference.depth(), kWidth, kHeight);
-    blending.bindTarget(reference.pixels(), reference.depth(), kWidth, kHeight);
-    for (size_t i = 0; i < batch.triangles.size(); i++) {
-        TPolytri t = batch.triangles[i];
-        if (batch.blended[i])
-            blending.drawtpolyperspsubtri(&t);
-        else
-            opaque.drawtpolyperspsubtri(&t);
-    }
-    ASSERT_GT(reference.countPixelsNot(0x00102030u), kWidth * kHeight / 2);
+        RenderTarget reference(width, height, 0x00102030u);
+        TMapare opaque{};
+        TTransparentMapare blending{};
+        opaque.bindTarget(reference.pixels(), reference.depth(), width, height);
+        blending.bindTarget(reference.pixels(), reference.depth(), width, height);
+        for (size_t i = 0; i < batch.triangles.size(); i++) {
+            TPolytri t = batch.triangles[i];
+            if (batch.blended[i])
+                blending.drawtpolyperspsubtri(&t);
+            else
+                opaque.drawtpolyperspsubtri(&t);
+        }
+        ASSERT_GT(reference.countPixelsNot(0x00102030u), width * height / 3);
 
-    for (int threads : {1, 2, 3, 5, 8}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        BandRenderer renderer(threads);
-        // Two frames on the same workers: the second must not depend on the first.
-        for (int frame = 0; frame < 2; frame++) {
-            RenderTarget target(kWidth, kHeight, 0x00FFFFFFu);
-            renderer.render(batch, target.pixels(), target.depth(), kWidth, kHeight, true, 0x00102030u, 40.0f);
-            EXPECT_EQ(0, std::memcmp(reference.pixels(), target.pixels(), sizeof(unsigned int) * kWidth * kHeight));
-            EXPECT_EQ(0, std::memcmp(reference.depth(), target.depth(), sizeof(float) * kWidth * kHeight));
-            EXPECT_TRUE(target.guardsIntact());
+        for (int threads : {1, 2, 3, 5, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            BandRenderer renderer(threads);
+            // Two frames on the same workers: the second must not depend on the first.
+            for (int frame = 0; frame < 2; frame++) {
+                RenderTarget target(width, height, 0x00FFFFFFu);
+                renderer.render(batch, target.pixels(), target.depth(), width, height, true, 0x00102030u, 40.0f);
+                EXPECT_EQ(0, std::memcmp(reference.pixels(), target.pixels(), sizeof(unsigned int) * width * height));
+                EXPECT_EQ(0, std::memcmp(reference.depth(), target.depth(), sizeof(float) * width * height));
+                EXPECT_TRUE(target.guardsIntact());
+            }
         }
     }
 }
