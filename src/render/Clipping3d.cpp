@@ -35,7 +35,9 @@ void Clipping3d::calcPlane(int width, int height) {
     cosH = (float)std::cos(angleH);
 }
 
-void Clipping3d::setPlane(int plane) {
+// setPlane and planeDistances run for every plane of every triangle: inline, with the plane held in locals
+// (the stores to distances would otherwise make the compiler reload it for each corner).
+inline void Clipping3d::setPlane(int plane) {
     switch (plane) {
     case PlaneLeft:
         planeA = sinW;
@@ -61,10 +63,15 @@ void Clipping3d::setPlane(int plane) {
     planeD = 0.0f;
 }
 
-void Clipping3d::planeDistances(int slot) {
+inline void Clipping3d::planeDistances(int slot) {
     const TMapareData& s = slots[slot];
-    for (int k = 0; k < 3; ++k)
-        distances[k] = planeA * s.x[k] + planeB * s.y[k] + planeC * s.z[k];
+    const float a = planeA, b = planeB, c = planeC;
+    const float d0 = a * s.x[0] + b * s.y[0] + c * s.z[0];
+    const float d1 = a * s.x[1] + b * s.y[1] + c * s.z[1];
+    const float d2 = a * s.x[2] + b * s.y[2] + c * s.z[2];
+    distances[0] = d0;
+    distances[1] = d1;
+    distances[2] = d2;
 }
 
 // Corners of the single class go to order[0] (a later one overwrites an earlier one), the others to
