@@ -3,6 +3,19 @@
 #include "render/BandRenderer.h"
 #include "render/TriangleWalk.h"
 
+namespace {
+
+// Asks for the line at p to be made ready for writing (x86 PREFETCHW; a no-op where the processor lacks it).
+inline void prefetchForWriting(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+} // namespace
+
 void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
     clipper.init(width, height, nearZ, farZ);
     triangles.clear();
@@ -16,6 +29,16 @@ void TriangleBatch::add(const TPolytri& t, bool transparent) {
     if (stream != nullptr && (triangles.size() == triangles.capacity() || blended.size() == blended.capacity() ||
                               rows.size() + 2 > rows.capacity()))
         stream->drain(triangles.size());
+    // The fill threads read last frame's triangles from these same places, so each line written here must be
+    // taken back from another core's cache: asked for some triangles ahead, the lines are ready when written.
+    const std::size_t ahead = triangles.size() + PREFETCH_AHEAD;
+    if (ahead < triangles.capacity()) {
+        prefetchForWriting(triangles.data() + ahead);
+        if (ahead * 2 < rows.capacity())
+            prefetchForWriting(rows.data() + ahead * 2);
+        if (ahead < blended.capacity())
+            prefetchForWriting(blended.data() + ahead);
+    }
     triangles.push_back(t);
     blended.push_back(transparent ? 1 : 0);
     int yFirst = 0, yEnd = 0;

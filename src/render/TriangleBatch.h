@@ -15,6 +15,7 @@ class BandRenderer;
 // lines to itself, so no other thread's data shares them.
 class alignas(64) TriangleBatch {
 public:
+    enum { PREFETCH_AHEAD = 48 }; // triangles whose storage add asks for before writing it
     void begin(int width, int height, float nearZ, float farZ); // clipper set up for the frame, no triangles
     void add(const TPolytri& triangle, bool transparent);       // appended after those already there
     // The rows a mapper would walk for a triangle, yFirst ... yEnd - 1 (as TriangleWalk computes them); an
