@@ -5,6 +5,7 @@
 //
 // KIND is one of:
 //   objects   N object lines, each loading a different (one-triangle) mesh
+//   missing   the same N object lines with none of their meshes written (each is reported missing)
 //   bones     one object whose mesh has N bones, each parented to the one before (N at most 4096)
 //   lights    N lights, each parented to the one before
 //   nulls     N null objects in one parent chain, the camera parented to the last
@@ -29,7 +30,7 @@ const char* const kProgram = "make-stress";
 void usage(FILE* out) {
     std::fprintf(out,
                  "usage: demoplay-make-stress KIND N [DIR]\n"
-                 "  KIND: objects | bones | lights | nulls | instances\n"
+                 "  KIND: objects | missing | bones | lights | nulls | instances\n"
                  "  N:    number of items (bones: at most %d)\n"
                  "  DIR:  demo folder to write (default \"stress\"); run \"demoplay --bench\" in it\n",
                  stress::kMostBones);
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; i++)
             if (!writeFile(data + "/object/vertexe/" + stress::meshName(i) + ".vertexe", stress::triangleMesh(false)))
                 return 1;
+        scene = stress::objectsScene(count);
+    } else if (kind == "missing") {
         scene = stress::objectsScene(count);
     } else if (kind == "bones") {
         if (!writeFile(data + "/object/vertexe/skin.vertexe", stress::triangleMesh(true)))
