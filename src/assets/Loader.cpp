@@ -96,6 +96,7 @@ FolderListings& folderListings() {
 // writes added: a scene naming thousands of meshes then costs no call to the
 // system per lookup in a listed folder. Folders are known by their path as
 // written, which stays valid because a pass never changes the working folder.
+// Names the loader writes during the pass are added to the listings (noteWritten).
 struct LoadingPass {
     int depth = 0;
     std::unordered_map<std::string, struct stat> folders;
@@ -126,13 +127,6 @@ bool statFolder(const std::string& folder, struct stat* info) {
     if (pass.depth > 0)
         pass.folders.emplace(folder, *info);
     return true;
-}
-
-// After the loader changed a folder: the running pass takes its new state.
-void updatePassFolders(const struct stat& info) {
-    for (auto& seen : loadingPass().folders)
-        if (seen.second.st_dev == info.st_dev && seen.second.st_ino == info.st_ino)
-            seen.second = info;
 }
 
 bool sameState(const FolderListing& listing, const struct stat& info) {
@@ -245,7 +239,7 @@ std::string findEntryIgnoringCase(const std::string& folder, const std::string& 
     if (exists(folder.empty() ? part : folder + "/" + part))
         return part;
     struct stat info;
-    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!statFolder(folder.empty() ? std::string(".") : folder, &info))
         return std::string();
     return findListedEntry(folder, info, part);
 }
@@ -265,8 +259,12 @@ void noteWritten(const std::string& path) {
     if (known == listings.end())
         return;
     known->second.add(name);
+    // In a loading pass the listing keeps the state the pass reads for the folder: the pass sees the
+    // new name at once, and the folder's real state (with anything others changed meanwhile) is
+    // compared, and the folder listed again, once the pass has ended.
+    if (loadingPass().depth > 0)
+        return;
     recordState(&known->second, info);
-    updatePassFolders(info);
     known->second.racy = false; // the change is our own; were a listing made on each miss
                                 // while the loader writes, loading would be quadratic again
 }
