@@ -6,12 +6,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "driver/Sequencer.h"
+#include "PlaylistRun.h"
 
 namespace {
-
-const char* const playlistFiles[] = {"data/scene.txt", "data/scenetimesync.txt", "data/scenetransparent.txt",
-                                     "data/scenebackground.txt"};
 
 const char* smallScene() {
     return "LWSC\n1\n\nPreviewFirstFrame 1\nPreviewLastFrame 3\n\nLoadObject Objects\\goldcube.lwo\n"
@@ -30,29 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sceneWritten = true;
     }
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string separator = "\n----\n";
-    size_t start = 0;
-    for (const char* file : playlistFiles) {
-        size_t end = start <= input.size() ? input.find(separator, start) : std::string::npos;
-        std::string part =
-            start <= input.size() ? input.substr(start, end - start + (end != std::string::npos)) : std::string();
-        fuzzsupport::writeFile(file, part);
-        start = end == std::string::npos ? input.size() + 1 : end + separator.size();
-    }
-    {
-        Sequencer sequencer;
-        sequencer.createTables();
-        sequencer.createEngine();
-        sequencer.readSceneLists();
-        sequencer.registerScenes();
-        sequencer.readSceneSettings();
-        for (int frame = 0; frame < 3; frame++) {
-            sequencer.startCurrentScene();
-            sequencer.runEngine(25.0f / sequencer.getTimeSync(sequencer.getSceneIndex()));
-            if (sequencer.moveOn())
-                break;
-        }
-    }
+    for (const auto& playlist : playlistrun::splitPlaylists(input))
+        fuzzsupport::writeFile(playlist.first, playlist.second);
+    playlistrun::runOpeningFrames();
     remove("data/Scene/intro.ch");
     return 0;
 }

@@ -13,11 +13,11 @@
 class TriangleBatch;
 
 // BandRenderer: clears and fills one frame on several threads. The picture's rows are cut into bands of
-// BAND_ROWS rows (more for pictures taller than 480 rows), dealt over SLOTS_PER_THREAD x threads slots; every thread owns some slots, clears its own
-// rows, then walks every triangle of the batch in order and fills only the spans on its rows. Each span is
-// exactly the one a single thread would draw (the mappers step every row's edges the same way whichever rows
-// they fill), so the picture is bit-identical for every thread count and every dealing, and no two threads
-// ever write the same pixel.
+// BAND_ROWS rows (more for pictures taller than 480 rows), dealt over SLOTS_PER_THREAD x threads slots; every
+// thread owns some slots, clears its own rows, then walks every triangle of the batch in order and fills only
+// the spans on its rows. Each span is exactly the one a single thread would draw (the mappers step every row's
+// edges the same way whichever rows they fill), so the picture is bit-identical for every thread count and
+// every dealing, and no two threads ever write the same pixel.
 // The worker threads are started once, in the constructor, and wait between frames. A frame is filled while
 // its triangles are still being made: startFrame wakes the workers (they clear their rows and fill each
 // triangle as the batch publishes it), and finishFrame publishes the rest, fills the caller's own rows and

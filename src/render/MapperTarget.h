@@ -11,7 +11,6 @@ public:
     void setBands(int rows, int count, int index);
     // The same with several bands of the count drawn: those whose bits are set in mask (count <= 64).
     void setBandMask(int rows, int count, unsigned long long mask);
-    bool drawsBand(long long band) const { return band >= 0 && ((bandMask >> (band % bandCount)) & 1u); }
     void swapFloat(float* a, float* b); // exchanges two floats (the vertex sort)
 
     unsigned int* pixels;            // pixel buffer, width x (height + 2) words, row 0 at the top

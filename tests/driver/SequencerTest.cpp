@@ -7,26 +7,17 @@
 #include <sstream>
 #include <string>
 
+#include "../../fuzz/PlaylistRun.h"
 #include "TestFolders.h"
 #include "core/ProblemReport.h"
 #include "driver/Sequencer.h"
 
 namespace {
 
-// The four playlists of one input, separated by lines "----", in the order
-// scene.txt, scenetimesync.txt, scenetransparent.txt, scenebackground.txt.
+// The four playlists of one input, written into folder.
 void writePlaylists(const TempFolder& folder, const std::string& input) {
-    const char* const files[] = {"data/scene.txt", "data/scenetimesync.txt", "data/scenetransparent.txt",
-                                 "data/scenebackground.txt"};
-    const std::string separator = "\n----\n";
-    size_t start = 0;
-    for (const char* file : files) {
-        const size_t end = start <= input.size() ? input.find(separator, start) : std::string::npos;
-        const std::string part =
-            start <= input.size() ? input.substr(start, end - start + (end != std::string::npos)) : std::string();
-        ASSERT_TRUE(folder.write(file, part));
-        start = end == std::string::npos ? input.size() + 1 : end + separator.size();
-    }
+    for (const auto& playlist : playlistrun::splitPlaylists(input))
+        ASSERT_TRUE(folder.write(playlist.first, playlist.second));
 }
 
 } // namespace
@@ -51,20 +42,7 @@ TEST(Sequencer, fuzzRegressionsStartAndRunWithoutFault) {
         writePlaylists(folder, bytes.str());
         const std::string before = std::filesystem::current_path().string();
         ASSERT_EQ(0, chdir(folder.path.c_str()));
-        {
-            Sequencer sequencer;
-            sequencer.createTables();
-            sequencer.createEngine();
-            sequencer.readSceneLists();
-            sequencer.registerScenes();
-            sequencer.readSceneSettings();
-            for (int frame = 0; frame < 3; frame++) {
-                sequencer.startCurrentScene();
-                sequencer.runEngine(25.0f / sequencer.getTimeSync(sequencer.getSceneIndex()));
-                if (sequencer.moveOn())
-                    break;
-            }
-        }
+        playlistrun::runOpeningFrames();
         ASSERT_EQ(0, chdir(before.c_str()));
     }
     EXPECT_GE(files, 2);

@@ -1,0 +1,51 @@
+// The playlists run as the player starts, shared by the playlists fuzz target and the test that replays
+// its findings: one input holds the four playlist files separated by lines "----" (in the order
+// scene.txt, scenetimesync.txt, scenetransparent.txt, scenebackground.txt); the listed scenes are
+// registered, the settings applied, and the first scenes started and run for a frame each.
+#ifndef DEMOPLAY_FUZZ_PLAYLISTRUN_H
+#define DEMOPLAY_FUZZ_PLAYLISTRUN_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/Sequencer.h"
+
+namespace playlistrun {
+
+// (file, text) of each playlist in input; a playlist the input does not reach is empty.
+inline std::vector<std::pair<std::string, std::string>> splitPlaylists(const std::string& input) {
+    const char* const files[] = {"data/scene.txt", "data/scenetimesync.txt", "data/scenetransparent.txt",
+                                 "data/scenebackground.txt"};
+    const std::string separator = "\n----\n";
+    std::vector<std::pair<std::string, std::string>> playlists;
+    size_t start = 0;
+    for (const char* file : files) {
+        const size_t end = start <= input.size() ? input.find(separator, start) : std::string::npos;
+        std::string part =
+            start <= input.size() ? input.substr(start, end - start + (end != std::string::npos)) : std::string();
+        playlists.emplace_back(file, std::move(part));
+        start = end == std::string::npos ? input.size() + 1 : end + separator.size();
+    }
+    return playlists;
+}
+
+// The player's start on the playlists in the working folder's data/, and up to three frames.
+inline void runOpeningFrames() {
+    Sequencer sequencer;
+    sequencer.createTables();
+    sequencer.createEngine();
+    sequencer.readSceneLists();
+    sequencer.registerScenes();
+    sequencer.readSceneSettings();
+    for (int frame = 0; frame < 3; frame++) {
+        sequencer.startCurrentScene();
+        sequencer.runEngine(25.0f / sequencer.getTimeSync(sequencer.getSceneIndex()));
+        if (sequencer.moveOn())
+            break;
+    }
+}
+
+} // namespace playlistrun
+
+#endif
