@@ -251,17 +251,23 @@ void LwoLoader::setCacheWriting(bool enabled) {
 
 // ---------------------------------------------------------------- finding the files
 
-void LwoLoader::derivePaths(String name) {
+// folder + kind + base + extension: a scene naming tens of thousands of meshes
+// derives four such paths for each.
+static String cachePath(const String& folder, const char* kind, const String& base, const char* extension) {
+    return String::join({folder.getBuffer(), kind, base.getBuffer(), extension});
+}
+
+void LwoLoader::derivePaths(const String& name) {
     fileName = name;
     const String folder = StringTools::cutTheBegining(name, '/');
     baseName = StringTools::cutTheBegining(StringTools::cutTheBack(name, '/'), '.');
-    binPath = folder + "/bin/" + baseName + ".bin";
-    vertexPath = folder + "/vertex/" + baseName + ".vertex";
-    vertexePath = folder + "/vertexe/" + baseName + ".vertexe";
-    vertbinPath = folder + "/vertbin/" + baseName + ".vertbin";
+    binPath = cachePath(folder, "/bin/", baseName, ".bin");
+    vertexPath = cachePath(folder, "/vertex/", baseName, ".vertex");
+    vertexePath = cachePath(folder, "/vertexe/", baseName, ".vertexe");
+    vertbinPath = cachePath(folder, "/vertbin/", baseName, ".vertbin");
 }
 
-int LwoLoader::scanLwoFile(String name) {
+int LwoLoader::scanLwoFile(const String& name) {
     derivePaths(name);
     remove(0);
     readVertexList();
@@ -352,7 +358,7 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
     }
 }
 
-int LwoLoader::readCollisionMesh(String path) {
+int LwoLoader::readCollisionMesh(const String& path) {
     WordReader words;
     words.input.dontDefragMemory(1); // one shared word array, sized by readFile
     const int status = readFoundFile(&words.input, path);
@@ -375,7 +381,7 @@ int LwoLoader::readCollisionMesh(String path) {
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
-int LwoLoader::readRenderMesh(String path) {
+int LwoLoader::readRenderMesh(const String& path) {
     WordReader words;
     words.input.dontDefragMemory(1);
     const int status = readFoundFile(&words.input, path);
@@ -510,7 +516,7 @@ int LwoLoader::readRenderMesh(String path) {
 // rejected before anything is allocated, so the loader falls back to the text
 // mesh and rewrites the cache. A complete cache written from another source is
 // still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
-int LwoLoader::readBinList(String path) {
+int LwoLoader::readBinList(const String& path) {
     Binary cache;
     const int status = readFoundFile(&cache, path);
     if (status != FileTools::DONE)

@@ -41,12 +41,12 @@ public:
     LwoLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
     ~LwoLoader(); // frees everything owned, never a texture
 
-    int scanLwoFile(String name);       // derive paths, load; always returns 1
-    void readVertexList();              // .vertex, else .vertbin, else .vertexe
-    int readBinList(String path);       // load a .vertbin; 1 only when complete
-    int readCollisionMesh(String path); // load a .vertex; the file status (1 read)
-    int readRenderMesh(String path);    // load a .vertexe, write its .vertbin; status
-    void setCacheWriting(bool enabled); // false: no .vertbin, no texture cache written
+    int scanLwoFile(const String& name);       // derive paths, load; always returns 1
+    void readVertexList();                     // .vertex, else .vertbin, else .vertexe
+    int readBinList(const String& path);       // load a .vertbin; 1 only when complete
+    int readCollisionMesh(const String& path); // load a .vertex; the file status (1 read)
+    int readRenderMesh(const String& path);    // load a .vertexe, write its .vertbin; status
+    void setCacheWriting(bool enabled);        // false: no .vertbin, no texture cache written
 
     // preparation (load time)
     void makeNormalsWithDistanceCollision(int polygonCount); // object-space plane of every polygon
@@ -131,7 +131,7 @@ public:
 private:
     void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY,
                     FloatArrayList* sourceZ);                 // rotated = source * m
-    void derivePaths(String name);                            // baseName and the four cache paths
+    void derivePaths(const String& name);                     // baseName and the four cache paths
     void allocateGeometry(int vertexCount, int polygonCount); // positions and corner arrays, zero
     void allocateSurfaces(int polygonCount);                  // colour, texture and coordinate lists
     void allocateCollisionArrays(int vertexCount, int polygonCount);

@@ -3,6 +3,7 @@
 #include "assets/LwsLoader.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/FloatLinkedList.h"
@@ -31,23 +32,20 @@ std::string keyOf(const String& name) {
     return name.getBuffer() != nullptr ? std::string(name.getBuffer()) : std::string();
 }
 
-// The text after the last separator; the whole text when there is none.
-String afterLast(const String& text, char separator) {
-    const char* buffer = text.getBuffer();
-    if (buffer == nullptr)
-        return String("");
-    const char* cut = std::strrchr(buffer, separator);
-    return String(cut != nullptr ? cut + 1 : buffer);
+// The part of a path after its last '/' or '\\'; the whole path without either.
+const char* fileNamePart(const char* path) {
+    const char* part = path;
+    for (const char* at = path; *at != 0; at++)
+        if (*at == '/' || *at == '\\')
+            part = at + 1;
+    return part;
 }
 
 // The text up to (not including) its last '.'; the whole text without one.
-String withoutExtension(const String& text) {
-    const char* buffer = text.getBuffer();
-    if (buffer == nullptr)
-        return String("");
-    const char* dot = std::strrchr(buffer, '.');
+String withoutExtension(const char* text) {
+    const char* dot = std::strrchr(text, '.');
     String result;
-    result.setString(buffer, dot != nullptr ? static_cast<int>(dot - buffer) : text.getLength());
+    result.setString(text, dot != nullptr ? static_cast<int>(dot - text) : static_cast<int>(std::strlen(text)));
     return result;
 }
 
@@ -373,16 +371,19 @@ bool LwsLoader::readObject(const char* word) {
     if (path.getBuffer() == nullptr)
         return true;
 
-    String fileName = path;
-    String nodeName = path;
+    String fileName;
+    String nodeName;
     if (load) {
         // The file name is the part after the last '/' or '\\', whichever the
         // dialect: authors write either separator in both. A path without
         // either is a bare file name.
-        const String file = afterLast(afterLast(path, '/'), '\\');
-        fileName = String(kObjectFolder) + file;
-        nodeName = withoutExtension(afterLast(afterLast(file, '/'), '\\'));
+        const char* file = fileNamePart(path.getBuffer());
+        fileName = String::join({kObjectFolder, file});
+        nodeName = withoutExtension(file);
         objectFiles->addLast(fileName);
+    } else {
+        nodeName = path;
+        fileName = std::move(path);
     }
 
     Object3d* node = findNode(nodeName);
@@ -391,7 +392,7 @@ bool LwsLoader::readObject(const char* word) {
     if (node == nullptr)
         return true;
     currentNode = node;
-    currentInstance = node->addLwoObject(fileName, null, String(""), node);
+    currentInstance = node->addLwoObject(fileName, null, String(), node); // no group name: the instance's own
     return true;
 }
 

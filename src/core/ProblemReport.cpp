@@ -1,16 +1,33 @@
 #include "core/ProblemReport.h"
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
-#include <set>
-#include <utility>
+#include <unordered_set>
 
 namespace {
 
+using Problems = std::vector<ProblemReport::Problem>;
+
+// The problems already recorded, kept as positions in the list: a run may
+// report tens of thousands (a scene naming that many missing meshes), and a
+// second copy of every text would double what the report holds.
+struct SamePosition {
+    const Problems* problems;
+    size_t operator()(size_t at) const {
+        const ProblemReport::Problem& problem = (*problems)[at];
+        const std::hash<std::string> hash;
+        return hash(problem.file) * 31 + hash(problem.text);
+    }
+    bool operator()(size_t a, size_t b) const {
+        return (*problems)[a].file == (*problems)[b].file && (*problems)[a].text == (*problems)[b].text;
+    }
+};
+
 struct ReportState {
     std::mutex lock;
-    std::vector<ProblemReport::Problem> problems;
-    std::set<std::pair<std::string, std::string>> seen;
+    Problems problems;
+    std::unordered_set<size_t, SamePosition, SamePosition> seen{16, SamePosition{&problems}, SamePosition{&problems}};
     std::string program = "demoplay";
     bool echo = true;
 };
@@ -25,9 +42,11 @@ ReportState& state() {
 void ProblemReport::add(const std::string& file, const std::string& text) {
     ReportState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.seen.insert(std::make_pair(file, text)).second)
-        return;
     s.problems.push_back(Problem{file, text});
+    if (!s.seen.insert(s.problems.size() - 1).second) {
+        s.problems.pop_back();
+        return;
+    }
     if (s.echo)
         std::fprintf(stderr, "%s: %s: %s\n", s.program.c_str(), file.c_str(), text.c_str());
 }
@@ -48,6 +67,6 @@ const std::vector<ProblemReport::Problem>& ProblemReport::problems() {
 
 void ProblemReport::clear() {
     std::lock_guard<std::mutex> guard(state().lock);
-    state().problems.clear();
     state().seen.clear();
+    state().problems.clear();
 }

@@ -1,5 +1,6 @@
 #include "core/String.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,27 @@ String& String::operator=(String&& other) noexcept {
     return *this;
 }
 
+String String::join(std::initializer_list<const char*> pieces) {
+    size_t total = 0;
+    for (const char* piece : pieces)
+        total += piece != nullptr ? strlen(piece) : 0;
+    String joined;
+    char* text = total < INT_MAX ? static_cast<char*>(malloc(total + 1)) : nullptr;
+    if (text == nullptr)
+        return joined;
+    size_t at = 0;
+    for (const char* piece : pieces) {
+        if (piece == nullptr)
+            continue;
+        const size_t length = strlen(piece);
+        memcpy(text + at, piece, length);
+        at += length;
+    }
+    text[at] = 0;
+    joined.adopt(text, static_cast<int>(total));
+    return joined;
+}
+
 String String::operator+(const String& right) const {
     String joined;
     if (buffer != nullptr && right.buffer != nullptr) {
@@ -115,8 +137,15 @@ String String::operator+(const String& right) const {
     return joined;
 }
 
+// Joined in one allocation: no String is made of right first (paths are built
+// from such pieces by the thousand while a scene loads).
 String String::operator+(const char* right) const {
-    return *this + String(right);
+    if (right == nullptr)
+        return *this;
+    const int rightLength = StringTools::sizeOfStringWithOutEndNull(right);
+    String joined;
+    joined.adopt(StringTools::addStringTwoString(buffer, length, right, rightLength), length + rightLength);
+    return joined;
 }
 
 String& String::operator+=(const NewRow&) {
@@ -144,7 +173,11 @@ String& String::operator+=(const String& right) {
 }
 
 String& String::operator+=(const char* right) {
-    return *this += String(right);
+    if (right == nullptr)
+        return *this;
+    const int rightLength = StringTools::sizeOfStringWithOutEndNull(right);
+    adopt(StringTools::addStringTwoString(buffer, length, right, rightLength), length + rightLength);
+    return *this;
 }
 
 bool String::operator==(const String& other) const {

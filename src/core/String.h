@@ -1,6 +1,8 @@
 #ifndef DEMOPLAY_CORE_STRING_H
 #define DEMOPLAY_CORE_STRING_H
 
+#include <initializer_list>
+
 class NewRow;
 
 // String: an owned, NUL-terminated text with its length, passed by value.
@@ -19,6 +21,9 @@ public:
     String& operator=(const String& other);     // deep copy; assigning a String to itself keeps it intact
     String& operator=(String&& other) noexcept; // takes over other's buffer
 
+    // The pieces one after another, made in one allocation (a null piece adds nothing);
+    // always a text, "" when every piece is empty. Paths are joined so by the thousand.
+    static String join(std::initializer_list<const char*> pieces);
     String operator+(const String& right) const; // joined text in a fresh buffer; no text + no text = no text
     String operator+(const char* right) const;   // as above with a plain text
     String& operator+=(const NewRow& row);       // appends a line feed (10)

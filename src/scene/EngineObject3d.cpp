@@ -55,10 +55,6 @@ EngineObject3d::~EngineObject3d() {
 
 void EngineObject3d::reset() {
     clear();
-    Matris::clear4x4Matris(chainPivotRotationZ);
-    Matris::clear4x4Matris(chainPivotRotationY);
-    Matris::clear4x4Matris(chainPivotRotationX);
-    Matris::clear4x4Matris(chainPivotRotation);
     Matris::clear4x4Matris(chainZ);
     Matris::clear4x4Matris(chainY);
     Matris::clear4x4Matris(chainX);
@@ -67,16 +63,12 @@ void EngineObject3d::reset() {
     Matris::clear4x4Matris(chainMatrix);
     Matris::clear4x4Matris(viewMatrix);
     Matris::clear4x4Matris(worldMatrix);
-    Matris::clear4x4Matris(pivotRotationZ);
-    Matris::clear4x4Matris(pivotRotationY);
-    Matris::clear4x4Matris(pivotRotationX);
     Matris::clear4x4Matris(pivotRotation);
     Matris::clear4x4Matris(rotationZ);
     Matris::clear4x4Matris(rotationY);
     Matris::clear4x4Matris(rotationX);
     Matris::clear4x4Matris(pivotMatrix);
     Matris::clear4x4Matris(positionMatrix);
-    Matris::clear4x4Matris(work);
     Matris::clear4x4Matris(inverseRest);
     camera = nullptr;
     nullObject = true;
@@ -278,7 +270,8 @@ void EngineObject3d::startSplineOrLinearHandler() {
     evaluateMotion(true);
     // Built once, from the motion current at the first evaluation.
     if (pivotRotationPending) {
-        buildPivotRotation(pivotRotationZ, pivotRotationY, pivotRotationX, pivotRotation);
+        float z[4][4], y[4][4], x[4][4];
+        buildPivotRotation(z, y, x, pivotRotation);
         pivotRotationPending = false;
     }
     Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
@@ -511,10 +504,10 @@ void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
-    if (pivotRotationPending) {
-        buildPivotRotation(chainPivotRotationZ, chainPivotRotationY, chainPivotRotationX, chainPivotRotation);
-        pivotRotationPending = false;
-    }
+    // The chain products use no pivot rotation, but the flag is shared: a chain
+    // evaluated before the node pass (never so in a frame) leaves the node set's
+    // pivot rotation at the identity.
+    pivotRotationPending = false;
     Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
                                   positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
 }
@@ -552,8 +545,9 @@ void EngineObject3d::calculateParentObject3dChild(EngineObject3d* parent) {
 }
 
 void EngineObject3d::calculateParentLight(EngineObject3d* parent) {
-    Matris::mul4x4Matris(chainMatrix, parent->chainMatrix, work);
-    Matris::copy4x4Matris(work, chainMatrix);
+    float product[4][4];
+    Matris::mul4x4Matris(chainMatrix, parent->chainMatrix, product);
+    Matris::copy4x4Matris(product, chainMatrix);
 }
 
 void EngineObject3d::calculateParentCamera(EngineObject3d* parent) {

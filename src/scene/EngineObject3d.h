@@ -118,19 +118,17 @@ public:
     void updateBoneMatrix(); // skinning matrices of the object
     void handleBones();      // blend rest vertices into boneX/Y/Z
 
-    // Matrices
-    float chainPivotRotationZ[4][4], chainPivotRotationY[4][4], chainPivotRotationX[4][4];
-    float chainPivotRotation[4][4];                                         // Z * X * Y of the pivot angles
-    float chainZ[4][4], chainY[4][4], chainX[4][4];                         // bank, heading, pitch
-    float chainPivot[4][4], chainPosition[4][4];                            // T(-pivot), T(position)
-    float chainMatrix[4][4];                                                // result of a cross-node chain
-    float viewMatrix[4][4];                                                 // instance (or world) to camera
-    float worldMatrix[4][4];                                                // local, then world transform
-    float pivotRotationZ[4][4], pivotRotationY[4][4], pivotRotationX[4][4]; // node set
-    float pivotRotation[4][4];
+    // Matrices. Only what lasts from one call to the next is kept here: a scene may
+    // hold hundreds of thousands of instances, and the temporaries of the products
+    // (the pivot angles' elementary rotations, the light chain's product) are locals.
+    float chainZ[4][4], chainY[4][4], chainX[4][4]; // chain set: bank, heading, pitch
+    float chainPivot[4][4], chainPosition[4][4];    // T(-pivot), T(position)
+    float chainMatrix[4][4];                        // result of a cross-node chain
+    float viewMatrix[4][4];                         // instance (or world) to camera
+    float worldMatrix[4][4];                        // local, then world transform
+    float pivotRotation[4][4];                      // node set: Z * X * Y of the pivot angles, built once
     float rotationZ[4][4], rotationY[4][4], rotationX[4][4];
     float pivotMatrix[4][4], positionMatrix[4][4];
-    float work[4][4];        // temporary of the light chain
     float inverseRest[4][4]; // bone: inverse rest transform
 
     // Item state

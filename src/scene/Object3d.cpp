@@ -39,13 +39,15 @@ static String instanceNameOf(const String& path) {
     const char* text = path.getBuffer();
     const char* slash = text != nullptr ? std::strrchr(text, '/') : nullptr;
     const char* dot = slash != nullptr ? std::strrchr(slash + 1, '.') : nullptr;
-    String name("");
+    String name;
     if (dot != nullptr)
         name.setString(slash + 1, static_cast<int>(dot - (slash + 1)));
+    else
+        name.setString("", 0);
     return name;
 }
 
-EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String groupName, Object3d* owner) {
+EngineObject3d* Object3d::addLwoObject(const String& path, bool nullObject, const String& groupName, Object3d* owner) {
     EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -70,23 +72,23 @@ EngineObject3d* Object3d::addLwoObject(String path, bool nullObject, String grou
     return appendInstance(instance, name, groupName);
 }
 
-EngineObject3d* Object3d::addLightObject(String name, String groupName, EngineObject3d* instance) {
+EngineObject3d* Object3d::addLightObject(const String& name, const String& groupName, EngineObject3d* instance) {
     if (instance == nullptr)
         return nullptr;
     instance->setNullObject();
     return appendInstance(instance, name, groupName);
 }
 
-EngineObject3d* Object3d::addBoneObject(String name, String groupName, EngineObject3d* instance) {
+EngineObject3d* Object3d::addBoneObject(const String& name, const String& groupName, EngineObject3d* instance) {
     return addLightObject(name, groupName, instance);
 }
 
-EngineObject3d* Object3d::addCameraObject(String name, String groupName, EngineObject3d* instance) {
+EngineObject3d* Object3d::addCameraObject(const String& name, const String& groupName, EngineObject3d* instance) {
     return addLightObject(name, groupName, instance);
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-EngineObject3d* Object3d::appendInstance(EngineObject3d* instance, String name, String groupName) {
+EngineObject3d* Object3d::appendInstance(EngineObject3d* instance, const String& name, const String& groupName) {
     instance->name = name;
     instance->groupName = groupName.getLength() > 0 ? groupName : name + "Group";
     if (instance->owner == nullptr)
@@ -115,7 +117,7 @@ EngineObject3d* Object3d::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-EngineObject3d* Object3d::getObject3dChildByName(String name) {
+EngineObject3d* Object3d::getObject3dChildByName(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)

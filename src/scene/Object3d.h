@@ -33,20 +33,21 @@ public:
     ~Object3d(); // deletes the instances
 
     // Building (scene parser)
-    EngineObject3d* addLwoObject(String path, bool nullObject, String groupName, Object3d* owner); // kind 1
-    EngineObject3d* addLightObject(String name, String groupName, EngineObject3d* instance);       // takes it
-    EngineObject3d* addBoneObject(String name, String groupName, EngineObject3d* instance);        // takes it
-    EngineObject3d* addCameraObject(String name, String groupName, EngineObject3d* instance);      // takes it
-    void addExludeLight(int first, int second);           // stored, not evaluated
-    void setRoot(EngineObject3d* instance);               // the first instance by default
-    EngineObject3d* getObject3dChildByName(String name);  // null when unknown
-    void setTransparent(String name, bool flag);          // one instance by name
-    void setAnimSpeed(float speed);                       // node and every instance
-    void resizeTree();                                    // drops work arrays, pair lists
-    void correctParentName();                             // node-level parents, bone rest
-    void createBones();                                   // skin info, bone chains
-    void setMotion3d(String name);                        // every instance switches
-    void forceResetTimeForSplineOrLinearHandler(float t); // restart every motion; node clock = t
+    EngineObject3d* addLwoObject(const String& path, bool nullObject, const String& groupName,
+                                 Object3d* owner);                                                          // kind 1
+    EngineObject3d* addLightObject(const String& name, const String& groupName, EngineObject3d* instance);  // takes it
+    EngineObject3d* addBoneObject(const String& name, const String& groupName, EngineObject3d* instance);   // takes it
+    EngineObject3d* addCameraObject(const String& name, const String& groupName, EngineObject3d* instance); // takes it
+    void addExludeLight(int first, int second);                 // stored, not evaluated
+    void setRoot(EngineObject3d* instance);                     // the first instance by default
+    EngineObject3d* getObject3dChildByName(const String& name); // null when unknown
+    void setTransparent(String name, bool flag);                // one instance by name
+    void setAnimSpeed(float speed);                             // node and every instance
+    void resizeTree();                                          // drops work arrays, pair lists
+    void correctParentName();                                   // node-level parents, bone rest
+    void createBones();                                         // skin info, bone chains
+    void setMotion3d(String name);                              // every instance switches
+    void forceResetTimeForSplineOrLinearHandler(float t);       // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startSplineOrLinearHandler();                                          // motions, then scale pass
@@ -88,7 +89,8 @@ private:
     Object3d(const Object3d&) = delete;
     Object3d& operator=(const Object3d&) = delete;
 
-    EngineObject3d* appendInstance(EngineObject3d* instance, String name, String groupName); // list, root, tree
+    EngineObject3d* appendInstance(EngineObject3d* instance, const String& name,
+                                   const String& groupName);                 // list, root, tree
     int instanceCount();                                                     // slots of the instance list
     EngineObject3d* instanceAt(int index);                                   // 0-based, null when empty
     void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product

@@ -82,6 +82,37 @@ TEST(String, joinsWithBothEmptyForms) {
     EXPECT_STREQ("abc", abc.getBuffer()); // operands are unchanged
 }
 
+// A plain text joins like a String of it: null counts as no text, "" as the empty text.
+TEST(String, joinsPlainTextsLikeStrings) {
+    const char* noText = nullptr;
+    String none;
+    String abc("abc");
+    EXPECT_STREQ("x", (none + "x").getBuffer());
+    EXPECT_STREQ("", (none + "").getBuffer());
+    EXPECT_EQ(nullptr, (none + noText).getBuffer());
+    EXPECT_STREQ("abc", (abc + noText).getBuffer());
+    EXPECT_EQ(5, (abc + "de").getLength());
+    String grown;
+    grown += noText;
+    EXPECT_EQ(nullptr, grown.getBuffer());
+    grown += "";
+    EXPECT_STREQ("", grown.getBuffer());
+    grown += "ab";
+    grown += "c";
+    EXPECT_STREQ("abc", grown.getBuffer());
+    EXPECT_EQ(3, grown.getLength());
+}
+
+TEST(String, joinMakesOneTextOfThePieces) {
+    EXPECT_STREQ("data/object/vertex/ship.vertex",
+                 String::join({"data/object", "/vertex/", "ship", ".vertex"}).getBuffer());
+    EXPECT_STREQ("/bin/.bin", String::join({nullptr, "/bin/", nullptr, ".bin"}).getBuffer());
+    const String nothing = String::join({nullptr, ""});
+    ASSERT_NE(nullptr, nothing.getBuffer());
+    EXPECT_EQ(0, nothing.getLength());
+    EXPECT_EQ(18, String::join({"data/object/", "m1.lwo"}).getLength());
+}
+
 TEST(String, appendsNewRowAndNumbers) {
     String s;
     s += NewRow();
