@@ -23,9 +23,13 @@ namespace {
 
 bool preferCaches = true; // a run-wide choice made by the player before loading
 
-bool exists(const std::string& path) {
+bool exists(const char* path) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    return ::stat(path, &info) == 0;
+}
+
+bool exists(const std::string& path) {
+    return exists(path.c_str());
 }
 
 // ASCII lower case, the folding strcasecmp does in the C locale.
@@ -330,37 +334,38 @@ int Loader::writeCache(StringInput* text, const String& path) {
 }
 
 bool Loader::locateFile(const String& path, String* found) {
-    *found = path;
     if (path.getLength() == 0)
         return false;
-    const std::string written(path.getBuffer(), path.getLength());
+    const char* text = path.getBuffer();
+    const char* lastSlash = std::strrchr(text, '/');
     // Most files are in a folder that exists as written: its listing answers
     // for them (a cache not made yet, a mesh kind not used, a name in other
     // letter case) without walking the path folder by folder.
-    const size_t slash = written.rfind('/');
-    if (slash != std::string::npos && slash > 0 && slash + 1 < written.size()) {
-        const std::string folder = written.substr(0, slash);
-        const std::string part = written.substr(slash + 1);
+    if (lastSlash != nullptr && lastSlash != text && lastSlash[1] != 0) {
+        const std::string folder(text, static_cast<size_t>(lastSlash - text));
+        const std::string part(lastSlash + 1);
         struct stat info;
         if (statFolder(folder, &info)) {
             std::string entry;
             if (!answerFromListing(info, part, &entry)) {
-                if (exists(written)) {
+                if (exists(text)) {
                     listIfUnlisted(folder, info);
+                    *found = path;
                     return true;
                 }
                 entry = findListedEntry(folder, info, part);
             }
             if (entry.empty())
                 return false;
-            if (entry != part)
-                *found = String((folder + "/" + entry).c_str());
+            *found = entry != part ? String((folder + "/" + entry).c_str()) : path;
             return true;
         }
         // no such folder as written: only its letter case can differ
-    } else if (exists(written)) {
+    } else if (exists(text)) {
+        *found = path;
         return true;
     }
+    const std::string written(text, static_cast<size_t>(path.getLength()));
     std::string resolved;
     if (!resolveParts(written, countParts(written), &resolved))
         return false;
@@ -370,8 +375,7 @@ bool Loader::locateFile(const String& path, String* found) {
 
 String Loader::findFile(const String& path) {
     String found;
-    locateFile(path, &found);
-    return found;
+    return locateFile(path, &found) ? found : path;
 }
 
 // Caches are written only below the working folder: a scene or mesh naming its

@@ -18,8 +18,8 @@ public:
     // folder and the file are matched ignoring case, one level at a time; the
     // path unchanged when some part matches nothing.
     static String findFile(const String& path);
-    // The same search, telling whether a file was found: false (found then
-    // holds the path as written) spares the caller an open bound to fail.
+    // The same search, telling whether a file was found (found is set only
+    // then): false spares the caller an open bound to fail.
     static bool locateFile(const String& path, String* found);
     // For a file about to be written: its folders resolved as above, and the
     // file name matched ignoring case only when such a file already exists.

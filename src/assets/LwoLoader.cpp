@@ -36,16 +36,6 @@ const int kPolygonRecordWords = 7; // "Points" "Point1:" a "Point2:" b "Point3:"
 const int kTextureRecordWords = 2; // "TextureName" name
 const int kWeightRecordWords = 3;  // index ":" weight
 
-// A mesh file read through its case-forgiving lookup; a file the lookup did not
-// find is not opened (a scene naming thousands of absent meshes tries three
-// kinds for each).
-template <class Reader> int readFoundFile(Reader* reader, const String& path) {
-    String found;
-    if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
-    return reader->readFile(found);
-}
-
 // Hands out the words of a text mesh and keeps a lower bound of the characters
 // consumed (each word and at least one separator), so that a count can be
 // checked against the characters that remain.
@@ -274,6 +264,9 @@ int LwoLoader::scanLwoFile(const String& name) {
     return 1;
 }
 
+// Each kind's file is looked up (case-forgiving) before its reader is made, and a
+// file the lookup did not find is not opened: a scene naming thousands of absent
+// meshes tries three kinds for each.
 void LwoLoader::readVertexList() {
     format = FORMAT_COLLISION;
     if (readCollisionMesh(vertexPath) == FileTools::DONE)
@@ -359,9 +352,12 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
 }
 
 int LwoLoader::readCollisionMesh(const String& path) {
+    String found;
+    if (!Loader::locateFile(path, &found))
+        return FileTools::CANNOT_OPEN;
     WordReader words;
     words.input.dontDefragMemory(1); // one shared word array, sized by readFile
-    const int status = readFoundFile(&words.input, path);
+    const int status = words.input.readFile(found);
     if (status != FileTools::DONE)
         return status;
     remove(0);
@@ -382,9 +378,12 @@ int LwoLoader::readCollisionMesh(const String& path) {
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
 int LwoLoader::readRenderMesh(const String& path) {
+    String found;
+    if (!Loader::locateFile(path, &found))
+        return FileTools::CANNOT_OPEN;
     WordReader words;
     words.input.dontDefragMemory(1);
-    const int status = readFoundFile(&words.input, path);
+    const int status = words.input.readFile(found);
     if (status != FileTools::DONE)
         return status;
     remove(0);
@@ -517,8 +516,11 @@ int LwoLoader::readRenderMesh(const String& path) {
 // mesh and rewrites the cache. A complete cache written from another source is
 // still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
 int LwoLoader::readBinList(const String& path) {
+    String found;
+    if (!Loader::locateFile(path, &found))
+        return FileTools::CANNOT_OPEN;
     Binary cache;
-    const int status = readFoundFile(&cache, path);
+    const int status = cache.readFile(found);
     if (status != FileTools::DONE)
         return status;
     // One sequential walk splits the stream into its int, float and text

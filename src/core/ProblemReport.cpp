@@ -3,33 +3,33 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
-using Problems = std::vector<ProblemReport::Problem>;
-
-// The problems already recorded, kept as positions in the list: a run may
-// report tens of thousands (a scene naming that many missing meshes), and a
-// second copy of every text would double what the report holds.
-struct SamePosition {
-    const Problems* problems;
-    size_t operator()(size_t at) const {
-        const ProblemReport::Problem& problem = (*problems)[at];
-        const std::hash<std::string> hash;
-        return hash(problem.file) * 31 + hash(problem.text);
-    }
-    bool operator()(size_t a, size_t b) const {
-        return (*problems)[a].file == (*problems)[b].file && (*problems)[a].text == (*problems)[b].text;
-    }
-};
+// The problems already recorded, found by the hash of their file and text and
+// kept as positions in the list: a run may report tens of thousands (a scene
+// naming that many missing meshes), and a second copy of every text would
+// double what the report holds.
+size_t hashOf(const std::string& file, const std::string& text) {
+    const std::hash<std::string> hash;
+    return hash(file) * 31 + hash(text);
+}
 
 struct ReportState {
     std::mutex lock;
-    Problems problems;
-    std::unordered_set<size_t, SamePosition, SamePosition> seen{16, SamePosition{&problems}, SamePosition{&problems}};
+    std::vector<ProblemReport::Problem> problems;
+    std::unordered_multimap<size_t, size_t> seen; // hash -> position in problems
     std::string program = "demoplay";
     bool echo = true;
+
+    bool recorded(size_t hash, const std::string& file, const std::string& text) const {
+        const auto same = seen.equal_range(hash);
+        for (auto at = same.first; at != same.second; ++at)
+            if (problems[at->second].file == file && problems[at->second].text == text)
+                return true;
+        return false;
+    }
 };
 
 ReportState& state() {
@@ -42,11 +42,11 @@ ReportState& state() {
 void ProblemReport::add(const std::string& file, const std::string& text) {
     ReportState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.problems.push_back(Problem{file, text});
-    if (!s.seen.insert(s.problems.size() - 1).second) {
-        s.problems.pop_back();
+    const size_t hash = hashOf(file, text);
+    if (s.recorded(hash, file, text))
         return;
-    }
+    s.problems.push_back(Problem{file, text});
+    s.seen.emplace(hash, s.problems.size() - 1);
     if (s.echo)
         std::fprintf(stderr, "%s: %s: %s\n", s.program.c_str(), file.c_str(), text.c_str());
 }
