@@ -24,6 +24,7 @@
 #include "core/BinaryInput.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
+#include "core/HugePageHeap.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -610,6 +611,7 @@ int inspectScene(const std::string& given) {
 } // namespace
 
 int main(int argc, char** argv) {
+    HugePageHeap::reserve(size_t(1) << 30); // a demo check loads every scene, a few kilobytes per line
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);
