@@ -2,7 +2,8 @@
 // demoplay-make-stress (tools/stress/StressScene.h): object lines naming different meshes,
 // AddNullObject lines of one node, chains of lights and of nulls with the camera below the
 // last, and a chain of bones of one mesh. Every case reports "per_item", the time divided
-// by the number of items: it stays flat as N grows when the cost is linear in N.
+// by the number of items: it stays flat as N grows when the cost is linear in N. The load
+// cases also report "heap_per_item", the bytes of heap a loaded scene keeps per item.
 //
 // Scene files are written into a scratch folder that the benchmark works in. Meshes of the
 // object scenes are put into the registry beforehand (as the inspector does), so that the
@@ -10,6 +11,7 @@
 // One thread, one core.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +27,19 @@
 #include "assets/SGI.h"
 #include "core/Binary.h"
 #include "core/FloatArrayList.h"
+#include "core/HugePageHeap.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "core/ProblemReport.h"
 #include "engine/Scene3d.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
+
+// The heap the player loads into (huge pages where offered), made before any case runs.
+[[maybe_unused]] const bool heapAsThePlayers = HugePageHeap::reserve(size_t(1) << 30);
 
 // A scratch demo folder (data/Scene, data/object/...) the process works in from the first use.
 class ScratchDemo {
@@ -100,6 +107,26 @@ void reportPerItem(benchmark::State& state, int items) {
         static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Heap bytes in use (glibc's count of the blocks handed out); 0 where unknown.
+size_t heapInUse() {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+// "heap_per_item": the heap one more (untimed) load of the scene keeps, per item,
+// the world's registries as they are.
+void reportHeapPerItem(benchmark::State& state, LoadedScene* world, const char* path, int items) {
+    delete world->scene;
+    world->scene = nullptr;
+    const size_t before = heapInUse();
+    world->load(path);
+    const size_t after = heapInUse();
+    state.counters["heap_per_item"] = after > before ? static_cast<double>(after - before) / items : 0.0;
+}
+
 bool writeScene(benchmark::State& state, const std::string& path, const std::string& text) {
     if (!ScratchDemo::get().ok() || !ScratchDemo::get().writeFile(path, text)) {
         state.SkipWithError("cannot write the scene into the scratch folder");
@@ -122,8 +149,37 @@ void BM_SceneLoad_Objects(benchmark::State& state) {
         benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
     }
     reportPerItem(state, n);
+    reportHeapPerItem(state, &world, "data/Scene/objects.lws", n);
 }
 BENCHMARK(BM_SceneLoad_Objects)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The same lines with every mesh missing: each line looks for three kinds of mesh
+// file, keeps an empty mesh record and reports the mesh (quietly here). Every
+// load starts from empty registries, as the first load of a demo does.
+void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!writeScene(state, "data/Scene/missing.lws", stress::objectsScene(n)))
+        return;
+    ProblemReport::setEcho(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProblemReport::clear();
+        LoadedScene* world = new LoadedScene();
+        state.ResumeTiming();
+        world->load("data/Scene/missing.lws");
+        benchmark::DoNotOptimize(world->scene->sceneNodes->getSize());
+        state.PauseTiming();
+        delete world;
+        state.ResumeTiming();
+    }
+    reportPerItem(state, n);
+    ProblemReport::clear();
+    LoadedScene world;
+    reportHeapPerItem(state, &world, "data/Scene/missing.lws", n);
+    ProblemReport::clear();
+    ProblemReport::setEcho(true);
+}
+BENCHMARK(BM_SceneLoad_MissingMeshes)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 // N AddNullObject lines of one name: one node with N instances.
 void BM_SceneLoad_Instances(benchmark::State& state) {
@@ -136,6 +192,7 @@ void BM_SceneLoad_Instances(benchmark::State& state) {
         benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
     }
     reportPerItem(state, n);
+    reportHeapPerItem(state, &world, "data/Scene/instances.lws", n);
 }
 BENCHMARK(BM_SceneLoad_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
