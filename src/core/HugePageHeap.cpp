@@ -64,7 +64,8 @@ bool HugePageHeap::reserve(size_t bytes) {
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + (64u << 20)));
     mallopt(M_TOP_PAD, static_cast<int>(bytes));
-    void* growth = malloc(mallinfo2().keepcost + 64 * 1024);
+    // volatile: a compiler may drop a malloc whose block is only freed
+    void* volatile growth = malloc(mallinfo2().keepcost + 64 * 1024);
     mallopt(M_TOP_PAD, kDefaultTopPad); // later growth asks for no more than usual
     free(growth);
     const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
