@@ -20,10 +20,7 @@ Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textu
       instances(new ObjectArrayList<EngineObject3d>()), sceneNodes(sceneNodes),
       excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
       transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false),
-      positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {
-    for (int i = 0; i < 3; i++)
-        Matris::clear4x4Matris(scratch[i]);
-}
+      positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {}
 
 Object3d::~Object3d() {
     deletePairs();
@@ -324,8 +321,8 @@ void Object3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
 
 // Q = C * P; C = C * T(Q's translation): the parent moves the child's position only.
 void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child) {
-    float(*q)[4] = scratch[0];
-    float(*t)[4] = scratch[1];
+    float q[4][4];
+    float t[4][4];
     Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, q);
     Matris::clear4x4Matris(t);
     t[3][0] = q[3][0];
@@ -336,7 +333,7 @@ void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObj
 
 // A child of a camera follows the camera's inverse (its view of the world).
 void Object3d::calculateParentCamera(EngineObject3d* parent, EngineObject3d* child) {
-    float(*inverse)[4] = scratch[2];
+    float inverse[4][4];
     Matris::copy4x4Matris(parent->worldMatrix, inverse);
     Matris::inverse4x4Matris(inverse);
     Matris::mul4x4MatrisParentCamera(child->worldMatrix, inverse, child->worldMatrix);

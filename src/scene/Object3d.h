@@ -73,7 +73,6 @@ public:
     ObjectArrayList<EngineObject3d>* instances;   // owned, insertion order
     ObjectArrayList<Object3d>* sceneNodes;        // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights; // owned
-    float scratch[3][4][4];                       // parent product work space
     ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
     float animSpeed;                              // multiplies every time step
     EngineObject3d** transformPairs;              // new[]: parent, child, ... (mode 0)
