@@ -1,6 +1,7 @@
 #include "render/BandRenderer.h"
 
 #include "render/TriangleBatch.h"
+#include "render/TriangleWalk.h"
 
 #include <chrono>
 #include <cstddef>
@@ -221,17 +222,6 @@ void BandRenderer::workerLoop(int share) {
     }
 }
 
-bool BandRenderer::ownsARow(unsigned long long mask, int bandRows, int yFirst, int yEnd) const {
-    const int band = yFirst / bandRows;
-    int slot = band % slotCount;
-    for (int start = band * bandRows; start < yEnd; start += bandRows) {
-        if ((mask >> slot) & 1u)
-            return true;
-        slot = slot + 1 == slotCount ? 0 : slot + 1;
-    }
-    return false;
-}
-
 void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
     // Screen row y (0 = bottom) is buffer row height - 1 - y; bands are counted in screen rows.
     for (int first = 0; first < f.height; first += f.bandRows) {
@@ -276,7 +266,8 @@ void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask,
         const int yFirst = rows[2 * i] > 0 ? rows[2 * i] : 0, yEnd = rows[2 * i + 1];
         if (yEnd <= yFirst)
             continue;
-        if (threadCount > 1 && yEnd - yFirst < period && !ownsARow(mask, f.bandRows, yFirst, yEnd))
+        if (threadCount > 1 && yEnd - yFirst < period &&
+            !TriangleWalk::anyBandInMask(mask, f.bandRows, slotCount, yFirst, yEnd))
             continue;
         TPolytri t = triangles[i];
         if (blended[i] != 0)

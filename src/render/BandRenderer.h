@@ -67,9 +67,7 @@ private:
     void clearShare(const Frame& f, unsigned long long mask); // depth (and pixels) of the share's rows
     void bindShare(const Frame& f, int share, unsigned long long mask);
     void fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first,
-                   std::size_t end); // triangles first ... end - 1 on the rows of mask
-    bool ownsARow(unsigned long long mask, int bandRows, int yFirst,
-                  int yEnd) const;      // some row of yFirst ... yEnd - 1
+                   std::size_t end);    // triangles first ... end - 1 on the rows of mask
     static int bandRowsFor(int height); // BAND_ROWS, times the height's multiple of 480 rows
     void dealSlots();                   // slot masks from mainSlots
     void adjustMainSlots(double ownFill, double waited,

@@ -25,6 +25,20 @@ public:
     // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
     template <class Mapper, class Span> static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
 
+    // True when some row low ... high - 1 (low >= 0) lies in a band whose slot is set in mask: rows are cut
+    // into bands of bandRows, band k in slot k % bandCount.
+    static bool anyBandInMask(unsigned long long mask, long long bandRows, int bandCount, long long low,
+                              long long high) {
+        const long long band = low / bandRows;
+        int slot = (int)(band % bandCount);
+        for (long long start = band * bandRows; start < high; start += bandRows) {
+            if ((mask >> slot) & 1u)
+                return true;
+            slot = slot + 1 == bandCount ? 0 : slot + 1;
+        }
+        return false;
+    }
+
 private:
     template <class Mapper>
     static void swapVertices(Mapper* m, float* a, float* b); // five values per vertex: X, Y, IZ, UZ, VZ
@@ -50,14 +64,7 @@ template <class Mapper> bool TriangleWalk::touchesBands(const Mapper* m, int yFi
     const long long rows = m->bandRows;
     if (high - low >= rows * m->bandCount)
         return true;
-    const long long chunk = low / rows;
-    int slot = (int)(chunk % m->bandCount);
-    for (long long start = chunk * rows; start < high; start += rows) {
-        if ((m->bandMask >> slot) & 1u)
-            return true;
-        slot = slot + 1 == m->bandCount ? 0 : slot + 1;
-    }
-    return false;
+    return anyBandInMask(m->bandMask, rows, m->bandCount, low, high);
 }
 
 template <class Mapper> void TriangleWalk::swapVertices(Mapper* m, float* a, float* b) {
