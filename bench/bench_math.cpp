@@ -1,6 +1,6 @@
 // Per-frame vertex transform: one calculateRotation per drawn object per frame.
 #include "core/FloatArrayList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "math/Rotations.h"
 
 #include <benchmark/benchmark.h>
@@ -14,9 +14,9 @@ static void BM_Rotations_calculateRotation(benchmark::State& state) {
         inZ.setFloat(1.0f + i, i);
     }
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], zx[4][4], m[4][4];
-    Rotations::makeObject3dMatris(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
-    Matris::mul4x4Matris(mZ, mX, zx);
-    Matris::mul4x4Matris(zx, mY, m);
+    Rotations::makeObject3dMatrix(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
+    Matrix4::mul4x4Matrix(mZ, mX, zx);
+    Matrix4::mul4x4Matrix(zx, mY, m);
     for (auto _ : state) {
         Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
         benchmark::DoNotOptimize(outX.buffer);
@@ -26,17 +26,17 @@ static void BM_Rotations_calculateRotation(benchmark::State& state) {
 }
 BENCHMARK(BM_Rotations_calculateRotation)->Arg(500)->Arg(5000)->Arg(50000); // vertex count
 
-static void BM_Matris_inverse4x4Matris(benchmark::State& state) {
+static void BM_Matrix_inverse4x4Matrix(benchmark::State& state) {
     float m[4][4];
-    Rotations::makeObject3dMatris(30.0f, 20.0f, 10.0f, m, m, m);
+    Rotations::makeObject3dMatrix(30.0f, 20.0f, 10.0f, m, m, m);
     m[3][0] = 1.0f;
     for (auto _ : state) {
         float work[4][4];
-        Matris::copy4x4Matris(m, work);
-        Matris::inverse4x4Matris(work);
+        Matrix4::copy4x4Matrix(m, work);
+        Matrix4::inverse4x4Matrix(work);
         benchmark::DoNotOptimize(work);
     }
 }
-BENCHMARK(BM_Matris_inverse4x4Matris);
+BENCHMARK(BM_Matrix_inverse4x4Matrix);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,7 @@
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 #include "core/StringTools.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "math/Normal.h"
 #include "math/Rotations.h"
 
@@ -176,7 +176,7 @@ void LwoLoader::reset() {
     boneWeights = nullptr;
     textureNames = nullptr;
     format = FORMAT_UNLOADED;
-    Matris::clear4x4Matris(rotationMatrix);
+    Matrix4::clear4x4Matrix(rotationMatrix);
     collisionX = collisionY = collisionZ = nullptr;
     collisionNormalX = collisionNormalY = collisionNormalZ = collisionDistance = nullptr;
     rotatedX = rotatedY = rotatedZ = nullptr;
@@ -838,7 +838,7 @@ void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayLis
     if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count) ||
         !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
         return;
-    Matris::copy4x4Matris(m, rotationMatrix);
+    Matrix4::copy4x4Matrix(m, rotationMatrix);
     Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ);
 }
 
@@ -847,7 +847,7 @@ void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayLis
 void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float sz) {
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
         return;
-    Matris::copy4x4Matris(m, rotationMatrix);
+    Matrix4::copy4x4Matrix(m, rotationMatrix);
     const float scales[3] = {sx, sy, sz};
     for (int row = 0; row < 3; row++)
         for (int column = 0; column < 3; column++)

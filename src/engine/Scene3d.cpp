@@ -10,7 +10,7 @@
 #include "assets/LwsLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "render/BandRenderer.h"
 #include "render/TriangleBatch.h"
 #include "scene/EngineObject3d.h"
@@ -451,7 +451,7 @@ void Scene3d::run(float step) {
         selection[i]->startSplineOrLinearHandler();
     treeSortParentObject(1);
     for (int i = 0; i < selected; i++)
-        selection[i]->mulTheMatrisTogether();
+        selection[i]->mulTheMatrixTogether();
     treeSortParentObject(0);
     for (int i = 0; i < selected; i++)
         selection[i]->treeSortParentObject(0);
@@ -511,7 +511,7 @@ void Scene3d::calculateParent(Object3d* parent, Object3d* child) {
 
 void Scene3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
     if (parent != nullptr && child != nullptr)
-        Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
+        Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
 void Scene3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child) {

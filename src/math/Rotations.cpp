@@ -1,14 +1,14 @@
 #include "math/Rotations.h"
 
 #include "core/FloatArrayList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 
 #include <cmath>
 
 // The engine's data were authored against 3.14, not pi: keep it so that motions match.
 const double Rotations::kDegreesToRadians = 3.14 / 180.0;
 
-void Rotations::calcAngleToXYZMatris(float mZ[4][4], float mY[4][4], float mX[4][4], float angleZ, float angleY,
+void Rotations::calcAngleToXYZMatrix(float mZ[4][4], float mY[4][4], float mX[4][4], float angleZ, float angleY,
                                      float angleX) {
     const float cz = (float)std::cos((double)angleZ), sz = (float)std::sin((double)angleZ);
     const float cy = (float)std::cos((double)angleY), sy = (float)std::sin((double)angleY);
@@ -30,42 +30,42 @@ void Rotations::calcAngleToXYZMatris(float mZ[4][4], float mY[4][4], float mX[4]
     mX[2][2] = cx;
 }
 
-void Rotations::makeObject3dMatris(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
+void Rotations::makeObject3dMatrix(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
                                    float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
                                    float mPivot[4][4], float mPosition[4][4]) {
-    Matris::clear4x4Matris(mPivot);
-    Matris::clear4x4Matris(mPosition);
+    Matrix4::clear4x4Matrix(mPivot);
+    Matrix4::clear4x4Matrix(mPosition);
     mPivot[3][0] = -pivotX;
     mPivot[3][1] = -pivotY;
     mPivot[3][2] = -pivotZ;
     mPosition[3][0] = x;
     mPosition[3][1] = y;
     mPosition[3][2] = z;
-    makeObject3dMatris(heading, pitch, bank, mZ, mY, mX);
+    makeObject3dMatrix(heading, pitch, bank, mZ, mY, mX);
 }
 
-void Rotations::makeObject3dMatris(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
+void Rotations::makeObject3dMatrix(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
                                    float mX[4][4]) {
-    Matris::clear4x4Matris(mZ);
-    Matris::clear4x4Matris(mY);
-    Matris::clear4x4Matris(mX);
-    calcAngleToXYZMatris(mZ, mY, mX, (float)(bank * kDegreesToRadians), (float)(heading * kDegreesToRadians),
+    Matrix4::clear4x4Matrix(mZ);
+    Matrix4::clear4x4Matrix(mY);
+    Matrix4::clear4x4Matrix(mX);
+    calcAngleToXYZMatrix(mZ, mY, mX, (float)(bank * kDegreesToRadians), (float)(heading * kDegreesToRadians),
                          (float)(pitch * kDegreesToRadians));
 }
 
-void Rotations::makeCameraMatris(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
+void Rotations::makeCameraMatrix(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
                                  float mY[4][4], float mX[4][4], float mPosition[4][4], float mExtra[4][4]) {
-    Matris::clear4x4Matris(mZ);
-    Matris::clear4x4Matris(mY);
-    Matris::clear4x4Matris(mX);
-    Matris::clear4x4Matris(mPosition);
-    Matris::clear4x4Matris(mExtra);
+    Matrix4::clear4x4Matrix(mZ);
+    Matrix4::clear4x4Matrix(mY);
+    Matrix4::clear4x4Matrix(mX);
+    Matrix4::clear4x4Matrix(mPosition);
+    Matrix4::clear4x4Matrix(mExtra);
     mPosition[3][0] = -x;
     mPosition[3][1] = -y;
     mPosition[3][2] = -z;
     // Negated angles turn the camera's rotation into its inverse.
     const double k = -kDegreesToRadians;
-    calcAngleToXYZMatris(mZ, mY, mX, (float)(bank * k), (float)(heading * k), (float)(pitch * k));
+    calcAngleToXYZMatrix(mZ, mY, mX, (float)(bank * k), (float)(heading * k), (float)(pitch * k));
 }
 
 void Rotations::calculateRotation(const float m[4][4], FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,

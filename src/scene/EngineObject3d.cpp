@@ -6,7 +6,7 @@
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/CollisionObject.h"
@@ -55,21 +55,21 @@ EngineObject3d::~EngineObject3d() {
 
 void EngineObject3d::reset() {
     clear();
-    Matris::clear4x4Matris(chainZ);
-    Matris::clear4x4Matris(chainY);
-    Matris::clear4x4Matris(chainX);
-    Matris::clear4x4Matris(chainPivot);
-    Matris::clear4x4Matris(chainPosition);
-    Matris::clear4x4Matris(chainMatrix);
-    Matris::clear4x4Matris(viewMatrix);
-    Matris::clear4x4Matris(worldMatrix);
-    Matris::clear4x4Matris(pivotRotation);
-    Matris::clear4x4Matris(rotationZ);
-    Matris::clear4x4Matris(rotationY);
-    Matris::clear4x4Matris(rotationX);
-    Matris::clear4x4Matris(pivotMatrix);
-    Matris::clear4x4Matris(positionMatrix);
-    Matris::clear4x4Matris(inverseRest);
+    Matrix4::clear4x4Matrix(chainZ);
+    Matrix4::clear4x4Matrix(chainY);
+    Matrix4::clear4x4Matrix(chainX);
+    Matrix4::clear4x4Matrix(chainPivot);
+    Matrix4::clear4x4Matrix(chainPosition);
+    Matrix4::clear4x4Matrix(chainMatrix);
+    Matrix4::clear4x4Matrix(viewMatrix);
+    Matrix4::clear4x4Matrix(worldMatrix);
+    Matrix4::clear4x4Matrix(pivotRotation);
+    Matrix4::clear4x4Matrix(rotationZ);
+    Matrix4::clear4x4Matrix(rotationY);
+    Matrix4::clear4x4Matrix(rotationX);
+    Matrix4::clear4x4Matrix(pivotMatrix);
+    Matrix4::clear4x4Matrix(positionMatrix);
+    Matrix4::clear4x4Matrix(inverseRest);
     camera = nullptr;
     nullObject = true;
     pivotRotationPending = true;
@@ -258,10 +258,10 @@ void EngineObject3d::evaluateMotion(bool withScale) {
 
 // Pivot rotation = Z * X * Y of the motion's pivot angles (bank, then pitch, then heading).
 void EngineObject3d::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
-    Rotations::makeObject3dMatris(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
+    Rotations::makeObject3dMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
     float zx[4][4];
-    Matris::mul4x4Matris(outZ, outX, zx);
-    Matris::mul4x4Matris(zx, outY, out);
+    Matrix4::mul4x4Matrix(outZ, outX, zx);
+    Matrix4::mul4x4Matrix(zx, outY, out);
 }
 
 void EngineObject3d::startSplineOrLinearHandler() {
@@ -274,7 +274,7 @@ void EngineObject3d::startSplineOrLinearHandler() {
         buildPivotRotation(z, y, x, pivotRotation);
         pivotRotationPending = false;
     }
-    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+    Rotations::makeObject3dMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
                                   positionY, positionZ, rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
@@ -288,7 +288,7 @@ static float parentScaleFactor(float scale, float ownScale) {
     return scale / ownScale;
 }
 
-void EngineObject3d::mulTheMatrisTogetherForObjectAndBones() {
+void EngineObject3d::mulTheMatrixTogetherForObjectAndBones() {
     // scale about the pivot: the pivot offset is scaled with the vertices
     pivotMatrix[3][0] *= scaleX;
     pivotMatrix[3][1] *= scaleY;
@@ -297,11 +297,11 @@ void EngineObject3d::mulTheMatrisTogetherForObjectAndBones() {
     positionMatrix[3][0] *= parentScaleFactor(scaleX, ownScaleX);
     positionMatrix[3][1] *= parentScaleFactor(scaleY, ownScaleY);
     positionMatrix[3][2] *= parentScaleFactor(scaleZ, ownScaleZ);
-    Matris::mul4x4MatrisParent(pivotMatrix, pivotRotation, worldMatrix);
-    Matris::mul4x4MatrisParent(worldMatrix, rotationZ, worldMatrix);
-    Matris::mul4x4MatrisParent(worldMatrix, rotationX, worldMatrix);
-    Matris::mul4x4MatrisParent(worldMatrix, rotationY, worldMatrix);
-    Matris::mul4x4MatrisParent(worldMatrix, positionMatrix, worldMatrix);
+    Matrix4::mul4x4MatrixParent(pivotMatrix, pivotRotation, worldMatrix);
+    Matrix4::mul4x4MatrixParent(worldMatrix, rotationZ, worldMatrix);
+    Matrix4::mul4x4MatrixParent(worldMatrix, rotationX, worldMatrix);
+    Matrix4::mul4x4MatrixParent(worldMatrix, rotationY, worldMatrix);
+    Matrix4::mul4x4MatrixParent(worldMatrix, positionMatrix, worldMatrix);
 }
 
 void EngineObject3d::addCamera(EngineObject3d* camera) {
@@ -316,7 +316,7 @@ void EngineObject3d::addCamera(EngineObject3d* camera) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             scaled[r][c] = r < 3 ? worldMatrix[r][c] * scale[r] : worldMatrix[r][c];
-    Matris::mul4x4MatrisParent(scaled, viewer->viewMatrix, viewMatrix);
+    Matrix4::mul4x4MatrixParent(scaled, viewer->viewMatrix, viewMatrix);
 }
 
 void EngineObject3d::setFixedCamera(EngineObject3d* camera) {
@@ -402,32 +402,32 @@ int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
 }
 
 void EngineObject3d::reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes) {
-    Matris::clear4x4Matris(chainMatrix);
+    Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // chainMatrix stays the identity
     for (int k = 0; k < count; k++) {
         EngineObject3d* element = chainBuffer[k];
-        Matris::clear4x4Matris(element->chainMatrix);
+        Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startSplineOrLinearHandlerForObject3dChild();
-        element->mulTheMatrisTogetherForObject3dChild();
+        element->mulTheMatrixTogetherForObject3dChild();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentObject3dChild(chainBuffer[k + 1]);
 }
 
 void EngineObject3d::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
-    Matris::clear4x4Matris(chainMatrix);
+    Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
         return;
     startSplineOrLinearHandlerForLight();
-    mulTheMatrisTogetherForObject3dChild();
+    mulTheMatrixTogetherForObject3dChild();
     for (int k = 1; k < count; k++) {
         EngineObject3d* element = chainBuffer[k];
-        Matris::clear4x4Matris(element->chainMatrix);
+        Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startSplineOrLinearHandlerForObject3dChild();
-        element->mulTheMatrisTogetherForObject3dChild();
+        element->mulTheMatrixTogetherForObject3dChild();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentLight(chainBuffer[k + 1]);
@@ -441,13 +441,13 @@ void EngineObject3d::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
         return; // viewMatrix unchanged
     for (int k = 0; k < count; k++) {
         EngineObject3d* element = chainBuffer[k];
-        Matris::clear4x4Matris(element->chainMatrix);
+        Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startSplineOrLinearHandlerForCamera();
-        element->mulTheMatrisTogetherForCamera();
+        element->mulTheMatrixTogetherForCamera();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentCamera(chainBuffer[k + 1]);
-    Matris::copy4x4Matris(chainMatrix, viewMatrix);
+    Matrix4::copy4x4Matrix(chainMatrix, viewMatrix);
 }
 
 void EngineObject3d::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
@@ -457,7 +457,7 @@ void EngineObject3d::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
 void EngineObject3d::setLightPosition(EngineObject3d* camera) {
     if (camera == nullptr)
         return;
-    Matris::mul4x4Matris(worldMatrix, camera->viewMatrix, viewMatrix);
+    Matrix4::mul4x4Matrix(worldMatrix, camera->viewMatrix, viewMatrix);
 }
 
 bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes) {
@@ -508,7 +508,7 @@ void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
     // evaluated before the node pass (never so in a frame) leaves the node set's
     // pivot rotation at the identity.
     pivotRotationPending = false;
-    Rotations::makeObject3dMatris(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+    Rotations::makeObject3dMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
                                   positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
 }
 
@@ -522,36 +522,36 @@ void EngineObject3d::startSplineOrLinearHandlerForCamera() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
-    Rotations::makeCameraMatris(heading, pitch, bank, positionX, positionY, positionZ, chainZ, chainY, chainX,
+    Rotations::makeCameraMatrix(heading, pitch, bank, positionX, positionY, positionZ, chainZ, chainY, chainX,
                                 chainPosition, chainPivot);
 }
 
-void EngineObject3d::mulTheMatrisTogetherForObject3dChild() {
-    Matris::mul4x4MatrisParent(chainPivot, chainZ, chainMatrix);
-    Matris::mul4x4MatrisParent(chainMatrix, chainX, chainMatrix);
-    Matris::mul4x4MatrisParent(chainMatrix, chainY, chainMatrix);
-    Matris::mul4x4MatrisParent(chainMatrix, chainPosition, chainMatrix);
+void EngineObject3d::mulTheMatrixTogetherForObject3dChild() {
+    Matrix4::mul4x4MatrixParent(chainPivot, chainZ, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainY, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainPosition, chainMatrix);
 }
 
-void EngineObject3d::mulTheMatrisTogetherForCamera() {
-    Matris::mul4x4MatrisParentCamera(chainPosition, chainY, chainMatrix);
-    Matris::mul4x4MatrisParentCamera(chainMatrix, chainX, chainMatrix);
-    Matris::mul4x4MatrisParentCamera(chainMatrix, chainZ, chainMatrix);
-    Matris::mul4x4MatrisParentCamera(chainMatrix, chainPivot, chainMatrix);
+void EngineObject3d::mulTheMatrixTogetherForCamera() {
+    Matrix4::mul4x4MatrixParentCamera(chainPosition, chainY, chainMatrix);
+    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainX, chainMatrix);
+    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainZ, chainMatrix);
+    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainPivot, chainMatrix);
 }
 
 void EngineObject3d::calculateParentObject3dChild(EngineObject3d* parent) {
-    Matris::mul4x4MatrisParent(chainMatrix, parent->chainMatrix, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, parent->chainMatrix, chainMatrix);
 }
 
 void EngineObject3d::calculateParentLight(EngineObject3d* parent) {
     float product[4][4];
-    Matris::mul4x4Matris(chainMatrix, parent->chainMatrix, product);
-    Matris::copy4x4Matris(product, chainMatrix);
+    Matrix4::mul4x4Matrix(chainMatrix, parent->chainMatrix, product);
+    Matrix4::copy4x4Matrix(product, chainMatrix);
 }
 
 void EngineObject3d::calculateParentCamera(EngineObject3d* parent) {
-    Matris::mul4x4MatrisParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
+    Matrix4::mul4x4MatrixParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
 }
 
 void EngineObject3d::draw3dAcc(TriangleBatch& batch) {

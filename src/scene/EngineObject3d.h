@@ -63,7 +63,7 @@ public:
 
     // Per frame, node pass
     void startSplineOrLinearHandler();            // motion into the node set
-    void mulTheMatrisTogetherForObjectAndBones(); // local matrix into worldMatrix
+    void mulTheMatrixTogetherForObjectAndBones(); // local matrix into worldMatrix
     void addCamera(EngineObject3d* camera);       // viewMatrix = scaled world * camera
     void setFixedCamera(EngineObject3d* camera);  // addCamera keeps this camera
 
@@ -85,8 +85,8 @@ public:
     void startSplineOrLinearHandlerForObject3dChild();         // motion into the chain set
     void startSplineOrLinearHandlerForLight();                 // the same, unit scale
     void startSplineOrLinearHandlerForCamera();                // inverse pieces into the chain set
-    void mulTheMatrisTogetherForObject3dChild();               // chainMatrix = pivot*Z*X*Y*position
-    void mulTheMatrisTogetherForCamera();                      // chainMatrix = T(-p)*Y'*X'*Z'
+    void mulTheMatrixTogetherForObject3dChild();               // chainMatrix = pivot*Z*X*Y*position
+    void mulTheMatrixTogetherForCamera();                      // chainMatrix = T(-p)*Y'*X'*Z'
     void calculateParentObject3dChild(EngineObject3d* parent); // chain = chain * parent chain
     void calculateParentLight(EngineObject3d* parent);         // the same, general product
     void calculateParentCamera(EngineObject3d* parent);        // chain = parent chain * chain
@@ -105,9 +105,9 @@ public:
     void preCalcBone(bool rest);                                             // rest chain or animated chain
     void preCalcBoneScene();                                                 // rest chain through sceneNodes
     void preCalcBone();                                                      // rest chain through siblings
-    void initMatrisForPreCalcBones();                                        // rest pose into the node set
+    void initMatrixForPreCalcBones();                                        // rest pose into the node set
     void calculateBoneParent(EngineObject3d* parent, EngineObject3d* child); // child world *= parent world
-    void createBoneInverseMatrisForPreCalc();                                // inverseRest, boneBase, boneTip
+    void createBoneInverseMatrixForPreCalc();                                // inverseRest, boneBase, boneTip
     void boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                 FloatArrayList* z); // raw weights
     void preCalcBoneProcentPower();                 // weights sum to 1 per vertex

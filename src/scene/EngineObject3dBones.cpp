@@ -13,7 +13,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "math/Math3d.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/Object3d.h"
@@ -251,15 +251,15 @@ void EngineObject3d::addBone(EngineObject3d* bone) {
 }
 
 void EngineObject3d::calculateBoneParent(EngineObject3d* parent, EngineObject3d* child) {
-    Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
+    Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
-void EngineObject3d::initMatrisForPreCalcBones() {
+void EngineObject3d::initMatrixForPreCalcBones() {
     if (kind != KIND_BONE) {
         startSplineOrLinearHandler();
         return;
     }
-    Rotations::makeObject3dMatris(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
+    Rotations::makeObject3dMatrix(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
                                   rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
@@ -279,7 +279,7 @@ void EngineObject3d::preCalcBone(bool rest) {
 void EngineObject3d::keepRestChainWorld(int length) {
     if (restChainWorld == nullptr)
         restChainWorld = new float[4][4];
-    Matris::copy4x4Matris(worldMatrix, restChainWorld);
+    Matrix4::copy4x4Matrix(worldMatrix, restChainWorld);
     restChainLength = length;
     restChainStamp = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
 }
@@ -303,10 +303,10 @@ void EngineObject3d::preCalcBoneScene() {
         EngineObject3d* above = reached;
         for (size_t k = chain.size(); k-- > 0;) {
             EngineObject3d* e = chain[k];
-            e->initMatrisForPreCalcBones();
-            e->mulTheMatrisTogetherForObjectAndBones();
+            e->initMatrixForPreCalcBones();
+            e->mulTheMatrixTogetherForObjectAndBones();
             if (above != nullptr)
-                Matris::mul4x4MatrisParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
+                Matrix4::mul4x4MatrixParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
             e->keepRestChainWorld(above != nullptr ? above->restChainLength + 1 : 1);
             above = e;
         }
@@ -317,8 +317,8 @@ void EngineObject3d::preCalcBoneScene() {
     if (missingChainNode)
         return;
     for (int k = count - 1; k >= 0; k--) {
-        chain[static_cast<size_t>(k)]->initMatrisForPreCalcBones();
-        chain[static_cast<size_t>(k)]->mulTheMatrisTogetherForObjectAndBones();
+        chain[static_cast<size_t>(k)]->initMatrixForPreCalcBones();
+        chain[static_cast<size_t>(k)]->mulTheMatrixTogetherForObjectAndBones();
     }
     for (int k = count - 2; k >= 0; k--)
         calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
@@ -340,7 +340,7 @@ void EngineObject3d::reserveTreeBone() {
         chain.push_back(e);
     for (EngineObject3d* e : chain) {
         e->startSplineOrLinearHandler();
-        e->mulTheMatrisTogetherForObjectAndBones();
+        e->mulTheMatrixTogetherForObjectAndBones();
     }
     for (int k = static_cast<int>(chain.size()) - 2; k >= 0; k--)
         calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
@@ -370,7 +370,7 @@ void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned
     for (size_t k = pending.size(); k-- > 0;) {
         EngineObject3d* e = pending[k];
         e->startSplineOrLinearHandler();
-        e->mulTheMatrisTogetherForObjectAndBones();
+        e->mulTheMatrixTogetherForObjectAndBones();
         if (above != nullptr)
             calculateBoneParent(above, e);
         e->boneUpdateBy = object;
@@ -398,7 +398,7 @@ void EngineObject3d::preCalcBoneRestPostion() {
     weights = new ObjectLinkedList<FloatArrayList>();
     pointLists = new ObjectLinkedList<PointListObject>();
     preCalcBone(true);
-    createBoneInverseMatrisForPreCalc();
+    createBoneInverseMatrixForPreCalc();
     const String layer("");
     FloatArrayList* x = restVertexX->addLast(ownerMesh->vertexX->clone(), layer);
     FloatArrayList* y = restVertexY->addLast(ownerMesh->vertexY->clone(), layer);
@@ -409,18 +409,18 @@ void EngineObject3d::preCalcBoneRestPostion() {
 
 // Base = the rest transform's origin; tip = restLength along the bone's own z axis,
 // that is the translation of T(0, 0, restLength) * R.
-void EngineObject3d::createBoneInverseMatrisForPreCalc() {
+void EngineObject3d::createBoneInverseMatrixForPreCalc() {
     float along[4][4];
     float tip[4][4];
-    Matris::clear4x4Matris(along);
+    Matrix4::clear4x4Matrix(along);
     along[3][2] = restLength;
-    Matris::mul4x4Matris(along, worldMatrix, tip);
+    Matrix4::mul4x4Matrix(along, worldMatrix, tip);
     for (int j = 0; j < 3; j++) {
         boneBase[j] = worldMatrix[3][j];
         boneTip[j] = tip[3][j];
     }
-    Matris::copy4x4Matris(worldMatrix, inverseRest);
-    Matris::inverse4x4Matris(inverseRest); // singular: stays R
+    Matrix4::copy4x4Matrix(worldMatrix, inverseRest);
+    Matrix4::inverse4x4Matrix(inverseRest); // singular: stays R
 }
 
 // A double weight stored as float. Mended: the falloff powers and the normalisation
@@ -589,7 +589,7 @@ void EngineObject3d::updateBoneMatrix() {
             continue;
         if (bone->sceneNodes != nullptr || bone->siblings != nullptr)
             bone->updateBoneChainWorld(this, round);
-        Matris::mul4x4MatrisParent(bone->inverseRest, bone->worldMatrix, skinMatrices[j]->matrix);
+        Matrix4::mul4x4MatrixParent(bone->inverseRest, bone->worldMatrix, skinMatrices[j]->matrix);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "assets/LwoLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "scene/EngineObject3d.h"
 #include "scene/ExludeLight.h"
 #include "scene/ParentPairs.h"
@@ -229,13 +229,13 @@ void Object3d::startSplineOrLinearHandler() {
     treeSortParentObject(1);
 }
 
-void Object3d::mulTheMatrisTogether() {
+void Object3d::mulTheMatrixTogether() {
     if (isFrozen())
         return;
     for (int i = 0; i < instanceCount(); i++) {
         EngineObject3d* instance = instanceAt(i);
         if (instance != nullptr)
-            instance->mulTheMatrisTogetherForObjectAndBones();
+            instance->mulTheMatrixTogetherForObjectAndBones();
     }
 }
 
@@ -316,27 +316,27 @@ void Object3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child
 }
 
 void Object3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
-    Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
+    Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
 // Q = C * P; C = C * T(Q's translation): the parent moves the child's position only.
 void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child) {
     float q[4][4];
     float t[4][4];
-    Matris::mul4x4MatrisParent(child->worldMatrix, parent->worldMatrix, q);
-    Matris::clear4x4Matris(t);
+    Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, q);
+    Matrix4::clear4x4Matrix(t);
     t[3][0] = q[3][0];
     t[3][1] = q[3][1];
     t[3][2] = q[3][2];
-    Matris::mul4x4MatrisParent(child->worldMatrix, t, child->worldMatrix);
+    Matrix4::mul4x4MatrixParent(child->worldMatrix, t, child->worldMatrix);
 }
 
 // A child of a camera follows the camera's inverse (its view of the world).
 void Object3d::calculateParentCamera(EngineObject3d* parent, EngineObject3d* child) {
     float inverse[4][4];
-    Matris::copy4x4Matris(parent->worldMatrix, inverse);
-    Matris::inverse4x4Matris(inverse);
-    Matris::mul4x4MatrisParentCamera(child->worldMatrix, inverse, child->worldMatrix);
+    Matrix4::copy4x4Matrix(parent->worldMatrix, inverse);
+    Matrix4::inverse4x4Matrix(inverse);
+    Matrix4::mul4x4MatrixParentCamera(child->worldMatrix, inverse, child->worldMatrix);
 }
 
 void Object3d::addCamera(EngineObject3d* camera) {
@@ -398,6 +398,6 @@ void Object3d::reserveTree() {
         if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT)
             continue;
         instance->reserveTreeObject3dChild(sceneNodes);
-        Matris::copy4x4Matris(instance->chainMatrix, instance->worldMatrix);
+        Matrix4::copy4x4Matrix(instance->chainMatrix, instance->worldMatrix);
     }
 }

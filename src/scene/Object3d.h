@@ -51,7 +51,7 @@ public:
 
     // Per frame (scene frame order)
     void startSplineOrLinearHandler();                                          // motions, then scale pass
-    void mulTheMatrisTogether();                                                // local matrices
+    void mulTheMatrixTogether();                                                // local matrices
     void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
     void addCamera(EngineObject3d* camera);                                     // view matrices
     void draw3dAcc(TriangleBatch& batch);                                       // visible instances

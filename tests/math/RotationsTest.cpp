@@ -1,7 +1,7 @@
 #include "math/Rotations.h"
 
 #include "core/FloatArrayList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,15 @@ void transformPoint(const float m[4][4], float x, float y, float z, float out[3]
 // bank * pitch * heading, the order in which items are rotated
 void chainZXY(const float mZ[4][4], const float mX[4][4], const float mY[4][4], float out[4][4]) {
     float zx[4][4];
-    Matris::mul4x4Matris(mZ, mX, zx);
-    Matris::mul4x4Matris(zx, mY, out);
+    Matrix4::mul4x4Matrix(mZ, mX, zx);
+    Matrix4::mul4x4Matrix(zx, mY, out);
 }
 
 } // namespace
 
 TEST(Rotations, heading90TurnsXAxisWith314Radians) {
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], chain[4][4];
-    Rotations::makeObject3dMatris(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mZ, mY, mX, pivot, position);
+    Rotations::makeObject3dMatrix(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mZ, mY, mX, pivot, position);
     chainZXY(mZ, mX, mY, chain);
     float p[3];
     transformPoint(chain, 1.0f, 0.0f, 0.0f, p);
@@ -41,7 +41,7 @@ TEST(Rotations, pieceMatricesFollowTheTable) {
     const double a = 30.0 * 3.14 / 180.0;
     const float c = (float)std::cos(a), s = (float)std::sin(a);
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4];
-    Rotations::makeObject3dMatris(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
+    Rotations::makeObject3dMatrix(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
     EXPECT_FLOAT_EQ(c, mZ[0][0]);
     EXPECT_FLOAT_EQ(s, mZ[0][1]);
     EXPECT_FLOAT_EQ(-s, mZ[1][0]);
@@ -71,7 +71,7 @@ TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries) {
     float mZ[4][4], mY[4][4], mX[4][4];
     for (int i = 0; i < 16; i++)
         mZ[i / 4][i % 4] = mY[i / 4][i % 4] = mX[i / 4][i % 4] = 7.0f;
-    Rotations::calcAngleToXYZMatris(mZ, mY, mX, 0.0f, 0.0f, 0.0f);
+    Rotations::calcAngleToXYZMatrix(mZ, mY, mX, 0.0f, 0.0f, 0.0f);
     int untouched = 0;
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
@@ -82,8 +82,8 @@ TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries) {
 TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces) {
     float oZ[4][4], oY[4][4], oX[4][4];
     float cZ[4][4], cY[4][4], cX[4][4], position[4][4], extra[4][4];
-    Rotations::makeObject3dMatris(35.0f, -20.0f, 70.0f, oZ, oY, oX);
-    Rotations::makeCameraMatris(35.0f, -20.0f, 70.0f, 1.0f, -2.0f, 3.0f, cZ, cY, cX, position, extra);
+    Rotations::makeObject3dMatrix(35.0f, -20.0f, 70.0f, oZ, oY, oX);
+    Rotations::makeCameraMatrix(35.0f, -20.0f, 70.0f, 1.0f, -2.0f, 3.0f, cZ, cY, cX, position, extra);
     const float(*object[3])[4] = {oZ, oY, oX};
     const float(*camera[3])[4] = {cZ, cY, cX};
     for (int m = 0; m < 3; m++)
@@ -94,7 +94,7 @@ TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces) {
     EXPECT_FLOAT_EQ(2.0f, position[3][1]);
     EXPECT_FLOAT_EQ(-3.0f, position[3][2]);
     float identity[4][4];
-    Matris::clear4x4Matris(identity);
+    Matrix4::clear4x4Matrix(identity);
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             EXPECT_EQ(identity[r][c], extra[r][c]);
@@ -109,7 +109,7 @@ TEST(Rotations, calculateRotationTransformsEveryVertex) {
         inZ.setFloat(points[i][2], i);
     }
     float m[4][4];
-    Matris::clear4x4Matris(m);
+    Matrix4::clear4x4Matrix(m);
     Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(points[i][0], outX.getFloat(i));
@@ -132,7 +132,7 @@ TEST(Rotations, calculateRotationStopsAtTheShortestArray) {
     FloatArrayList inX(2), inY(2), inZ(2), outX(5), outY(5), outZ(5);
     outX.clearBuffer(-9.0f);
     float m[4][4];
-    Matris::clear4x4Matris(m);
+    Matrix4::clear4x4Matrix(m);
     Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
     EXPECT_EQ(0.0f, outX.getFloat(1));
     EXPECT_EQ(-9.0f, outX.getFloat(2));

@@ -12,7 +12,7 @@
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/EngineObject3d.h"
 #include "scene/Object3d.h"
@@ -339,10 +339,10 @@ std::vector<EngineObject3d*> referenceChain(EngineObject3d* bone, ObjectArrayLis
 void referenceProducts(const std::vector<EngineObject3d*>& chain, bool rest) {
     for (size_t k = chain.size(); k-- > 0;) {
         if (rest)
-            chain[k]->initMatrisForPreCalcBones();
+            chain[k]->initMatrixForPreCalcBones();
         else
             chain[k]->startSplineOrLinearHandler();
-        chain[k]->mulTheMatrisTogetherForObjectAndBones();
+        chain[k]->mulTheMatrixTogetherForObjectAndBones();
     }
     for (size_t k = chain.size() - 1; k-- > 0;)
         chain[k]->calculateBoneParent(chain[k + 1], chain[k]);
@@ -408,7 +408,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
         float expected[4][4];
         referenceProducts(referenceChain(bone, &f.nodes), true);
         std::copy(&bone->worldMatrix[0][0], &bone->worldMatrix[0][0] + 16, &expected[0][0]);
-        Matris::inverse4x4Matris(expected);
+        Matrix4::inverse4x4Matrix(expected);
         expectSameMatrix(expected, bone->inverseRest, "rest inverse", static_cast<int>(&bone - &f.bones[0]));
     }
     for (int i = 0; i < f.nodes.getSize(); i++)
@@ -433,7 +433,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
                 chain.push_back(bone->boneChain[k]);
             referenceProducts(chain, false);
             float expected[4][4];
-            Matris::mul4x4MatrisParent(bone->inverseRest, bone->worldMatrix, expected);
+            Matrix4::mul4x4MatrixParent(bone->inverseRest, bone->worldMatrix, expected);
             float got[4][4];
             std::copy(skin[j].begin(), skin[j].end(), &got[0][0]);
             expectSameMatrix(expected, got, "skinning matrix", j);

@@ -30,7 +30,7 @@ void expectPoint(const float m[4][4], float x, float y, float z, float ex, float
 
 void evaluate(EngineObject3d* instance) {
     instance->startSplineOrLinearHandler();
-    instance->mulTheMatrisTogetherForObjectAndBones();
+    instance->mulTheMatrixTogetherForObjectAndBones();
 }
 
 // A node holding one null object with the given motion; returns the node's root.
@@ -87,7 +87,7 @@ TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
     auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
 
     node->startSplineOrLinearHandler();
-    node->mulTheMatrisTogether();
+    node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
 
@@ -176,7 +176,7 @@ TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
     child->addMotion3d(childMotion, String("m"));
     auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
     node->startSplineOrLinearHandler();
-    node->mulTheMatrisTogether();
+    node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
     for (EngineObject3d* instance : {parent, child})

@@ -41,7 +41,7 @@ struct NodeFixture {
 
     void frame() {
         node->startSplineOrLinearHandler();
-        node->mulTheMatrisTogether();
+        node->mulTheMatrixTogether();
         node->treeSortParentObject(0);
     }
 };

@@ -1,20 +1,20 @@
-#include "math/Matris.h"
+#include "math/Matrix4.h"
 
 #include <cmath>
 
-void Matris::clear4x4Matris(float m[4][4]) {
+void Matrix4::clear4x4Matrix(float m[4][4]) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             m[r][c] = (r == c) ? 1.0f : 0.0f;
 }
 
-void Matris::copy4x4Matris(const float src[4][4], float dst[4][4]) {
+void Matrix4::copy4x4Matrix(const float src[4][4], float dst[4][4]) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             dst[r][c] = src[r][c];
 }
 
-void Matris::mul4x4Matris(const float a[4][4], const float b[4][4], float dst[4][4]) {
+void Matrix4::mul4x4Matrix(const float a[4][4], const float b[4][4], float dst[4][4]) {
     // Formed in a local so that dst may be one of the operands.
     float product[4][4];
     for (int r = 0; r < 4; r++) {
@@ -25,10 +25,10 @@ void Matris::mul4x4Matris(const float a[4][4], const float b[4][4], float dst[4]
             product[r][c] = sum;
         }
     }
-    copy4x4Matris(product, dst);
+    copy4x4Matrix(product, dst);
 }
 
-void Matris::mul4x4MatrisParent(const float a[4][4], const float b[4][4], float dst[4][4]) {
+void Matrix4::mul4x4MatrixParent(const float a[4][4], const float b[4][4], float dst[4][4]) {
     // Affine product: 3x3 blocks multiply, a's translation row is carried through b.
     // Every input is read before dst is written, so dst may alias a or b.
     float product[4][4];
@@ -40,11 +40,11 @@ void Matris::mul4x4MatrisParent(const float a[4][4], const float b[4][4], float 
     for (int c = 0; c < 3; c++)
         product[3][c] = a[3][0] * b[0][c] + a[3][1] * b[1][c] + a[3][2] * b[2][c] + a[3][3] * b[3][c];
     product[3][3] = a[3][3] * b[3][3];
-    copy4x4Matris(product, dst);
+    copy4x4Matrix(product, dst);
 }
 
-void Matris::mul4x4MatrisParentCamera(const float a[4][4], const float b[4][4], float dst[4][4]) {
-    mul4x4MatrisParent(a, b, dst);
+void Matrix4::mul4x4MatrixParentCamera(const float a[4][4], const float b[4][4], float dst[4][4]) {
+    mul4x4MatrixParent(a, b, dst);
 }
 
 // Determinant of the 3x3 minor of m that leaves out row skipRow and column skipCol.
@@ -63,7 +63,7 @@ static float minor3x3(const float m[4][4], int skipRow, int skipCol) {
     return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
 }
 
-void Matris::inverse4x4Matris(float m[4][4]) {
+void Matrix4::inverse4x4Matrix(float m[4][4]) {
     float cofactor[4][4];
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
@@ -75,7 +75,7 @@ void Matris::inverse4x4Matris(float m[4][4]) {
 
     // Mended: only an exact zero determinant used to be rejected; a tiny one gave an
     // infinite reciprocal and a matrix of infinities and NaN. The matrix is now left as
-    // it is whenever the reciprocal is not finite. Pinned by MatrisTest.inverse*.
+    // it is whenever the reciprocal is not finite. Pinned by MatrixTest.inverse*.
     const float reciprocal = 1.0f / determinant;
     if (determinant == 0.0f || !std::isfinite(reciprocal))
         return;
