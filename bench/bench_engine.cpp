@@ -30,7 +30,7 @@
 #include "render/BandRenderer.h"
 #include "render/Clipping3d.h"
 #include "render/TPolytri.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -99,7 +99,7 @@ struct BenchScene {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
     ObjectLinkedList<LwoLoader> meshes;
     Scene3d* scene = nullptr;
-    EngineObject3d* objects[kObjects] = {};
+    ObjectInstance* objects[kObjects] = {};
 
     BenchScene() {
         char folder[] = "/tmp/bench_engine-XXXXXX";
@@ -121,7 +121,7 @@ struct BenchScene {
         scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
         Object3d* cameraNode = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), String(""), camera);
@@ -201,7 +201,7 @@ void frameWhole(benchmark::State& state) {
 void frameTransform(benchmark::State& state) {
     BenchScene& bench = benchScene();
     for (auto _ : state) {
-        for (EngineObject3d* object : bench.objects)
+        for (ObjectInstance* object : bench.objects)
             object->mesh->calculateRotation(object->viewMatrix);
         benchmark::ClobberMemory();
     }
@@ -218,7 +218,7 @@ void frameTransformAndClip(benchmark::State& state) {
     long long projected = 0;
     for (auto _ : state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);
-        for (EngineObject3d* object : bench.objects) {
+        for (ObjectInstance* object : bench.objects) {
             LwoLoader* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
             const Clipping3d::Mesh clipMesh = {

@@ -32,7 +32,7 @@
 #include "core/ObjectLinkedList.h"
 #include "core/ProblemReport.h"
 #include "engine/Scene3d.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -241,7 +241,7 @@ BENCHMARK(BM_SceneFrame_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Un
 struct BoneChainScene {
     ObjectArrayList<Object3d> nodes;
     ObjectLinkedList<LwoLoader> meshes;
-    EngineObject3d* object;
+    ObjectInstance* object;
 
     static SplineOrLinearHandler* still(float z) {
         SplineOrLinearHandler* motion = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
@@ -273,8 +273,8 @@ struct BoneChainScene {
         for (int b = 0; b < boneCount; b++) {
             Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone =
-                new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone =
+                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
             SplineOrLinearHandler* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));

@@ -14,7 +14,7 @@
 #include "core/IntLinkedList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -64,7 +64,7 @@ static SplineOrLinearHandler* movingMotion(float seed) {
 struct SkinnedScene {
     ObjectArrayList<Object3d> nodes;
     ObjectLinkedList<LwoLoader> meshes;
-    EngineObject3d* object;
+    ObjectInstance* object;
 
     SkinnedScene(int vertexCount, int boneCount) {
         Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
@@ -90,8 +90,8 @@ struct SkinnedScene {
         for (int b = 0; b < boneCount; b++) {
             Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            EngineObject3d* bone =
-                new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone =
+                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
             SplineOrLinearHandler* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
@@ -108,7 +108,7 @@ struct SkinnedScene {
     }
 };
 
-static void BM_EngineObject3d_handleBones(benchmark::State& state) {
+static void BM_ObjectInstance_handleBones(benchmark::State& state) {
     SkinnedScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     long before = allocations.load();
     for (auto _ : state) {
@@ -118,9 +118,9 @@ static void BM_EngineObject3d_handleBones(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
     state.SetItemsProcessed(state.iterations() * state.range(0)); // vertices/s
 }
-BENCHMARK(BM_EngineObject3d_handleBones)->Args({5000, 20}); // vertices, bones
+BENCHMARK(BM_ObjectInstance_handleBones)->Args({5000, 20}); // vertices, bones
 
-static void BM_EngineObject3d_updateBoneMatrix(benchmark::State& state) {
+static void BM_ObjectInstance_updateBoneMatrix(benchmark::State& state) {
     SkinnedScene scene(100, static_cast<int>(state.range(0)));
     long before = allocations.load();
     for (auto _ : state) {
@@ -129,7 +129,7 @@ static void BM_EngineObject3d_updateBoneMatrix(benchmark::State& state) {
     }
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
 }
-BENCHMARK(BM_EngineObject3d_updateBoneMatrix)->Arg(20); // bones in one parent chain
+BENCHMARK(BM_ObjectInstance_updateBoneMatrix)->Arg(20); // bones in one parent chain
 
 // One node of N instances: advance, evaluate, local matrices, tree pass (the per-frame node work).
 static void BM_Object3d_frame(benchmark::State& state) {
@@ -138,7 +138,7 @@ static void BM_Object3d_frame(benchmark::State& state) {
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
-        EngineObject3d* instance = node->addLwoObject(String("a/i.lwo"), true, String(""), node);
+        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, String(""), node);
         SplineOrLinearHandler* motion = movingMotion(static_cast<float>(i % 50));
         motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));

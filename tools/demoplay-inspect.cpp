@@ -32,7 +32,7 @@
 #include "core/StringLinkedList.h"
 #include "driver/PngWriter.h"
 #include "engine/Scene3d.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -352,13 +352,13 @@ std::string demoFolderOf(const std::string& absolutePath) {
 
 const char* kindName(int kind) {
     switch (kind) {
-    case EngineObject3d::KIND_OBJECT:
+    case ObjectInstance::KIND_OBJECT:
         return "object";
-    case EngineObject3d::KIND_LIGHT:
+    case ObjectInstance::KIND_LIGHT:
         return "light";
-    case EngineObject3d::KIND_CAMERA:
+    case ObjectInstance::KIND_CAMERA:
         return "camera";
-    case EngineObject3d::KIND_BONE:
+    case ObjectInstance::KIND_BONE:
         return "bone";
     default:
         return "unknown";
@@ -467,17 +467,17 @@ void printNodes(Scene3d& scene) {
         const int instances = node->instances->getSize();
         std::printf("  %d %s: %d instance%s\n", i + 1, name ? text(*name) : "", instances, instances == 1 ? "" : "s");
         for (int k = 0; k < instances; k++) {
-            EngineObject3d* instance = node->instances->getObject(k);
+            ObjectInstance* instance = node->instances->getObject(k);
             if (!instance)
                 continue;
             std::printf("    %s \"%s\"%s", kindName(instance->kind), text(instance->name),
                         instance == node->root ? " (root)" : "");
-            if (instance->kind == EngineObject3d::KIND_OBJECT && !instance->mesh)
+            if (instance->kind == ObjectInstance::KIND_OBJECT && !instance->mesh)
                 std::printf(", null object");
-            else if (instance->kind == EngineObject3d::KIND_OBJECT)
+            else if (instance->kind == ObjectInstance::KIND_OBJECT)
                 std::printf(", mesh %s%s", text(instance->mesh->baseName),
                             instance->mesh->format == LwoLoader::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
-            if (instance->kind == EngineObject3d::KIND_BONE)
+            if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
                             instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
             if (instance == scene.camera)

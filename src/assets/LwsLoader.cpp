@@ -15,7 +15,7 @@
 #include "core/StringInput.h"
 #include "core/FileTools.h"
 #include "core/StringLinkedList.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -469,8 +469,8 @@ bool LwsLoader::readBone(const char* word) {
         return true;
     String name = nextWord();
     dropPendingBone(); // the previous bone got no parent line
-    EngineObject3d* bone =
-        new EngineObject3d(EngineObject3d::KIND_BONE, textures, meshes, nullptr, nullptr, false, nullptr);
+    ObjectInstance* bone =
+        new ObjectInstance(ObjectInstance::KIND_BONE, textures, meshes, nullptr, nullptr, false, nullptr);
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
@@ -484,7 +484,7 @@ bool LwsLoader::readBone(const char* word) {
 
 // Settings of the current bone; without one the arguments are read and dropped.
 bool LwsLoader::readBoneSetting(const char* word) {
-    EngineObject3d* bone = currentBone;
+    ObjectInstance* bone = currentBone;
     if (is(word, "ShowBone")) {
         const int a = nextIntOrZero();
         const int b = nextIntOrZero();
@@ -548,7 +548,7 @@ bool LwsLoader::readBoneMotion(const char* word) {
 }
 
 void LwsLoader::makeBoneNode() {
-    EngineObject3d* bone = pendingBone;
+    ObjectInstance* bone = pendingBone;
     pendingBone = nullptr;
     boneNodePending = false;
     Object3d* node = newNode(boneName);
@@ -719,8 +719,8 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     }
     currentNode = node;
-    EngineObject3d* light =
-        new EngineObject3d(EngineObject3d::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
+    ObjectInstance* light =
+        new ObjectInstance(ObjectInstance::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, String(""), light);
@@ -761,8 +761,8 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    EngineObject3d* camera =
-        new EngineObject3d(EngineObject3d::KIND_CAMERA, textures, meshes, sceneNodes, node->instances, false, node);
+    ObjectInstance* camera =
+        new ObjectInstance(ObjectInstance::KIND_CAMERA, textures, meshes, sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;
@@ -801,12 +801,12 @@ void LwsLoader::indexExistingNodes() {
         if (node == nullptr || name == nullptr)
             continue;
         nodesByName.emplace(keyOf(*name), node);
-        if (node->root != nullptr && node->root->kind == EngineObject3d::KIND_CAMERA)
+        if (node->root != nullptr && node->root->kind == ObjectInstance::KIND_CAMERA)
             cameraNodesByName.emplace(keyOf(*name), node);
     }
 }
 
-SplineOrLinearHandler* LwsLoader::motionOf(EngineObject3d* instance) {
+SplineOrLinearHandler* LwsLoader::motionOf(ObjectInstance* instance) {
     return instance != nullptr ? instance->motion : nullptr;
 }
 

@@ -10,7 +10,7 @@
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
-class EngineObject3d;
+class ObjectInstance;
 class LwoLoader;
 class Object3d;
 class SGI;
@@ -81,11 +81,11 @@ public:
     ObjectArrayList<Object3d>* sceneNodes;              // the scene's node list (borrowed)
     ObjectLinkedList<LwoLoader>* meshes;                // borrowed mesh registry
     Object3d* currentNode;                              // node of the last construct
-    EngineObject3d* currentInstance;                    // instance of the last construct
+    ObjectInstance* currentInstance;                    // instance of the last construct
     SplineOrLinearHandler* currentMotion;               // last object or bone motion
-    EngineObject3d* currentLight;                       // set: no more object constructs
-    EngineObject3d* currentCamera;                      // set: no more light constructs
-    EngineObject3d* currentBone;                        // last bone
+    ObjectInstance* currentLight;                       // set: no more object constructs
+    ObjectInstance* currentCamera;                      // set: no more light constructs
+    ObjectInstance* currentBone;                        // last bone
     int boneFalloffType;                                // copied into every new bone
     bool boneNodePending;                               // next parent line makes the node
     String lightRedText, lightGreenText, lightBlueText; // last "LightColor" words
@@ -144,12 +144,12 @@ private:
     Object3d* newNode(const String& name);                             // appended to sceneNodes, or null
     Object3d* findNode(const String& name);                            // first node of that name
     void indexExistingNodes();                                         // names already in sceneNodes
-    SplineOrLinearHandler* motionOf(EngineObject3d* instance);         // its current motion, or null
+    SplineOrLinearHandler* motionOf(ObjectInstance* instance);         // its current motion, or null
     void readEnvelope(Envelope& envelope);                             // one channel of the newer dialect
 
     bool companionWriting;                                        // write the ".ch" on first load
     bool wordsEnded;                                              // the scanner found no more words
-    EngineObject3d* pendingBone;                                  // bone waiting for its node (owned)
+    ObjectInstance* pendingBone;                                  // bone waiting for its node (owned)
     std::unordered_map<std::string, Object3d*> nodesByName;       // first node of each name
     std::unordered_map<std::string, Object3d*> cameraNodesByName; // first camera node of each name
     String boneName;                                              // name of the pending bone

@@ -13,12 +13,12 @@
 #include "math/Matrix4.h"
 #include "render/BandRenderer.h"
 #include "render/TriangleBatch.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/LightObject.h"
 #include "scene/Object3d.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
-#include "scene/Object3dChildObject.h"
+#include "scene/InstanceRef.h"
 #include "scene/Object3dObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -75,14 +75,14 @@ Object3d* Scene3d::nodeAt(int index) {
     return sceneNodes != nullptr ? sceneNodes->getObject(index) : nullptr;
 }
 
-EngineObject3d* Scene3d::rootAt(int index) {
+ObjectInstance* Scene3d::rootAt(int index) {
     Object3d* node = nodeAt(index);
     return node != nullptr ? node->root : nullptr;
 }
 
 // An item without a motion block has no parent link: it counts as a root.
 int Scene3d::rootParentIndex(int index) {
-    EngineObject3d* root = rootAt(index);
+    ObjectInstance* root = rootAt(index);
     if (root == nullptr)
         return kNoRoot;
     if (root->motion == nullptr)
@@ -122,16 +122,16 @@ void Scene3d::lwsLoad(String& path) {
     fixBones();
 }
 
-EngineObject3d* Scene3d::getFirstCamera() {
+ObjectInstance* Scene3d::getFirstCamera() {
     // The node named after the camera is taken only when its root is a camera: in
     // the older dialect a light's node is named after its motion, "(unnamed)" as a
     // rule, and viewing the scene from that light would show the wrong picture.
     Object3d* named = getObject3d(cameraName);
-    if (named != nullptr && named->root != nullptr && named->root->kind == EngineObject3d::KIND_CAMERA)
+    if (named != nullptr && named->root != nullptr && named->root->kind == ObjectInstance::KIND_CAMERA)
         return named->root;
     for (int i = 0; i < nodeCount(); i++) {
-        EngineObject3d* root = rootAt(i);
-        if (root != nullptr && root->kind == EngineObject3d::KIND_CAMERA)
+        ObjectInstance* root = rootAt(i);
+        if (root != nullptr && root->kind == ObjectInstance::KIND_CAMERA)
             return root;
     }
     return nullptr;
@@ -149,7 +149,7 @@ void Scene3d::resizeTreeSort() {
     candidateCount = 0;
     for (int i = 0; i < treeNodeCount; i++) {
         Object3d* node = nodeAt(i);
-        if (node == nullptr || node->getObject3dChildByName("insidebox") != nullptr)
+        if (node == nullptr || node->getInstanceByName("insidebox") != nullptr)
             continue;
         Object3dObject* wrapper = new Object3dObject(node);
         if (candidateNodes->setObject(wrapper, candidateCount))
@@ -163,7 +163,7 @@ void Scene3d::resizeTreeSort() {
 void Scene3d::correctParentName() {
     const ParentTable table(sceneNodes);
     for (int i = 0; i < nodeCount(); i++) {
-        EngineObject3d* root = rootAt(i);
+        ObjectInstance* root = rootAt(i);
         if (root == nullptr || root->motion == nullptr)
             continue;
         SplineOrLinearHandler* motion = root->motion;
@@ -176,15 +176,15 @@ void Scene3d::correctParentName() {
             // kind: it is the number-th object, as the newer dialect's kind 1 would say.
             if (motion->sceneParentKind == 0)
                 motion->sceneParentIndex =
-                    table.find(motion->sceneBoneOwnerNumber, EngineObject3d::KIND_OBJECT, motion->sceneParentIndex);
+                    table.find(motion->sceneBoneOwnerNumber, ObjectInstance::KIND_OBJECT, motion->sceneParentIndex);
             else
                 motion->sceneParentIndex =
                     table.find(motion->sceneBoneOwnerNumber, motion->sceneParentKind, motion->sceneParentNumber);
         }
     }
     for (int i = 0; i < nodeCount(); i++) {
-        EngineObject3d* root = rootAt(i);
-        if (root == nullptr || root->kind != EngineObject3d::KIND_BONE)
+        ObjectInstance* root = rootAt(i);
+        if (root == nullptr || root->kind != ObjectInstance::KIND_BONE)
             continue;
         root->sceneNodes = sceneNodes;
         root->preCalcBoneRestPostion();
@@ -203,7 +203,7 @@ void Scene3d::fixBones() {
 enum CameraChainState : signed char { CHAIN_UNKNOWN = 0, CHAIN_WALKING = 1, CHAIN_MEETS = 2, CHAIN_MISSES = 3 };
 
 // Whether the camera is the root of this node or of a node above it along the roots'
-// scene parents (EngineObject3d::setVisiblyParentCameraLight, for every light at once):
+// scene parents (ObjectInstance::setVisiblyParentCameraLight, for every light at once):
 // a walk ends at the top, at an index that names no node or a node without root, and
 // when it comes back to itself (a loop misses). The answer of every node passed is kept
 // for the frame, so the lights of a chain thousands deep cost one walk, not one each.
@@ -219,7 +219,7 @@ bool Scene3d::hangsBelowCamera(int index) {
         }
         if (known == CHAIN_WALKING) // a loop without the camera
             break;
-        EngineObject3d* root = rootAt(node);
+        ObjectInstance* root = rootAt(node);
         if (root == camera) {
             meets = true;
             break;
@@ -243,8 +243,8 @@ int Scene3d::getNumberOfLights() {
         return 0;
     cameraChainState.assign(static_cast<size_t>(nodeCount()), CHAIN_UNKNOWN);
     for (int i = 0; i < nodeCount(); i++) {
-        EngineObject3d* root = rootAt(i);
-        if (root == nullptr || root->kind != EngineObject3d::KIND_LIGHT)
+        ObjectInstance* root = rootAt(i);
+        if (root == nullptr || root->kind != ObjectInstance::KIND_LIGHT)
             continue;
         if (hangsBelowCamera(i)) {
             root->visible = true;
@@ -467,7 +467,7 @@ void Scene3d::run(float step) {
         Object3d* node = selection[i];
         if (node->root == nullptr)
             continue;
-        if (node->root->kind != EngineObject3d::KIND_CAMERA && node->root->kind != EngineObject3d::KIND_BONE)
+        if (node->root->kind != ObjectInstance::KIND_CAMERA && node->root->kind != ObjectInstance::KIND_BONE)
             node->addCamera(camera);
         // Without buffers there is nothing to fill: no triangles are gathered.
         if (canDraw)
@@ -509,12 +509,12 @@ void Scene3d::calculateParent(Object3d* parent, Object3d* child) {
         calculateParent(parent->root, child->root);
 }
 
-void Scene3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
+void Scene3d::calculateParent(ObjectInstance* parent, ObjectInstance* child) {
     if (parent != nullptr && child != nullptr)
         Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
-void Scene3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child) {
+void Scene3d::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child) {
     if (mode == 0) {
         calculateParent(parent, child);
         return;
@@ -527,11 +527,11 @@ void Scene3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child)
 bool Scene3d::parentMulListInit(int mode) {
     if (transformPairs == nullptr || scalePairs == nullptr)
         return false;
-    ObjectArrayList<Object3dChildObject>* pairs = mode == 0 ? transformPairs : scalePairs;
+    ObjectArrayList<InstanceRef>* pairs = mode == 0 ? transformPairs : scalePairs;
     const int entries = mode == 0 ? transformPairEntries : scalePairEntries;
     for (int e = 0; e + 1 < entries; e += 2) {
-        Object3dChildObject* parent = pairs->getObject(e);
-        Object3dChildObject* child = pairs->getObject(e + 1);
+        InstanceRef* parent = pairs->getObject(e);
+        InstanceRef* child = pairs->getObject(e + 1);
         if (parent != nullptr && child != nullptr)
             applyPair(mode, parent->object, child->object);
     }
@@ -552,16 +552,15 @@ void Scene3d::buildPairs(int mode) {
     const int count = nodeCount();
     const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
         count, [this](int j) { return rootParentIndex(j) - 1; }, [this](int j) { return rootParentIndex(j) == -1; });
-    ObjectArrayList<Object3dChildObject>* pairs =
-        new ObjectArrayList<Object3dChildObject>(count > 1 ? 2 * (count - 1) : 0);
+    ObjectArrayList<InstanceRef>* pairs = new ObjectArrayList<InstanceRef>(count > 1 ? 2 * (count - 1) : 0);
     int entries = 0;
     for (const std::pair<int, int>& link : order) {
-        EngineObject3d* parentRoot = rootAt(link.first);
-        EngineObject3d* childRoot = rootAt(link.second);
+        ObjectInstance* parentRoot = rootAt(link.first);
+        ObjectInstance* childRoot = rootAt(link.second);
         applyPair(mode, parentRoot, childRoot);
         if (entries + 1 < pairs->getSize()) {
-            pairs->setObject(new Object3dChildObject(parentRoot), entries);
-            pairs->setObject(new Object3dChildObject(childRoot), entries + 1);
+            pairs->setObject(new InstanceRef(parentRoot), entries);
+            pairs->setObject(new InstanceRef(childRoot), entries + 1);
             entries += 2;
         }
     }

@@ -8,12 +8,12 @@
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
-class EngineObject3d;
+class ObjectInstance;
 class LightObject;
 class LwoLoader;
 class LwsLoader;
 class Object3d;
-class Object3dChildObject;
+class InstanceRef;
 class Object3dObject;
 class SGI;
 class BandRenderer;
@@ -36,7 +36,7 @@ public:
     // Assembly
     void lwsLoad(String& path);                                                  // parse, camera, range, parents, bones
     void lwsLoad(const char* path);                                              // the same
-    EngineObject3d* getFirstCamera();                                            // "(unnamed)" node, else first camera
+    ObjectInstance* getFirstCamera();                                            // "(unnamed)" node, else first camera
     Object3d* getObject3d(String& name);                                         // first node of that name, or null
     void correctParentName();                                                    // parent links to node positions
     void fixBones();                                                             // createBones() on every node
@@ -57,7 +57,7 @@ public:
     void treeSortParentObject(int mode);                                 // 1: scale, 0: world matrices
     bool parentMulListInit(int mode);                                    // replay cached pairs; false: none
     void calculateParent(Object3d* parent, Object3d* child);             // child root world *= parent's
-    void calculateParent(EngineObject3d* parent, EngineObject3d* child); // child world *= parent world
+    void calculateParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
 
     // Read-outs for the driver
     unsigned int* getFrameBuffer(); // null before the first frame
@@ -82,7 +82,7 @@ public:
     ObjectArrayList<Object3d>* visibleNodes;                      // slots borrow nodes, never own them
     ObjectArrayList<Object3dObject>* candidateNodes;              // owned wrappers
     LwsLoader* lwsLoader;                                         // owned scene parser
-    EngineObject3d* camera;                                       // the camera in use, or null
+    ObjectInstance* camera;                                       // the camera in use, or null
     int treeNodeCount;                                            // nodes the tree walk covers
     bool viewportSet;                                             // setViewPort was called
     float time;                                                   // scene clock, frames
@@ -97,8 +97,8 @@ public:
     unsigned int* frameBuffer;                                    // malloc'd, width x (height + 2)
     float* depthBuffer;                                           // malloc'd, the same
     int candidateCount;                                           // entries of candidateNodes
-    ObjectArrayList<Object3dChildObject>* transformPairs;         // parent, child, ... (mode 0)
-    ObjectArrayList<Object3dChildObject>* scalePairs;             // the same pairs (mode 1)
+    ObjectArrayList<InstanceRef>* transformPairs;                 // parent, child, ... (mode 0)
+    ObjectArrayList<InstanceRef>* scalePairs;                     // the same pairs (mode 1)
     int transformPairEntries;                                     // entries in use, 2 per pair
     int scalePairEntries;
     int bufferWidth, bufferHeight; // size the buffers were made with
@@ -109,11 +109,11 @@ private:
 
     int nodeCount();                                                         // slots of sceneNodes
     Object3d* nodeAt(int index);                                             // 0-based, null when empty
-    EngineObject3d* rootAt(int index);                                       // root of node index, or null
+    ObjectInstance* rootAt(int index);                                       // root of node index, or null
     int rootParentIndex(int index);                                          // 1-based scene parent, -1: root
     bool prepareRenderTargets();                                             // buffers and the frame's batch
     int selectNodes(Object3d*** selection);                                  // nodes handled this frame
-    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product
+    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
     void buildPairs(int mode);                                               // breadth-first walk, applying
     void deletePairs();                                                      // wrappers only
     void emptyVisibleNodes();                                                // slots emptied, nodes kept

@@ -1,7 +1,7 @@
 #ifndef DEMOPLAY_SCENE_COLLISIONOBJECT_H
 #define DEMOPLAY_SCENE_COLLISIONOBJECT_H
 
-class EngineObject3d;
+class ObjectInstance;
 class Object3d;
 
 // CollisionObject: one collision record of an instance: ground contact, a
@@ -20,9 +20,9 @@ public:
 
     CollisionObject(); // type 1, no links, all zero
 
-    EngineObject3d* item;      // the moving instance (borrowed)
-    EngineObject3d* ground;    // the collision mesh instance
-    EngineObject3d* others[5]; // further participants
+    ObjectInstance* item;      // the moving instance (borrowed)
+    ObjectInstance* ground;    // the collision mesh instance
+    ObjectInstance* others[5]; // further participants
     Object3d* node;            // a node of the record (borrowed)
     float heightOffset;        // item height above its origin
     float heightOffsetGround;  // ground height offset

@@ -8,7 +8,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/ExludeLight.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
@@ -17,7 +17,7 @@
 Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                    ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
-      instances(new ObjectArrayList<EngineObject3d>()), sceneNodes(sceneNodes),
+      instances(new ObjectArrayList<ObjectInstance>()), sceneNodes(sceneNodes),
       excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
       transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false),
       positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {}
@@ -44,8 +44,8 @@ static String instanceNameOf(const String& path) {
     return name;
 }
 
-EngineObject3d* Object3d::addLwoObject(const String& path, bool nullObject, const String& groupName, Object3d* owner) {
-    EngineObject3d* instance = new EngineObject3d(EngineObject3d::KIND_OBJECT, textures, meshes, sceneNodes, instances,
+ObjectInstance* Object3d::addLwoObject(const String& path, bool nullObject, const String& groupName, Object3d* owner) {
+    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
@@ -69,23 +69,23 @@ EngineObject3d* Object3d::addLwoObject(const String& path, bool nullObject, cons
     return appendInstance(instance, name, groupName);
 }
 
-EngineObject3d* Object3d::addLightObject(const String& name, const String& groupName, EngineObject3d* instance) {
+ObjectInstance* Object3d::addLightObject(const String& name, const String& groupName, ObjectInstance* instance) {
     if (instance == nullptr)
         return nullptr;
     instance->setNullObject();
     return appendInstance(instance, name, groupName);
 }
 
-EngineObject3d* Object3d::addBoneObject(const String& name, const String& groupName, EngineObject3d* instance) {
+ObjectInstance* Object3d::addBoneObject(const String& name, const String& groupName, ObjectInstance* instance) {
     return addLightObject(name, groupName, instance);
 }
 
-EngineObject3d* Object3d::addCameraObject(const String& name, const String& groupName, EngineObject3d* instance) {
+ObjectInstance* Object3d::addCameraObject(const String& name, const String& groupName, ObjectInstance* instance) {
     return addLightObject(name, groupName, instance);
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-EngineObject3d* Object3d::appendInstance(EngineObject3d* instance, const String& name, const String& groupName) {
+ObjectInstance* Object3d::appendInstance(ObjectInstance* instance, const String& name, const String& groupName) {
     instance->name = name;
     instance->groupName = groupName.getLength() > 0 ? groupName : name + "Group";
     if (instance->owner == nullptr)
@@ -102,7 +102,7 @@ void Object3d::addExludeLight(int first, int second) {
     excludeLights->addLast(new ExludeLight(first, second), String(excludeLights->getSize()));
 }
 
-void Object3d::setRoot(EngineObject3d* instance) {
+void Object3d::setRoot(ObjectInstance* instance) {
     root = instance;
 }
 
@@ -110,13 +110,13 @@ int Object3d::instanceCount() {
     return instances->getSize();
 }
 
-EngineObject3d* Object3d::instanceAt(int index) {
+ObjectInstance* Object3d::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-EngineObject3d* Object3d::getObject3dChildByName(const String& name) {
+ObjectInstance* Object3d::getInstanceByName(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)
             return instance;
     }
@@ -124,7 +124,7 @@ EngineObject3d* Object3d::getObject3dChildByName(const String& name) {
 }
 
 void Object3d::setTransparent(String name, bool flag) {
-    EngineObject3d* instance = getObject3dChildByName(name);
+    ObjectInstance* instance = getInstanceByName(name);
     if (instance != nullptr)
         instance->transparent = flag;
 }
@@ -132,7 +132,7 @@ void Object3d::setTransparent(String name, bool flag) {
 void Object3d::setAnimSpeed(float speed) {
     animSpeed = speed;
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
             instance->speed = speed;
     }
@@ -158,7 +158,7 @@ void Object3d::deletePairs() {
 void Object3d::correctParentName() {
     const ParentTable table(instances);
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         SplineOrLinearHandler* motion = instance != nullptr ? instance->motion : nullptr;
         if (motion == nullptr)
             continue;
@@ -171,8 +171,8 @@ void Object3d::correctParentName() {
         }
     }
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
-        if (instance == nullptr || instance->kind != EngineObject3d::KIND_BONE)
+        ObjectInstance* instance = instanceAt(i);
+        if (instance == nullptr || instance->kind != ObjectInstance::KIND_BONE)
             continue;
         instance->siblings = instances;
         instance->preCalcBoneRestPostion();
@@ -182,20 +182,20 @@ void Object3d::correctParentName() {
 
 void Object3d::createBones() {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
-        if (instance != nullptr && instance->kind == EngineObject3d::KIND_OBJECT)
+        ObjectInstance* instance = instanceAt(i);
+        if (instance != nullptr && instance->kind == ObjectInstance::KIND_OBJECT)
             instance->createBoneSkinInfo();
     }
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
-        if (instance != nullptr && instance->kind == EngineObject3d::KIND_BONE)
+        ObjectInstance* instance = instanceAt(i);
+        if (instance != nullptr && instance->kind == ObjectInstance::KIND_BONE)
             instance->makeReserveTreeListBone();
     }
 }
 
 void Object3d::setMotion3d(String name) {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
             instance->setMotion3d(name);
     }
@@ -204,7 +204,7 @@ void Object3d::setMotion3d(String name) {
 
 void Object3d::forceResetTimeForSplineOrLinearHandler(float t) {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->motion != nullptr)
             instance->resetAllMotion3d();
     }
@@ -221,7 +221,7 @@ bool Object3d::isFrozen() const {
 void Object3d::startSplineOrLinearHandler() {
     if (!isFrozen()) {
         for (int i = 0; i < instanceCount(); i++) {
-            EngineObject3d* instance = instanceAt(i);
+            ObjectInstance* instance = instanceAt(i);
             if (instance != nullptr)
                 instance->startSplineOrLinearHandler();
         }
@@ -233,20 +233,20 @@ void Object3d::mulTheMatrixTogether() {
     if (isFrozen())
         return;
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
             instance->mulTheMatrixTogetherForObjectAndBones();
     }
 }
 
-static int parentIndexOf(const EngineObject3d* instance) {
+static int parentIndexOf(const ObjectInstance* instance) {
     return instance->motion != nullptr ? instance->motion->parentIndex : -1;
 }
 
 void Object3d::treeSortParentObject(int mode) {
     if (instanceCount() == 1 || isFrozen())
         return;
-    EngineObject3d** pairs = mode == 1 ? scalePairs : transformPairs;
+    ObjectInstance** pairs = mode == 1 ? scalePairs : transformPairs;
     if (pairs != nullptr)
         replayPairs(mode);
     else
@@ -254,7 +254,7 @@ void Object3d::treeSortParentObject(int mode) {
 }
 
 void Object3d::replayPairs(int mode) {
-    EngineObject3d** pairs = mode == 1 ? scalePairs : transformPairs;
+    ObjectInstance** pairs = mode == 1 ? scalePairs : transformPairs;
     int entries = mode == 1 ? scalePairEntries : transformPairEntries;
     for (int e = 0; e + 1 < entries; e += 2)
         applyPair(mode, pairs[e], pairs[e + 1]);
@@ -269,19 +269,19 @@ void Object3d::buildPairs(int mode) {
     const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
         instanceCount(),
         [this](int c) {
-            const EngineObject3d* child = instanceAt(c);
+            const ObjectInstance* child = instanceAt(c);
             return child != nullptr ? parentIndexOf(child) - 1 : -1;
         },
         [this](int r) {
-            const EngineObject3d* root = instanceAt(r);
+            const ObjectInstance* root = instanceAt(r);
             return root != nullptr && parentIndexOf(root) == -1;
         });
-    EngineObject3d** pairs = new EngineObject3d*[order.empty() ? 1 : 2 * order.size()];
+    ObjectInstance** pairs = new ObjectInstance*[order.empty() ? 1 : 2 * order.size()];
     int entries = 0;
     for (const std::pair<int, int>& link : order) {
-        EngineObject3d* parent = instanceAt(link.first);
-        EngineObject3d* child = instanceAt(link.second);
-        if (parent->kind == EngineObject3d::KIND_CAMERA)
+        ObjectInstance* parent = instanceAt(link.first);
+        ObjectInstance* child = instanceAt(link.second);
+        if (parent->kind == ObjectInstance::KIND_CAMERA)
             cameraParentSeen = true;
         if (child->positionOnly)
             positionOnlyParentSeen = true;
@@ -298,7 +298,7 @@ void Object3d::buildPairs(int mode) {
     }
 }
 
-void Object3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child) {
+void Object3d::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child) {
     if (mode == 1) {
         child->scaleX *= parent->scaleX;
         child->scaleY *= parent->scaleY;
@@ -307,7 +307,7 @@ void Object3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child
     }
     if (!cameraParentSeen && !positionOnlyParentSeen)
         calculateParent(parent, child);
-    else if (parent->kind == EngineObject3d::KIND_CAMERA)
+    else if (parent->kind == ObjectInstance::KIND_CAMERA)
         calculateParentCamera(parent, child);
     else if (child->positionOnly)
         calculateParentWithPositionOnly(parent, child);
@@ -315,12 +315,12 @@ void Object3d::applyPair(int mode, EngineObject3d* parent, EngineObject3d* child
         calculateParent(parent, child);
 }
 
-void Object3d::calculateParent(EngineObject3d* parent, EngineObject3d* child) {
+void Object3d::calculateParent(ObjectInstance* parent, ObjectInstance* child) {
     Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
 // Q = C * P; C = C * T(Q's translation): the parent moves the child's position only.
-void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child) {
+void Object3d::calculateParentWithPositionOnly(ObjectInstance* parent, ObjectInstance* child) {
     float q[4][4];
     float t[4][4];
     Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, q);
@@ -332,16 +332,16 @@ void Object3d::calculateParentWithPositionOnly(EngineObject3d* parent, EngineObj
 }
 
 // A child of a camera follows the camera's inverse (its view of the world).
-void Object3d::calculateParentCamera(EngineObject3d* parent, EngineObject3d* child) {
+void Object3d::calculateParentCamera(ObjectInstance* parent, ObjectInstance* child) {
     float inverse[4][4];
     Matrix4::copy4x4Matrix(parent->worldMatrix, inverse);
     Matrix4::inverse4x4Matrix(inverse);
     Matrix4::mul4x4MatrixParentCamera(child->worldMatrix, inverse, child->worldMatrix);
 }
 
-void Object3d::addCamera(EngineObject3d* camera) {
+void Object3d::addCamera(ObjectInstance* camera) {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
             instance->addCamera(camera);
     }
@@ -351,7 +351,7 @@ void Object3d::draw3dAcc(TriangleBatch& batch) {
     if (root == nullptr)
         return;
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->visible)
             instance->draw3dAcc(batch);
     }
@@ -383,7 +383,7 @@ void Object3d::increaseTime(float step, float firstFrame, float numberOfSceneFra
         return;
     float scaledStep = step * animSpeed;
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
+        ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
             instance->increaseTime(scaledStep, firstFrame, numberOfSceneFrames);
     }
@@ -394,10 +394,10 @@ void Object3d::increaseTime(float step, float firstFrame, float numberOfSceneFra
 
 void Object3d::reserveTree() {
     for (int i = 0; i < instanceCount(); i++) {
-        EngineObject3d* instance = instanceAt(i);
-        if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT)
+        ObjectInstance* instance = instanceAt(i);
+        if (instance == nullptr || instance->kind != ObjectInstance::KIND_OBJECT)
             continue;
-        instance->reserveTreeObject3dChild(sceneNodes);
+        instance->reserveTreeInstance(sceneNodes);
         Matrix4::copy4x4Matrix(instance->chainMatrix, instance->worldMatrix);
     }
 }

@@ -6,7 +6,7 @@
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
-class EngineObject3d;
+class ObjectInstance;
 class ExludeLight;
 class LightObject;
 class LwoLoader;
@@ -33,27 +33,27 @@ public:
     ~Object3d(); // deletes the instances
 
     // Building (scene parser)
-    EngineObject3d* addLwoObject(const String& path, bool nullObject, const String& groupName,
+    ObjectInstance* addLwoObject(const String& path, bool nullObject, const String& groupName,
                                  Object3d* owner);                                                          // kind 1
-    EngineObject3d* addLightObject(const String& name, const String& groupName, EngineObject3d* instance);  // takes it
-    EngineObject3d* addBoneObject(const String& name, const String& groupName, EngineObject3d* instance);   // takes it
-    EngineObject3d* addCameraObject(const String& name, const String& groupName, EngineObject3d* instance); // takes it
-    void addExludeLight(int first, int second);                 // stored, not evaluated
-    void setRoot(EngineObject3d* instance);                     // the first instance by default
-    EngineObject3d* getObject3dChildByName(const String& name); // null when unknown
-    void setTransparent(String name, bool flag);                // one instance by name
-    void setAnimSpeed(float speed);                             // node and every instance
-    void resizeTree();                                          // drops work arrays, pair lists
-    void correctParentName();                                   // node-level parents, bone rest
-    void createBones();                                         // skin info, bone chains
-    void setMotion3d(String name);                              // every instance switches
-    void forceResetTimeForSplineOrLinearHandler(float t);       // restart every motion; node clock = t
+    ObjectInstance* addLightObject(const String& name, const String& groupName, ObjectInstance* instance);  // takes it
+    ObjectInstance* addBoneObject(const String& name, const String& groupName, ObjectInstance* instance);   // takes it
+    ObjectInstance* addCameraObject(const String& name, const String& groupName, ObjectInstance* instance); // takes it
+    void addExludeLight(int first, int second);            // stored, not evaluated
+    void setRoot(ObjectInstance* instance);                // the first instance by default
+    ObjectInstance* getInstanceByName(const String& name); // null when unknown
+    void setTransparent(String name, bool flag);           // one instance by name
+    void setAnimSpeed(float speed);                        // node and every instance
+    void resizeTree();                                     // drops work arrays, pair lists
+    void correctParentName();                              // node-level parents, bone rest
+    void createBones();                                    // skin info, bone chains
+    void setMotion3d(String name);                         // every instance switches
+    void forceResetTimeForSplineOrLinearHandler(float t);  // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startSplineOrLinearHandler();                                          // motions, then scale pass
     void mulTheMatrixTogether();                                                // local matrices
     void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
-    void addCamera(EngineObject3d* camera);                                     // view matrices
+    void addCamera(ObjectInstance* camera);                                     // view matrices
     void draw3dAcc(TriangleBatch& batch);                                       // visible instances
     void checkUpdateOneTime(float cx, float cy, float cz);                      // freeze test
     void setUpdateOneTime(float distance);                                      // enables the freeze test
@@ -62,22 +62,22 @@ public:
     bool isFrozen() const;                                                      // updateOneTime == 2
 
     // Parent products: child world matrix C against parent world matrix P
-    void calculateParent(EngineObject3d* parent, EngineObject3d* child);                 // C = C * P
-    void calculateParentWithPositionOnly(EngineObject3d* parent, EngineObject3d* child); // position only
-    void calculateParentCamera(EngineObject3d* parent, EngineObject3d* child);           // C = C * inverse(P)
+    void calculateParent(ObjectInstance* parent, ObjectInstance* child);                 // C = C * P
+    void calculateParentWithPositionOnly(ObjectInstance* parent, ObjectInstance* child); // position only
+    void calculateParentCamera(ObjectInstance* parent, ObjectInstance* child);           // C = C * inverse(P)
 
     float time;                                   // node clock, frames
-    EngineObject3d* root;                         // first instance
+    ObjectInstance* root;                         // first instance
     ObjectLinkedList<SGI>* textures;              // borrowed
     ObjectLinkedList<SGI>* textures2;             // borrowed
-    ObjectArrayList<EngineObject3d>* instances;   // owned, insertion order
+    ObjectArrayList<ObjectInstance>* instances;   // owned, insertion order
     ObjectArrayList<Object3d>* sceneNodes;        // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights; // owned
     ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
     float animSpeed;                              // multiplies every time step
-    EngineObject3d** transformPairs;              // new[]: parent, child, ... (mode 0)
+    ObjectInstance** transformPairs;              // new[]: parent, child, ... (mode 0)
     int transformPairEntries;                     // -1: not built; else 2 per pair
-    EngineObject3d** scalePairs;                  // the same for the scale pass
+    ObjectInstance** scalePairs;                  // the same for the scale pass
     int scalePairEntries;
     bool cameraParentSeen;       // a child follows a camera
     bool positionOnlyParentSeen; // a child inherits position only
@@ -88,11 +88,11 @@ private:
     Object3d(const Object3d&) = delete;
     Object3d& operator=(const Object3d&) = delete;
 
-    EngineObject3d* appendInstance(EngineObject3d* instance, const String& name,
+    ObjectInstance* appendInstance(ObjectInstance* instance, const String& name,
                                    const String& groupName);                 // list, root, tree
     int instanceCount();                                                     // slots of the instance list
-    EngineObject3d* instanceAt(int index);                                   // 0-based, null when empty
-    void applyPair(int mode, EngineObject3d* parent, EngineObject3d* child); // one scale or matrix product
+    ObjectInstance* instanceAt(int index);                                   // 0-based, null when empty
+    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
     void replayPairs(int mode);                                              // cached pairs in order
     void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();

@@ -18,9 +18,9 @@ ParentTable::ParentTable(ObjectArrayList<Object3d>* nodes) {
 }
 
 // Instance positions are 1-based slot positions; a name is the instance's own.
-ParentTable::ParentTable(ObjectArrayList<EngineObject3d>* instances) {
+ParentTable::ParentTable(ObjectArrayList<ObjectInstance>* instances) {
     for (int i = 0; instances != nullptr && i < instances->getSize(); i++) {
-        EngineObject3d* instance = instances->getObject(i);
+        ObjectInstance* instance = instances->getObject(i);
         if (instance == nullptr)
             continue;
         addName(instance->name, i + 1);
@@ -28,16 +28,16 @@ ParentTable::ParentTable(ObjectArrayList<EngineObject3d>* instances) {
     }
 }
 
-void ParentTable::addItem(int position, EngineObject3d* item) {
+void ParentTable::addItem(int position, ObjectInstance* item) {
     if (item == nullptr)
         return;
-    if (item->kind == EngineObject3d::KIND_OBJECT)
+    if (item->kind == ObjectInstance::KIND_OBJECT)
         objectRoots.push_back(item);
     if (item->motion == nullptr)
         return;
-    if (item->kind == EngineObject3d::KIND_BONE)
+    if (item->kind == ObjectInstance::KIND_BONE)
         bonesByOwner[item->boneOwner].push_back(position);
-    else if (item->kind >= EngineObject3d::KIND_OBJECT && item->kind <= EngineObject3d::KIND_CAMERA)
+    else if (item->kind >= ObjectInstance::KIND_OBJECT && item->kind <= ObjectInstance::KIND_CAMERA)
         byKind[item->kind].push_back(position);
 }
 
@@ -50,14 +50,14 @@ int ParentTable::find(int owner, int kind, int number) const {
     if (number < 1)
         return -1;
     const std::vector<int>* counted = nullptr;
-    if (kind == EngineObject3d::KIND_BONE) {
+    if (kind == ObjectInstance::KIND_BONE) {
         if (owner < 1 || owner > static_cast<int>(objectRoots.size()))
             return -1;
         auto found = bonesByOwner.find(objectRoots[static_cast<size_t>(owner - 1)]);
         if (found == bonesByOwner.end())
             return -1;
         counted = &found->second;
-    } else if (kind >= EngineObject3d::KIND_OBJECT && kind <= EngineObject3d::KIND_CAMERA) {
+    } else if (kind >= ObjectInstance::KIND_OBJECT && kind <= ObjectInstance::KIND_CAMERA) {
         counted = &byKind[kind];
     } else {
         return -1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 
 template <class T> class ObjectArrayList;
 class Object3d;
@@ -19,7 +19,7 @@ class Object3d;
 class ParentTable {
 public:
     explicit ParentTable(ObjectArrayList<Object3d>* nodes);           // roots; names of occupied slots
-    explicit ParentTable(ObjectArrayList<EngineObject3d>* instances); // instances; their own names
+    explicit ParentTable(ObjectArrayList<ObjectInstance>* instances); // instances; their own names
 
     // The 1-based position of the number-th item (with a motion) of the given kind;
     // for bones, only those owned by the owner-th object of the list count. -1: none.
@@ -27,12 +27,12 @@ public:
     int position(const String& name) const; // first position of the name; 0
 
 private:
-    void addItem(int position, EngineObject3d* item); // item may be null
+    void addItem(int position, ObjectInstance* item); // item may be null
     void addName(const String& name, int position);   // the first position stays
 
-    std::vector<EngineObject3d*> objectRoots;                                 // items of kind 1, in list order
-    std::vector<int> byKind[EngineObject3d::KIND_CAMERA + 1];                 // positions of items with motion
-    std::unordered_map<const EngineObject3d*, std::vector<int>> bonesByOwner; // bone positions by owner
+    std::vector<ObjectInstance*> objectRoots;                                 // items of kind 1, in list order
+    std::vector<int> byKind[ObjectInstance::KIND_CAMERA + 1];                 // positions of items with motion
+    std::unordered_map<const ObjectInstance*, std::vector<int>> bonesByOwner; // bone positions by owner
     std::unordered_map<std::string, int> firstByName;                         // first position of each name
 };
 

@@ -19,7 +19,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/StringLinkedList.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -54,7 +54,7 @@ struct ParsedScene {
         return name != nullptr && name->getBuffer() != nullptr ? name->getBuffer() : "";
     }
     Object3d* node(int i) const { return nodes.getObject(i); }
-    EngineObject3d* root(int i) const { return node(i) != nullptr ? node(i)->root : nullptr; }
+    ObjectInstance* root(int i) const { return node(i) != nullptr ? node(i)->root : nullptr; }
     SplineOrLinearHandler* motion(int i) const { return root(i) != nullptr ? root(i)->motion : nullptr; }
 };
 
@@ -164,7 +164,7 @@ TEST(LwsLoaderScene, defaultCameraNameBecomesUnnamed) {
     ASSERT_EQ(scene.nodeCount(), 1); // a camera in a scene without other nodes
     EXPECT_EQ(scene.nodeName(0), "(unnamed)");
     ASSERT_NE(scene.root(0), nullptr);
-    EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_NE(scene.root(0)->motion, nullptr);
     EXPECT_EQ(scene.loader.currentCamera, scene.root(0));
 }
@@ -198,7 +198,7 @@ TEST(LwsLoaderScene, lightColoursByDialect) {
                     "AddLight\nLightName Lamp\nShowLight 1 -1\nLightMotion" + motion + "LightColor " + c.colour +
                     "\nLightIntensity 1.0\nLightType 1\n");
         ASSERT_EQ(scene.nodeCount(), 1);
-        EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_LIGHT);
+        EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_LIGHT);
         for (int i = 0; i < 3; i++) {
             EXPECT_FLOAT_EQ(scene.loader.lightDiffuse[i], c.diffuse);
             EXPECT_FLOAT_EQ(scene.loader.lightAmbient[i], c.ambient);
@@ -285,7 +285,7 @@ TEST(LwsLoaderScene, objectLinesAfterTheFirstLightAreSkipped) {
     scene.parse(std::string("LWSC\n1\nAddLight\nLightName L\nShowLight 1 7\nLightMotion L\n") + kFlatMotion56 +
                 "LoadObject Objects\\ship.lwo\nPreviewLastFrame 12\n");
     ASSERT_EQ(scene.nodeCount(), 1);
-    EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_LIGHT);
+    EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_LIGHT);
     EXPECT_EQ(scene.loader.previewLastFrame, 12);
 }
 
@@ -301,9 +301,9 @@ TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
                 flatMotion60());
     ASSERT_EQ(scene.nodeCount(), 2); // the orphan bone (no parent line) gets no node
     EXPECT_EQ(scene.nodeName(1), "Upper");
-    EngineObject3d* bone = scene.root(1);
+    ObjectInstance* bone = scene.root(1);
     ASSERT_NE(bone, nullptr);
-    EXPECT_EQ(bone->kind, EngineObject3d::KIND_BONE);
+    EXPECT_EQ(bone->kind, ObjectInstance::KIND_BONE);
     EXPECT_EQ(bone->boneOwner, scene.root(0));
     EXPECT_EQ(bone->falloffType, 2);
     EXPECT_FALSE(bone->boneActive);
@@ -339,7 +339,7 @@ TEST(LwsLoaderScene, cameraLinesInASceneWithoutLights) {
     scene.parse(std::string("LWSC\n1\nLoadObject Objects\\a.lwo\nObjectMotion (unnamed)\n") + kFlatMotion56 +
                 "CameraMotion (unnamed)\n" + kFlatMotion56 + "EndBehavior 2\nParentObject 1\n");
     ASSERT_EQ(scene.nodeCount(), 2);
-    EXPECT_EQ(scene.root(1)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(1)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_EQ(scene.motion(1)->sceneParentIndex, 1);
     EXPECT_EQ(scene.motion(1)->getChannel(0)->getEndBehavior(), 2);
     EXPECT_EQ(scene.motion(0)->sceneParentIndex, -1);
@@ -353,8 +353,8 @@ TEST(LwsLoaderScene, cameraNeverJoinsALightNodeOfTheSameName) {
     scene.parse(std::string("LWSC\n1\nAddLight\nLightName Light\nShowLight 1 7\nLightMotion (unnamed)\n") +
                 kFlatMotion56 + "CameraMotion (unnamed)\n" + kFlatMotion56);
     ASSERT_EQ(scene.nodeCount(), 2);
-    EXPECT_EQ(scene.root(0)->kind, EngineObject3d::KIND_LIGHT);
-    EXPECT_EQ(scene.root(1)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_LIGHT);
+    EXPECT_EQ(scene.root(1)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_EQ(scene.nodeName(1), "(unnamed)");
 }
 
@@ -562,9 +562,9 @@ TEST(LwsLoaderSamples, olderDialectBundledSceneHasItsObjectsLightAndCamera) {
     EXPECT_EQ(scene.nodeName(1), "knot");
     EXPECT_EQ(scene.nodeName(2), "goldcube");
     EXPECT_EQ(scene.node(2)->instances->getSize(), 8);
-    EXPECT_EQ(scene.root(3)->kind, EngineObject3d::KIND_LIGHT);
+    EXPECT_EQ(scene.root(3)->kind, ObjectInstance::KIND_LIGHT);
     EXPECT_EQ(scene.nodeName(3), "KeyLight");
-    EXPECT_EQ(scene.root(4)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(4)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_EQ(scene.nodeName(4), "(unnamed)");
     EXPECT_EQ(scene.motion(1)->getChannel(1)->getKeyCount(), 65);
     EXPECT_FLOAT_EQ(valueAt(scene.motion(1)->getChannel(1), 0.0f), 3.0f);
@@ -583,8 +583,8 @@ TEST(LwsLoaderSamples, olderDialectSampleHasItsObjectsLightAndCamera) {
     ASSERT_EQ(scene.nodeCount(), 4);
     EXPECT_EQ(scene.nodeName(0), "greenball");
     EXPECT_EQ(scene.nodeName(1), "redcone");
-    EXPECT_EQ(scene.root(2)->kind, EngineObject3d::KIND_LIGHT);
-    EXPECT_EQ(scene.root(3)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(2)->kind, ObjectInstance::KIND_LIGHT);
+    EXPECT_EQ(scene.root(3)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_EQ(scene.nodeName(3), "(unnamed)");
     EXPECT_EQ(scene.motion(1)->getChannel(0)->getKeyCount(), 3);
     EXPECT_FLOAT_EQ(valueAt(scene.motion(1)->getChannel(0), 0.0f), 87.0955f);

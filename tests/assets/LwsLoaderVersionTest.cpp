@@ -16,7 +16,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/StringLinkedList.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -44,7 +44,7 @@ struct VersionScene {
         String* text = nodes.getName(i);
         return text != nullptr && text->getBuffer() != nullptr ? text->getBuffer() : "";
     }
-    EngineObject3d* root(int i) const { return nodes.getObject(i) != nullptr ? nodes.getObject(i)->root : nullptr; }
+    ObjectInstance* root(int i) const { return nodes.getObject(i) != nullptr ? nodes.getObject(i)->root : nullptr; }
 };
 
 std::string flatMotion() {
@@ -84,9 +84,9 @@ TEST(LwsLoaderVersion, itemIdsAndPluginBlocksAreSkipped) {
     EXPECT_EQ(scene.name(4), "(unnamed)");
     EXPECT_EQ(scene.root(0)->motion->sceneParentIndex, -1); // the plug-in's parent line was not read
     EXPECT_FLOAT_EQ(scene.root(2)->restLength, 2.5f);
-    EXPECT_EQ(scene.root(3)->kind, EngineObject3d::KIND_LIGHT);
+    EXPECT_EQ(scene.root(3)->kind, ObjectInstance::KIND_LIGHT);
     EXPECT_FLOAT_EQ(valueAt(scene.root(3)->motion->getChannel(0), 0.0f), 2.0f);
-    EXPECT_EQ(scene.root(4)->kind, EngineObject3d::KIND_CAMERA);
+    EXPECT_EQ(scene.root(4)->kind, ObjectInstance::KIND_CAMERA);
     ASSERT_EQ(scene.loader.objectFiles->getSize(), 1);
 }
 
@@ -136,7 +136,7 @@ TEST(LwsLoaderVersion, versionEightSampleHasItsBones) {
     scene.loader.read(file.string().c_str());
     int bones = 0;
     for (int i = 0; i < scene.nodes.getSize(); i++)
-        if (scene.root(i) != nullptr && scene.root(i)->kind == EngineObject3d::KIND_BONE)
+        if (scene.root(i) != nullptr && scene.root(i)->kind == ObjectInstance::KIND_BONE)
             bones++;
     EXPECT_EQ(bones, 2);
     EXPECT_EQ(scene.name(0), "WeightTest");

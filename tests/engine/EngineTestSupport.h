@@ -16,7 +16,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -69,33 +69,33 @@ public:
     }
 
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
-    EngineObject3d* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
+    ObjectInstance* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* object =
+        ObjectInstance* object =
             node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
-    EngineObject3d* addNull(const char* nodeName, SplineOrLinearHandler* motion) {
+    ObjectInstance* addNull(const char* nodeName, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* object = node->addLwoObject(String(nodeName), true, String(""), node);
+        ObjectInstance* object = node->addLwoObject(String(nodeName), true, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
-    EngineObject3d* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
+    ObjectInstance* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* camera = new EngineObject3d(EngineObject3d::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), String(""), camera);
         return camera;
     }
 
-    EngineObject3d* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
+    ObjectInstance* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
         Object3d* node = addNode(nodeName);
-        EngineObject3d* light = new EngineObject3d(EngineObject3d::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
                                                    node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), String(""), light);

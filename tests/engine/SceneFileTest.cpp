@@ -96,7 +96,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     Scene3d* scene = engine.getScene(String("square"));
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(scene->hasCamera());
-    EXPECT_EQ(EngineObject3d::KIND_CAMERA, scene->camera->kind);
+    EXPECT_EQ(ObjectInstance::KIND_CAMERA, scene->camera->kind);
     EXPECT_FLOAT_EQ(61.0f, scene->getNumberOfSceneFrames());
     engine.setViewPort(String("square"), 0, 0, kWidth, kHeight);
     engine.setScene(String("square"));

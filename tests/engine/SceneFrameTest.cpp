@@ -6,7 +6,7 @@
 #include "EngineTestSupport.h"
 #include "scene/ParentTable.h"
 #include "scene/LightObject.h"
-#include "scene/Object3dChildObject.h"
+#include "scene/InstanceRef.h"
 #include "scene/Object3dObject.h"
 
 using enginetest::at;
@@ -127,7 +127,7 @@ TEST_F(SceneFrameTest, visibilityVolumeSelectionNeverFreesNodes) {
 
 TEST_F(SceneFrameTest, nodeOwningAnInsideboxIsNoCandidate) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* box = world.addNull("box", at(0, 0, 0));
+    ObjectInstance* box = world.addNull("box", at(0, 0, 0));
     box->name = String("insidebox");
     world.addNull("other", at(0, 0, 0));
     world.assemble();
@@ -139,7 +139,7 @@ TEST_F(SceneFrameTest, nodeOwningAnInsideboxIsNoCandidate) {
 // two entries per parent link (at most 2 (N - 1)), parents always before their children.
 TEST_F(SceneFrameTest, pairListsHoldTwoEntriesPerLinkInBreadthFirstOrder) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* chain[5];
+    ObjectInstance* chain[5];
     const char* names[5] = {"n4", "n3", "n2", "n1", "n0"};
     for (int i = 0; i < 5; i++)
         chain[i] = world.addNull(names[i], at(1, 0, 0));
@@ -164,9 +164,9 @@ TEST_F(SceneFrameTest, pairListsHoldTwoEntriesPerLinkInBreadthFirstOrder) {
 TEST_F(SceneFrameTest, parentScaleMultipliesTheChildScale) {
     world.addCamera(at(0, 0, 0));
     world.addNull("parent", scenetest::stillMotion(0, 0, 0, 0, 0, 0, 2, 3, 4));
-    EngineObject3d* child = world.addNull("child", at(1, 0, 0));
+    ObjectInstance* child = world.addNull("child", at(1, 0, 0));
     child->motion->sceneParentIndex = 2;
-    child->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
+    child->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     child->motion->sceneParentNumber = 1;
     world.assemble();
     world.scene->run(0.0f);
@@ -178,9 +178,9 @@ TEST_F(SceneFrameTest, parentScaleMultipliesTheChildScale) {
 // A parent item that names no node, a missing motion and a self-parent leave roots.
 TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* lost = world.addNull("lost", at(1, 0, 0));
+    ObjectInstance* lost = world.addNull("lost", at(1, 0, 0));
     lost->motion->sceneParentIndex = 77;
-    lost->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
+    lost->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
     Object3d* bare = world.addNode("bare");
     bare->addLwoObject(String("bare"), true, String(""), bare); // no motion block at all
@@ -195,7 +195,7 @@ TEST_F(SceneFrameTest, olderDialectParentNumberCountsObjects) {
     world.addLight("light", at(0, 0, 0));
     world.addNull("first", at(0, 0, 0));
     world.addNull("second", at(0, 3, 0));
-    EngineObject3d* child = world.addNull("child", at(1, 0, 0));
+    ObjectInstance* child = world.addNull("child", at(1, 0, 0));
     child->motion->sceneParentIndex = 2; // "ParentObject 2": the second object
     world.assemble();
     EXPECT_EQ(4, child->motion->sceneParentIndex);
@@ -205,12 +205,12 @@ TEST_F(SceneFrameTest, olderDialectParentNumberCountsObjects) {
 
 TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* first = world.addNull("first", at(0, 0, 0));
-    EngineObject3d* second = world.addNull("second", at(0, 0, 0));
-    EngineObject3d* owners[3] = {second, first, second};
+    ObjectInstance* first = world.addNull("first", at(0, 0, 0));
+    ObjectInstance* second = world.addNull("second", at(0, 0, 0));
+    ObjectInstance* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         Object3d* node = world.addNode("bone");
-        EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.meshes, nullptr,
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
                                                   nullptr, false, node);
         bone->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
@@ -231,7 +231,7 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
 // The node named "(unnamed)" wins when it holds a camera; a light under that name (the
 // older dialect names a light's node after its motion) is never taken for the camera.
 TEST_F(SceneFrameTest, unnamedCameraNodeIsTheCameraElseTheFirstCamera) {
-    EngineObject3d* first = world.addCamera(at(0, 0, 0), "cam1");
+    ObjectInstance* first = world.addCamera(at(0, 0, 0), "cam1");
     world.addCamera(at(0, 0, 0), "cam2");
     EXPECT_EQ(first, world.scene->getFirstCamera());
     world.addLight("(unnamed)", at(0, 0, 0));
@@ -241,8 +241,8 @@ TEST_F(SceneFrameTest, unnamedCameraNodeIsTheCameraElseTheFirstCamera) {
 // A light parented to the camera is a headlight: it switches every other light off.
 TEST_F(SceneFrameTest, headlightIsTheOnlyLight) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* plain = world.addLight("plain", at(0, 0, 0));
-    EngineObject3d* head = world.addLight("head", at(0, 0, 0));
+    ObjectInstance* plain = world.addLight("plain", at(0, 0, 0));
+    ObjectInstance* head = world.addLight("head", at(0, 0, 0));
     world.assemble();
     EXPECT_EQ(2, world.scene->getNumberOfLights());
     head->motion->sceneParentIndex = 1;
@@ -255,7 +255,7 @@ TEST_F(SceneFrameTest, headlightIsTheOnlyLight) {
 
 TEST_F(SceneFrameTest, forceResetRestartsEveryMotionOnlyWhenTheCameraHasOne) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
+    ObjectInstance* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
     world.assemble();
     world.scene->numberOfSceneFrames = 100.0f;
     for (int i = 0; i < 5; i++)
@@ -268,7 +268,7 @@ TEST_F(SceneFrameTest, forceResetRestartsEveryMotionOnlyWhenTheCameraHasOne) {
 
 TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
     world.addCamera(nullptr);
-    EngineObject3d* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
+    ObjectInstance* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
     world.assemble();
     world.scene->numberOfSceneFrames = 100.0f;
     for (int i = 0; i < 3; i++)
@@ -284,8 +284,8 @@ TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
 namespace {
 
 // The headlight rule as each light once walked its own parent chain.
-std::vector<EngineObject3d*> referenceLights(World& world, const std::vector<EngineObject3d*>& lights) {
-    for (EngineObject3d* light : lights)
+std::vector<ObjectInstance*> referenceLights(World& world, const std::vector<ObjectInstance*>& lights) {
+    for (ObjectInstance* light : lights)
         if (light->setVisiblyParentCameraLight(world.scene->camera, world.scene->sceneNodes))
             return {light};
     return lights;
@@ -298,10 +298,10 @@ std::vector<EngineObject3d*> referenceLights(World& world, const std::vector<Eng
 // whether a chain meets the camera, ends at the top or a missing node, or loops.
 TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
     world.addCamera(at(0, 0, 0)); // node 1
-    std::vector<EngineObject3d*> lights;
+    std::vector<ObjectInstance*> lights;
     for (const char* name : {"l1", "l2", "l3", "l4", "l5"}) // nodes 2 ... 6
         lights.push_back(world.addLight(name, at(1, 2, 3)));
-    EngineObject3d* null = world.addNull("n", at(0, 0, 0)); // node 7
+    ObjectInstance* null = world.addNull("n", at(0, 0, 0)); // node 7
     lights.push_back(world.addLight("l6", at(0, 1, 0)));    // node 8
     world.assemble();
     // parent node per item: l1 ... l5, the null, l6 (-1: none)
@@ -315,12 +315,12 @@ TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
         {40, 2, 99, 3, 0, 1, 5},      // missing nodes on the way
         {1, 1, 1, 1, 1, 1, 1},        // all: the first wins
     };
-    std::vector<EngineObject3d*> items = lights;
+    std::vector<ObjectInstance*> items = lights;
     items.insert(items.begin() + 5, null);
     for (size_t c = 0; c < cases.size(); c++) {
         for (size_t i = 0; i < items.size(); i++)
             items[i]->motion->sceneParentIndex = cases[c][i];
-        const std::vector<EngineObject3d*> expected = referenceLights(world, lights);
+        const std::vector<ObjectInstance*> expected = referenceLights(world, lights);
         ASSERT_EQ(static_cast<int>(expected.size()), world.scene->getNumberOfLights()) << "case " << c;
         int k = 0;
         for (ObjectLinkedListElement<LightObject>* e = world.scene->lights->first; e != nullptr; e = e->next, k++)

@@ -121,7 +121,7 @@ TEST_F(ScenePixelTest, transparentSquareBlendsFortySevenToFiftyThree) {
 // child lands at x = 1 in the world, 16 columns to the right, in whatever order the nodes come.
 TEST_F(ScenePixelTest, parentedChildFollowsItsParentEvenWhenListedFirst) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* child = world.addObject("grid", "grid", at(0, 0, 4));
+    ObjectInstance* child = world.addObject("grid", "grid", at(0, 0, 4));
     world.addNull("parent", at(1, 0, 0));
     child->motion->parentByName = true;
     child->motion->parentName = String("parent");
@@ -145,17 +145,17 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     world.writeMesh("skin", renderMeshText(vertices, triangles, {"green"}, surfaces, true,
                                            {{0, 0.0f}, {1, 1.0f}, {2, 1.0f}, {3, 0.0f}}));
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* object = world.addObject("skin", "skin", at(0, 0, 4));
+    ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     Object3d* boneNode = world.addNode("bone");
-    EngineObject3d* bone = new EngineObject3d(EngineObject3d::KIND_BONE, &world.textures, &world.meshes, nullptr,
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
                                               nullptr, false, boneNode);
     bone->boneOwner = object;
     bone->restLength = 1.0f;
     bone->name = String("bone");
     bone->addMotion3d(at(0.5f, 0, 0), String("(unnamed)"));
     bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
-    bone->motion->sceneParentKind = EngineObject3d::KIND_OBJECT;
+    bone->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     bone->motion->sceneParentNumber = 1;
     boneNode->addBoneObject(String("bone"), String(""), bone);
     world.assemble();
@@ -185,7 +185,7 @@ TEST_F(ScenePixelTest, unsafeOrHopelessPolygonsAreSkippedAndTheRestIsDrawn) {
                                            {0, 0, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 0, 1}};
     world.writeMesh("mixed", renderMeshText(vertices, triangles, {"green", "empty"}, surfaces));
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* object = world.addObject("mixed", "mixed", at(0, 0, 4));
+    ObjectInstance* object = world.addObject("mixed", "mixed", at(0, 0, 4));
     world.assemble();
     ASSERT_NE(nullptr, object->mesh);
     // Vertex 4 (used only by polygon 4) is not finite.
@@ -214,7 +214,7 @@ TEST_F(ScenePixelTest, squareAtTheClearedDepthOrBeyondLeavesThePictureUntouched)
 // An instance whose motion is hidden is not drawn, yet its clock runs.
 TEST_F(ScenePixelTest, invisibleMotionIsNotDrawnButAdvances) {
     world.addCamera(at(0, 0, 0));
-    EngineObject3d* object = world.addObject("grid", "grid", scenetest::rampMotion(2, 4.0f, 14.0f, 10.0f));
+    ObjectInstance* object = world.addObject("grid", "grid", scenetest::rampMotion(2, 4.0f, 14.0f, 10.0f));
     object->motion->visible = false;
     world.assemble();
     world.scene->numberOfSceneFrames = 100.0f;

@@ -1,4 +1,4 @@
-// Bones and skinning of EngineObject3d, with weights worked out from the falloff
+// Bones and skinning of ObjectInstance, with weights worked out from the falloff
 // formula: raw weight = weight-map value / d^(2^(falloff + 2)), capped at d^16.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"
 #include "scene/Bone3dMatrix.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -32,9 +32,9 @@ struct Vertex {
 struct SkinFixture {
     ObjectArrayList<Object3d> nodes;
     ObjectLinkedList<LwoLoader> meshes;
-    EngineObject3d* object;
+    ObjectInstance* object;
     LwoLoader* mesh;
-    std::vector<EngineObject3d*> bones;
+    std::vector<ObjectInstance*> bones;
 
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
         Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
@@ -66,12 +66,12 @@ struct SkinFixture {
 
     // a bone resting at `rest` along +z with length 1, animated to `animated`, parent node
     // `parentNode` (1-based; 1 is the object)
-    EngineObject3d* addBone(const char* name, const float rest[3], const float animated[3], int parentNode = 1,
-                            int falloff = 0, EngineObject3d* owner = nullptr) {
+    ObjectInstance* addBone(const char* name, const float rest[3], const float animated[3], int parentNode = 1,
+                            int falloff = 0, ObjectInstance* owner = nullptr) {
         Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
-        EngineObject3d* bone =
-            new EngineObject3d(EngineObject3d::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
+        ObjectInstance* bone =
+            new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
         SplineOrLinearHandler* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
@@ -88,7 +88,7 @@ struct SkinFixture {
 
     // what the scene assembly does after loading, then one drawing's bone update
     void prepare() {
-        for (EngineObject3d* bone : bones) {
+        for (ObjectInstance* bone : bones) {
             bone->sceneNodes = &nodes;
             bone->preCalcBoneRestPostion();
         }
@@ -130,7 +130,7 @@ TEST(Bones, oneBoneMovesWeightedVerticesExactlyWithIt) {
 TEST(Bones, restTransformAndTipComeFromTheRestPose) {
     SkinFixture f({{0, 0, 0, 1}});
     const float rest[3] = {1, 2, 3};
-    EngineObject3d* bone = f.addBone("b", rest, rest);
+    ObjectInstance* bone = f.addBone("b", rest, rest);
     f.prepare();
     EXPECT_FLOAT_EQ(1.0f, bone->boneBase[0]);
     EXPECT_FLOAT_EQ(3.0f, bone->boneBase[2]);
@@ -189,7 +189,7 @@ TEST(Bones, extremeDistancesGiveFiniteWeights) {
     const float restB[3] = {0.0015f, 0, 0};
     f.addBone("b", restB, restB, 1, 2);
     f.prepare();
-    for (EngineObject3d* bone : f.bones)
+    for (ObjectInstance* bone : f.bones)
         for (int i = 0; i < 3; i++) {
             EXPECT_TRUE(std::isfinite(bone->rawWeights->getObject(0)->getFloat(i)));
             EXPECT_TRUE(std::isfinite(bone->weights->getObject(0)->getFloat(i)));
@@ -216,19 +216,19 @@ TEST(Bones, meshWithoutWeightMapDrawsItsRestPositions) {
 
 TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     SkinFixture f({{0, 0, 0, 1}});
-    EngineObject3d* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
+    ObjectInstance* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
     // a bone of another object between upper and lower in the hierarchy
-    EngineObject3d* otherObject =
-        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
+    ObjectInstance* otherObject =
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
     otherObject->lwoLoad(&otherMesh);
-    EngineObject3d* foreign = f.addBone("foreign", kOrigin, kOrigin, 2, 0, otherObject); // node 3
+    ObjectInstance* foreign = f.addBone("foreign", kOrigin, kOrigin, 2, 0, otherObject); // node 3
     const float lowerRest[3] = {0, 0, 1};
     const float lowerAnimated[3] = {0, 0, 1};
-    EngineObject3d* lower = f.addBone("lower", lowerRest, lowerAnimated, 3); // node 4, under foreign
+    ObjectInstance* lower = f.addBone("lower", lowerRest, lowerAnimated, 3); // node 4, under foreign
     f.prepare();
     ASSERT_EQ(2, lower->boneChainLength);
     EXPECT_EQ(lower, lower->boneChain[0]);
@@ -245,9 +245,9 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
 // Mended: a bone hierarchy that loops back must not be walked forever.
 TEST(Bones, cyclicBoneParentsEndTheWalk) {
     SkinFixture f({{0, 0, 0, 1}});
-    EngineObject3d* a = f.addBone("a", kOrigin, kOrigin, 3);        // node 2 under node 3
-    EngineObject3d* b = f.addBone("b", kOrigin, kOrigin, 2);        // node 3 under node 2
-    EngineObject3d* lost = f.addBone("lost", kOrigin, kOrigin, 17); // no node 17
+    ObjectInstance* a = f.addBone("a", kOrigin, kOrigin, 3);        // node 2 under node 3
+    ObjectInstance* b = f.addBone("b", kOrigin, kOrigin, 2);        // node 3 under node 2
+    ObjectInstance* lost = f.addBone("lost", kOrigin, kOrigin, 17); // no node 17
     f.prepare();
     EXPECT_LE(a->boneChainLength, 2);
     EXPECT_LE(b->boneChainLength, 2);
@@ -267,9 +267,9 @@ TEST(Bones, objectWithoutBonesSkipsSkinning) {
 TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
     SkinFixture f({{0, 0, 0, 1}});
     const float childRest[3] = {0, 0, 1};
-    EngineObject3d* child = f.addBone("child", childRest, childRest, 3); // node 2, parent node 3
+    ObjectInstance* child = f.addBone("child", childRest, childRest, 3); // node 2, parent node 3
     const float parentRest[3] = {2, 0, 0};
-    EngineObject3d* parent = f.addBone("parent", parentRest, parentRest, 1); // node 3, prepared later
+    ObjectInstance* parent = f.addBone("parent", parentRest, parentRest, 1); // node 3, prepared later
     f.prepare();
     // rest: the parent was not prepared yet, so the child's rest transform is its own pose
     EXPECT_FLOAT_EQ(0.0f, child->boneBase[0]);
@@ -318,16 +318,16 @@ namespace {
 // The chain walk as every bone once made it for itself: up through the scene's node
 // roots, keeping the bones of the same mesh, ending at the top, at a missing node, at
 // a loop of other items (after one step per node) and at a bone met twice.
-std::vector<EngineObject3d*> referenceChain(EngineObject3d* bone, ObjectArrayList<Object3d>* nodes) {
-    std::vector<EngineObject3d*> chain{bone};
-    EngineObject3d* element = bone;
+std::vector<ObjectInstance*> referenceChain(ObjectInstance* bone, ObjectArrayList<Object3d>* nodes) {
+    std::vector<ObjectInstance*> chain{bone};
+    ObjectInstance* element = bone;
     for (int step = 0; step < nodes->getSize(); step++) {
         const int index = element->motion != nullptr ? element->motion->sceneParentIndex : -1;
         Object3d* node = index != -1 ? nodes->getObject(index - 1) : nullptr;
-        EngineObject3d* parent = node != nullptr ? node->root : nullptr;
+        ObjectInstance* parent = node != nullptr ? node->root : nullptr;
         if (parent == nullptr || std::find(chain.begin(), chain.end(), parent) != chain.end())
             break;
-        if (parent->kind == EngineObject3d::KIND_BONE && bone->boneMesh != nullptr &&
+        if (parent->kind == ObjectInstance::KIND_BONE && bone->boneMesh != nullptr &&
             parent->boneMesh == bone->boneMesh)
             chain.push_back(parent);
         element = parent;
@@ -336,7 +336,7 @@ std::vector<EngineObject3d*> referenceChain(EngineObject3d* bone, ObjectArrayLis
 }
 
 // Each element's pose (rest or animated), then the products from the top down.
-void referenceProducts(const std::vector<EngineObject3d*>& chain, bool rest) {
+void referenceProducts(const std::vector<ObjectInstance*>& chain, bool rest) {
     for (size_t k = chain.size(); k-- > 0;) {
         if (rest)
             chain[k]->initMatrixForPreCalcBones();
@@ -363,8 +363,8 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 // loop, which keeps the bone-by-bone products.
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
-    EngineObject3d* otherObject =
-        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
+    ObjectInstance* otherObject =
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
     LwoLoader otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
@@ -373,7 +373,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     struct Spec {
         const char* name;
         int parentNode;
-        EngineObject3d* owner;
+        ObjectInstance* owner;
     };
     const Spec specs[] = {
         {"top", 1, nullptr},                                    // node 2, below the object
@@ -391,7 +391,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     for (const Spec& spec : specs) {
         const float rest[3] = {0.5f * n, 1.0f - 0.25f * n, 0.75f};
         const float animated[3] = {0.3f * n, -0.2f * n, 1.0f + 0.1f * n};
-        EngineObject3d* bone = f.addBone(spec.name, rest, animated, spec.parentNode, 0, spec.owner);
+        ObjectInstance* bone = f.addBone(spec.name, rest, animated, spec.parentNode, 0, spec.owner);
         bone->restHeading = 10.0f * n;
         bone->restPitch = -7.0f * n;
         bone->restBank = 3.0f * n;
@@ -402,7 +402,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     }
     // rest: each bone's transform as its own chain gives it when it is prepared
     std::vector<std::vector<float>> restInverse;
-    for (EngineObject3d* bone : f.bones) {
+    for (ObjectInstance* bone : f.bones) {
         bone->sceneNodes = &f.nodes;
         bone->preCalcBoneRestPostion();
         float expected[4][4];
@@ -427,8 +427,8 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
         }
         // every bone on its own, in the same order
         for (int j = 0; j < f.object->skinBoneCount; j++) {
-            EngineObject3d* bone = f.object->skinBones[j];
-            std::vector<EngineObject3d*> chain;
+            ObjectInstance* bone = f.object->skinBones[j];
+            std::vector<ObjectInstance*> chain;
             for (int k = 0; k < bone->boneChainLength; k++)
                 chain.push_back(bone->boneChain[k]);
             referenceProducts(chain, false);
@@ -438,12 +438,12 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
             std::copy(skin[j].begin(), skin[j].end(), &got[0][0]);
             expectSameMatrix(expected, got, "skinning matrix", j);
         }
-        for (EngineObject3d* bone : f.bones)
+        for (ObjectInstance* bone : f.bones)
             bone->motion->empty(0, 1.5f + frame);
     }
     // the chains the links give are the chains the walk gives
-    for (EngineObject3d* bone : f.bones) {
-        const std::vector<EngineObject3d*> walked = referenceChain(bone, &f.nodes);
+    for (ObjectInstance* bone : f.bones) {
+        const std::vector<ObjectInstance*> walked = referenceChain(bone, &f.nodes);
         ASSERT_EQ(static_cast<int>(walked.size()), bone->boneChainLength) << bone->name.getBuffer();
         for (int k = 0; k < bone->boneChainLength; k++)
             EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneChain[k]) << bone->name.getBuffer() << " " << k;

@@ -7,7 +7,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/TriangleBatch.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/ExludeLight.h"
 #include "scene/Object3d.h"
 #include "scene/ParentTable.h"
@@ -31,8 +31,8 @@ struct NodeFixture {
     }
 
     // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
-    EngineObject3d* add(const char* name, float x, float y, float z, int parentIndex = -1) {
-        EngineObject3d* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, String(""), node);
+    ObjectInstance* add(const char* name, float x, float y, float z, int parentIndex = -1) {
+        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, String(""), node);
         SplineOrLinearHandler* motion = stillMotion(x, y, z, 0, 0, 0);
         motion->parentIndex = parentIndex;
         instance->addMotion3d(motion, String("(unnamed)"));
@@ -46,7 +46,7 @@ struct NodeFixture {
     }
 };
 
-void expectPosition(EngineObject3d* instance, float x, float y, float z) {
+void expectPosition(ObjectInstance* instance, float x, float y, float z) {
     EXPECT_NEAR(x, instance->getCalculatedPositionX(), 1e-5f);
     EXPECT_NEAR(y, instance->getCalculatedPositionY(), 1e-5f);
     EXPECT_NEAR(z, instance->getCalculatedPositionZ(), 1e-5f);
@@ -70,7 +70,7 @@ TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         NodeFixture f;
-        EngineObject3d* instance = f.node->addLwoObject(String(c.path), true, String(""), f.node);
+        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, String(""), f.node);
         EXPECT_TRUE(instance->name == String(c.name));
         EXPECT_TRUE(instance->groupName == String(c.group));
         EXPECT_TRUE(instance->nullObject);
@@ -78,15 +78,15 @@ TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
         EXPECT_EQ(instance, f.node->root);
     }
     NodeFixture f;
-    EngineObject3d* grouped = f.node->addLwoObject(String("a/ship.lwo"), true, String("fleet"), f.node);
+    ObjectInstance* grouped = f.node->addLwoObject(String("a/ship.lwo"), true, String("fleet"), f.node);
     EXPECT_TRUE(grouped->groupName == String("fleet"));
 }
 
 TEST(Object3d, sameObjectFileSharesOneMesh) {
     NodeFixture f;
     // no cache file exists: the mesh is registered all the same (format 0) and never drawn
-    EngineObject3d* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
-    EngineObject3d* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
+    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
+    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
     ASSERT_NE(nullptr, a->mesh);
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
@@ -96,14 +96,14 @@ TEST(Object3d, sameObjectFileSharesOneMesh) {
 
 TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
     NodeFixture f;
-    EngineObject3d* light =
-        new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
+    ObjectInstance* light =
+        new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
     EXPECT_TRUE(light->nullObject);
     EXPECT_TRUE(light->groupName == String("lampGroup"));
-    EXPECT_EQ(light, f.node->getObject3dChildByName(String("lamp")));
-    EXPECT_EQ(nullptr, f.node->getObject3dChildByName(String("lump")));
+    EXPECT_EQ(light, f.node->getInstanceByName(String("lamp")));
+    EXPECT_EQ(nullptr, f.node->getInstanceByName(String("lump")));
     EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), String(""), nullptr));
 }
 
@@ -120,7 +120,7 @@ TEST(Object3d, exclusionRecordsAreNamedByTheirCount) {
 
 TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
     NodeFixture f;
-    EngineObject3d* only = f.add("only", 1, 2, 3);
+    ObjectInstance* only = f.add("only", 1, 2, 3);
     f.frame();
     f.frame();
     expectPosition(only, 1, 2, 3);
@@ -130,9 +130,9 @@ TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
 
 TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
     NodeFixture f;
-    EngineObject3d* grandchild = f.add("grandchild", 0, 0, 1, 2); // parent: child (2)
-    EngineObject3d* child = f.add("child", 0, 1, 0, 3);           // parent: root (3)
-    EngineObject3d* treeRoot = f.add("root", 10, 0, 0);
+    ObjectInstance* grandchild = f.add("grandchild", 0, 0, 1, 2); // parent: child (2)
+    ObjectInstance* child = f.add("child", 0, 1, 0, 3);           // parent: root (3)
+    ObjectInstance* treeRoot = f.add("root", 10, 0, 0);
     for (int frame = 0; frame < 2; frame++) { // built, then replayed
         SCOPED_TRACE(frame);
         f.frame();
@@ -149,11 +149,11 @@ TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
 // outside the instance list nor loop; such instances keep their own matrices.
 TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
     NodeFixture f;
-    EngineObject3d* a = f.add("a", 1, 0, 0, 2); // a <-> b: a cycle
-    EngineObject3d* b = f.add("b", 0, 1, 0, 1);
-    EngineObject3d* lost = f.add("lost", 0, 0, 1, 99); // no instance 99
-    EngineObject3d* self = f.add("self", 2, 0, 0, 4);  // its own parent
-    EngineObject3d* zero = f.add("zero", 3, 0, 0, 0);
+    ObjectInstance* a = f.add("a", 1, 0, 0, 2); // a <-> b: a cycle
+    ObjectInstance* b = f.add("b", 0, 1, 0, 1);
+    ObjectInstance* lost = f.add("lost", 0, 0, 1, 99); // no instance 99
+    ObjectInstance* self = f.add("self", 2, 0, 0, 4);  // its own parent
+    ObjectInstance* zero = f.add("zero", 3, 0, 0, 0);
     f.frame();
     f.frame();
     expectPosition(a, 1, 0, 0);
@@ -167,14 +167,14 @@ TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
 TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     NodeFixture f;
     f.add("hull", 0, 0, 0);
-    EngineObject3d* mast = f.add("mast", 0, 0, 0);
-    EngineObject3d* flag = f.add("flag", 0, 0, 0);
+    ObjectInstance* mast = f.add("mast", 0, 0, 0);
+    ObjectInstance* flag = f.add("flag", 0, 0, 0);
     mast->motion->parentByName = true;
     mast->motion->parentName = String("flag");
     flag->motion->parentIndex = 5; // scene-file number: object 1
-    flag->motion->parentKind = EngineObject3d::KIND_OBJECT;
+    flag->motion->parentKind = ObjectInstance::KIND_OBJECT;
     flag->motion->parentNumber = 1;
-    EngineObject3d* stray = f.add("stray", 0, 0, 0);
+    ObjectInstance* stray = f.add("stray", 0, 0, 0);
     stray->motion->parentByName = true;
     stray->motion->parentName = String("nothing");
     stray->motion->parentIndex = -1;
@@ -183,14 +183,14 @@ TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     EXPECT_EQ(1, flag->motion->parentIndex);
     EXPECT_EQ(-1, stray->motion->parentIndex); // unknown name: unchanged
     const ParentTable table(f.node->instances);
-    EXPECT_EQ(2, table.find(0, EngineObject3d::KIND_OBJECT, 2));
-    EXPECT_EQ(-1, table.find(0, EngineObject3d::KIND_OBJECT, 9));
-    EXPECT_EQ(-1, table.find(1, EngineObject3d::KIND_BONE, 1)); // no bones
+    EXPECT_EQ(2, table.find(0, ObjectInstance::KIND_OBJECT, 2));
+    EXPECT_EQ(-1, table.find(0, ObjectInstance::KIND_OBJECT, 9));
+    EXPECT_EQ(-1, table.find(1, ObjectInstance::KIND_BONE, 1)); // no bones
 }
 
 TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
     NodeFixture f;
-    EngineObject3d* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
+    ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setAnimSpeed(0.5f);
     EXPECT_FLOAT_EQ(0.5f, mover->speed);
@@ -211,8 +211,8 @@ TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
 
 TEST(Object3d, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
-    EngineObject3d* light =
-        new EngineObject3d(EngineObject3d::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
+    ObjectInstance* light =
+        new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), String(""), light);
     for (int frame = 0; frame < 3; frame++)
@@ -232,7 +232,7 @@ TEST(Object3d, freezeTestIsOffUnlessEnabled) {
 
 TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     NodeFixture f;
-    EngineObject3d* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
+    ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setUpdateOneTime(5.0f);
     f.frame();
@@ -251,7 +251,7 @@ TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
 
 TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     NodeFixture f;
-    EngineObject3d* glass = f.add("glass", 0, 0, 0);
+    ObjectInstance* glass = f.add("glass", 0, 0, 0);
     f.node->setTransparent(String("glass"), true);
     f.node->setTransparent(String("nothing"), true);
     EXPECT_TRUE(glass->transparent);
@@ -265,7 +265,7 @@ TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     f.add("base", 1, 0, 0);
     Object3d* upper = new Object3d(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
-    EngineObject3d* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
+    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
     SplineOrLinearHandler* motion = stillMotion(0, 2, 0, 0, 0, 0);
     motion->sceneParentIndex = 1;
     item->addMotion3d(motion, String("m"));

@@ -13,7 +13,7 @@
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
 #include "import/ImportFiles.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 
 namespace fs = std::filesystem;
@@ -68,9 +68,9 @@ float measureHere(const std::string& sceneName, bool& found) {
                 if (node == nullptr || node->instances == nullptr)
                     continue;
                 for (int i = 0; i < node->instances->getSize(); i++) {
-                    EngineObject3d* instance = node->instances->getObject(i);
+                    ObjectInstance* instance = node->instances->getObject(i);
                     float low[3], high[3];
-                    if (instance == nullptr || instance->kind != EngineObject3d::KIND_OBJECT ||
+                    if (instance == nullptr || instance->kind != ObjectInstance::KIND_OBJECT ||
                         instance->mesh == nullptr || !meshBounds(instance->mesh, low, high))
                         continue;
                     const float depth = farthestCorner(instance->viewMatrix, low, high);

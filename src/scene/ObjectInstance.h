@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_SCENE_ENGINEOBJECT3D_H
-#define DEMOPLAY_SCENE_ENGINEOBJECT3D_H
+#ifndef DEMOPLAY_SCENE_OBJECTINSTANCE_H
+#define DEMOPLAY_SCENE_OBJECTINSTANCE_H
 
 #include "core/String.h"
 #include "scene/Collision.h"
@@ -14,20 +14,20 @@ class FloatArrayList;
 class LightObject;
 class LwoLoader;
 class Object3d;
-class Object3dChildObject;
+class InstanceRef;
 class PointListObject;
 class SGI;
 class SplineOrLinearHandler;
 class TriangleBatch;
 
-// EngineObject3d: one animated item of a scene node: an object (with a mesh or a
+// ObjectInstance: one animated item of a scene node: an object (with a mesh or a
 // null object), a light, a camera or a bone. It owns its motions and turns the
 // current motion's channel values into matrices every frame: the local transform
 // (pivot, rotation, position, scale) into worldMatrix, cross-node chains into
 // chainMatrix, and the instance-to-camera (or the camera's world-to-camera)
 // transform into viewMatrix. Matrices are float[4][4], row vectors, translation
 // in row 3, A*B applies A first; angles are degrees.
-class EngineObject3d {
+class ObjectInstance {
 public:
     enum Kind {
         KIND_OBJECT = 1, // object, with or without mesh
@@ -37,10 +37,10 @@ public:
     };
 
     // owner is the node
-    EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
-                   ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<EngineObject3d>* siblings,
+    ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+                   ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
                    bool hasDefaultMotion, Object3d* owner);
-    ~EngineObject3d(); // clear(); never deletes the mesh
+    ~ObjectInstance(); // clear(); never deletes the mesh
 
     void reset(); // every field to its initial value
     void clear(); // deletes everything owned
@@ -64,16 +64,16 @@ public:
     // Per frame, node pass
     void startSplineOrLinearHandler();            // motion into the node set
     void mulTheMatrixTogetherForObjectAndBones(); // local matrix into worldMatrix
-    void addCamera(EngineObject3d* camera);       // viewMatrix = scaled world * camera
-    void setFixedCamera(EngineObject3d* camera);  // addCamera keeps this camera
+    void addCamera(ObjectInstance* camera);       // viewMatrix = scaled world * camera
+    void setFixedCamera(ObjectInstance* camera);  // addCamera keeps this camera
 
     // Per frame, cross-node chains (nodes: the scene's node list, parent indexes 1-based)
-    void reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes); // chainMatrix of an object
-    void reserveTreeLight(ObjectArrayList<Object3d>* nodes);         // chainMatrix of a light
-    void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);        // camera chain into viewMatrix
-    void setCameraPosition(ObjectArrayList<Object3d>* nodes);        // = reserveTreeCamera
-    void setLightPosition(EngineObject3d* camera);                   // viewMatrix = world * camera
-    bool setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes); // camera on chain
+    void reserveTreeInstance(ObjectArrayList<Object3d>* nodes); // chainMatrix of an object
+    void reserveTreeLight(ObjectArrayList<Object3d>* nodes);    // chainMatrix of a light
+    void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);   // camera chain into viewMatrix
+    void setCameraPosition(ObjectArrayList<Object3d>* nodes);   // = reserveTreeCamera
+    void setLightPosition(ObjectInstance* camera);              // viewMatrix = world * camera
+    bool setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<Object3d>* nodes); // camera on chain
     float getCalculatedPositionX(); // translation of worldMatrix
     float getCalculatedPositionY();
     float getCalculatedPositionZ();
@@ -82,31 +82,31 @@ public:
     float getCalculatedPositionZPreCalc();
 
     // Chain pieces
-    void startSplineOrLinearHandlerForObject3dChild();         // motion into the chain set
-    void startSplineOrLinearHandlerForLight();                 // the same, unit scale
-    void startSplineOrLinearHandlerForCamera();                // inverse pieces into the chain set
-    void mulTheMatrixTogetherForObject3dChild();               // chainMatrix = pivot*Z*X*Y*position
-    void mulTheMatrixTogetherForCamera();                      // chainMatrix = T(-p)*Y'*X'*Z'
-    void calculateParentObject3dChild(EngineObject3d* parent); // chain = chain * parent chain
-    void calculateParentLight(EngineObject3d* parent);         // the same, general product
-    void calculateParentCamera(EngineObject3d* parent);        // chain = parent chain * chain
+    void startSplineOrLinearHandlerForInstance();         // motion into the chain set
+    void startSplineOrLinearHandlerForLight();            // the same, unit scale
+    void startSplineOrLinearHandlerForCamera();           // inverse pieces into the chain set
+    void mulTheMatrixTogetherForInstance();               // chainMatrix = pivot*Z*X*Y*position
+    void mulTheMatrixTogetherForCamera();                 // chainMatrix = T(-p)*Y'*X'*Z'
+    void calculateParentInstance(ObjectInstance* parent); // chain = chain * parent chain
+    void calculateParentLight(ObjectInstance* parent);    // the same, general product
+    void calculateParentCamera(ObjectInstance* parent);   // chain = parent chain * chain
 
-    // Drawing (EngineObject3dDraw.cpp)
+    // Drawing (ObjectInstanceDraw.cpp)
     void draw3dAcc(TriangleBatch& batch);                                   // a render mesh
     void draw(TriangleBatch& batch);                                        // mesh's screen triangles into batch
     int checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes); // 0: no sight records
     bool prepareTextureLookup();                                            // textureLookup from the registry
 
-    // Bones, load time (EngineObject3dBones.cpp)
+    // Bones, load time (ObjectInstanceBones.cpp)
     void preCalcBoneRestPostion();                                           // rest transform, inverse, weights
     void createBoneSkinInfo();                                               // normalise weights, skin matrices
     void makeReserveTreeListBone();                                          // boneChain of a bone
-    void addBone(EngineObject3d* bone);                                      // append to bones by name
+    void addBone(ObjectInstance* bone);                                      // append to bones by name
     void preCalcBone(bool rest);                                             // rest chain or animated chain
     void preCalcBoneScene();                                                 // rest chain through sceneNodes
     void preCalcBone();                                                      // rest chain through siblings
     void initMatrixForPreCalcBones();                                        // rest pose into the node set
-    void calculateBoneParent(EngineObject3d* parent, EngineObject3d* child); // child world *= parent world
+    void calculateBoneParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
     void createBoneInverseMatrixForPreCalc();                                // inverseRest, boneBase, boneTip
     void boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                 FloatArrayList* z); // raw weights
@@ -132,8 +132,8 @@ public:
     float inverseRest[4][4]; // bone: inverse rest transform
 
     // Item state
-    ObjectLinkedList<Object3dChildObject>* bones;     // objects: bones by name (owned)
-    EngineObject3d* camera;                           // camera of the last addCamera
+    ObjectLinkedList<InstanceRef>* bones;             // objects: bones by name (owned)
+    ObjectInstance* camera;                           // camera of the last addCamera
     bool nullObject;                                  // no mesh attached
     bool pivotRotationPending;                        // pivot rotation not built yet
     float heading, pitch, bank;                       // degrees, channel + base
@@ -157,7 +157,7 @@ public:
     float speed;                               // copy of the node's animSpeed
     bool visible;                              // drawn by the node
     ObjectArrayList<Object3d>* sceneNodes;     // the scene's nodes (borrowed)
-    ObjectArrayList<EngineObject3d>* siblings; // the node's instances (borrowed)
+    ObjectArrayList<ObjectInstance>* siblings; // the node's instances (borrowed)
 
     // Bone state (kind 4)
     LwoLoader* boneMesh;                    // owner's mesh once prepared
@@ -166,26 +166,26 @@ public:
     float restLength;                       // along the bone's own z axis
     // The bones of a bone's chain, nearest first: the bone, then each one's boneChainNext.
     struct BoneChain {
-        EngineObject3d* bone;                    // null: no chain made
-        EngineObject3d* operator[](int k) const; // k < boneChainLength
+        ObjectInstance* bone;                    // null: no chain made
+        ObjectInstance* operator[](int k) const; // k < boneChainLength
     };
     BoneChain boneChain;                           // the bone, then ancestor
     int boneChainLength;                           // bones of the same mesh, nearest first
-    EngineObject3d* boneChainNext;                 // next bone up of that mesh, or null
+    ObjectInstance* boneChainNext;                 // next bone up of that mesh, or null
     bool boneChainLoops;                           // the walk up met a loop
     float (*restChainWorld)[4];                    // new[]: rest transform as made
     int restChainLength;                           // its chain's length; 0: none
     int restChainStamp;                            // boneMesh->bonesPrepared then
     int boneChainStamp;                            // the same for next and length
     int boneMeshStamp;                             // the same when it took boneMesh
-    const EngineObject3d* boneUpdateBy;            // object whose updateBoneMatrix
+    const ObjectInstance* boneUpdateBy;            // object whose updateBoneMatrix
     unsigned boneUpdateRound;                      // last set worldMatrix, and when
     int showBone[2];                               // stored, not evaluated
     bool boneActive;                               // stored, not evaluated
     float boneStrength;                            // stored, not evaluated
     float scaleBoneStrength;                       // stored, not evaluated
     int falloffType;                               // 0: 1/d^4, 1: 1/d^8, 2+: 1/d^16
-    EngineObject3d* boneOwner;                     // object whose mesh it deforms
+    ObjectInstance* boneOwner;                     // object whose mesh it deforms
     ObjectLinkedList<FloatArrayList>* restVertexX; // owner's vertices at preparation
     ObjectLinkedList<FloatArrayList>* restVertexY;
     ObjectLinkedList<FloatArrayList>* restVertexZ;
@@ -198,7 +198,7 @@ public:
     // Skinning state of an object with bones
     ObjectArrayList<Bone3dMatrix>* boneMatrices; // one per bone; null: no skinning
     int skinBoneCount;                           // entries of the flat arrays below
-    EngineObject3d** skinBones;                  // new[]: bones in bones order
+    ObjectInstance** skinBones;                  // new[]: bones in bones order
     Bone3dMatrix** skinMatrices;                 // new[]: boneMatrices, flat
     const float** skinWeights;                   // new[]: each bone's weights or null
     float* skinSums;                             // new[]: 4 x V blend accumulators
@@ -206,7 +206,7 @@ public:
 
     ObjectLinkedList<LwoLoader>* meshes; // mesh registry (borrowed)
     unsigned boneUpdateRounds;           // updateBoneMatrix calls so far
-    EngineObject3d* fixedCamera;         // set: addCamera keeps camera
+    ObjectInstance* fixedCamera;         // set: addCamera keeps camera
     bool zBuffer;                        // kept, not evaluated
     Object3d* owner;                     // the owning node
     std::vector<SGI*> textureLookup;     // registry by position, for drawing
@@ -217,27 +217,27 @@ public:
     Collision collision;
 
 private:
-    EngineObject3d(const EngineObject3d&) = delete;
-    EngineObject3d& operator=(const EngineObject3d&) = delete;
+    ObjectInstance(const ObjectInstance&) = delete;
+    ObjectInstance& operator=(const ObjectInstance&) = delete;
 
     void evaluateMotion(bool unitScale); // channels into angles, position
     void buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]);
-    EngineObject3d* sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode); // node root above
+    ObjectInstance* sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode); // node root above
     int collectSceneChain(ObjectArrayList<Object3d>* nodes);                // fills chainBuffer; -1: missing
     bool growChainBuffer(int needed);                                       // capacity for needed elements
-    bool chainContains(EngineObject3d* element, int count);                 // cycle guard
-    EngineObject3d* boneWalkParent(EngineObject3d* element, bool* missing); // one step of the bone walk
-    bool sameMeshBone(const EngineObject3d* element) const;                 // joins this bone's chain
-    int collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops);   // bone chain walk
+    bool chainContains(ObjectInstance* element, int count);                 // cycle guard
+    ObjectInstance* boneWalkParent(ObjectInstance* element, bool* missing); // one step of the bone walk
+    bool sameMeshBone(const ObjectInstance* element) const;                 // joins this bone's chain
+    int collectBoneChain(std::vector<ObjectInstance*>* out, bool* loops);   // bone chain walk
     int boneWalkSteps();                                                    // longest possible bone walk
     void keepRestChainWorld(int length);                                    // restChainWorld = worldMatrix
-    bool collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
+    bool collectUncachedChain(bool rest, std::vector<ObjectInstance*>* pending, ObjectInstance** reached,
                               bool* missing);                                // bones up to a kept chain
-    void updateBoneChainWorld(const EngineObject3d* object, unsigned round); // boneChain into worldMatrix
+    void updateBoneChainWorld(const ObjectInstance* object, unsigned round); // boneChain into worldMatrix
     void resetNormalisedWeights();                                           // weights sized like rawWeights
     void deleteBoneData();                                                   // bone and skinning arrays
 
-    EngineObject3d** chainBuffer; // new[]: reused chain storage
+    ObjectInstance** chainBuffer; // new[]: reused chain storage
     int chainCapacity;            // elements chainBuffer can hold
     bool missingChainNode;        // last bone walk met a bad index
 };

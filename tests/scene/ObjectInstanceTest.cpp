@@ -5,7 +5,7 @@
 
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 #include "scene/Object3d.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -15,9 +15,9 @@ using scenetest::transform;
 
 namespace {
 
-std::unique_ptr<EngineObject3d> makeInstance(int kind) {
-    return std::unique_ptr<EngineObject3d>(
-        new EngineObject3d(kind, nullptr, nullptr, nullptr, nullptr, false, nullptr));
+std::unique_ptr<ObjectInstance> makeInstance(int kind) {
+    return std::unique_ptr<ObjectInstance>(
+        new ObjectInstance(kind, nullptr, nullptr, nullptr, nullptr, false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
@@ -28,22 +28,22 @@ void expectPoint(const float m[4][4], float x, float y, float z, float ex, float
     EXPECT_NEAR(ez, out[2], tol);
 }
 
-void evaluate(EngineObject3d* instance) {
+void evaluate(ObjectInstance* instance) {
     instance->startSplineOrLinearHandler();
     instance->mulTheMatrixTogetherForObjectAndBones();
 }
 
 // A node holding one null object with the given motion; returns the node's root.
-EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, SplineOrLinearHandler* motion,
-                        int kind = EngineObject3d::KIND_OBJECT) {
+ObjectInstance* addNode(ObjectArrayList<Object3d>* nodes, const char* name, SplineOrLinearHandler* motion,
+                        int kind = ObjectInstance::KIND_OBJECT) {
     Object3d* node = new Object3d(nullptr, nullptr, nullptr, nodes);
     nodes->addLast(node, String(name));
-    EngineObject3d* instance;
-    if (kind == EngineObject3d::KIND_OBJECT) {
+    ObjectInstance* instance;
+    if (kind == ObjectInstance::KIND_OBJECT) {
         instance = node->addLwoObject(String(name), true, String(""), node);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
-        instance = new EngineObject3d(kind, nullptr, nullptr, nodes, nullptr, false, node);
+        instance = new ObjectInstance(kind, nullptr, nullptr, nodes, nullptr, false, node);
         instance->setMotion(motion);
         node->addLightObject(String(name), String(""), instance);
     }
@@ -52,8 +52,8 @@ EngineObject3d* addNode(ObjectArrayList<Object3d>* nodes, const char* name, Spli
 
 } // namespace
 
-TEST(EngineObject3d, heading90MapsXAxisWithTheEnginesRadianFactor) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, heading90MapsXAxisWithTheEnginesRadianFactor) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     object->addMotion3d(stillMotion(0, 0, 0, 90, 0, 0), String("m"));
     evaluate(object.get());
     // 90 * 3.14 / 180 = 1.57 rad, not pi/2
@@ -61,9 +61,9 @@ TEST(EngineObject3d, heading90MapsXAxisWithTheEnginesRadianFactor) {
     EXPECT_NEAR(0.000796f, object->worldMatrix[0][0], 1e-6f);
 }
 
-TEST(EngineObject3d, scaleTwoAboutPivotKeepsThePivotPoint) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
-    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA); // identity view
+TEST(ObjectInstance, scaleTwoAboutPivotKeepsThePivotPoint) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
+    auto viewer = makeInstance(ObjectInstance::KIND_CAMERA); // identity view
     SplineOrLinearHandler* motion = stillMotion(1, 0, 0, 0, 0, 0, 2, 2, 2);
     motion->pivotX = 1.0f;
     object->addMotion3d(motion, String("m"));
@@ -74,17 +74,17 @@ TEST(EngineObject3d, scaleTwoAboutPivotKeepsThePivotPoint) {
     expectPoint(object->viewMatrix, 2, 0, 0, 3, 0, 0);
 }
 
-TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
+TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectArrayList<Object3d> nodes;
     Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    EngineObject3d* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
-    EngineObject3d* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
+    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
+    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
     SplineOrLinearHandler* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
     child->addMotion3d(childMotion, String("m"));
-    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
+    auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
 
     node->startSplineOrLinearHandler();
     node->mulTheMatrixTogether();
@@ -96,8 +96,8 @@ TEST(EngineObject3d, childOfScaledParentHasDoubledOffsetAndVertices) {
     expectPoint(child->viewMatrix, 1, 0, 0, 4, 0, 0); // vertex scaled by 2
 }
 
-TEST(EngineObject3d, secondMotionTakesTheFirstMotionsParentLink) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, secondMotionTakesTheFirstMotionsParentLink) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     SplineOrLinearHandler* first = stillMotion(0, 0, 0, 0, 0, 0);
     first->parentIndex = 3;
     first->parentByName = true;
@@ -111,8 +111,8 @@ TEST(EngineObject3d, secondMotionTakesTheFirstMotionsParentLink) {
     EXPECT_EQ(first, object->motion); // the first stays current
 }
 
-TEST(EngineObject3d, motionUnderAnExistingNameIsDeletedNotOrphaned) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, motionUnderAnExistingNameIsDeletedNotOrphaned) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     SplineOrLinearHandler* first = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
     // the duplicate is deleted here; the leak checker of the sanitizer build would see an orphan
     EXPECT_EQ(nullptr, object->addMotion3d(stillMotion(1, 1, 1, 0, 0, 0), String("walk")));
@@ -120,8 +120,8 @@ TEST(EngineObject3d, motionUnderAnExistingNameIsDeletedNotOrphaned) {
     EXPECT_EQ(first, object->motion);
 }
 
-TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, setMotion3dSwitchesOnlyToKnownNames) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     SplineOrLinearHandler* walk = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
     SplineOrLinearHandler* run = object->addMotion3d(stillMotion(5, 0, 0, 0, 0, 0), String("run"));
     object->setMotion3d(String("fly"));
@@ -130,9 +130,9 @@ TEST(EngineObject3d, setMotion3dSwitchesOnlyToKnownNames) {
     EXPECT_EQ(run, object->motion);
 }
 
-TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
-    std::unique_ptr<EngineObject3d> object(
-        new EngineObject3d(EngineObject3d::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, true, nullptr));
+TEST(ObjectInstance, defaultMotionIsStillAtUnitScale) {
+    std::unique_ptr<ObjectInstance> object(
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, true, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
     for (int r = 0; r < 4; r++)
@@ -140,8 +140,8 @@ TEST(EngineObject3d, defaultMotionIsStillAtUnitScale) {
             EXPECT_FLOAT_EQ(r == c ? 1.0f : 0.0f, object->worldMatrix[r][c]);
 }
 
-TEST(EngineObject3d, pivotRotationIsBuiltOnceFromTheFirstEvaluation) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, pivotRotationIsBuiltOnceFromTheFirstEvaluation) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     SplineOrLinearHandler* motion = stillMotion(0, 0, 0, 0, 0, 0);
     motion->pivotHeading = 90.0f;
     object->addMotion3d(motion, String("m"));
@@ -151,8 +151,8 @@ TEST(EngineObject3d, pivotRotationIsBuiltOnceFromTheFirstEvaluation) {
     expectPoint(object->worldMatrix, 1, 0, 0, std::cos(1.57), 0, -std::sin(1.57));
 }
 
-TEST(EngineObject3d, lightAndCameraIgnoreTheirScaleChannels) {
-    for (int kind : {EngineObject3d::KIND_LIGHT, EngineObject3d::KIND_CAMERA}) {
+TEST(ObjectInstance, lightAndCameraIgnoreTheirScaleChannels) {
+    for (int kind : {ObjectInstance::KIND_LIGHT, ObjectInstance::KIND_CAMERA}) {
         SCOPED_TRACE(kind);
         auto item = makeInstance(kind);
         item->setMotion(stillMotion(0, 0, 0, 0, 0, 0, 5, 6, 7));
@@ -164,22 +164,22 @@ TEST(EngineObject3d, lightAndCameraIgnoreTheirScaleChannels) {
 }
 
 // Mended: an own scale of 0 made the parents' factor 0/0 = NaN.
-TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
+TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectArrayList<Object3d> nodes;
     Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    EngineObject3d* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
-    EngineObject3d* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
+    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
+    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
     SplineOrLinearHandler* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;
     child->addMotion3d(childMotion, String("m"));
-    auto viewer = makeInstance(EngineObject3d::KIND_CAMERA);
+    auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
     node->startSplineOrLinearHandler();
     node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
-    for (EngineObject3d* instance : {parent, child})
+    for (ObjectInstance* instance : {parent, child})
         for (int r = 0; r < 4; r++)
             for (int c = 0; c < 4; c++) {
                 EXPECT_TRUE(std::isfinite(instance->worldMatrix[r][c]));
@@ -189,8 +189,8 @@ TEST(EngineObject3d, scaleKeyedToZeroGivesFiniteMatrices) {
 }
 
 // Mended: lights and cameras have no motion list; restarting them walked a null list.
-TEST(EngineObject3d, restartOfLightAndCameraRestartsTheirOneMotion) {
-    for (int kind : {EngineObject3d::KIND_LIGHT, EngineObject3d::KIND_CAMERA}) {
+TEST(ObjectInstance, restartOfLightAndCameraRestartsTheirOneMotion) {
+    for (int kind : {ObjectInstance::KIND_LIGHT, ObjectInstance::KIND_CAMERA}) {
         SCOPED_TRACE(kind);
         auto item = makeInstance(kind);
         item->setMotion(scenetest::rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
@@ -202,8 +202,8 @@ TEST(EngineObject3d, restartOfLightAndCameraRestartsTheirOneMotion) {
     }
 }
 
-TEST(EngineObject3d, instanceWithoutMotionIgnoresTimeAndEvaluation) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
+TEST(ObjectInstance, instanceWithoutMotionIgnoresTimeAndEvaluation) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     object->increaseTime(1.0f, 0.0f, 10.0f);
     object->resetAllMotion3d();
     evaluate(object.get());
@@ -211,7 +211,7 @@ TEST(EngineObject3d, instanceWithoutMotionIgnoresTimeAndEvaluation) {
     EXPECT_FLOAT_EQ(0.0f, object->worldMatrix[3][0]);
 }
 
-TEST(EngineObject3d, cameraViewMatrixInvertsItsPlacement) {
+TEST(ObjectInstance, cameraViewMatrixInvertsItsPlacement) {
     struct Case {
         float x, y, z, h;
         float px, py, pz;
@@ -226,25 +226,25 @@ TEST(EngineObject3d, cameraViewMatrixInvertsItsPlacement) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
-        auto camera = makeInstance(EngineObject3d::KIND_CAMERA);
+        auto camera = makeInstance(ObjectInstance::KIND_CAMERA);
         camera->setMotion(stillMotion(k.x, k.y, k.z, k.h, 0, 0));
         camera->setCameraPosition(nullptr);
         expectPoint(camera->viewMatrix, k.px, k.py, k.pz, k.ex, k.ey, k.ez);
     }
 }
 
-TEST(EngineObject3d, cameraChainFollowsTheNodeAboveIt) {
+TEST(ObjectInstance, cameraChainFollowsTheNodeAboveIt) {
     ObjectArrayList<Object3d> nodes;
     addNode(&nodes, "ship", stillMotion(5, 0, 0, 0, 0, 0));
     SplineOrLinearHandler* cameraMotion = stillMotion(0, 0, -2, 0, 0, 0);
     cameraMotion->sceneParentIndex = 1;
-    EngineObject3d* camera = addNode(&nodes, "(unnamed)", cameraMotion, EngineObject3d::KIND_CAMERA);
+    ObjectInstance* camera = addNode(&nodes, "(unnamed)", cameraMotion, ObjectInstance::KIND_CAMERA);
     camera->setCameraPosition(&nodes);
     // the camera sits at (5, 0, -2): the ship's origin is 2 ahead
     expectPoint(camera->viewMatrix, 5, 0, 0, 0, 0, 2);
 }
 
-TEST(EngineObject3d, objectChainComposesNodeRootsUpwards) {
+TEST(ObjectInstance, objectChainComposesNodeRootsUpwards) {
     ObjectArrayList<Object3d> nodes;
     SplineOrLinearHandler* top = stillMotion(0, 0, 0, 90, 0, 0);
     addNode(&nodes, "top", top);
@@ -253,8 +253,8 @@ TEST(EngineObject3d, objectChainComposesNodeRootsUpwards) {
     addNode(&nodes, "middle", middle);
     SplineOrLinearHandler* leaf = stillMotion(0, 2, 0, 0, 0, 0);
     leaf->sceneParentIndex = 2;
-    EngineObject3d* item = addNode(&nodes, "leaf", leaf);
-    item->reserveTreeObject3dChild(&nodes);
+    ObjectInstance* item = addNode(&nodes, "leaf", leaf);
+    item->reserveTreeInstance(&nodes);
     // (0,0,0) -> leaf (0,2,0) -> middle (1,2,0) -> top's heading 90: (c, 2, -s)
     expectPoint(item->chainMatrix, 0, 0, 0, std::cos(1.57), 2, -std::sin(1.57));
     EXPECT_NEAR(2.0f, item->getCalculatedPositionYPreCalc(), 1e-5f);
@@ -262,33 +262,33 @@ TEST(EngineObject3d, objectChainComposesNodeRootsUpwards) {
 
 // Mended: scene parent indexes that name no node or loop back used to read outside
 // the node list or walk forever.
-TEST(EngineObject3d, chainsStopAtMissingNodesAndCycles) {
+TEST(ObjectInstance, chainsStopAtMissingNodesAndCycles) {
     ObjectArrayList<Object3d> nodes;
     SplineOrLinearHandler* a = stillMotion(1, 0, 0, 0, 0, 0);
     a->sceneParentIndex = 2;
-    EngineObject3d* first = addNode(&nodes, "a", a);
+    ObjectInstance* first = addNode(&nodes, "a", a);
     SplineOrLinearHandler* b = stillMotion(0, 1, 0, 0, 0, 0);
     b->sceneParentIndex = 1;
     addNode(&nodes, "b", b);
     SplineOrLinearHandler* lost = stillMotion(0, 0, 7, 0, 0, 0);
     lost->sceneParentIndex = 9;
-    EngineObject3d* orphan = addNode(&nodes, "lost", lost, EngineObject3d::KIND_CAMERA);
+    ObjectInstance* orphan = addNode(&nodes, "lost", lost, ObjectInstance::KIND_CAMERA);
 
-    first->reserveTreeObject3dChild(&nodes); // a -> b -> (a again: stop)
+    first->reserveTreeInstance(&nodes); // a -> b -> (a again: stop)
     expectPoint(first->chainMatrix, 0, 0, 0, 1, 1, 0);
     EXPECT_FALSE(first->setVisiblyParentCameraLight(orphan, &nodes));
 
     orphan->viewMatrix[3][0] = 42.0f;
     orphan->setCameraPosition(&nodes);
     EXPECT_FLOAT_EQ(42.0f, orphan->viewMatrix[3][0]); // camera: view unchanged
-    orphan->reserveTreeObject3dChild(&nodes);
+    orphan->reserveTreeInstance(&nodes);
     expectPoint(orphan->chainMatrix, 0, 0, 0, 0, 0, 0); // object chain: identity
 }
 
 // A chain deeper than the short search keeps its elements in a hash set: it must
 // end at the same element. 100 nulls each one step along x, the top one looping back
 // to the 50th: an object below the last gets every null once (100 steps).
-TEST(EngineObject3d, deepChainsStopAtTheFirstRepeatedNode) {
+TEST(ObjectInstance, deepChainsStopAtTheFirstRepeatedNode) {
     ObjectArrayList<Object3d> nodes;
     const int depth = 100;
     for (int i = 0; i < depth; i++) {
@@ -298,25 +298,25 @@ TEST(EngineObject3d, deepChainsStopAtTheFirstRepeatedNode) {
     }
     SplineOrLinearHandler* below = stillMotion(0, 0, 0, 0, 0, 0);
     below->sceneParentIndex = depth;
-    EngineObject3d* item = addNode(&nodes, "item", below);
-    item->reserveTreeObject3dChild(&nodes);
+    ObjectInstance* item = addNode(&nodes, "item", below);
+    item->reserveTreeInstance(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
     SplineOrLinearHandler* top = nodes.getObject(0)->root->motion;
     top->sceneParentIndex = -1; // no loop: the same 100
-    item->reserveTreeObject3dChild(&nodes);
+    item->reserveTreeInstance(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
     top->sceneParentIndex = depth + 1; // loops through the item
-    item->reserveTreeObject3dChild(&nodes);
+    item->reserveTreeInstance(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
 }
 
-TEST(EngineObject3d, lightBelowTheCameraIsFoundOnItsChain) {
+TEST(ObjectInstance, lightBelowTheCameraIsFoundOnItsChain) {
     ObjectArrayList<Object3d> nodes;
-    EngineObject3d* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), EngineObject3d::KIND_CAMERA);
+    ObjectInstance* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), ObjectInstance::KIND_CAMERA);
     SplineOrLinearHandler* headMotion = stillMotion(0, 0, 0, 0, 0, 0);
     headMotion->sceneParentIndex = 1;
-    EngineObject3d* headlight = addNode(&nodes, "head", headMotion, EngineObject3d::KIND_LIGHT);
-    EngineObject3d* lamp = addNode(&nodes, "lamp", stillMotion(0, 0, 0, 0, 0, 0), EngineObject3d::KIND_LIGHT);
+    ObjectInstance* headlight = addNode(&nodes, "head", headMotion, ObjectInstance::KIND_LIGHT);
+    ObjectInstance* lamp = addNode(&nodes, "lamp", stillMotion(0, 0, 0, 0, 0, 0), ObjectInstance::KIND_LIGHT);
     headlight->visible = false;
     EXPECT_TRUE(headlight->setVisiblyParentCameraLight(camera, &nodes));
     EXPECT_TRUE(headlight->visible);
@@ -324,9 +324,9 @@ TEST(EngineObject3d, lightBelowTheCameraIsFoundOnItsChain) {
     EXPECT_FALSE(headlight->setVisiblyParentCameraLight(nullptr, &nodes));
 }
 
-TEST(EngineObject3d, lightViewIsWorldTimesCameraView) {
-    auto light = makeInstance(EngineObject3d::KIND_LIGHT);
-    auto camera = makeInstance(EngineObject3d::KIND_CAMERA);
+TEST(ObjectInstance, lightViewIsWorldTimesCameraView) {
+    auto light = makeInstance(ObjectInstance::KIND_LIGHT);
+    auto camera = makeInstance(ObjectInstance::KIND_CAMERA);
     light->setMotion(stillMotion(1, 2, 3, 0, 0, 0));
     evaluate(light.get());
     camera->setMotion(stillMotion(0, 0, -10, 0, 0, 0));
@@ -335,10 +335,10 @@ TEST(EngineObject3d, lightViewIsWorldTimesCameraView) {
     expectPoint(light->viewMatrix, 0, 0, 0, 1, 2, 13);
 }
 
-TEST(EngineObject3d, fixedCameraIsKeptByAddCamera) {
-    auto object = makeInstance(EngineObject3d::KIND_OBJECT);
-    auto fixed = makeInstance(EngineObject3d::KIND_CAMERA);
-    auto other = makeInstance(EngineObject3d::KIND_CAMERA);
+TEST(ObjectInstance, fixedCameraIsKeptByAddCamera) {
+    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
+    auto fixed = makeInstance(ObjectInstance::KIND_CAMERA);
+    auto other = makeInstance(ObjectInstance::KIND_CAMERA);
     object->setFixedCamera(fixed.get());
     object->addCamera(other.get());
     EXPECT_EQ(fixed.get(), object->camera);

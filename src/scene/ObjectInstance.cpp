@@ -1,4 +1,4 @@
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 
 #include <unordered_set>
 
@@ -11,12 +11,12 @@
 #include "scene/Bone3dMatrix.h"
 #include "scene/CollisionObject.h"
 #include "scene/Object3d.h"
-#include "scene/Object3dChildObject.h"
+#include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
-EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
-                               ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<EngineObject3d>* siblings,
+ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+                               ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
                                bool hasDefaultMotion, Object3d* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr), boneChain{nullptr}, boneChainLength(0),
       boneChainNext(nullptr), boneChainLoops(false), restChainWorld(nullptr), restChainLength(0), restChainStamp(0),
@@ -49,11 +49,11 @@ EngineObject3d::EngineObject3d(int kind, ObjectLinkedList<SGI>* textures, Object
     }
 }
 
-EngineObject3d::~EngineObject3d() {
+ObjectInstance::~ObjectInstance() {
     clear();
 }
 
-void EngineObject3d::reset() {
+void ObjectInstance::reset() {
     clear();
     Matrix4::clear4x4Matrix(chainZ);
     Matrix4::clear4x4Matrix(chainY);
@@ -113,7 +113,7 @@ void EngineObject3d::reset() {
     collisionTargets = nullptr; // made when a record names it
 }
 
-void EngineObject3d::clear() {
+void ObjectInstance::clear() {
     // A light or camera owns its single motion directly; objects and bones own theirs
     // through the list, which the current motion always belongs to.
     if (motions == nullptr)
@@ -133,16 +133,16 @@ void EngineObject3d::clear() {
     chainCapacity = 0;
 }
 
-void EngineObject3d::lwoLoad(LwoLoader* mesh) {
+void ObjectInstance::lwoLoad(LwoLoader* mesh) {
     this->mesh = mesh;
     nullObject = false;
 }
 
-void EngineObject3d::setNullObject() {
+void ObjectInstance::setNullObject() {
     nullObject = true;
 }
 
-void EngineObject3d::setNullObject(String name) {
+void ObjectInstance::setNullObject(String name) {
     nullObject = true;
     this->name = name;
 }
@@ -150,7 +150,7 @@ void EngineObject3d::setNullObject(String name) {
 // ---------------------------------------------------------------------------
 // Motions
 
-SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion, String name) {
+SplineOrLinearHandler* ObjectInstance::addMotion3d(SplineOrLinearHandler* motion, String name) {
     if (motion == nullptr)
         return nullptr;
     if (motions == nullptr) {
@@ -163,7 +163,7 @@ SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion
     }
     // Mended: a second motion under a name already present used to be dropped
     // without an owner. It is deleted here; the caller gets null back.
-    // Pinned by EngineObject3dTest motionUnderAnExistingNameIsDeletedNotOrphaned.
+    // Pinned by ObjectInstanceTest motionUnderAnExistingNameIsDeletedNotOrphaned.
     if (motions->getObject(name) != nullptr) {
         delete motion;
         return nullptr;
@@ -180,7 +180,7 @@ SplineOrLinearHandler* EngineObject3d::addMotion3d(SplineOrLinearHandler* motion
     return motion;
 }
 
-void EngineObject3d::setMotion(SplineOrLinearHandler* motion) {
+void ObjectInstance::setMotion(SplineOrLinearHandler* motion) {
     if (motion == nullptr || motion == this->motion)
         return;
     if (motions != nullptr) {
@@ -194,11 +194,11 @@ void EngineObject3d::setMotion(SplineOrLinearHandler* motion) {
     firstMotion = motion;
 }
 
-SplineOrLinearHandler* EngineObject3d::getMotion3d(String name) {
+SplineOrLinearHandler* ObjectInstance::getMotion3d(String name) {
     return motions != nullptr ? motions->getObject(name) : nullptr;
 }
 
-void EngineObject3d::setMotion3d(String name) {
+void ObjectInstance::setMotion3d(String name) {
     SplineOrLinearHandler* found = getMotion3d(name);
     if (found == nullptr)
         return;
@@ -208,8 +208,8 @@ void EngineObject3d::setMotion3d(String name) {
 
 // Mended: lights and cameras have no motion list, only their one motion; restarting
 // a scene used to walk the missing list. Their motion is restarted directly.
-// Pinned by EngineObject3dTest restartOfLightAndCameraRestartsTheirOneMotion.
-void EngineObject3d::resetAllMotion3d() {
+// Pinned by ObjectInstanceTest restartOfLightAndCameraRestartsTheirOneMotion.
+void ObjectInstance::resetAllMotion3d() {
     if (motions == nullptr) {
         if (motion != nullptr)
             motion->forceResetTime();
@@ -219,12 +219,12 @@ void EngineObject3d::resetAllMotion3d() {
         motions->getObject(i)->forceResetTime();
 }
 
-void EngineObject3d::setMotion3dFrame(float frame) {
+void ObjectInstance::setMotion3dFrame(float frame) {
     if (motion != nullptr)
         motion->setSceneFrame(frame);
 }
 
-void EngineObject3d::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
+void ObjectInstance::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
     if (motion != nullptr)
         motion->behaviorHandler(step, firstFrame, numberOfSceneFrames);
 }
@@ -234,7 +234,7 @@ void EngineObject3d::increaseTime(float step, float firstFrame, float numberOfSc
 
 // Channel values plus the base offsets into angles and position; objects and bones
 // also take their scale channels, lights and cameras keep unit scale.
-void EngineObject3d::evaluateMotion(bool withScale) {
+void ObjectInstance::evaluateMotion(bool withScale) {
     SplineOrLinearHandler* m = motion;
     positionX = m->getChannelValue(SplineOrLinearHandler::CHANNEL_X) + baseX;
     positionY = m->getChannelValue(SplineOrLinearHandler::CHANNEL_Y) + baseY;
@@ -257,14 +257,14 @@ void EngineObject3d::evaluateMotion(bool withScale) {
 }
 
 // Pivot rotation = Z * X * Y of the motion's pivot angles (bank, then pitch, then heading).
-void EngineObject3d::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
+void ObjectInstance::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
     Rotations::makeObject3dMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
     float zx[4][4];
     Matrix4::mul4x4Matrix(outZ, outX, zx);
     Matrix4::mul4x4Matrix(zx, outY, out);
 }
 
-void EngineObject3d::startSplineOrLinearHandler() {
+void ObjectInstance::startSplineOrLinearHandler() {
     if (motion == nullptr)
         return;
     evaluateMotion(true);
@@ -282,13 +282,13 @@ void EngineObject3d::startSplineOrLinearHandler() {
 static float parentScaleFactor(float scale, float ownScale) {
     // Mended: an own scale keyed to 0 made this 0/0 = NaN, which spread into the
     // matrices of the object, its children and its bones. It gives 0 now.
-    // Pinned by EngineObject3dTest scaleKeyedToZeroGivesFiniteMatrices.
+    // Pinned by ObjectInstanceTest scaleKeyedToZeroGivesFiniteMatrices.
     if (ownScale == 0.0f)
         return 0.0f;
     return scale / ownScale;
 }
 
-void EngineObject3d::mulTheMatrixTogetherForObjectAndBones() {
+void ObjectInstance::mulTheMatrixTogetherForObjectAndBones() {
     // scale about the pivot: the pivot offset is scaled with the vertices
     pivotMatrix[3][0] *= scaleX;
     pivotMatrix[3][1] *= scaleY;
@@ -304,10 +304,10 @@ void EngineObject3d::mulTheMatrixTogetherForObjectAndBones() {
     Matrix4::mul4x4MatrixParent(worldMatrix, positionMatrix, worldMatrix);
 }
 
-void EngineObject3d::addCamera(EngineObject3d* camera) {
+void ObjectInstance::addCamera(ObjectInstance* camera) {
     if (fixedCamera == nullptr)
         this->camera = camera;
-    EngineObject3d* viewer = this->camera;
+    ObjectInstance* viewer = this->camera;
     if (viewer == nullptr)
         return;
     // the scale is applied first, in instance space
@@ -319,7 +319,7 @@ void EngineObject3d::addCamera(EngineObject3d* camera) {
     Matrix4::mul4x4MatrixParent(scaled, viewer->viewMatrix, viewMatrix);
 }
 
-void EngineObject3d::setFixedCamera(EngineObject3d* camera) {
+void ObjectInstance::setFixedCamera(ObjectInstance* camera) {
     fixedCamera = camera;
     this->camera = camera;
 }
@@ -330,7 +330,7 @@ void EngineObject3d::setFixedCamera(EngineObject3d* camera) {
 // The root of the node named by this instance's scene parent index: null at the top
 // (index -1, no motion, node without root); missingNode is set when the index names
 // no node of the list.
-EngineObject3d* EngineObject3d::sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode) {
+ObjectInstance* ObjectInstance::sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode) {
     *missingNode = false;
     if (motion == nullptr || motion->sceneParentIndex == -1)
         return nullptr;
@@ -342,13 +342,13 @@ EngineObject3d* EngineObject3d::sceneParentRoot(ObjectArrayList<Object3d>* nodes
     return node->root;
 }
 
-bool EngineObject3d::growChainBuffer(int needed) {
+bool ObjectInstance::growChainBuffer(int needed) {
     if (needed <= chainCapacity)
         return true;
     int capacity = chainCapacity > 0 ? chainCapacity * 2 : 8;
     while (capacity < needed)
         capacity *= 2;
-    EngineObject3d** grown = new EngineObject3d*[capacity];
+    ObjectInstance** grown = new ObjectInstance*[capacity];
     for (int i = 0; i < chainCapacity; i++)
         grown[i] = chainBuffer[i];
     delete[] chainBuffer;
@@ -357,7 +357,7 @@ bool EngineObject3d::growChainBuffer(int needed) {
     return true;
 }
 
-bool EngineObject3d::chainContains(EngineObject3d* element, int count) {
+bool ObjectInstance::chainContains(ObjectInstance* element, int count) {
     for (int i = 0; i < count; i++) {
         if (chainBuffer[i] == element)
             return true;
@@ -370,19 +370,19 @@ bool EngineObject3d::chainContains(EngineObject3d* element, int count) {
 // Mended: a chain of scene parents that loops back (a hostile file) used to be
 // walked forever; the walk now ends at the first root already in the chain.
 // The buffer only grows, so a steady chain allocates nothing per frame.
-// Pinned by EngineObject3dTest chainsStopAtMissingNodesAndCycles.
+// Pinned by ObjectInstanceTest chainsStopAtMissingNodesAndCycles.
 // A short chain is searched for the loop test; a long one (a camera below tens
 // of thousands of nulls) keeps its elements in a hash set, so that the walk
 // stays linear in the depth instead of quadratic.
-int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
+int ObjectInstance::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
     const int kSearchedUpTo = 32;
-    std::unordered_set<EngineObject3d*> seen;
+    std::unordered_set<ObjectInstance*> seen;
     growChainBuffer(1);
     chainBuffer[0] = this;
     int count = 1;
     for (;;) {
         bool missingNode = false;
-        EngineObject3d* parent = chainBuffer[count - 1]->sceneParentRoot(nodes, &missingNode);
+        ObjectInstance* parent = chainBuffer[count - 1]->sceneParentRoot(nodes, &missingNode);
         if (missingNode)
             return -1;
         if (parent == nullptr)
@@ -401,33 +401,33 @@ int EngineObject3d::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
     }
 }
 
-void EngineObject3d::reserveTreeObject3dChild(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeInstance(ObjectArrayList<Object3d>* nodes) {
     Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // chainMatrix stays the identity
     for (int k = 0; k < count; k++) {
-        EngineObject3d* element = chainBuffer[k];
+        ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startSplineOrLinearHandlerForObject3dChild();
-        element->mulTheMatrixTogetherForObject3dChild();
+        element->startSplineOrLinearHandlerForInstance();
+        element->mulTheMatrixTogetherForInstance();
     }
     for (int k = count - 2; k >= 0; k--)
-        chainBuffer[k]->calculateParentObject3dChild(chainBuffer[k + 1]);
+        chainBuffer[k]->calculateParentInstance(chainBuffer[k + 1]);
 }
 
-void EngineObject3d::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
     Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
         return;
     startSplineOrLinearHandlerForLight();
-    mulTheMatrixTogetherForObject3dChild();
+    mulTheMatrixTogetherForInstance();
     for (int k = 1; k < count; k++) {
-        EngineObject3d* element = chainBuffer[k];
+        ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startSplineOrLinearHandlerForObject3dChild();
-        element->mulTheMatrixTogetherForObject3dChild();
+        element->startSplineOrLinearHandlerForInstance();
+        element->mulTheMatrixTogetherForInstance();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentLight(chainBuffer[k + 1]);
@@ -435,12 +435,12 @@ void EngineObject3d::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
 
 // The camera's view transform: every element contributes its inverse pieces, and the
 // inverses combine in reverse order (top ancestor's inverse applied first).
-void EngineObject3d::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // viewMatrix unchanged
     for (int k = 0; k < count; k++) {
-        EngineObject3d* element = chainBuffer[k];
+        ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startSplineOrLinearHandlerForCamera();
         element->mulTheMatrixTogetherForCamera();
@@ -450,22 +450,22 @@ void EngineObject3d::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
     Matrix4::copy4x4Matrix(chainMatrix, viewMatrix);
 }
 
-void EngineObject3d::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
     reserveTreeCamera(nodes);
 }
 
-void EngineObject3d::setLightPosition(EngineObject3d* camera) {
+void ObjectInstance::setLightPosition(ObjectInstance* camera) {
     if (camera == nullptr)
         return;
     Matrix4::mul4x4Matrix(worldMatrix, camera->viewMatrix, viewMatrix);
 }
 
-bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectArrayList<Object3d>* nodes) {
+bool ObjectInstance::setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<Object3d>* nodes) {
     if (camera == nullptr)
         return false;
     // Mended: a looping chain of scene parents never ended. At most one step per node.
     int steps = nodes != nullptr ? nodes->getSize() : 0;
-    EngineObject3d* element = this;
+    ObjectInstance* element = this;
     for (int step = 0; element != nullptr; step++) {
         if (element == camera) {
             visible = true;
@@ -481,26 +481,26 @@ bool EngineObject3d::setVisiblyParentCameraLight(EngineObject3d* camera, ObjectA
     return false;
 }
 
-float EngineObject3d::getCalculatedPositionX() {
+float ObjectInstance::getCalculatedPositionX() {
     return worldMatrix[3][0];
 }
-float EngineObject3d::getCalculatedPositionY() {
+float ObjectInstance::getCalculatedPositionY() {
     return worldMatrix[3][1];
 }
-float EngineObject3d::getCalculatedPositionZ() {
+float ObjectInstance::getCalculatedPositionZ() {
     return worldMatrix[3][2];
 }
-float EngineObject3d::getCalculatedPositionXPreCalc() {
+float ObjectInstance::getCalculatedPositionXPreCalc() {
     return chainMatrix[3][0];
 }
-float EngineObject3d::getCalculatedPositionYPreCalc() {
+float ObjectInstance::getCalculatedPositionYPreCalc() {
     return chainMatrix[3][1];
 }
-float EngineObject3d::getCalculatedPositionZPreCalc() {
+float ObjectInstance::getCalculatedPositionZPreCalc() {
     return chainMatrix[3][2];
 }
 
-void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
+void ObjectInstance::startSplineOrLinearHandlerForInstance() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
@@ -514,11 +514,11 @@ void EngineObject3d::startSplineOrLinearHandlerForObject3dChild() {
 
 // A light's scale is always 1, and the chain products use no scale, so the light
 // variant evaluates exactly like the object variant.
-void EngineObject3d::startSplineOrLinearHandlerForLight() {
-    startSplineOrLinearHandlerForObject3dChild();
+void ObjectInstance::startSplineOrLinearHandlerForLight() {
+    startSplineOrLinearHandlerForInstance();
 }
 
-void EngineObject3d::startSplineOrLinearHandlerForCamera() {
+void ObjectInstance::startSplineOrLinearHandlerForCamera() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
@@ -526,35 +526,35 @@ void EngineObject3d::startSplineOrLinearHandlerForCamera() {
                                 chainPosition, chainPivot);
 }
 
-void EngineObject3d::mulTheMatrixTogetherForObject3dChild() {
+void ObjectInstance::mulTheMatrixTogetherForInstance() {
     Matrix4::mul4x4MatrixParent(chainPivot, chainZ, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainY, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainPosition, chainMatrix);
 }
 
-void EngineObject3d::mulTheMatrixTogetherForCamera() {
+void ObjectInstance::mulTheMatrixTogetherForCamera() {
     Matrix4::mul4x4MatrixParentCamera(chainPosition, chainY, chainMatrix);
     Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainX, chainMatrix);
     Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainZ, chainMatrix);
     Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainPivot, chainMatrix);
 }
 
-void EngineObject3d::calculateParentObject3dChild(EngineObject3d* parent) {
+void ObjectInstance::calculateParentInstance(ObjectInstance* parent) {
     Matrix4::mul4x4MatrixParent(chainMatrix, parent->chainMatrix, chainMatrix);
 }
 
-void EngineObject3d::calculateParentLight(EngineObject3d* parent) {
+void ObjectInstance::calculateParentLight(ObjectInstance* parent) {
     float product[4][4];
     Matrix4::mul4x4Matrix(chainMatrix, parent->chainMatrix, product);
     Matrix4::copy4x4Matrix(product, chainMatrix);
 }
 
-void EngineObject3d::calculateParentCamera(EngineObject3d* parent) {
+void ObjectInstance::calculateParentCamera(ObjectInstance* parent) {
     Matrix4::mul4x4MatrixParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
 }
 
-void EngineObject3d::draw3dAcc(TriangleBatch& batch) {
+void ObjectInstance::draw3dAcc(TriangleBatch& batch) {
     if (mesh != nullptr && mesh->format == LwoLoader::FORMAT_RENDER)
         draw(batch);
 }

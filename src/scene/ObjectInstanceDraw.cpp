@@ -4,7 +4,7 @@
 // by the perspective mapper or, for a transparent instance, the blending mapper. No lighting, no back-face
 // culling: the depth buffer alone decides what is seen.
 
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 
 #include <cmath>
 
@@ -66,7 +66,7 @@ bool finite3(float a, float b, float c) {
 
 // The registry is shared and only ever grows by appending, so positions stay
 // valid: the lookup array is rebuilt only when the registry has grown since.
-bool EngineObject3d::prepareTextureLookup() {
+bool ObjectInstance::prepareTextureLookup() {
     if (mesh == nullptr || mesh->textures == nullptr) {
         textureLookup.clear();
         return false;
@@ -81,7 +81,7 @@ bool EngineObject3d::prepareTextureLookup() {
     return true;
 }
 
-void EngineObject3d::draw(TriangleBatch& batch) {
+void ObjectInstance::draw(TriangleBatch& batch) {
     if (mesh == nullptr)
         return;
     if (motion != nullptr && !motion->visible)
@@ -161,7 +161,7 @@ void EngineObject3d::draw(TriangleBatch& batch) {
 // records, the sight instance itself is hidden and the node of every target whose
 // world position lies inside the box of the sight mesh (in world space) is listed
 // after the candidates.
-int EngineObject3d::checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes) {
+int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes) {
     if (sightObjects == nullptr)
         return n;
     if (sightObjects->getSize() == 0 || visibleNodes == nullptr)

@@ -1,7 +1,7 @@
-// Bones and skinning of EngineObject3d: rest transforms, distance weights, the
+// Bones and skinning of ObjectInstance: rest transforms, distance weights, the
 // animated bone chains and the per-frame vertex blend.
 
-#include "scene/EngineObject3d.h"
+#include "scene/ObjectInstance.h"
 
 #include <cfloat>
 #include <cmath>
@@ -17,11 +17,11 @@
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/Object3d.h"
-#include "scene/Object3dChildObject.h"
+#include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
-void EngineObject3d::deleteBoneData() {
+void ObjectInstance::deleteBoneData() {
     boneChain.bone = nullptr;
     boneChainLength = 0;
     boneChainNext = nullptr;
@@ -73,14 +73,14 @@ void EngineObject3d::deleteBoneData() {
 // (and N^3 comparisons at load). Only chains that meet a loop in the parent links
 // (no scene file means one) are still multiplied bone by bone.
 
-EngineObject3d* EngineObject3d::BoneChain::operator[](int k) const {
-    EngineObject3d* element = bone;
+ObjectInstance* ObjectInstance::BoneChain::operator[](int k) const {
+    ObjectInstance* element = bone;
     for (int i = 0; i < k && element != nullptr; i++)
         element = element->boneChainNext;
     return element;
 }
 
-int EngineObject3d::boneWalkSteps() {
+int ObjectInstance::boneWalkSteps() {
     if (sceneNodes != nullptr)
         return sceneNodes->getSize();
     return siblings != nullptr ? siblings->getSize() : 0;
@@ -88,7 +88,7 @@ int EngineObject3d::boneWalkSteps() {
 
 // The element above element on this bone's walk; null at the top or (missing set)
 // when the index names nothing.
-EngineObject3d* EngineObject3d::boneWalkParent(EngineObject3d* element, bool* missing) {
+ObjectInstance* ObjectInstance::boneWalkParent(ObjectInstance* element, bool* missing) {
     SplineOrLinearHandler* m = element->motion;
     const bool viaScene = sceneNodes != nullptr;
     int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
@@ -102,13 +102,13 @@ EngineObject3d* EngineObject3d::boneWalkParent(EngineObject3d* element, bool* mi
         }
         return node->root;
     }
-    EngineObject3d* parent = siblings->getObject(index - 1);
+    ObjectInstance* parent = siblings->getObject(index - 1);
     if (parent == nullptr)
         *missing = true;
     return parent;
 }
 
-bool EngineObject3d::sameMeshBone(const EngineObject3d* element) const {
+bool ObjectInstance::sameMeshBone(const ObjectInstance* element) const {
     return element->kind == KIND_BONE && boneMesh != nullptr && element->boneMesh == boneMesh;
 }
 
@@ -116,7 +116,7 @@ bool EngineObject3d::sameMeshBone(const EngineObject3d* element) const {
 // when the walk meets an index that names nothing, and loops when it came back to a
 // bone of the chain. A walk that ends without a loop is followed without any test
 // against the chain: it cannot meet a bone twice.
-int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* loops) {
+int ObjectInstance::collectBoneChain(std::vector<ObjectInstance*>* out, bool* loops) {
     out->clear();
     out->push_back(this);
     *loops = false;
@@ -124,9 +124,9 @@ int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* lo
     // First the plain walk: does it end by itself?
     bool missing = false;
     bool ended = false;
-    EngineObject3d* element = this;
+    ObjectInstance* element = this;
     for (int step = 0; step < steps; step++) {
-        EngineObject3d* parent = boneWalkParent(element, &missing);
+        ObjectInstance* parent = boneWalkParent(element, &missing);
         if (parent == nullptr || parent == this) {
             ended = parent == nullptr;
             break;
@@ -142,11 +142,11 @@ int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* lo
     // It loops (or came back to this bone): stop at the first bone met twice.
     out->clear();
     out->push_back(this);
-    std::unordered_set<EngineObject3d*> inChain{this};
+    std::unordered_set<ObjectInstance*> inChain{this};
     missing = false;
     element = this;
     for (int step = 0; step < steps; step++) {
-        EngineObject3d* parent = boneWalkParent(element, &missing);
+        ObjectInstance* parent = boneWalkParent(element, &missing);
         if (parent == nullptr)
             break;
         if (inChain.count(parent) != 0)
@@ -170,7 +170,7 @@ int EngineObject3d::collectBoneChain(std::vector<EngineObject3d*>* out, bool* lo
 // the mesh since it was made (in the rest pass: no bone but this one, which is not
 // above it), as long as the parent links stay as they were. False when the walk did
 // not end within one step per node: it loops, and nothing is known.
-bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*>* pending, EngineObject3d** reached,
+bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*>* pending, ObjectInstance** reached,
                                           bool* missing) {
     pending->clear();
     pending->push_back(this);
@@ -178,10 +178,10 @@ bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*
     *missing = false;
     const int now = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
     const bool onlyThisSince = boneMesh != nullptr && boneMeshStamp == now;
-    EngineObject3d* element = this;
+    ObjectInstance* element = this;
     const int steps = boneWalkSteps();
     for (int step = 0; step < steps; step++) {
-        EngineObject3d* parent = boneWalkParent(element, missing);
+        ObjectInstance* parent = boneWalkParent(element, missing);
         if (parent == nullptr)
             return true;
         if (parent == this)
@@ -202,8 +202,8 @@ bool EngineObject3d::collectUncachedChain(bool rest, std::vector<EngineObject3d*
     return false;
 }
 
-void EngineObject3d::makeReserveTreeListBone() {
-    std::vector<EngineObject3d*> chain;
+void ObjectInstance::makeReserveTreeListBone() {
+    std::vector<ObjectInstance*> chain;
     missingChainNode = false;
     boneChain.bone = this;
     if (boneMesh == nullptr) {
@@ -214,14 +214,14 @@ void EngineObject3d::makeReserveTreeListBone() {
         boneChainStamp = 0;
         return;
     }
-    EngineObject3d* reached = nullptr;
+    ObjectInstance* reached = nullptr;
     bool missing = false;
     if (collectUncachedChain(false, &chain, &reached, &missing)) {
         // no loop: from the top down, each bone's chain is itself and the chain above it
         missingChainNode = missing;
-        EngineObject3d* above = reached;
+        ObjectInstance* above = reached;
         for (size_t k = chain.size(); k-- > 0;) {
-            EngineObject3d* e = chain[k];
+            ObjectInstance* e = chain[k];
             e->boneChainNext = above;
             e->boneChainLength = above != nullptr ? above->boneChainLength + 1 : 1;
             e->boneChainLoops = false;
@@ -242,19 +242,19 @@ void EngineObject3d::makeReserveTreeListBone() {
     boneChainStamp = 0;
 }
 
-void EngineObject3d::addBone(EngineObject3d* bone) {
+void ObjectInstance::addBone(ObjectInstance* bone) {
     if (bone == nullptr)
         return;
     if (bones == nullptr)
-        bones = new ObjectLinkedList<Object3dChildObject>();
-    bones->addLast(new Object3dChildObject(bone), bone->name);
+        bones = new ObjectLinkedList<InstanceRef>();
+    bones->addLast(new InstanceRef(bone), bone->name);
 }
 
-void EngineObject3d::calculateBoneParent(EngineObject3d* parent, EngineObject3d* child) {
+void ObjectInstance::calculateBoneParent(ObjectInstance* parent, ObjectInstance* child) {
     Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
-void EngineObject3d::initMatrixForPreCalcBones() {
+void ObjectInstance::initMatrixForPreCalcBones() {
     if (kind != KIND_BONE) {
         startSplineOrLinearHandler();
         return;
@@ -263,7 +263,7 @@ void EngineObject3d::initMatrixForPreCalcBones() {
                                   rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
-void EngineObject3d::preCalcBone(bool rest) {
+void ObjectInstance::preCalcBone(bool rest) {
     if (sceneNodes == nullptr && siblings == nullptr)
         return;
     if (!rest) {
@@ -276,7 +276,7 @@ void EngineObject3d::preCalcBone(bool rest) {
         preCalcBone();
 }
 
-void EngineObject3d::keepRestChainWorld(int length) {
+void ObjectInstance::keepRestChainWorld(int length) {
     if (restChainWorld == nullptr)
         restChainWorld = new float[4][4];
     Matrix4::copy4x4Matrix(worldMatrix, restChainWorld);
@@ -290,19 +290,19 @@ void EngineObject3d::keepRestChainWorld(int length) {
 // bone keeps the rest transform its chain gave it, with the count of bones prepared
 // then: a chain without loops starts from the first bone above whose transform is
 // still that of its chain, and the bones passed on the way get theirs anew.
-void EngineObject3d::preCalcBoneScene() {
-    std::vector<EngineObject3d*> chain;
+void ObjectInstance::preCalcBoneScene() {
+    std::vector<ObjectInstance*> chain;
     missingChainNode = false;
-    EngineObject3d* reached = nullptr;
+    ObjectInstance* reached = nullptr;
     bool missing = false;
     if (boneMesh != nullptr && collectUncachedChain(true, &chain, &reached, &missing)) {
         if (missing) {
             missingChainNode = true;
             return;
         }
-        EngineObject3d* above = reached;
+        ObjectInstance* above = reached;
         for (size_t k = chain.size(); k-- > 0;) {
-            EngineObject3d* e = chain[k];
+            ObjectInstance* e = chain[k];
             e->initMatrixForPreCalcBones();
             e->mulTheMatrixTogetherForObjectAndBones();
             if (above != nullptr)
@@ -325,20 +325,20 @@ void EngineObject3d::preCalcBoneScene() {
 }
 
 // The same walk through the node's own instances; the chain walk picks the list.
-void EngineObject3d::preCalcBone() {
+void ObjectInstance::preCalcBone() {
     preCalcBoneScene();
 }
 
 // Animated chain: each element's current motion, then the products from the top down.
-void EngineObject3d::reserveTreeBone() {
+void ObjectInstance::reserveTreeBone() {
     if (boneChain.bone == nullptr)
         return;
-    std::vector<EngineObject3d*> chain;
+    std::vector<ObjectInstance*> chain;
     chain.reserve(static_cast<size_t>(boneChainLength));
-    for (EngineObject3d* e = this; e != nullptr && static_cast<int>(chain.size()) < boneChainLength;
+    for (ObjectInstance* e = this; e != nullptr && static_cast<int>(chain.size()) < boneChainLength;
          e = e->boneChainNext)
         chain.push_back(e);
-    for (EngineObject3d* e : chain) {
+    for (ObjectInstance* e : chain) {
         e->startSplineOrLinearHandler();
         e->mulTheMatrixTogetherForObjectAndBones();
     }
@@ -349,7 +349,7 @@ void EngineObject3d::reserveTreeBone() {
 // This bone's animated chain into worldMatrix, for one updateBoneMatrix call of
 // object (round): bones of the chain that this call has already brought up to date
 // are not done again, so every bone costs one motion and one product per call.
-void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned round) {
+void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned round) {
     if (boneChain.bone == nullptr)
         return;
     if (boneChainLoops) {
@@ -357,18 +357,18 @@ void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned
         return;
     }
     // the bones up to the first one already done (or the top), nearest first
-    std::vector<EngineObject3d*> pending;
-    EngineObject3d* done = nullptr;
-    for (EngineObject3d* e = this; e != nullptr; e = e->boneChainNext) {
+    std::vector<ObjectInstance*> pending;
+    ObjectInstance* done = nullptr;
+    for (ObjectInstance* e = this; e != nullptr; e = e->boneChainNext) {
         if (e->boneUpdateBy == object && e->boneUpdateRound == round) {
             done = e;
             break;
         }
         pending.push_back(e);
     }
-    EngineObject3d* above = done;
+    ObjectInstance* above = done;
     for (size_t k = pending.size(); k-- > 0;) {
-        EngineObject3d* e = pending[k];
+        ObjectInstance* e = pending[k];
         e->startSplineOrLinearHandler();
         e->mulTheMatrixTogetherForObjectAndBones();
         if (above != nullptr)
@@ -382,7 +382,7 @@ void EngineObject3d::updateBoneChainWorld(const EngineObject3d* object, unsigned
 // ---------------------------------------------------------------------------
 // Rest pose and weights
 
-void EngineObject3d::preCalcBoneRestPostion() {
+void ObjectInstance::preCalcBoneRestPostion() {
     if (boneOwner == nullptr || restVertexX != nullptr)
         return;
     LwoLoader* ownerMesh = boneOwner->mesh;
@@ -409,7 +409,7 @@ void EngineObject3d::preCalcBoneRestPostion() {
 
 // Base = the rest transform's origin; tip = restLength along the bone's own z axis,
 // that is the translation of T(0, 0, restLength) * R.
-void EngineObject3d::createBoneInverseMatrixForPreCalc() {
+void ObjectInstance::createBoneInverseMatrixForPreCalc() {
     float along[4][4];
     float tip[4][4];
     Matrix4::clear4x4Matrix(along);
@@ -441,7 +441,7 @@ static float storeWeight(double value) {
 // Raw weight of each vertex: weight-map value / d^(2^f), d = distance to the bone
 // segment, f = min(falloffType + 2, 4): 1/d^4, 1/d^8 or 1/d^16. A vertex on the
 // segment (d = 0) gets 0. Computed in double.
-void EngineObject3d::boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
+void ObjectInstance::boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                             FloatArrayList* z) {
     if (mesh == nullptr || mesh->boneWeights == nullptr || x == nullptr || y == nullptr || z == nullptr)
         return;
@@ -471,7 +471,7 @@ void EngineObject3d::boneCalcWithBoneWeight(LwoLoader* mesh, String layer, Float
 }
 
 // Fresh normalised weight arrays for this bone, one per raw weight array.
-void EngineObject3d::resetNormalisedWeights() {
+void ObjectInstance::resetNormalisedWeights() {
     delete weights;
     weights = new ObjectLinkedList<FloatArrayList>();
     if (rawWeights == nullptr)
@@ -482,17 +482,17 @@ void EngineObject3d::resetNormalisedWeights() {
 
 // weight_b[k][i] = raw_b[k][i] / sum over the object's bones of raw_c[k][i], in double;
 // a vertex whose raw weights are all 0 keeps weights 0.
-void EngineObject3d::preCalcBoneProcentPower() {
+void ObjectInstance::preCalcBoneProcentPower() {
     int boneCount = bones != nullptr ? bones->getSize() : 0;
     if (boneCount == 0)
         return;
-    EngineObject3d** boneList = new EngineObject3d*[boneCount];
+    ObjectInstance** boneList = new ObjectInstance*[boneCount];
     const FloatArrayList** raws = new const FloatArrayList*[boneCount];
     FloatArrayList** outs = new FloatArrayList*[boneCount];
     int layers = 0;
-    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    ObjectLinkedListElement<InstanceRef>* element = bones->first;
     for (int b = 0; b < boneCount; b++, element = element->next) {
-        Object3dChildObject* entry = element->object;
+        InstanceRef* entry = element->object;
         boneList[b] = entry != nullptr ? entry->object : nullptr;
         if (boneList[b] == nullptr)
             continue;
@@ -503,7 +503,7 @@ void EngineObject3d::preCalcBoneProcentPower() {
     for (int k = 0; k < layers; k++) {
         int count = 0;
         for (int b = 0; b < boneCount; b++) {
-            EngineObject3d* bone = boneList[b];
+            ObjectInstance* bone = boneList[b];
             bool present = bone != nullptr && bone->rawWeights != nullptr;
             raws[b] = present ? bone->rawWeights->getObject(k) : nullptr;
             outs[b] = present ? bone->weights->getObject(k) : nullptr;
@@ -529,7 +529,7 @@ void EngineObject3d::preCalcBoneProcentPower() {
     delete[] outs;
 }
 
-void EngineObject3d::createBoneSkinInfo() {
+void ObjectInstance::createBoneSkinInfo() {
     if (bones == nullptr || bones->getSize() == 0 || mesh == nullptr)
         return;
     preCalcBoneProcentPower();
@@ -538,7 +538,7 @@ void EngineObject3d::createBoneSkinInfo() {
 
 // One skinning matrix per bone, plus flat arrays of the bones, their matrices and
 // their weights, so that the per-frame blend walks arrays instead of lists.
-void EngineObject3d::initBones() {
+void ObjectInstance::initBones() {
     delete boneMatrices;
     boneMatrices = nullptr;
     delete[] skinBones;
@@ -556,15 +556,15 @@ void EngineObject3d::initBones() {
         return;
     int vertexCount = mesh != nullptr && mesh->vertexX != nullptr ? mesh->vertexX->getSize() : 0;
     boneMatrices = new ObjectArrayList<Bone3dMatrix>(boneCount);
-    skinBones = new EngineObject3d*[boneCount];
+    skinBones = new ObjectInstance*[boneCount];
     skinMatrices = new Bone3dMatrix*[boneCount];
     skinWeights = new const float*[boneCount];
-    ObjectLinkedListElement<Object3dChildObject>* element = bones->first;
+    ObjectLinkedListElement<InstanceRef>* element = bones->first;
     for (int j = 0; j < boneCount; j++, element = element->next) {
         Bone3dMatrix* matrix = new Bone3dMatrix();
         boneMatrices->setObject(matrix, j);
-        Object3dChildObject* entry = element->object;
-        EngineObject3d* bone = entry != nullptr ? entry->object : nullptr;
+        InstanceRef* entry = element->object;
+        ObjectInstance* bone = entry != nullptr ? entry->object : nullptr;
         FloatArrayList* boneWeights =
             bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0) : nullptr;
         skinBones[j] = bone;
@@ -581,10 +581,10 @@ void EngineObject3d::initBones() {
 // ---------------------------------------------------------------------------
 // Per frame
 
-void EngineObject3d::updateBoneMatrix() {
+void ObjectInstance::updateBoneMatrix() {
     const unsigned round = ++boneUpdateRounds;
     for (int j = 0; j < skinBoneCount; j++) {
-        EngineObject3d* bone = skinBones[j];
+        ObjectInstance* bone = skinBones[j];
         if (bone == nullptr)
             continue;
         if (bone->sceneNodes != nullptr || bone->siblings != nullptr)
@@ -628,8 +628,8 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 // so the inner loop is a straight pass over contiguous floats that the compiler can
 // vectorise; nothing is allocated. Each vertex still sums its bones in bone order, and
 // a zero weight adds +0 to a sum that starts at +0, so the result is the same as
-// skipping it. BM_EngineObject3d_handleBones measures it.
-void EngineObject3d::handleBones() {
+// skipping it. BM_ObjectInstance_handleBones measures it.
+void ObjectInstance::handleBones() {
     if (mesh == nullptr || skinBoneCount == 0 || skinSums == nullptr)
         return;
     LwoLoader* m = mesh;
