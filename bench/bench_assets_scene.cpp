@@ -7,7 +7,7 @@
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,7 @@ SceneFiles& files() {
 void parseOnce(const std::string& path, bool companion) {
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<LwoLoader> meshes;
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     LwsLoader loader(&textures, &textures2, &nodes, &meshes);
     loader.setCompanionWriting(companion);
     loader.read(path.c_str());

@@ -31,7 +31,7 @@
 #include "render/Clipping3d.h"
 #include "render/TPolytri.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
@@ -119,7 +119,7 @@ struct BenchScene {
         textures.addLast(texture, String("benchtexture"));
 
         scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
-        Object3d* cameraNode = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
+        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     cameraNode->instances, false, cameraNode);
@@ -131,7 +131,7 @@ struct BenchScene {
             const int column = i % 5, row = i / 5;
             const float depth = 6.0f + (float)(i % 4);
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
-            Object3d* node = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
+            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
             scene->sceneNodes->addLast(node, String(i));
             objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, String(""), node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));

@@ -33,7 +33,7 @@
 #include "core/ProblemReport.h"
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
@@ -239,7 +239,7 @@ BENCHMARK(BM_SceneFrame_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Un
 // One object of one triangle and a chain of N bones, each a node parented to the one before
 // (the first to the object). Built directly: a scene file numbers at most 4,096 bones.
 struct BoneChainScene {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<LwoLoader> meshes;
     ObjectInstance* object;
 
@@ -252,7 +252,7 @@ struct BoneChainScene {
     }
 
     explicit BoneChainScene(int boneCount) {
-        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
+        SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(still(0.0f), String("m"));
@@ -271,7 +271,7 @@ struct BoneChainScene {
         mesh->boneWeights->addLast(map, String("0"));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
-            Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
+            SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
             ObjectInstance* bone =
                 new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);

@@ -14,7 +14,8 @@ static void BM_Rotations_calculateRotation(benchmark::State& state) {
         inZ.setFloat(1.0f + i, i);
     }
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], zx[4][4], m[4][4];
-    Rotations::makeObject3dMatrix(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
+    Rotations::makeSceneNodeMatrix(30.0f, 20.0f, 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot,
+                                   position);
     Matrix4::mul4x4Matrix(mZ, mX, zx);
     Matrix4::mul4x4Matrix(zx, mY, m);
     for (auto _ : state) {
@@ -28,7 +29,7 @@ BENCHMARK(BM_Rotations_calculateRotation)->Arg(500)->Arg(5000)->Arg(50000); // v
 
 static void BM_Matrix_inverse4x4Matrix(benchmark::State& state) {
     float m[4][4];
-    Rotations::makeObject3dMatrix(30.0f, 20.0f, 10.0f, m, m, m);
+    Rotations::makeSceneNodeMatrix(30.0f, 20.0f, 10.0f, m, m, m);
     m[3][0] = 1.0f;
     for (auto _ : state) {
         float work[4][4];

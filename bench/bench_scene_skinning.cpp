@@ -15,7 +15,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 static std::atomic<long> allocations{0};
@@ -62,12 +62,12 @@ static SplineOrLinearHandler* movingMotion(float seed) {
 
 // One object with a V-vertex mesh, deformed by B bones in a parent chain (bone i under bone i-1).
 struct SkinnedScene {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<LwoLoader> meshes;
     ObjectInstance* object;
 
     SkinnedScene(int vertexCount, int boneCount) {
-        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
+        SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(movingMotion(0.0f), String("m"));
@@ -88,7 +88,7 @@ struct SkinnedScene {
         mesh->boneWeights->addLast(map, String("0"));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
-            Object3d* boneNode = new Object3d(nullptr, nullptr, &meshes, &nodes);
+            SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
             ObjectInstance* bone =
                 new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
@@ -132,9 +132,9 @@ static void BM_ObjectInstance_updateBoneMatrix(benchmark::State& state) {
 BENCHMARK(BM_ObjectInstance_updateBoneMatrix)->Arg(20); // bones in one parent chain
 
 // One node of N instances: advance, evaluate, local matrices, tree pass (the per-frame node work).
-static void BM_Object3d_frame(benchmark::State& state) {
-    ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
+static void BM_SceneNode_frame(benchmark::State& state) {
+    ObjectArrayList<SceneNode> nodes;
+    SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
@@ -157,6 +157,6 @@ static void BM_Object3d_frame(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
     state.SetItemsProcessed(state.iterations() * count); // instances/s
 }
-BENCHMARK(BM_Object3d_frame)->Arg(1000); // nine-channel instances
+BENCHMARK(BM_SceneNode_frame)->Arg(1000); // nine-channel instances
 
 BENCHMARK_MAIN();

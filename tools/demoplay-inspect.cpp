@@ -33,7 +33,7 @@
 #include "driver/PngWriter.h"
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -444,7 +444,7 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
 bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     LwsLoader* loader = new LwsLoader(&textures, &textures2, &nodes, nullptr);
     loader->setCompanionWriting(false);
     loader->read(path.c_str());
@@ -460,7 +460,7 @@ void printNodes(Scene3d& scene) {
     const int count = scene.sceneNodes->getSize();
     std::printf("nodes: %d\n", count);
     for (int i = 0; i < count; i++) {
-        Object3d* node = scene.sceneNodes->getObject(i);
+        SceneNode* node = scene.sceneNodes->getObject(i);
         const String* name = scene.sceneNodes->getName(i);
         if (!node)
             continue;

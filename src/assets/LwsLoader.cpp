@@ -16,7 +16,7 @@
 #include "core/FileTools.h"
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
@@ -121,7 +121,7 @@ bool startsANumber(const String& word) {
 } // namespace
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectArrayList<Object3d>* sceneNodes, ObjectLinkedList<LwoLoader>* meshes)
+                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<LwoLoader>* meshes)
     : textRead(false), companionRead(false), headerFound(false), previewFirstFrame(0), previewLastFrame(0),
       sceneVersion3(false), itemIds(false), versionWord(""), layerNumber(0), ambientRed(255.0f), ambientGreen(255.0f),
       ambientBlue(255.0f), ambientIntensity(1.0f), sceneAmbient{255.0f, 255.0f, 255.0f},
@@ -386,7 +386,7 @@ bool LwsLoader::readObject(const char* word) {
         fileName = std::move(path);
     }
 
-    Object3d* node = findNode(nodeName);
+    SceneNode* node = findNode(nodeName);
     if (node == nullptr)
         node = newNode(nodeName);
     if (node == nullptr)
@@ -551,7 +551,7 @@ void LwsLoader::makeBoneNode() {
     ObjectInstance* bone = pendingBone;
     pendingBone = nullptr;
     boneNodePending = false;
-    Object3d* node = newNode(boneName);
+    SceneNode* node = newNode(boneName);
     if (node == nullptr) {
         if (currentBone == bone)
             currentBone = nullptr;
@@ -713,7 +713,7 @@ bool LwsLoader::readLight(const char* word) {
     SplineOrLinearHandler* motion = makeMotion();
     if (motion == nullptr)
         return true;
-    Object3d* node = newNode(nodeName); // every light gets its own node
+    SceneNode* node = newNode(nodeName); // every light gets its own node
     if (node == nullptr) {
         delete motion;
         return true;
@@ -755,7 +755,7 @@ bool LwsLoader::readCamera(const char* word) {
     // motion, "(unnamed)" as well). It takes its lists from the node it joins,
     // which also works in a scene that has no other node yet.
     auto known = cameraNodesByName.find(keyOf(cameraNodeName));
-    Object3d* node = known != cameraNodesByName.end() ? known->second : newNode(cameraNodeName);
+    SceneNode* node = known != cameraNodesByName.end() ? known->second : newNode(cameraNodeName);
     if (node == nullptr) {
         delete motion;
         return true;
@@ -772,10 +772,10 @@ bool LwsLoader::readCamera(const char* word) {
 
 // ---------------------------------------------------------------- nodes
 
-Object3d* LwsLoader::newNode(const String& name) {
+SceneNode* LwsLoader::newNode(const String& name) {
     if (sceneNodes == nullptr)
         return nullptr;
-    Object3d* node = new Object3d(textures, textures2, meshes, sceneNodes);
+    SceneNode* node = new SceneNode(textures, textures2, meshes, sceneNodes);
     const String nodeName = name.getBuffer() != nullptr ? name : String("");
     if (sceneNodes->addLast(node, nodeName) == nullptr) {
         delete node;
@@ -785,7 +785,7 @@ Object3d* LwsLoader::newNode(const String& name) {
     return node;
 }
 
-Object3d* LwsLoader::findNode(const String& name) {
+SceneNode* LwsLoader::findNode(const String& name) {
     auto found = nodesByName.find(keyOf(name));
     return found != nodesByName.end() ? found->second : nullptr;
 }
@@ -796,7 +796,7 @@ void LwsLoader::indexExistingNodes() {
     if (sceneNodes == nullptr)
         return;
     for (int i = 0; i < sceneNodes->getSize(); i++) {
-        Object3d* node = sceneNodes->getObject(i);
+        SceneNode* node = sceneNodes->getObject(i);
         String* name = sceneNodes->getName(i);
         if (node == nullptr || name == nullptr)
             continue;

@@ -12,7 +12,7 @@ template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
 class LwoLoader;
-class Object3d;
+class SceneNode;
 class SGI;
 class SplineOrLinearHandler;
 class StringInput;
@@ -34,7 +34,7 @@ class StringLinkedList;
 // owned by that list.
 class LwsLoader {
 public:
-    LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<Object3d>* sceneNodes,
+    LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
               ObjectLinkedList<LwoLoader>* meshes);
     ~LwsLoader(); // scanner and own texts
 
@@ -78,9 +78,9 @@ public:
     StringInput* scanner;            // owned during read
     ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
-    ObjectArrayList<Object3d>* sceneNodes;              // the scene's node list (borrowed)
+    ObjectArrayList<SceneNode>* sceneNodes;             // the scene's node list (borrowed)
     ObjectLinkedList<LwoLoader>* meshes;                // borrowed mesh registry
-    Object3d* currentNode;                              // node of the last construct
+    SceneNode* currentNode;                             // node of the last construct
     ObjectInstance* currentInstance;                    // instance of the last construct
     SplineOrLinearHandler* currentMotion;               // last object or bone motion
     ObjectInstance* currentLight;                       // set: no more object constructs
@@ -141,18 +141,18 @@ private:
     void makeBoneNode();                                               // node of the pending bone
     void dropPendingBone();                                            // a bone that never got a node
     void applyLightColours(float intensity);                           // diffuse and ambient of the light
-    Object3d* newNode(const String& name);                             // appended to sceneNodes, or null
-    Object3d* findNode(const String& name);                            // first node of that name
+    SceneNode* newNode(const String& name);                            // appended to sceneNodes, or null
+    SceneNode* findNode(const String& name);                           // first node of that name
     void indexExistingNodes();                                         // names already in sceneNodes
     SplineOrLinearHandler* motionOf(ObjectInstance* instance);         // its current motion, or null
     void readEnvelope(Envelope& envelope);                             // one channel of the newer dialect
 
-    bool companionWriting;                                        // write the ".ch" on first load
-    bool wordsEnded;                                              // the scanner found no more words
-    ObjectInstance* pendingBone;                                  // bone waiting for its node (owned)
-    std::unordered_map<std::string, Object3d*> nodesByName;       // first node of each name
-    std::unordered_map<std::string, Object3d*> cameraNodesByName; // first camera node of each name
-    String boneName;                                              // name of the pending bone
+    bool companionWriting;                                         // write the ".ch" on first load
+    bool wordsEnded;                                               // the scanner found no more words
+    ObjectInstance* pendingBone;                                   // bone waiting for its node (owned)
+    std::unordered_map<std::string, SceneNode*> nodesByName;       // first node of each name
+    std::unordered_map<std::string, SceneNode*> cameraNodesByName; // first camera node of each name
+    String boneName;                                               // name of the pending bone
 };
 
 #endif

@@ -12,7 +12,7 @@
 #include "core/System.h"
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 template <class T> class ObjectLinkedList;
 class LwoLoader;
-class Object3d;
+class SceneNode;
 class SGI;
 class Scene3d;
 class BandRenderer;

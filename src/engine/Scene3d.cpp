@@ -15,11 +15,11 @@
 #include "render/TriangleBatch.h"
 #include "scene/ObjectInstance.h"
 #include "scene/LightObject.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
 #include "scene/InstanceRef.h"
-#include "scene/Object3dObject.h"
+#include "scene/SceneNodeRef.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
@@ -37,9 +37,9 @@ const int kNoRoot = -2;
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
                  ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
-      textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<Object3d>()),
-      lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<Object3d>()),
-      candidateNodes(new ObjectArrayList<Object3dObject>()), lwsLoader(nullptr), camera(nullptr), treeNodeCount(0),
+      textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<SceneNode>()),
+      lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<SceneNode>()),
+      candidateNodes(new ObjectArrayList<SceneNodeRef>()), lwsLoader(nullptr), camera(nullptr), treeNodeCount(0),
       viewportSet(false), time(0.0f), clearBackBuffer(false), meshes(meshes), cameraName("(unnamed)"), viewportWidth(0),
       viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0), backgroundGreen(0), backgroundBlue(0),
       ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0), softwareRendering(softwareRendering),
@@ -71,12 +71,12 @@ int Scene3d::nodeCount() {
     return sceneNodes != nullptr ? sceneNodes->getSize() : 0;
 }
 
-Object3d* Scene3d::nodeAt(int index) {
+SceneNode* Scene3d::nodeAt(int index) {
     return sceneNodes != nullptr ? sceneNodes->getObject(index) : nullptr;
 }
 
 ObjectInstance* Scene3d::rootAt(int index) {
-    Object3d* node = nodeAt(index);
+    SceneNode* node = nodeAt(index);
     return node != nullptr ? node->root : nullptr;
 }
 
@@ -90,7 +90,7 @@ int Scene3d::rootParentIndex(int index) {
     return root->motion->sceneParentIndex;
 }
 
-Object3d* Scene3d::getObject3d(String& name) {
+SceneNode* Scene3d::getSceneNode(String& name) {
     for (int i = 0; i < nodeCount(); i++) {
         String* nodeName = sceneNodes->getName(i);
         if (nodeName != nullptr && *nodeName == name)
@@ -126,7 +126,7 @@ ObjectInstance* Scene3d::getFirstCamera() {
     // The node named after the camera is taken only when its root is a camera: in
     // the older dialect a light's node is named after its motion, "(unnamed)" as a
     // rule, and viewing the scene from that light would show the wrong picture.
-    Object3d* named = getObject3d(cameraName);
+    SceneNode* named = getSceneNode(cameraName);
     if (named != nullptr && named->root != nullptr && named->root->kind == ObjectInstance::KIND_CAMERA)
         return named->root;
     for (int i = 0; i < nodeCount(); i++) {
@@ -142,16 +142,16 @@ void Scene3d::resizeTreeSort() {
 
     emptyVisibleNodes();
     delete visibleNodes;
-    visibleNodes = new ObjectArrayList<Object3d>(treeNodeCount);
+    visibleNodes = new ObjectArrayList<SceneNode>(treeNodeCount);
     delete candidateNodes;
-    candidateNodes = new ObjectArrayList<Object3dObject>(treeNodeCount);
+    candidateNodes = new ObjectArrayList<SceneNodeRef>(treeNodeCount);
 
     candidateCount = 0;
     for (int i = 0; i < treeNodeCount; i++) {
-        Object3d* node = nodeAt(i);
+        SceneNode* node = nodeAt(i);
         if (node == nullptr || node->getInstanceByName("insidebox") != nullptr)
             continue;
-        Object3dObject* wrapper = new Object3dObject(node);
+        SceneNodeRef* wrapper = new SceneNodeRef(node);
         if (candidateNodes->setObject(wrapper, candidateCount))
             candidateCount++;
         else
@@ -193,7 +193,7 @@ void Scene3d::correctParentName() {
 
 void Scene3d::fixBones() {
     for (int i = 0; i < nodeCount(); i++) {
-        Object3d* node = nodeAt(i);
+        SceneNode* node = nodeAt(i);
         if (node != nullptr)
             node->createBones();
     }
@@ -271,14 +271,14 @@ void Scene3d::forceResetScene() {
         return;
     camera->motion->forceResetTime();
     for (int i = 0; i < nodeCount(); i++) {
-        Object3d* node = nodeAt(i);
+        SceneNode* node = nodeAt(i);
         if (node != nullptr)
             node->forceResetTimeForSplineOrLinearHandler(0.0f);
     }
 }
 
 void Scene3d::setTransparent(String& node, String& instance, bool flag) {
-    Object3d* found = getObject3d(node);
+    SceneNode* found = getSceneNode(node);
     if (found != nullptr)
         found->setTransparent(instance, flag);
 }
@@ -383,10 +383,10 @@ void Scene3d::emptyVisibleNodes() {
 // The nodes handled this frame, into selectionScratch; returns their number.
 // A node named "pyramid" is a visibility volume: the candidates plus whatever
 // its view test finds; when the test gives nothing, every node.
-int Scene3d::selectNodes(Object3d*** selection) {
+int Scene3d::selectNodes(SceneNode*** selection) {
     const int capacity = nodeCount() > visibleNodes->getSize() ? nodeCount() : visibleNodes->getSize();
     if (capacity > selectionCapacity) {
-        Object3d** grown = static_cast<Object3d**>(realloc(selectionScratch, sizeof(Object3d*) * capacity));
+        SceneNode** grown = static_cast<SceneNode**>(realloc(selectionScratch, sizeof(SceneNode*) * capacity));
         if (grown == nullptr) {
             *selection = selectionScratch;
             return 0;
@@ -397,11 +397,11 @@ int Scene3d::selectNodes(Object3d*** selection) {
     *selection = selectionScratch;
 
     String pyramidName("pyramid");
-    Object3d* pyramid = getObject3d(pyramidName);
+    SceneNode* pyramid = getSceneNode(pyramidName);
     if (pyramid != nullptr && pyramid->root != nullptr) {
         emptyVisibleNodes();
         for (int i = 0; i < candidateCount; i++) {
-            Object3dObject* candidate = candidateNodes->getObject(i);
+            SceneNodeRef* candidate = candidateNodes->getObject(i);
             visibleNodes->setObject(candidate != nullptr ? candidate->object : nullptr, i);
         }
         int n = pyramid->root->checkObjectVisible(candidateCount, visibleNodes);
@@ -410,7 +410,7 @@ int Scene3d::selectNodes(Object3d*** selection) {
         if (n > 0) {
             int count = 0;
             for (int i = 0; i < n; i++) {
-                Object3d* node = visibleNodes->getObject(i);
+                SceneNode* node = visibleNodes->getObject(i);
                 if (node != nullptr)
                     selectionScratch[count++] = node;
             }
@@ -419,7 +419,7 @@ int Scene3d::selectNodes(Object3d*** selection) {
     }
     int count = 0;
     for (int i = 0; i < nodeCount(); i++) {
-        Object3d* node = nodeAt(i);
+        SceneNode* node = nodeAt(i);
         if (node != nullptr)
             selectionScratch[count++] = node;
     }
@@ -444,7 +444,7 @@ void Scene3d::run(float step) {
 
     getNumberOfLights();
 
-    Object3d** selection = nullptr;
+    SceneNode** selection = nullptr;
     const int selected = selectNodes(&selection);
 
     for (int i = 0; i < selected; i++)
@@ -464,7 +464,7 @@ void Scene3d::run(float step) {
     const float cz = camera->getCalculatedPositionZPreCalc();
 
     for (int i = 0; i < selected; i++) {
-        Object3d* node = selection[i];
+        SceneNode* node = selection[i];
         if (node->root == nullptr)
             continue;
         if (node->root->kind != ObjectInstance::KIND_CAMERA && node->root->kind != ObjectInstance::KIND_BONE)
@@ -477,7 +477,7 @@ void Scene3d::run(float step) {
     fillFrame(canDraw);
 
     for (int i = 0; i < nodeCount(); i++) {
-        Object3d* node = nodeAt(i);
+        SceneNode* node = nodeAt(i);
         if (node != nullptr)
             node->increaseTime(step, firstFrame, numberOfSceneFrames);
     }
@@ -504,7 +504,7 @@ void Scene3d::advanceClock(float step) {
 
 // ---------------------------------------------------------------- tree pass
 
-void Scene3d::calculateParent(Object3d* parent, Object3d* child) {
+void Scene3d::calculateParent(SceneNode* parent, SceneNode* child) {
     if (parent != nullptr && child != nullptr)
         calculateParent(parent->root, child->root);
 }

@@ -12,9 +12,9 @@ class ObjectInstance;
 class LightObject;
 class LwoLoader;
 class LwsLoader;
-class Object3d;
+class SceneNode;
 class InstanceRef;
-class Object3dObject;
+class SceneNodeRef;
 class SGI;
 class BandRenderer;
 class TriangleBatch;
@@ -37,7 +37,7 @@ public:
     void lwsLoad(String& path);                                                  // parse, camera, range, parents, bones
     void lwsLoad(const char* path);                                              // the same
     ObjectInstance* getFirstCamera();                                            // "(unnamed)" node, else first camera
-    Object3d* getObject3d(String& name);                                         // first node of that name, or null
+    SceneNode* getSceneNode(String& name);                                       // first node of that name, or null
     void correctParentName();                                                    // parent links to node positions
     void fixBones();                                                             // createBones() on every node
     void resizeTreeSort();                                                       // work arrays, candidates, drop pairs
@@ -56,7 +56,7 @@ public:
     void clearScreenBuffer();                                            // background (if enabled), depth 40
     void treeSortParentObject(int mode);                                 // 1: scale, 0: world matrices
     bool parentMulListInit(int mode);                                    // replay cached pairs; false: none
-    void calculateParent(Object3d* parent, Object3d* child);             // child root world *= parent's
+    void calculateParent(SceneNode* parent, SceneNode* child);           // child root world *= parent's
     void calculateParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
 
     // Read-outs for the driver
@@ -77,10 +77,10 @@ public:
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<SGI>* textures3;
     ObjectLinkedList<SGI>* fonts;
-    ObjectArrayList<Object3d>* sceneNodes;                        // owned, file order, by node name
+    ObjectArrayList<SceneNode>* sceneNodes;                       // owned, file order, by node name
     ObjectLinkedList<LightObject>* lights;                        // owned wrappers of lights in use
-    ObjectArrayList<Object3d>* visibleNodes;                      // slots borrow nodes, never own them
-    ObjectArrayList<Object3dObject>* candidateNodes;              // owned wrappers
+    ObjectArrayList<SceneNode>* visibleNodes;                     // slots borrow nodes, never own them
+    ObjectArrayList<SceneNodeRef>* candidateNodes;                // owned wrappers
     LwsLoader* lwsLoader;                                         // owned scene parser
     ObjectInstance* camera;                                       // the camera in use, or null
     int treeNodeCount;                                            // nodes the tree walk covers
@@ -108,11 +108,11 @@ private:
     Scene3d& operator=(const Scene3d&) = delete;
 
     int nodeCount();                                                         // slots of sceneNodes
-    Object3d* nodeAt(int index);                                             // 0-based, null when empty
+    SceneNode* nodeAt(int index);                                            // 0-based, null when empty
     ObjectInstance* rootAt(int index);                                       // root of node index, or null
     int rootParentIndex(int index);                                          // 1-based scene parent, -1: root
     bool prepareRenderTargets();                                             // buffers and the frame's batch
-    int selectNodes(Object3d*** selection);                                  // nodes handled this frame
+    int selectNodes(SceneNode*** selection);                                 // nodes handled this frame
     void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
     void buildPairs(int mode);                                               // breadth-first walk, applying
     void deletePairs();                                                      // wrappers only
@@ -122,7 +122,7 @@ private:
     void fillFrame(bool canDraw);                                            // the frame's fill ends
     unsigned int backgroundColour() const;                                   // 0x00RRGGBB
 
-    Object3d** selectionScratch; // malloc'd, reused every frame
+    SceneNode** selectionScratch; // malloc'd, reused every frame
     int selectionCapacity;
     std::vector<signed char> cameraChainState; // per node, this frame's lights
     std::vector<int> cameraChainPath;          // nodes of the walk in progress

@@ -30,9 +30,9 @@ void Rotations::calcAngleToXYZMatrix(float mZ[4][4], float mY[4][4], float mX[4]
     mX[2][2] = cx;
 }
 
-void Rotations::makeObject3dMatrix(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
-                                   float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
-                                   float mPivot[4][4], float mPosition[4][4]) {
+void Rotations::makeSceneNodeMatrix(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
+                                    float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
+                                    float mPivot[4][4], float mPosition[4][4]) {
     Matrix4::clear4x4Matrix(mPivot);
     Matrix4::clear4x4Matrix(mPosition);
     mPivot[3][0] = -pivotX;
@@ -41,11 +41,11 @@ void Rotations::makeObject3dMatrix(float heading, float pitch, float bank, float
     mPosition[3][0] = x;
     mPosition[3][1] = y;
     mPosition[3][2] = z;
-    makeObject3dMatrix(heading, pitch, bank, mZ, mY, mX);
+    makeSceneNodeMatrix(heading, pitch, bank, mZ, mY, mX);
 }
 
-void Rotations::makeObject3dMatrix(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
-                                   float mX[4][4]) {
+void Rotations::makeSceneNodeMatrix(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
+                                    float mX[4][4]) {
     Matrix4::clear4x4Matrix(mZ);
     Matrix4::clear4x4Matrix(mY);
     Matrix4::clear4x4Matrix(mX);

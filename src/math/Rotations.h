@@ -15,12 +15,12 @@ public:
     static void calcAngleToXYZMatrix(float mZ[4][4], float mY[4][4], float mX[4][4], float angleZ, float angleY,
                                      float angleX);
     // pieces of an object/light/bone: bank (mZ), heading (mY), pitch (mX), T(-pivot), T(position)
-    static void makeObject3dMatrix(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
-                                   float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
-                                   float mPivot[4][4], float mPosition[4][4]);
+    static void makeSceneNodeMatrix(float heading, float pitch, float bank, float pivotX, float pivotY, float pivotZ,
+                                    float x, float y, float z, float mZ[4][4], float mY[4][4], float mX[4][4],
+                                    float mPivot[4][4], float mPosition[4][4]);
     // the rotation pieces alone
-    static void makeObject3dMatrix(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
-                                   float mX[4][4]);
+    static void makeSceneNodeMatrix(float heading, float pitch, float bank, float mZ[4][4], float mY[4][4],
+                                    float mX[4][4]);
     // camera pieces: negated angles and T(-position), so the chain gives the inverse; mExtra = identity
     static void makeCameraMatrix(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
                                  float mY[4][4], float mX[4][4], float mPosition[4][4], float mExtra[4][4]);

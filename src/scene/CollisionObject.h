@@ -2,7 +2,7 @@
 #define DEMOPLAY_SCENE_COLLISIONOBJECT_H
 
 class ObjectInstance;
-class Object3d;
+class SceneNode;
 
 // CollisionObject: one collision record of an instance: ground contact, a
 // collision event or a sight volume, tying the instance to others. The player
@@ -23,7 +23,7 @@ public:
     ObjectInstance* item;      // the moving instance (borrowed)
     ObjectInstance* ground;    // the collision mesh instance
     ObjectInstance* others[5]; // further participants
-    Object3d* node;            // a node of the record (borrowed)
+    SceneNode* node;           // a node of the record (borrowed)
     float heightOffset;        // item height above its origin
     float heightOffsetGround;  // ground height offset
     float landingHeight;       // height of the last contact

@@ -10,14 +10,14 @@
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/CollisionObject.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
 
 ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
-                               ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
-                               bool hasDefaultMotion, Object3d* owner)
+                               ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
+                               bool hasDefaultMotion, SceneNode* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr), boneChain{nullptr}, boneChainLength(0),
       boneChainNext(nullptr), boneChainLoops(false), restChainWorld(nullptr), restChainLength(0), restChainStamp(0),
       boneChainStamp(0), boneMeshStamp(0), boneUpdateBy(nullptr), boneUpdateRound(0), restVertexX(nullptr),
@@ -258,7 +258,7 @@ void ObjectInstance::evaluateMotion(bool withScale) {
 
 // Pivot rotation = Z * X * Y of the motion's pivot angles (bank, then pitch, then heading).
 void ObjectInstance::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
-    Rotations::makeObject3dMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
+    Rotations::makeSceneNodeMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
     float zx[4][4];
     Matrix4::mul4x4Matrix(outZ, outX, zx);
     Matrix4::mul4x4Matrix(zx, outY, out);
@@ -274,8 +274,8 @@ void ObjectInstance::startSplineOrLinearHandler() {
         buildPivotRotation(z, y, x, pivotRotation);
         pivotRotationPending = false;
     }
-    Rotations::makeObject3dMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
-                                  positionY, positionZ, rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
+    Rotations::makeSceneNodeMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+                                   positionY, positionZ, rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
 // The parents' accumulated scale along one axis: scale / own scale.
@@ -330,11 +330,11 @@ void ObjectInstance::setFixedCamera(ObjectInstance* camera) {
 // The root of the node named by this instance's scene parent index: null at the top
 // (index -1, no motion, node without root); missingNode is set when the index names
 // no node of the list.
-ObjectInstance* ObjectInstance::sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode) {
+ObjectInstance* ObjectInstance::sceneParentRoot(ObjectArrayList<SceneNode>* nodes, bool* missingNode) {
     *missingNode = false;
     if (motion == nullptr || motion->sceneParentIndex == -1)
         return nullptr;
-    Object3d* node = nodes != nullptr ? nodes->getObject(motion->sceneParentIndex - 1) : nullptr;
+    SceneNode* node = nodes != nullptr ? nodes->getObject(motion->sceneParentIndex - 1) : nullptr;
     if (node == nullptr) {
         *missingNode = true;
         return nullptr;
@@ -374,7 +374,7 @@ bool ObjectInstance::chainContains(ObjectInstance* element, int count) {
 // A short chain is searched for the loop test; a long one (a camera below tens
 // of thousands of nulls) keeps its elements in a hash set, so that the walk
 // stays linear in the depth instead of quadratic.
-int ObjectInstance::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
+int ObjectInstance::collectSceneChain(ObjectArrayList<SceneNode>* nodes) {
     const int kSearchedUpTo = 32;
     std::unordered_set<ObjectInstance*> seen;
     growChainBuffer(1);
@@ -401,7 +401,7 @@ int ObjectInstance::collectSceneChain(ObjectArrayList<Object3d>* nodes) {
     }
 }
 
-void ObjectInstance::reserveTreeInstance(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeInstance(ObjectArrayList<SceneNode>* nodes) {
     Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
@@ -416,7 +416,7 @@ void ObjectInstance::reserveTreeInstance(ObjectArrayList<Object3d>* nodes) {
         chainBuffer[k]->calculateParentInstance(chainBuffer[k + 1]);
 }
 
-void ObjectInstance::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeLight(ObjectArrayList<SceneNode>* nodes) {
     Matrix4::clear4x4Matrix(chainMatrix);
     int count = collectSceneChain(nodes);
     if (count < 0)
@@ -435,7 +435,7 @@ void ObjectInstance::reserveTreeLight(ObjectArrayList<Object3d>* nodes) {
 
 // The camera's view transform: every element contributes its inverse pieces, and the
 // inverses combine in reverse order (top ancestor's inverse applied first).
-void ObjectInstance::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::reserveTreeCamera(ObjectArrayList<SceneNode>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // viewMatrix unchanged
@@ -450,7 +450,7 @@ void ObjectInstance::reserveTreeCamera(ObjectArrayList<Object3d>* nodes) {
     Matrix4::copy4x4Matrix(chainMatrix, viewMatrix);
 }
 
-void ObjectInstance::setCameraPosition(ObjectArrayList<Object3d>* nodes) {
+void ObjectInstance::setCameraPosition(ObjectArrayList<SceneNode>* nodes) {
     reserveTreeCamera(nodes);
 }
 
@@ -460,7 +460,7 @@ void ObjectInstance::setLightPosition(ObjectInstance* camera) {
     Matrix4::mul4x4Matrix(worldMatrix, camera->viewMatrix, viewMatrix);
 }
 
-bool ObjectInstance::setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<Object3d>* nodes) {
+bool ObjectInstance::setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<SceneNode>* nodes) {
     if (camera == nullptr)
         return false;
     // Mended: a looping chain of scene parents never ended. At most one step per node.
@@ -508,8 +508,8 @@ void ObjectInstance::startSplineOrLinearHandlerForInstance() {
     // evaluated before the node pass (never so in a frame) leaves the node set's
     // pivot rotation at the identity.
     pivotRotationPending = false;
-    Rotations::makeObject3dMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
-                                  positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
+    Rotations::makeSceneNodeMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
+                                   positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
 }
 
 // A light's scale is always 1, and the chain products use no scale, so the light

@@ -13,7 +13,7 @@ class CollisionObject;
 class FloatArrayList;
 class LightObject;
 class LwoLoader;
-class Object3d;
+class SceneNode;
 class InstanceRef;
 class PointListObject;
 class SGI;
@@ -38,8 +38,8 @@ public:
 
     // owner is the node
     ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
-                   ObjectArrayList<Object3d>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
-                   bool hasDefaultMotion, Object3d* owner);
+                   ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
+                   bool hasDefaultMotion, SceneNode* owner);
     ~ObjectInstance(); // clear(); never deletes the mesh
 
     void reset(); // every field to its initial value
@@ -68,12 +68,12 @@ public:
     void setFixedCamera(ObjectInstance* camera);  // addCamera keeps this camera
 
     // Per frame, cross-node chains (nodes: the scene's node list, parent indexes 1-based)
-    void reserveTreeInstance(ObjectArrayList<Object3d>* nodes); // chainMatrix of an object
-    void reserveTreeLight(ObjectArrayList<Object3d>* nodes);    // chainMatrix of a light
-    void reserveTreeCamera(ObjectArrayList<Object3d>* nodes);   // camera chain into viewMatrix
-    void setCameraPosition(ObjectArrayList<Object3d>* nodes);   // = reserveTreeCamera
-    void setLightPosition(ObjectInstance* camera);              // viewMatrix = world * camera
-    bool setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<Object3d>* nodes); // camera on chain
+    void reserveTreeInstance(ObjectArrayList<SceneNode>* nodes); // chainMatrix of an object
+    void reserveTreeLight(ObjectArrayList<SceneNode>* nodes);    // chainMatrix of a light
+    void reserveTreeCamera(ObjectArrayList<SceneNode>* nodes);   // camera chain into viewMatrix
+    void setCameraPosition(ObjectArrayList<SceneNode>* nodes);   // = reserveTreeCamera
+    void setLightPosition(ObjectInstance* camera);               // viewMatrix = world * camera
+    bool setVisiblyParentCameraLight(ObjectInstance* camera, ObjectArrayList<SceneNode>* nodes); // camera on chain
     float getCalculatedPositionX(); // translation of worldMatrix
     float getCalculatedPositionY();
     float getCalculatedPositionZ();
@@ -92,10 +92,10 @@ public:
     void calculateParentCamera(ObjectInstance* parent);   // chain = parent chain * chain
 
     // Drawing (ObjectInstanceDraw.cpp)
-    void draw3dAcc(TriangleBatch& batch);                                   // a render mesh
-    void draw(TriangleBatch& batch);                                        // mesh's screen triangles into batch
-    int checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes); // 0: no sight records
-    bool prepareTextureLookup();                                            // textureLookup from the registry
+    void draw3dAcc(TriangleBatch& batch);                                    // a render mesh
+    void draw(TriangleBatch& batch);                                         // mesh's screen triangles into batch
+    int checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes); // 0: no sight records
+    bool prepareTextureLookup();                                             // textureLookup from the registry
 
     // Bones, load time (ObjectInstanceBones.cpp)
     void preCalcBoneRestPostion();                                           // rest transform, inverse, weights
@@ -156,7 +156,7 @@ public:
     LwoLoader* mesh;                           // shared through the registry
     float speed;                               // copy of the node's animSpeed
     bool visible;                              // drawn by the node
-    ObjectArrayList<Object3d>* sceneNodes;     // the scene's nodes (borrowed)
+    ObjectArrayList<SceneNode>* sceneNodes;    // the scene's nodes (borrowed)
     ObjectArrayList<ObjectInstance>* siblings; // the node's instances (borrowed)
 
     // Bone state (kind 4)
@@ -208,7 +208,7 @@ public:
     unsigned boneUpdateRounds;           // updateBoneMatrix calls so far
     ObjectInstance* fixedCamera;         // set: addCamera keeps camera
     bool zBuffer;                        // kept, not evaluated
-    Object3d* owner;                     // the owning node
+    SceneNode* owner;                    // the owning node
     std::vector<SGI*> textureLookup;     // registry by position, for drawing
 
     // Collision records (none in the player) and helpers
@@ -222,8 +222,8 @@ private:
 
     void evaluateMotion(bool unitScale); // channels into angles, position
     void buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]);
-    ObjectInstance* sceneParentRoot(ObjectArrayList<Object3d>* nodes, bool* missingNode); // node root above
-    int collectSceneChain(ObjectArrayList<Object3d>* nodes);                // fills chainBuffer; -1: missing
+    ObjectInstance* sceneParentRoot(ObjectArrayList<SceneNode>* nodes, bool* missingNode); // node root above
+    int collectSceneChain(ObjectArrayList<SceneNode>* nodes);               // fills chainBuffer; -1: missing
     bool growChainBuffer(int needed);                                       // capacity for needed elements
     bool chainContains(ObjectInstance* element, int count);                 // cycle guard
     ObjectInstance* boneWalkParent(ObjectInstance* element, bool* missing); // one step of the bone walk

@@ -16,7 +16,7 @@
 #include "math/Matrix4.h"
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -95,7 +95,7 @@ ObjectInstance* ObjectInstance::boneWalkParent(ObjectInstance* element, bool* mi
     if (index == -1)
         return nullptr;
     if (viaScene) {
-        Object3d* node = sceneNodes->getObject(index - 1);
+        SceneNode* node = sceneNodes->getObject(index - 1);
         if (node == nullptr) {
             *missing = true;
             return nullptr;
@@ -259,8 +259,8 @@ void ObjectInstance::initMatrixForPreCalcBones() {
         startSplineOrLinearHandler();
         return;
     }
-    Rotations::makeObject3dMatrix(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
-                                  rotationY, rotationX, pivotMatrix, positionMatrix);
+    Rotations::makeSceneNodeMatrix(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
+                                   rotationY, rotationX, pivotMatrix, positionMatrix);
 }
 
 void ObjectInstance::preCalcBone(bool rest) {

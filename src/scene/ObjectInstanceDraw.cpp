@@ -18,7 +18,7 @@
 #include "render/TPolytri.h"
 #include "render/TriangleBatch.h"
 #include "scene/CollisionObject.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace {
@@ -161,7 +161,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 // records, the sight instance itself is hidden and the node of every target whose
 // world position lies inside the box of the sight mesh (in world space) is listed
 // after the candidates.
-int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<Object3d>* visibleNodes) {
+int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes) {
     if (sightObjects == nullptr)
         return n;
     if (sightObjects->getSize() == 0 || visibleNodes == nullptr)

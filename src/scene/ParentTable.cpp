@@ -1,18 +1,18 @@
 #include "scene/ParentTable.h"
 
 #include "core/ObjectArrayList.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 // Node positions are 1-based slot positions, as the tree pass reads them; node
 // names count only occupied slots.
-ParentTable::ParentTable(ObjectArrayList<Object3d>* nodes) {
+ParentTable::ParentTable(ObjectArrayList<SceneNode>* nodes) {
     int occupied = 0;
     for (int i = 0; nodes != nullptr && i < nodes->getSize(); i++) {
         String* name = nodes->getName(i);
         if (name == nullptr)
             continue;
         addName(*name, ++occupied);
-        Object3d* node = nodes->getObject(i);
+        SceneNode* node = nodes->getObject(i);
         addItem(i + 1, node != nullptr ? node->root : nullptr);
     }
 }

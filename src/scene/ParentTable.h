@@ -9,7 +9,7 @@
 #include "scene/ObjectInstance.h"
 
 template <class T> class ObjectArrayList;
-class Object3d;
+class SceneNode;
 
 // ParentTable: what parent resolution counts (items by kind, bones by owner,
 // first position of each name), gathered in one walk so that resolving every
@@ -18,7 +18,7 @@ class Object3d;
 // long as the list, its items and their motions stay as they were.
 class ParentTable {
 public:
-    explicit ParentTable(ObjectArrayList<Object3d>* nodes);           // roots; names of occupied slots
+    explicit ParentTable(ObjectArrayList<SceneNode>* nodes);          // roots; names of occupied slots
     explicit ParentTable(ObjectArrayList<ObjectInstance>* instances); // instances; their own names
 
     // The 1-based position of the number-th item (with a motion) of the given kind;

@@ -20,7 +20,7 @@
 #include "core/ObjectLinkedList.h"
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
 #include "TestData.h"
@@ -36,7 +36,7 @@ struct ParsedScene {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<LwoLoader> meshes;
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
 
     ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
@@ -53,7 +53,7 @@ struct ParsedScene {
         String* name = nodes.getName(i);
         return name != nullptr && name->getBuffer() != nullptr ? name->getBuffer() : "";
     }
-    Object3d* node(int i) const { return nodes.getObject(i); }
+    SceneNode* node(int i) const { return nodes.getObject(i); }
     ObjectInstance* root(int i) const { return node(i) != nullptr ? node(i)->root : nullptr; }
     SplineOrLinearHandler* motion(int i) const { return root(i) != nullptr ? root(i)->motion : nullptr; }
 };

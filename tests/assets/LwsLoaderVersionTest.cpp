@@ -17,7 +17,7 @@
 #include "core/ObjectLinkedList.h"
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinear.h"
 #include "scene/SplineOrLinearHandler.h"
 #include "TestFolders.h"
@@ -30,7 +30,7 @@ struct VersionScene {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<LwoLoader> meshes;
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
 
     VersionScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }

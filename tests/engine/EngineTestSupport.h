@@ -17,7 +17,7 @@
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/SplineOrLinearHandler.h"
 
 namespace enginetest {
@@ -62,15 +62,15 @@ public:
         fixtures::writeFile("data/object/vertexe/" + base + ".vertexe", text);
     }
 
-    Object3d* addNode(const char* name) {
-        Object3d* node = new Object3d(&textures, &textures2, &meshes, scene->sceneNodes);
+    SceneNode* addNode(const char* name) {
+        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(node, String(name));
         return node;
     }
 
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
     ObjectInstance* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
-        Object3d* node = addNode(nodeName);
+        SceneNode* node = addNode(nodeName);
         ObjectInstance* object =
             node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
@@ -78,14 +78,14 @@ public:
     }
 
     ObjectInstance* addNull(const char* nodeName, SplineOrLinearHandler* motion) {
-        Object3d* node = addNode(nodeName);
+        SceneNode* node = addNode(nodeName);
         ObjectInstance* object = node->addLwoObject(String(nodeName), true, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
-        Object3d* node = addNode(nodeName);
+        SceneNode* node = addNode(nodeName);
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     node->instances, false, node);
         camera->setMotion(motion);
@@ -94,7 +94,7 @@ public:
     }
 
     ObjectInstance* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
-        Object3d* node = addNode(nodeName);
+        SceneNode* node = addNode(nodeName);
         ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
                                                    node->instances, false, node);
         light->setMotion(motion);

@@ -7,7 +7,7 @@
 #include "scene/ParentTable.h"
 #include "scene/LightObject.h"
 #include "scene/InstanceRef.h"
-#include "scene/Object3dObject.h"
+#include "scene/SceneNodeRef.h"
 
 using enginetest::at;
 using enginetest::World;
@@ -182,7 +182,7 @@ TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
     lost->motion->sceneParentIndex = 77;
     lost->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
-    Object3d* bare = world.addNode("bare");
+    SceneNode* bare = world.addNode("bare");
     bare->addLwoObject(String("bare"), true, String(""), bare); // no motion block at all
     world.assemble();
     EXPECT_EQ(-1, lost->motion->sceneParentIndex);
@@ -209,7 +209,7 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     ObjectInstance* second = world.addNull("second", at(0, 0, 0));
     ObjectInstance* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
-        Object3d* node = world.addNode("bone");
+        SceneNode* node = world.addNode("bone");
         ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
                                                   nullptr, false, node);
         bone->boneOwner = owners[i];

@@ -147,7 +147,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     world.addCamera(at(0, 0, 0));
     ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
-    Object3d* boneNode = world.addNode("bone");
+    SceneNode* boneNode = world.addNode("bone");
     ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
                                               nullptr, false, boneNode);
     bone->boneOwner = object;

@@ -25,7 +25,7 @@ void chainZXY(const float mZ[4][4], const float mX[4][4], const float mY[4][4], 
 
 TEST(Rotations, heading90TurnsXAxisWith314Radians) {
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4], chain[4][4];
-    Rotations::makeObject3dMatrix(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mZ, mY, mX, pivot, position);
+    Rotations::makeSceneNodeMatrix(90.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mZ, mY, mX, pivot, position);
     chainZXY(mZ, mX, mY, chain);
     float p[3];
     transformPoint(chain, 1.0f, 0.0f, 0.0f, p);
@@ -41,7 +41,8 @@ TEST(Rotations, pieceMatricesFollowTheTable) {
     const double a = 30.0 * 3.14 / 180.0;
     const float c = (float)std::cos(a), s = (float)std::sin(a);
     float mZ[4][4], mY[4][4], mX[4][4], pivot[4][4], position[4][4];
-    Rotations::makeObject3dMatrix(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot, position);
+    Rotations::makeSceneNodeMatrix(30.0f, 30.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, mZ, mY, mX, pivot,
+                                   position);
     EXPECT_FLOAT_EQ(c, mZ[0][0]);
     EXPECT_FLOAT_EQ(s, mZ[0][1]);
     EXPECT_FLOAT_EQ(-s, mZ[1][0]);
@@ -82,7 +83,7 @@ TEST(Rotations, calcAngleTouchesOnlyTheRotationEntries) {
 TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces) {
     float oZ[4][4], oY[4][4], oX[4][4];
     float cZ[4][4], cY[4][4], cX[4][4], position[4][4], extra[4][4];
-    Rotations::makeObject3dMatrix(35.0f, -20.0f, 70.0f, oZ, oY, oX);
+    Rotations::makeSceneNodeMatrix(35.0f, -20.0f, 70.0f, oZ, oY, oX);
     Rotations::makeCameraMatrix(35.0f, -20.0f, 70.0f, 1.0f, -2.0f, 3.0f, cZ, cY, cX, position, extra);
     const float(*object[3])[4] = {oZ, oY, oX};
     const float(*camera[3])[4] = {cZ, cY, cX};

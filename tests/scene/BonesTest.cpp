@@ -15,7 +15,7 @@
 #include "math/Matrix4.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -30,14 +30,14 @@ struct Vertex {
 // A scene with one skinned object (node 1) and its bones (one node each), built the
 // way the scene assembly does: rest poses prepared, skin info, then bone chains.
 struct SkinFixture {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<LwoLoader> meshes;
     ObjectInstance* object;
     LwoLoader* mesh;
     std::vector<ObjectInstance*> bones;
 
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
-        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
+        SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
@@ -68,7 +68,7 @@ struct SkinFixture {
     // `parentNode` (1-based; 1 is the object)
     ObjectInstance* addBone(const char* name, const float rest[3], const float animated[3], int parentNode = 1,
                             int falloff = 0, ObjectInstance* owner = nullptr) {
-        Object3d* node = new Object3d(nullptr, nullptr, &meshes, &nodes);
+        SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
         ObjectInstance* bone =
             new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
@@ -318,12 +318,12 @@ namespace {
 // The chain walk as every bone once made it for itself: up through the scene's node
 // roots, keeping the bones of the same mesh, ending at the top, at a missing node, at
 // a loop of other items (after one step per node) and at a bone met twice.
-std::vector<ObjectInstance*> referenceChain(ObjectInstance* bone, ObjectArrayList<Object3d>* nodes) {
+std::vector<ObjectInstance*> referenceChain(ObjectInstance* bone, ObjectArrayList<SceneNode>* nodes) {
     std::vector<ObjectInstance*> chain{bone};
     ObjectInstance* element = bone;
     for (int step = 0; step < nodes->getSize(); step++) {
         const int index = element->motion != nullptr ? element->motion->sceneParentIndex : -1;
-        Object3d* node = index != -1 ? nodes->getObject(index - 1) : nullptr;
+        SceneNode* node = index != -1 ? nodes->getObject(index - 1) : nullptr;
         ObjectInstance* parent = node != nullptr ? node->root : nullptr;
         if (parent == nullptr || std::find(chain.begin(), chain.end(), parent) != chain.end())
             break;

@@ -6,7 +6,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
 
@@ -34,9 +34,9 @@ void evaluate(ObjectInstance* instance) {
 }
 
 // A node holding one null object with the given motion; returns the node's root.
-ObjectInstance* addNode(ObjectArrayList<Object3d>* nodes, const char* name, SplineOrLinearHandler* motion,
+ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, SplineOrLinearHandler* motion,
                         int kind = ObjectInstance::KIND_OBJECT) {
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, nodes);
+    SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, nodes);
     nodes->addLast(node, String(name));
     ObjectInstance* instance;
     if (kind == ObjectInstance::KIND_OBJECT) {
@@ -75,8 +75,8 @@ TEST(ObjectInstance, scaleTwoAboutPivotKeepsThePivotPoint) {
 }
 
 TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
-    ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
+    ObjectArrayList<SceneNode> nodes;
+    SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
     ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
     ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
@@ -165,8 +165,8 @@ TEST(ObjectInstance, lightAndCameraIgnoreTheirScaleChannels) {
 
 // Mended: an own scale of 0 made the parents' factor 0/0 = NaN.
 TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
-    ObjectArrayList<Object3d> nodes;
-    Object3d* node = new Object3d(nullptr, nullptr, nullptr, &nodes);
+    ObjectArrayList<SceneNode> nodes;
+    SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
     ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
     ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
@@ -234,7 +234,7 @@ TEST(ObjectInstance, cameraViewMatrixInvertsItsPlacement) {
 }
 
 TEST(ObjectInstance, cameraChainFollowsTheNodeAboveIt) {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     addNode(&nodes, "ship", stillMotion(5, 0, 0, 0, 0, 0));
     SplineOrLinearHandler* cameraMotion = stillMotion(0, 0, -2, 0, 0, 0);
     cameraMotion->sceneParentIndex = 1;
@@ -245,7 +245,7 @@ TEST(ObjectInstance, cameraChainFollowsTheNodeAboveIt) {
 }
 
 TEST(ObjectInstance, objectChainComposesNodeRootsUpwards) {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     SplineOrLinearHandler* top = stillMotion(0, 0, 0, 90, 0, 0);
     addNode(&nodes, "top", top);
     SplineOrLinearHandler* middle = stillMotion(1, 0, 0, 0, 0, 0);
@@ -263,7 +263,7 @@ TEST(ObjectInstance, objectChainComposesNodeRootsUpwards) {
 // Mended: scene parent indexes that name no node or loop back used to read outside
 // the node list or walk forever.
 TEST(ObjectInstance, chainsStopAtMissingNodesAndCycles) {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     SplineOrLinearHandler* a = stillMotion(1, 0, 0, 0, 0, 0);
     a->sceneParentIndex = 2;
     ObjectInstance* first = addNode(&nodes, "a", a);
@@ -289,7 +289,7 @@ TEST(ObjectInstance, chainsStopAtMissingNodesAndCycles) {
 // end at the same element. 100 nulls each one step along x, the top one looping back
 // to the 50th: an object below the last gets every null once (100 steps).
 TEST(ObjectInstance, deepChainsStopAtTheFirstRepeatedNode) {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     const int depth = 100;
     for (int i = 0; i < depth; i++) {
         SplineOrLinearHandler* step = stillMotion(1, 0, 0, 0, 0, 0);
@@ -311,7 +311,7 @@ TEST(ObjectInstance, deepChainsStopAtTheFirstRepeatedNode) {
 }
 
 TEST(ObjectInstance, lightBelowTheCameraIsFoundOnItsChain) {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     ObjectInstance* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), ObjectInstance::KIND_CAMERA);
     SplineOrLinearHandler* headMotion = stillMotion(0, 0, 0, 0, 0, 0);
     headMotion->sceneParentIndex = 1;

@@ -14,7 +14,7 @@
 #include "engine/Scene3d.h"
 #include "import/ImportFiles.h"
 #include "scene/ObjectInstance.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +64,7 @@ float measureHere(const std::string& sceneName, bool& found) {
         for (int frame = 0; frame <= frames; frame++) {
             scene.run(1.0f);
             for (int n = 0; n < scene.sceneNodes->getSize(); n++) {
-                Object3d* node = scene.sceneNodes->getObject(n);
+                SceneNode* node = scene.sceneNodes->getObject(n);
                 if (node == nullptr || node->instances == nullptr)
                     continue;
                 for (int i = 0; i < node->instances->getSize(); i++) {

@@ -15,7 +15,7 @@
 #include "driver/Sequencer.h"
 #include "engine/Engine3d.h"
 #include "engine/Scene3d.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +120,7 @@ struct Registries {
 void preloadMeshes(const std::string& scenePath, Registries& r) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     LwsLoader lister(&textures, &textures2, &nodes, nullptr);
     lister.setCompanionWriting(false);
     lister.read(scenePath.c_str());
@@ -158,7 +158,7 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
                             "the scenes after it never play");
         for (const auto& record : lists.transparent) {
             String object(record.second.c_str());
-            if (record.first == name && scene->getObject3d(object) == nullptr)
+            if (record.first == name && scene->getSceneNode(object) == nullptr)
                 ProblemReport::add("data/scenetransparent.txt", "record \"" + record.first + " " + record.second +
                                                                     "\": scene \"" + name + "\" has no object \"" +
                                                                     record.second + "\"; correct the object's name");

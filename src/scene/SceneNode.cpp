@@ -1,4 +1,4 @@
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,15 +14,15 @@
 #include "scene/ParentTable.h"
 #include "scene/SplineOrLinearHandler.h"
 
-Object3d::Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                   ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<Object3d>* sceneNodes)
+SceneNode::SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
+                     ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<SceneNode>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
       instances(new ObjectArrayList<ObjectInstance>()), sceneNodes(sceneNodes),
       excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
       transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false),
       positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {}
 
-Object3d::~Object3d() {
+SceneNode::~SceneNode() {
     deletePairs();
     delete excludeLights;
     delete instances;
@@ -44,7 +44,8 @@ static String instanceNameOf(const String& path) {
     return name;
 }
 
-ObjectInstance* Object3d::addLwoObject(const String& path, bool nullObject, const String& groupName, Object3d* owner) {
+ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, const String& groupName,
+                                        SceneNode* owner) {
     ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -69,23 +70,23 @@ ObjectInstance* Object3d::addLwoObject(const String& path, bool nullObject, cons
     return appendInstance(instance, name, groupName);
 }
 
-ObjectInstance* Object3d::addLightObject(const String& name, const String& groupName, ObjectInstance* instance) {
+ObjectInstance* SceneNode::addLightObject(const String& name, const String& groupName, ObjectInstance* instance) {
     if (instance == nullptr)
         return nullptr;
     instance->setNullObject();
     return appendInstance(instance, name, groupName);
 }
 
-ObjectInstance* Object3d::addBoneObject(const String& name, const String& groupName, ObjectInstance* instance) {
+ObjectInstance* SceneNode::addBoneObject(const String& name, const String& groupName, ObjectInstance* instance) {
     return addLightObject(name, groupName, instance);
 }
 
-ObjectInstance* Object3d::addCameraObject(const String& name, const String& groupName, ObjectInstance* instance) {
+ObjectInstance* SceneNode::addCameraObject(const String& name, const String& groupName, ObjectInstance* instance) {
     return addLightObject(name, groupName, instance);
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-ObjectInstance* Object3d::appendInstance(ObjectInstance* instance, const String& name, const String& groupName) {
+ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name, const String& groupName) {
     instance->name = name;
     instance->groupName = groupName.getLength() > 0 ? groupName : name + "Group";
     if (instance->owner == nullptr)
@@ -98,23 +99,23 @@ ObjectInstance* Object3d::appendInstance(ObjectInstance* instance, const String&
     return instance;
 }
 
-void Object3d::addExludeLight(int first, int second) {
+void SceneNode::addExludeLight(int first, int second) {
     excludeLights->addLast(new ExludeLight(first, second), String(excludeLights->getSize()));
 }
 
-void Object3d::setRoot(ObjectInstance* instance) {
+void SceneNode::setRoot(ObjectInstance* instance) {
     root = instance;
 }
 
-int Object3d::instanceCount() {
+int SceneNode::instanceCount() {
     return instances->getSize();
 }
 
-ObjectInstance* Object3d::instanceAt(int index) {
+ObjectInstance* SceneNode::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-ObjectInstance* Object3d::getInstanceByName(const String& name) {
+ObjectInstance* SceneNode::getInstanceByName(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)
@@ -123,13 +124,13 @@ ObjectInstance* Object3d::getInstanceByName(const String& name) {
     return nullptr;
 }
 
-void Object3d::setTransparent(String name, bool flag) {
+void SceneNode::setTransparent(String name, bool flag) {
     ObjectInstance* instance = getInstanceByName(name);
     if (instance != nullptr)
         instance->transparent = flag;
 }
 
-void Object3d::setAnimSpeed(float speed) {
+void SceneNode::setAnimSpeed(float speed) {
     animSpeed = speed;
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
@@ -139,11 +140,11 @@ void Object3d::setAnimSpeed(float speed) {
 }
 
 // The pairs are made again by the next tree pass.
-void Object3d::resizeTree() {
+void SceneNode::resizeTree() {
     deletePairs();
 }
 
-void Object3d::deletePairs() {
+void SceneNode::deletePairs() {
     delete[] transformPairs;
     delete[] scalePairs;
     transformPairs = nullptr;
@@ -155,7 +156,7 @@ void Object3d::deletePairs() {
 // ---------------------------------------------------------------------------
 // Parents and bones
 
-void Object3d::correctParentName() {
+void SceneNode::correctParentName() {
     const ParentTable table(instances);
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
@@ -180,7 +181,7 @@ void Object3d::correctParentName() {
     deletePairs(); // parents changed: rebuild the tree
 }
 
-void Object3d::createBones() {
+void SceneNode::createBones() {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->kind == ObjectInstance::KIND_OBJECT)
@@ -193,7 +194,7 @@ void Object3d::createBones() {
     }
 }
 
-void Object3d::setMotion3d(String name) {
+void SceneNode::setMotion3d(String name) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
@@ -202,7 +203,7 @@ void Object3d::setMotion3d(String name) {
     correctParentName();
 }
 
-void Object3d::forceResetTimeForSplineOrLinearHandler(float t) {
+void SceneNode::forceResetTimeForSplineOrLinearHandler(float t) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->motion != nullptr)
@@ -214,11 +215,11 @@ void Object3d::forceResetTimeForSplineOrLinearHandler(float t) {
 // ---------------------------------------------------------------------------
 // Per frame
 
-bool Object3d::isFrozen() const {
+bool SceneNode::isFrozen() const {
     return updateOneTime == UPDATE_FROZEN;
 }
 
-void Object3d::startSplineOrLinearHandler() {
+void SceneNode::startSplineOrLinearHandler() {
     if (!isFrozen()) {
         for (int i = 0; i < instanceCount(); i++) {
             ObjectInstance* instance = instanceAt(i);
@@ -229,7 +230,7 @@ void Object3d::startSplineOrLinearHandler() {
     treeSortParentObject(1);
 }
 
-void Object3d::mulTheMatrixTogether() {
+void SceneNode::mulTheMatrixTogether() {
     if (isFrozen())
         return;
     for (int i = 0; i < instanceCount(); i++) {
@@ -243,7 +244,7 @@ static int parentIndexOf(const ObjectInstance* instance) {
     return instance->motion != nullptr ? instance->motion->parentIndex : -1;
 }
 
-void Object3d::treeSortParentObject(int mode) {
+void SceneNode::treeSortParentObject(int mode) {
     if (instanceCount() == 1 || isFrozen())
         return;
     ObjectInstance** pairs = mode == 1 ? scalePairs : transformPairs;
@@ -253,7 +254,7 @@ void Object3d::treeSortParentObject(int mode) {
         buildPairs(mode);
 }
 
-void Object3d::replayPairs(int mode) {
+void SceneNode::replayPairs(int mode) {
     ObjectInstance** pairs = mode == 1 ? scalePairs : transformPairs;
     int entries = mode == 1 ? scalePairEntries : transformPairEntries;
     for (int e = 0; e + 1 < entries; e += 2)
@@ -263,9 +264,9 @@ void Object3d::replayPairs(int mode) {
 // The pairs in breadth-first order from every root (parent index -1), applied and
 // cached for the replay. Mended: parent indexes naming no instance, or forming a
 // cycle, must not be followed out of the list or forever. Such an instance is never
-// reached from a root and keeps its own matrix (pinned by Object3dTest
+// reached from a root and keeps its own matrix (pinned by SceneNodeTest
 // brokenParentIndexesLeaveInstancesUnparented).
-void Object3d::buildPairs(int mode) {
+void SceneNode::buildPairs(int mode) {
     const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
         instanceCount(),
         [this](int c) {
@@ -298,7 +299,7 @@ void Object3d::buildPairs(int mode) {
     }
 }
 
-void Object3d::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child) {
+void SceneNode::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child) {
     if (mode == 1) {
         child->scaleX *= parent->scaleX;
         child->scaleY *= parent->scaleY;
@@ -315,12 +316,12 @@ void Object3d::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child
         calculateParent(parent, child);
 }
 
-void Object3d::calculateParent(ObjectInstance* parent, ObjectInstance* child) {
+void SceneNode::calculateParent(ObjectInstance* parent, ObjectInstance* child) {
     Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, child->worldMatrix);
 }
 
 // Q = C * P; C = C * T(Q's translation): the parent moves the child's position only.
-void Object3d::calculateParentWithPositionOnly(ObjectInstance* parent, ObjectInstance* child) {
+void SceneNode::calculateParentWithPositionOnly(ObjectInstance* parent, ObjectInstance* child) {
     float q[4][4];
     float t[4][4];
     Matrix4::mul4x4MatrixParent(child->worldMatrix, parent->worldMatrix, q);
@@ -332,14 +333,14 @@ void Object3d::calculateParentWithPositionOnly(ObjectInstance* parent, ObjectIns
 }
 
 // A child of a camera follows the camera's inverse (its view of the world).
-void Object3d::calculateParentCamera(ObjectInstance* parent, ObjectInstance* child) {
+void SceneNode::calculateParentCamera(ObjectInstance* parent, ObjectInstance* child) {
     float inverse[4][4];
     Matrix4::copy4x4Matrix(parent->worldMatrix, inverse);
     Matrix4::inverse4x4Matrix(inverse);
     Matrix4::mul4x4MatrixParentCamera(child->worldMatrix, inverse, child->worldMatrix);
 }
 
-void Object3d::addCamera(ObjectInstance* camera) {
+void SceneNode::addCamera(ObjectInstance* camera) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
@@ -347,7 +348,7 @@ void Object3d::addCamera(ObjectInstance* camera) {
     }
 }
 
-void Object3d::draw3dAcc(TriangleBatch& batch) {
+void SceneNode::draw3dAcc(TriangleBatch& batch) {
     if (root == nullptr)
         return;
     for (int i = 0; i < instanceCount(); i++) {
@@ -357,14 +358,14 @@ void Object3d::draw3dAcc(TriangleBatch& batch) {
     }
 }
 
-void Object3d::setUpdateOneTime(float distance) {
+void SceneNode::setUpdateOneTime(float distance) {
     updateOneTimeDistance = distance;
     updateOneTime = UPDATE_THIS_FRAME;
 }
 
 // A node far from the camera freezes from the next frame on and wakes up when the
 // camera comes closer than updateOneTimeDistance to its root.
-void Object3d::checkUpdateOneTime(float cx, float cy, float cz) {
+void SceneNode::checkUpdateOneTime(float cx, float cy, float cz) {
     if (updateOneTime == UPDATE_ALWAYS)
         return;
     if (updateOneTime == UPDATE_THIS_FRAME)
@@ -378,7 +379,7 @@ void Object3d::checkUpdateOneTime(float cx, float cy, float cz) {
         updateOneTime = UPDATE_THIS_FRAME;
 }
 
-void Object3d::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
+void SceneNode::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
     if (isFrozen())
         return;
     float scaledStep = step * animSpeed;
@@ -392,7 +393,7 @@ void Object3d::increaseTime(float step, float firstFrame, float numberOfSceneFra
         time -= numberOfSceneFrames - 1.0f;
 }
 
-void Object3d::reserveTree() {
+void SceneNode::reserveTree() {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance == nullptr || instance->kind != ObjectInstance::KIND_OBJECT)

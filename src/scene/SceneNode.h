@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_SCENE_OBJECT3D_H
-#define DEMOPLAY_SCENE_OBJECT3D_H
+#ifndef DEMOPLAY_SCENE_SCENENODE_H
+#define DEMOPLAY_SCENE_SCENENODE_H
 
 #include "assets/Loader.h"
 #include "core/String.h"
@@ -13,13 +13,13 @@ class LwoLoader;
 class SGI;
 class TriangleBatch;
 
-// Object3d: a scene node, a named group of instances (the instances of one object
+// SceneNode: a scene node, a named group of instances (the instances of one object
 // file with its bones, or one light, or one camera). It owns its instances,
 // resolves the parent links between them, multiplies their matrices down the
 // parent tree each frame (breadth-first, replayed from cached pair lists), hands
 // them the camera, draws them and advances their clocks. Parent indexes are
 // 1-based positions in the instance list, -1 for none.
-class Object3d {
+class SceneNode {
 public:
     // Freeze states (updateOneTime). The player never leaves UPDATE_ALWAYS.
     enum UpdateState {
@@ -28,13 +28,13 @@ public:
         UPDATE_FROZEN = 2      // far: no motion, matrices, clock
     };
 
-    Object3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<LwoLoader>* meshes,
-             ObjectArrayList<Object3d>* sceneNodes);
-    ~Object3d(); // deletes the instances
+    SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<LwoLoader>* meshes,
+              ObjectArrayList<SceneNode>* sceneNodes);
+    ~SceneNode(); // deletes the instances
 
     // Building (scene parser)
     ObjectInstance* addLwoObject(const String& path, bool nullObject, const String& groupName,
-                                 Object3d* owner);                                                          // kind 1
+                                 SceneNode* owner);                                                         // kind 1
     ObjectInstance* addLightObject(const String& name, const String& groupName, ObjectInstance* instance);  // takes it
     ObjectInstance* addBoneObject(const String& name, const String& groupName, ObjectInstance* instance);   // takes it
     ObjectInstance* addCameraObject(const String& name, const String& groupName, ObjectInstance* instance); // takes it
@@ -71,7 +71,7 @@ public:
     ObjectLinkedList<SGI>* textures;              // borrowed
     ObjectLinkedList<SGI>* textures2;             // borrowed
     ObjectArrayList<ObjectInstance>* instances;   // owned, insertion order
-    ObjectArrayList<Object3d>* sceneNodes;        // the scene's nodes (borrowed)
+    ObjectArrayList<SceneNode>* sceneNodes;       // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights; // owned
     ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
     float animSpeed;                              // multiplies every time step
@@ -85,8 +85,8 @@ public:
     int updateOneTime;           // an UpdateState
 
 private:
-    Object3d(const Object3d&) = delete;
-    Object3d& operator=(const Object3d&) = delete;
+    SceneNode(const SceneNode&) = delete;
+    SceneNode& operator=(const SceneNode&) = delete;
 
     ObjectInstance* appendInstance(ObjectInstance* instance, const String& name,
                                    const String& groupName);                 // list, root, tree

@@ -9,7 +9,7 @@
 #include "render/TriangleBatch.h"
 #include "scene/ObjectInstance.h"
 #include "scene/ExludeLight.h"
-#include "scene/Object3d.h"
+#include "scene/SceneNode.h"
 #include "scene/ParentTable.h"
 #include "SceneTestSupport.h"
 #include "scene/SplineOrLinearHandler.h"
@@ -21,12 +21,12 @@ namespace {
 
 // A node over a scene list of its own, the node being the list's only entry.
 struct NodeFixture {
-    ObjectArrayList<Object3d> nodes;
+    ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<LwoLoader> meshes;
-    Object3d* node;
+    SceneNode* node;
 
     NodeFixture() {
-        node = new Object3d(nullptr, nullptr, &meshes, &nodes);
+        node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("node"));
     }
 
@@ -54,7 +54,7 @@ void expectPosition(ObjectInstance* instance, float x, float y, float z) {
 
 } // namespace
 
-TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
+TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
     struct Case {
         const char* path;
         const char* name;
@@ -82,7 +82,7 @@ TEST(Object3d, addLwoObjectNamesInstancesFromThePath) {
     EXPECT_TRUE(grouped->groupName == String("fleet"));
 }
 
-TEST(Object3d, sameObjectFileSharesOneMesh) {
+TEST(SceneNode, sameObjectFileSharesOneMesh) {
     NodeFixture f;
     // no cache file exists: the mesh is registered all the same (format 0) and never drawn
     ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
@@ -94,7 +94,7 @@ TEST(Object3d, sameObjectFileSharesOneMesh) {
     EXPECT_EQ(LwoLoader::FORMAT_NONE, a->mesh->format);
 }
 
-TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
+TEST(SceneNode, addedItemsBecomeNullObjectsWithGroupNames) {
     NodeFixture f;
     ObjectInstance* light =
         new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
@@ -107,7 +107,7 @@ TEST(Object3d, addedItemsBecomeNullObjectsWithGroupNames) {
     EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), String(""), nullptr));
 }
 
-TEST(Object3d, exclusionRecordsAreNamedByTheirCount) {
+TEST(SceneNode, exclusionRecordsAreNamedByTheirCount) {
     NodeFixture f;
     f.node->addExludeLight(2, 5);
     f.node->addExludeLight(0, 0);
@@ -118,7 +118,7 @@ TEST(Object3d, exclusionRecordsAreNamedByTheirCount) {
     EXPECT_NE(nullptr, f.node->excludeLights->getObject(String("1")));
 }
 
-TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
+TEST(SceneNode, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
     NodeFixture f;
     ObjectInstance* only = f.add("only", 1, 2, 3);
     f.frame();
@@ -128,7 +128,7 @@ TEST(Object3d, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
     EXPECT_EQ(nullptr, f.node->scalePairs);
 }
 
-TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
+TEST(SceneNode, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
     NodeFixture f;
     ObjectInstance* grandchild = f.add("grandchild", 0, 0, 1, 2); // parent: child (2)
     ObjectInstance* child = f.add("child", 0, 1, 0, 3);           // parent: root (3)
@@ -147,7 +147,7 @@ TEST(Object3d, childrenListedBeforeTheirParentsFollowThemBreadthFirst) {
 
 // Mended: parent indexes naming no instance, or forming a cycle, must neither read
 // outside the instance list nor loop; such instances keep their own matrices.
-TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
+TEST(SceneNode, brokenParentIndexesLeaveInstancesUnparented) {
     NodeFixture f;
     ObjectInstance* a = f.add("a", 1, 0, 0, 2); // a <-> b: a cycle
     ObjectInstance* b = f.add("b", 0, 1, 0, 1);
@@ -164,7 +164,7 @@ TEST(Object3d, brokenParentIndexesLeaveInstancesUnparented) {
     EXPECT_EQ(0, f.node->transformPairEntries);
 }
 
-TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
+TEST(SceneNode, correctParentNameResolvesNamesAndNumbers) {
     NodeFixture f;
     f.add("hull", 0, 0, 0);
     ObjectInstance* mast = f.add("mast", 0, 0, 0);
@@ -188,7 +188,7 @@ TEST(Object3d, correctParentNameResolvesNamesAndNumbers) {
     EXPECT_EQ(-1, table.find(1, ObjectInstance::KIND_BONE, 1)); // no bones
 }
 
-TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
+TEST(SceneNode, animSpeedHalvesTheStepOfEveryMotion) {
     NodeFixture f;
     ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
@@ -200,7 +200,7 @@ TEST(Object3d, animSpeedHalvesTheStepOfEveryMotion) {
     EXPECT_NEAR(2.0f, mover->motion->getChannelValue(0), 1e-4f);
 }
 
-TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
+TEST(SceneNode, nodeClockWrapsKeepingTheExcess) {
     NodeFixture f;
     const float expected[] = {4.0f, 8.0f, 2.0f, 6.0f}; // wraps at 11 - 1 = 10
     for (float t : expected) {
@@ -209,7 +209,7 @@ TEST(Object3d, nodeClockWrapsKeepingTheExcess) {
     }
 }
 
-TEST(Object3d, restartReachesLightsWithoutAMotionList) {
+TEST(SceneNode, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
     ObjectInstance* light =
         new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
@@ -222,15 +222,15 @@ TEST(Object3d, restartReachesLightsWithoutAMotionList) {
     EXPECT_FLOAT_EQ(0.0f, f.node->time);
 }
 
-TEST(Object3d, freezeTestIsOffUnlessEnabled) {
+TEST(SceneNode, freezeTestIsOffUnlessEnabled) {
     NodeFixture f;
     f.add("root", 0, 0, 0);
     f.frame();
     f.node->checkUpdateOneTime(1000, 0, 0);
-    EXPECT_EQ(Object3d::UPDATE_ALWAYS, f.node->updateOneTime);
+    EXPECT_EQ(SceneNode::UPDATE_ALWAYS, f.node->updateOneTime);
 }
 
-TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
+TEST(SceneNode, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     NodeFixture f;
     ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
     mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
@@ -243,13 +243,13 @@ TEST(Object3d, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     f.frame();
     expectPosition(mover, 0, 0, 0);
     f.node->checkUpdateOneTime(1, 0, 0); // close again
-    EXPECT_EQ(Object3d::UPDATE_THIS_FRAME, f.node->updateOneTime);
+    EXPECT_EQ(SceneNode::UPDATE_THIS_FRAME, f.node->updateOneTime);
     f.node->increaseTime(1.0f, 0.0f, 100.0f);
     f.frame();
     expectPosition(mover, 1, 0, 0);
 }
 
-TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
+TEST(SceneNode, setTransparentAndVisibilityReachNamedInstances) {
     NodeFixture f;
     ObjectInstance* glass = f.add("glass", 0, 0, 0);
     f.node->setTransparent(String("glass"), true);
@@ -260,10 +260,10 @@ TEST(Object3d, setTransparentAndVisibilityReachNamedInstances) {
     f.node->draw3dAcc(batch); // null objects draw nothing
 }
 
-TEST(Object3d, reserveTreeGivesObjectsTheirCrossNodeWorld) {
+TEST(SceneNode, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     NodeFixture f;
     f.add("base", 1, 0, 0);
-    Object3d* upper = new Object3d(nullptr, nullptr, &f.meshes, &f.nodes);
+    SceneNode* upper = new SceneNode(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
     ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
     SplineOrLinearHandler* motion = stillMotion(0, 2, 0, 0, 0, 0);
