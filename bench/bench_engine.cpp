@@ -32,7 +32,7 @@
 #include "render/TPolytri.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ std::string sheetMesh() {
 }
 
 // A motion standing at (x, y, z) whose heading turns 0 ... 20 degrees over 100 frames.
-SplineOrLinearHandler* turningMotion(float x, float y, float z) {
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(9);
+Motion* turningMotion(float x, float y, float z) {
+    Motion* motion = new Motion(9);
     const float values[9] = {x, y, z, 0, 0, 0, 1, 1, 1};
     for (int i = 0; i < 9; i++)
         motion->empty(i, values[i]);
@@ -89,7 +89,7 @@ SplineOrLinearHandler* turningMotion(float x, float y, float z) {
         continuity.addLast(0.0f);
         bias.addLast(0.0f);
     }
-    motion->addChannel(SplineOrLinearHandler::CHANNEL_HEADING, &v, &t, &linear, &tension, &continuity, &bias);
+    motion->addChannel(Motion::CHANNEL_HEADING, &v, &t, &linear, &tension, &continuity, &bias);
     motion->init();
     return motion;
 }
@@ -136,9 +136,9 @@ struct BenchScene {
             objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, String(""), node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
-            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_X, size);
-            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_Y, size);
-            objects[i]->motion->empty(SplineOrLinearHandler::CHANNEL_SCALE_Z, size);
+            objects[i]->motion->empty(Motion::CHANNEL_SCALE_X, size);
+            objects[i]->motion->empty(Motion::CHANNEL_SCALE_Y, size);
+            objects[i]->motion->empty(Motion::CHANNEL_SCALE_Z, size);
         }
         scene->firstFrame = 0.0f;
         scene->lastFrame = 100.0f;

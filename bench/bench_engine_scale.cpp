@@ -34,7 +34,7 @@
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace {
 
@@ -243,8 +243,8 @@ struct BoneChainScene {
     ObjectLinkedList<LwoLoader> meshes;
     ObjectInstance* object;
 
-    static SplineOrLinearHandler* still(float z) {
-        SplineOrLinearHandler* motion = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
+    static Motion* still(float z) {
+        Motion* motion = new Motion(Motion::ITEM_CHANNEL_COUNT);
         const float values[9] = {0, 0, z, 0, 0, 0, 1, 1, 1};
         for (int i = 0; i < 9; i++)
             motion->empty(i, values[i]);
@@ -275,7 +275,7 @@ struct BoneChainScene {
             nodes.addLast(boneNode, String("bone") + String(b));
             ObjectInstance* bone =
                 new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
-            SplineOrLinearHandler* motion = still(0.001f);
+            Motion* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
             bone->restZ = 0.001f;

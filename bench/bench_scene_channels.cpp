@@ -2,16 +2,16 @@
 // item motion, for scenes with many animated items.
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 // A nine-channel motion with `keys` spline keys per channel, 10 frames apart.
-static SplineOrLinearHandler* makeMotion(int keys, int seed) {
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
-    for (int c = 0; c < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; c++) {
+static Motion* makeMotion(int keys, int seed) {
+    Motion* motion = new Motion(Motion::ITEM_CHANNEL_COUNT);
+    for (int c = 0; c < Motion::ITEM_CHANNEL_COUNT; c++) {
         FloatLinkedList values, frames, tension, continuity, bias;
         IntLinkedList flags;
         for (int k = 0; k < keys; k++) {
@@ -29,24 +29,24 @@ static SplineOrLinearHandler* makeMotion(int keys, int seed) {
     return motion;
 }
 
-static void BM_SplineOrLinearHandler_behaviorHandler(benchmark::State& state) {
+static void BM_Motion_behaviorHandler(benchmark::State& state) {
     const int motionCount = (int)state.range(0);
-    std::vector<SplineOrLinearHandler*> motions;
+    std::vector<Motion*> motions;
     for (int i = 0; i < motionCount; i++)
         motions.push_back(makeMotion(8, i));
     float sink = 0.0f;
     for (auto _ : state) {
-        for (SplineOrLinearHandler* motion : motions) {
+        for (Motion* motion : motions) {
             motion->behaviorHandler(0.7f, 0.0f, 61.0f);
-            for (int c = 0; c < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; c++)
+            for (int c = 0; c < Motion::ITEM_CHANNEL_COUNT; c++)
                 sink += motion->getChannelValue(c);
         }
     }
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * motionCount); // motions/s
-    for (SplineOrLinearHandler* motion : motions)
+    for (Motion* motion : motions)
         delete motion;
 }
-BENCHMARK(BM_SplineOrLinearHandler_behaviorHandler)->Arg(1000); // nine-channel motions per frame
+BENCHMARK(BM_Motion_behaviorHandler)->Arg(1000); // nine-channel motions per frame
 
 BENCHMARK_MAIN();

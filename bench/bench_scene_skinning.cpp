@@ -16,7 +16,7 @@
 #include "core/ObjectLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 static std::atomic<long> allocations{0};
 
@@ -40,8 +40,8 @@ void operator delete(void* memory, std::size_t) noexcept {
 }
 
 // nine channels, each keyed at frames 0 and 100 (spline), so every frame interpolates
-static SplineOrLinearHandler* movingMotion(float seed) {
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(9);
+static Motion* movingMotion(float seed) {
+    Motion* motion = new Motion(9);
     for (int channel = 0; channel < 9; channel++) {
         FloatLinkedList values, frames, tension, continuity, bias;
         IntLinkedList linear;
@@ -92,7 +92,7 @@ struct SkinnedScene {
             nodes.addLast(boneNode, String("bone") + String(b));
             ObjectInstance* bone =
                 new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
-            SplineOrLinearHandler* motion = movingMotion(static_cast<float>(b));
+            Motion* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
             bone->restZ = b == 0 ? 0.0f : 1.0f;
@@ -139,17 +139,17 @@ static void BM_SceneNode_frame(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
         ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, String(""), node);
-        SplineOrLinearHandler* motion = movingMotion(static_cast<float>(i % 50));
+        Motion* motion = movingMotion(static_cast<float>(i % 50));
         motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));
     }
-    node->startSplineOrLinearHandler();
+    node->startMotion();
     node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     long before = allocations.load();
     for (auto _ : state) {
         node->increaseTime(1.0f, 0.0f, 100.0f);
-        node->startSplineOrLinearHandler();
+        node->startMotion();
         node->mulTheMatrixTogether();
         node->treeSortParentObject(0);
         benchmark::ClobberMemory();

@@ -34,8 +34,8 @@
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinear.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Channel.h"
+#include "scene/Motion.h"
 
 #include <unistd.h>
 
@@ -369,15 +369,15 @@ const char* text(const String& value) {
     return value.getBuffer() ? value.getBuffer() : "";
 }
 
-void printMotion(const SplineOrLinearHandler* motion, const char* indent) {
+void printMotion(const Motion* motion, const char* indent) {
     if (!motion) {
         std::printf("%smotion: none\n", indent);
         return;
     }
-    SplineOrLinearHandler* handler = const_cast<SplineOrLinearHandler*>(motion);
+    Motion* handler = const_cast<Motion*>(motion);
     std::printf("%smotion: %d channels, keys", indent, handler->getChannelCount());
     for (int c = 0; c < handler->getChannelCount() && c < 16; c++) {
-        const SplineOrLinear* channel = handler->getChannel(c);
+        const Channel* channel = handler->getChannel(c);
         std::printf(" %d", channel ? channel->getKeyCount() : 0);
     }
     if (handler->getChannelCount() > 16)
@@ -385,7 +385,7 @@ void printMotion(const SplineOrLinearHandler* motion, const char* indent) {
     std::printf("\n");
 }
 
-void printParent(const SplineOrLinearHandler* motion, Scene3d& scene, const char* indent) {
+void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
     if (!motion)
         return;
     if (motion->parentByName) {

@@ -17,7 +17,7 @@
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace {
 
@@ -323,7 +323,7 @@ void LwsLoader::read() {
         if (readPreview(word) || readLight(word) || skipPlugin(word))
             continue;
         if (currentCamera != nullptr) {
-            SplineOrLinearHandler* cameraMotion = motionOf(currentCamera);
+            Motion* cameraMotion = motionOf(currentCamera);
             if (readEndBehavior(word, cameraMotion) || readParent(word, cameraMotion))
                 continue;
         }
@@ -337,7 +337,7 @@ void LwsLoader::read() {
             if (readAmbient(word))
                 continue;
             if (currentLight != nullptr) {
-                SplineOrLinearHandler* lightMotion = motionOf(currentLight);
+                Motion* lightMotion = motionOf(currentLight);
                 if (readLightSetting(word) || readParent(word, lightMotion) || readEndBehavior(word, lightMotion))
                     continue;
             }
@@ -403,7 +403,7 @@ bool LwsLoader::readObjectMotion(const char* word) {
         skipWords(2); // motion name and channel count
     if (currentNode == nullptr)
         return true;
-    SplineOrLinearHandler* motion = makeMotion();
+    Motion* motion = makeMotion();
     if (currentInstance == nullptr) {
         delete motion;
         currentMotion = nullptr;
@@ -435,7 +435,7 @@ bool LwsLoader::readPivot(const char* word) {
     return true;
 }
 
-bool LwsLoader::readEndBehavior(const char* word, SplineOrLinearHandler* motion) {
+bool LwsLoader::readEndBehavior(const char* word, Motion* motion) {
     if (sceneVersion3 || !is(word, "EndBehavior"))
         return false;
     int code = 0;
@@ -538,7 +538,7 @@ bool LwsLoader::readBoneMotion(const char* word) {
         return false;
     if (!sceneVersion3)
         skipWords(2);
-    SplineOrLinearHandler* motion = makeMotion();
+    Motion* motion = makeMotion();
     if (currentBone == nullptr) {
         delete motion;
         return true;
@@ -577,7 +577,7 @@ void LwsLoader::dropPendingBone() {
 
 // ---------------------------------------------------------------- parents
 
-bool LwsLoader::readParent(const char* word, SplineOrLinearHandler* motion) {
+bool LwsLoader::readParent(const char* word, Motion* motion) {
     if (!is(word, "ParentObject") && !is(word, "ParentItem"))
         return false;
     String item = nextWord();
@@ -590,7 +590,7 @@ bool LwsLoader::readParent(const char* word, SplineOrLinearHandler* motion) {
 
 // Only the scene-level fields are written; the scene turns them into node
 // positions once every node exists.
-void LwsLoader::setParent(SplineOrLinearHandler* motion, const String& item) {
+void LwsLoader::setParent(Motion* motion, const String& item) {
     const char* text = item.getBuffer();
     const int kind = kindOfItem(item);
     if (!sceneVersion3 && (kind != 0 || Parse::isItAInt(text))) {
@@ -710,7 +710,7 @@ bool LwsLoader::readLight(const char* word) {
     }
     if (nodeName.getBuffer() == nullptr)
         nodeName = String("");
-    SplineOrLinearHandler* motion = makeMotion();
+    Motion* motion = makeMotion();
     if (motion == nullptr)
         return true;
     SceneNode* node = newNode(nodeName); // every light gets its own node
@@ -747,7 +747,7 @@ bool LwsLoader::readCamera(const char* word) {
     }
     if (!hasWords())
         return true;
-    SplineOrLinearHandler* motion = makeMotion();
+    Motion* motion = makeMotion();
     if (motion == nullptr)
         return true;
     // The camera joins a camera node of that name, never a light or object
@@ -806,21 +806,21 @@ void LwsLoader::indexExistingNodes() {
     }
 }
 
-SplineOrLinearHandler* LwsLoader::motionOf(ObjectInstance* instance) {
+Motion* LwsLoader::motionOf(ObjectInstance* instance) {
     return instance != nullptr ? instance->motion : nullptr;
 }
 
 // ---------------------------------------------------------------- motions
 
-SplineOrLinearHandler* LwsLoader::makeMotion() {
+Motion* LwsLoader::makeMotion() {
     return sceneVersion3 ? makeMotion60() : makeMotion56();
 }
 
 // One key list for all nine channels: nine values, then frame, linear flag,
 // tension, continuity and bias per key. Times in frames, angles in degrees.
-SplineOrLinearHandler* LwsLoader::makeMotion56() {
-    const int channelCount = SplineOrLinearHandler::ITEM_CHANNEL_COUNT;
-    FloatLinkedList values[SplineOrLinearHandler::ITEM_CHANNEL_COUNT];
+Motion* LwsLoader::makeMotion56() {
+    const int channelCount = Motion::ITEM_CHANNEL_COUNT;
+    FloatLinkedList values[Motion::ITEM_CHANNEL_COUNT];
     FloatLinkedList frames, tension, continuity, bias;
     IntLinkedList linearFlags;
 
@@ -842,7 +842,7 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
     if (shortList || (!hasWords() && keyCount > 0))
         reportShortKeyList(sourcePath);
 
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount);
+    Motion* motion = new Motion(channelCount);
     for (int channel = 0; channel < channelCount; channel++)
         motion->addChannel(channel, &values[channel], &frames, &linearFlags, &tension, &continuity, &bias);
     motion->init();
@@ -851,7 +851,7 @@ SplineOrLinearHandler* LwsLoader::makeMotion56() {
 
 // One envelope per channel: keys in seconds (radians for the angles), a span
 // type per key (3 is linear), pre and end behaviours per channel.
-SplineOrLinearHandler* LwsLoader::makeMotion60() {
+Motion* LwsLoader::makeMotion60() {
     skipWords(1); // NumChannels
     const int channelCount = nextIntOrZero();
     std::vector<Envelope> envelopes;
@@ -862,9 +862,9 @@ SplineOrLinearHandler* LwsLoader::makeMotion60() {
     // A count larger than the envelopes the text holds gets no more than an
     // item's nine slots beyond them: memory follows the file, not its counts.
     int slots = static_cast<int>(envelopes.size());
-    if (slots < SplineOrLinearHandler::ITEM_CHANNEL_COUNT)
-        slots = SplineOrLinearHandler::ITEM_CHANNEL_COUNT;
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(channelCount < slots ? channelCount : slots);
+    if (slots < Motion::ITEM_CHANNEL_COUNT)
+        slots = Motion::ITEM_CHANNEL_COUNT;
+    Motion* motion = new Motion(channelCount < slots ? channelCount : slots);
 
     FloatLinkedList values, frames, tension, continuity, bias;
     IntLinkedList linearFlags;
@@ -899,8 +899,7 @@ void LwsLoader::readEnvelope(Envelope& envelope) {
     int keyCount = 0;
     if (!nextInt(&keyCount) || keyCount == 0)
         keyCount = 1;
-    const bool angle = envelope.channel >= SplineOrLinearHandler::CHANNEL_HEADING &&
-                       envelope.channel <= SplineOrLinearHandler::CHANNEL_BANK;
+    const bool angle = envelope.channel >= Motion::CHANNEL_HEADING && envelope.channel <= Motion::CHANNEL_BANK;
     for (int key = 0; key < keyCount && hasWords(); key++) {
         const String keyWord = nextWord();
         if (keyWord.getBuffer() == nullptr || !is(keyWord.getBuffer(), "Key"))

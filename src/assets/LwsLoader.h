@@ -14,7 +14,7 @@ class ObjectInstance;
 class LwoLoader;
 class SceneNode;
 class SGI;
-class SplineOrLinearHandler;
+class Motion;
 class StringInput;
 class StringLinkedList;
 
@@ -44,9 +44,9 @@ public:
     void setCompanionWriting(bool enabled); // false: never write the ".ch" file
 
     // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
-    SplineOrLinearHandler* makeMotion();   // by dialect
-    SplineOrLinearHandler* makeMotion56(); // older dialect: one key list
-    SplineOrLinearHandler* makeMotion60(); // newer dialect: envelopes
+    Motion* makeMotion();   // by dialect
+    Motion* makeMotion56(); // older dialect: one key list
+    Motion* makeMotion60(); // newer dialect: envelopes
 
     // Item number of a newer-dialect parent or exclusion word (hexadecimal digits):
     // bonePart true: the bone's number for a "4..." item, else the last four digits;
@@ -82,7 +82,7 @@ public:
     ObjectLinkedList<LwoLoader>* meshes;                // borrowed mesh registry
     SceneNode* currentNode;                             // node of the last construct
     ObjectInstance* currentInstance;                    // instance of the last construct
-    SplineOrLinearHandler* currentMotion;               // last object or bone motion
+    Motion* currentMotion;                              // last object or bone motion
     ObjectInstance* currentLight;                       // set: no more object constructs
     ObjectInstance* currentCamera;                      // set: no more light constructs
     ObjectInstance* currentBone;                        // last bone
@@ -134,18 +134,18 @@ private:
     bool readLightSetting(const char* word);
     bool readLight(const char* word);
     bool readCamera(const char* word);
-    bool readEndBehavior(const char* word, SplineOrLinearHandler* motion);
-    bool readParent(const char* word, SplineOrLinearHandler* motion);
+    bool readEndBehavior(const char* word, Motion* motion);
+    bool readParent(const char* word, Motion* motion);
 
-    void setParent(SplineOrLinearHandler* motion, const String& item); // one parent word
-    void makeBoneNode();                                               // node of the pending bone
-    void dropPendingBone();                                            // a bone that never got a node
-    void applyLightColours(float intensity);                           // diffuse and ambient of the light
-    SceneNode* newNode(const String& name);                            // appended to sceneNodes, or null
-    SceneNode* findNode(const String& name);                           // first node of that name
-    void indexExistingNodes();                                         // names already in sceneNodes
-    SplineOrLinearHandler* motionOf(ObjectInstance* instance);         // its current motion, or null
-    void readEnvelope(Envelope& envelope);                             // one channel of the newer dialect
+    void setParent(Motion* motion, const String& item); // one parent word
+    void makeBoneNode();                                // node of the pending bone
+    void dropPendingBone();                             // a bone that never got a node
+    void applyLightColours(float intensity);            // diffuse and ambient of the light
+    SceneNode* newNode(const String& name);             // appended to sceneNodes, or null
+    SceneNode* findNode(const String& name);            // first node of that name
+    void indexExistingNodes();                          // names already in sceneNodes
+    Motion* motionOf(ObjectInstance* instance);         // its current motion, or null
+    void readEnvelope(Envelope& envelope);              // one channel of the newer dialect
 
     bool companionWriting;                                         // write the ".ch" on first load
     bool wordsEnded;                                               // the scanner found no more words

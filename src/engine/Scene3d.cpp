@@ -20,7 +20,7 @@
 #include "scene/ParentTable.h"
 #include "scene/InstanceRef.h"
 #include "scene/SceneNodeRef.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void Scene3d::correctParentName() {
         ObjectInstance* root = rootAt(i);
         if (root == nullptr || root->motion == nullptr)
             continue;
-        SplineOrLinearHandler* motion = root->motion;
+        Motion* motion = root->motion;
         if (motion->parentByName) {
             const int position = table.position(motion->parentName);
             if (position > 0)
@@ -273,7 +273,7 @@ void Scene3d::forceResetScene() {
     for (int i = 0; i < nodeCount(); i++) {
         SceneNode* node = nodeAt(i);
         if (node != nullptr)
-            node->forceResetTimeForSplineOrLinearHandler(0.0f);
+            node->forceResetTimeForMotion(0.0f);
     }
 }
 
@@ -448,7 +448,7 @@ void Scene3d::run(float step) {
     const int selected = selectNodes(&selection);
 
     for (int i = 0; i < selected; i++)
-        selection[i]->startSplineOrLinearHandler();
+        selection[i]->startMotion();
     treeSortParentObject(1);
     for (int i = 0; i < selected; i++)
         selection[i]->mulTheMatrixTogether();

@@ -13,7 +13,7 @@
 #include "scene/SceneNode.h"
 #include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
                                ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
@@ -34,18 +34,18 @@ ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, Object
     this->hasDefaultMotion = hasDefaultMotion;
     this->owner = owner;
     if (kind == KIND_OBJECT) {
-        motions = new ObjectLinkedList<SplineOrLinearHandler>();
+        motions = new ObjectLinkedList<Motion>();
         // the bone list is made by the first addBone: most objects have no bones
         if (hasDefaultMotion) {
-            SplineOrLinearHandler* still = new SplineOrLinearHandler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
-            for (int channel = 0; channel < SplineOrLinearHandler::ITEM_CHANNEL_COUNT; channel++)
-                still->empty(channel, channel >= SplineOrLinearHandler::CHANNEL_SCALE_X ? 1.0f : 0.0f);
+            Motion* still = new Motion(Motion::ITEM_CHANNEL_COUNT);
+            for (int channel = 0; channel < Motion::ITEM_CHANNEL_COUNT; channel++)
+                still->empty(channel, channel >= Motion::CHANNEL_SCALE_X ? 1.0f : 0.0f);
             addMotion3d(still, String("default"));
         }
     } else if (kind == KIND_LIGHT) {
         visible = true;
     } else if (kind == KIND_BONE) {
-        motions = new ObjectLinkedList<SplineOrLinearHandler>();
+        motions = new ObjectLinkedList<Motion>();
     }
 }
 
@@ -150,7 +150,7 @@ void ObjectInstance::setNullObject(String name) {
 // ---------------------------------------------------------------------------
 // Motions
 
-SplineOrLinearHandler* ObjectInstance::addMotion3d(SplineOrLinearHandler* motion, String name) {
+Motion* ObjectInstance::addMotion3d(Motion* motion, String name) {
     if (motion == nullptr)
         return nullptr;
     if (motions == nullptr) {
@@ -180,11 +180,11 @@ SplineOrLinearHandler* ObjectInstance::addMotion3d(SplineOrLinearHandler* motion
     return motion;
 }
 
-void ObjectInstance::setMotion(SplineOrLinearHandler* motion) {
+void ObjectInstance::setMotion(Motion* motion) {
     if (motion == nullptr || motion == this->motion)
         return;
     if (motions != nullptr) {
-        SplineOrLinearHandler* kept = addMotion3d(motion, String("motion") + String(motions->getSize()));
+        Motion* kept = addMotion3d(motion, String("motion") + String(motions->getSize()));
         if (kept != nullptr)
             this->motion = kept;
         return;
@@ -194,12 +194,12 @@ void ObjectInstance::setMotion(SplineOrLinearHandler* motion) {
     firstMotion = motion;
 }
 
-SplineOrLinearHandler* ObjectInstance::getMotion3d(String name) {
+Motion* ObjectInstance::getMotion3d(String name) {
     return motions != nullptr ? motions->getObject(name) : nullptr;
 }
 
 void ObjectInstance::setMotion3d(String name) {
-    SplineOrLinearHandler* found = getMotion3d(name);
+    Motion* found = getMotion3d(name);
     if (found == nullptr)
         return;
     motion = found;
@@ -235,19 +235,19 @@ void ObjectInstance::increaseTime(float step, float firstFrame, float numberOfSc
 // Channel values plus the base offsets into angles and position; objects and bones
 // also take their scale channels, lights and cameras keep unit scale.
 void ObjectInstance::evaluateMotion(bool withScale) {
-    SplineOrLinearHandler* m = motion;
-    positionX = m->getChannelValue(SplineOrLinearHandler::CHANNEL_X) + baseX;
-    positionY = m->getChannelValue(SplineOrLinearHandler::CHANNEL_Y) + baseY;
-    positionZ = m->getChannelValue(SplineOrLinearHandler::CHANNEL_Z) + baseZ;
-    heading = m->getChannelValue(SplineOrLinearHandler::CHANNEL_HEADING) + baseHeading;
-    pitch = m->getChannelValue(SplineOrLinearHandler::CHANNEL_PITCH) + basePitch;
-    bank = m->getChannelValue(SplineOrLinearHandler::CHANNEL_BANK) + baseBank;
+    Motion* m = motion;
+    positionX = m->getChannelValue(Motion::CHANNEL_X) + baseX;
+    positionY = m->getChannelValue(Motion::CHANNEL_Y) + baseY;
+    positionZ = m->getChannelValue(Motion::CHANNEL_Z) + baseZ;
+    heading = m->getChannelValue(Motion::CHANNEL_HEADING) + baseHeading;
+    pitch = m->getChannelValue(Motion::CHANNEL_PITCH) + basePitch;
+    bank = m->getChannelValue(Motion::CHANNEL_BANK) + baseBank;
     if (!withScale)
         return;
     if (kind == KIND_OBJECT || kind == KIND_BONE) {
-        ownScaleX = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_X);
-        ownScaleY = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_Y);
-        ownScaleZ = m->getChannelValue(SplineOrLinearHandler::CHANNEL_SCALE_Z);
+        ownScaleX = m->getChannelValue(Motion::CHANNEL_SCALE_X);
+        ownScaleY = m->getChannelValue(Motion::CHANNEL_SCALE_Y);
+        ownScaleZ = m->getChannelValue(Motion::CHANNEL_SCALE_Z);
     } else {
         ownScaleX = ownScaleY = ownScaleZ = 1.0f;
     }
@@ -264,7 +264,7 @@ void ObjectInstance::buildPivotRotation(float outZ[4][4], float outY[4][4], floa
     Matrix4::mul4x4Matrix(zx, outY, out);
 }
 
-void ObjectInstance::startSplineOrLinearHandler() {
+void ObjectInstance::startMotion() {
     if (motion == nullptr)
         return;
     evaluateMotion(true);
@@ -409,7 +409,7 @@ void ObjectInstance::reserveTreeInstance(ObjectArrayList<SceneNode>* nodes) {
     for (int k = 0; k < count; k++) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startSplineOrLinearHandlerForInstance();
+        element->startMotionForInstance();
         element->mulTheMatrixTogetherForInstance();
     }
     for (int k = count - 2; k >= 0; k--)
@@ -421,12 +421,12 @@ void ObjectInstance::reserveTreeLight(ObjectArrayList<SceneNode>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
         return;
-    startSplineOrLinearHandlerForLight();
+    startMotionForLight();
     mulTheMatrixTogetherForInstance();
     for (int k = 1; k < count; k++) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startSplineOrLinearHandlerForInstance();
+        element->startMotionForInstance();
         element->mulTheMatrixTogetherForInstance();
     }
     for (int k = count - 2; k >= 0; k--)
@@ -442,7 +442,7 @@ void ObjectInstance::reserveTreeCamera(ObjectArrayList<SceneNode>* nodes) {
     for (int k = 0; k < count; k++) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startSplineOrLinearHandlerForCamera();
+        element->startMotionForCamera();
         element->mulTheMatrixTogetherForCamera();
     }
     for (int k = count - 2; k >= 0; k--)
@@ -500,7 +500,7 @@ float ObjectInstance::getCalculatedPositionZPreCalc() {
     return chainMatrix[3][2];
 }
 
-void ObjectInstance::startSplineOrLinearHandlerForInstance() {
+void ObjectInstance::startMotionForInstance() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);
@@ -514,11 +514,11 @@ void ObjectInstance::startSplineOrLinearHandlerForInstance() {
 
 // A light's scale is always 1, and the chain products use no scale, so the light
 // variant evaluates exactly like the object variant.
-void ObjectInstance::startSplineOrLinearHandlerForLight() {
-    startSplineOrLinearHandlerForInstance();
+void ObjectInstance::startMotionForLight() {
+    startMotionForInstance();
 }
 
-void ObjectInstance::startSplineOrLinearHandlerForCamera() {
+void ObjectInstance::startMotionForCamera() {
     if (motion == nullptr)
         return;
     evaluateMotion(false);

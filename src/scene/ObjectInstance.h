@@ -17,7 +17,7 @@ class SceneNode;
 class InstanceRef;
 class PointListObject;
 class SGI;
-class SplineOrLinearHandler;
+class Motion;
 class TriangleBatch;
 
 // ObjectInstance: one animated item of a scene node: an object (with a mesh or a
@@ -52,17 +52,17 @@ public:
 
     // Motions. Every motion has one owner: the motion list (objects, bones) or, for
     // lights and cameras, which have no list, the instance itself.
-    SplineOrLinearHandler* addMotion3d(SplineOrLinearHandler* motion, String name); // the motion kept; null when
-                                                                                    // the name existed (motion deleted)
-    void setMotion(SplineOrLinearHandler* motion);   // current motion, owned; lights, cameras
-    SplineOrLinearHandler* getMotion3d(String name); // null when unknown
-    void setMotion3d(String name);                   // switch and restart; unknown: nothing
-    void resetAllMotion3d();                         // restart every motion
-    void setMotion3dFrame(float frame);              // scene frame of the current motion
+    Motion* addMotion3d(Motion* motion, String name); // the motion kept; null when
+                                                      // the name existed (motion deleted)
+    void setMotion(Motion* motion);                   // current motion, owned; lights, cameras
+    Motion* getMotion3d(String name);                 // null when unknown
+    void setMotion3d(String name);                    // switch and restart; unknown: nothing
+    void resetAllMotion3d();                          // restart every motion
+    void setMotion3dFrame(float frame);               // scene frame of the current motion
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // advance; no motion: nothing
 
     // Per frame, node pass
-    void startSplineOrLinearHandler();            // motion into the node set
+    void startMotion();                           // motion into the node set
     void mulTheMatrixTogetherForObjectAndBones(); // local matrix into worldMatrix
     void addCamera(ObjectInstance* camera);       // viewMatrix = scaled world * camera
     void setFixedCamera(ObjectInstance* camera);  // addCamera keeps this camera
@@ -82,9 +82,9 @@ public:
     float getCalculatedPositionZPreCalc();
 
     // Chain pieces
-    void startSplineOrLinearHandlerForInstance();         // motion into the chain set
-    void startSplineOrLinearHandlerForLight();            // the same, unit scale
-    void startSplineOrLinearHandlerForCamera();           // inverse pieces into the chain set
+    void startMotionForInstance();                        // motion into the chain set
+    void startMotionForLight();                           // the same, unit scale
+    void startMotionForCamera();                          // inverse pieces into the chain set
     void mulTheMatrixTogetherForInstance();               // chainMatrix = pivot*Z*X*Y*position
     void mulTheMatrixTogetherForCamera();                 // chainMatrix = T(-p)*Y'*X'*Z'
     void calculateParentInstance(ObjectInstance* parent); // chain = chain * parent chain
@@ -132,23 +132,23 @@ public:
     float inverseRest[4][4]; // bone: inverse rest transform
 
     // Item state
-    ObjectLinkedList<InstanceRef>* bones;             // objects: bones by name (owned)
-    ObjectInstance* camera;                           // camera of the last addCamera
-    bool nullObject;                                  // no mesh attached
-    bool pivotRotationPending;                        // pivot rotation not built yet
-    float heading, pitch, bank;                       // degrees, channel + base
-    float positionX, positionY, positionZ;            // channel + base
-    float scaleX, scaleY, scaleZ;                     // including the parents' scale
-    float ownScaleX, ownScaleY, ownScaleZ;            // own scale channels
-    float baseX, baseY, baseZ;                        // added to the position channels
-    float baseHeading, basePitch, baseBank;           // added to the angle channels
-    bool hasDefaultMotion;                            // built with a "default" motion
-    ObjectLinkedList<SGI>* textures;                  // borrowed
-    ObjectLinkedList<SplineOrLinearHandler>* motions; // objects, bones: owned; else null
-    SplineOrLinearHandler* motion;                    // current motion
-    SplineOrLinearHandler* firstMotion;               // first motion added
-    bool lighting;                                    // kept, not evaluated
-    String name;                                      // instance name
+    ObjectLinkedList<InstanceRef>* bones;   // objects: bones by name (owned)
+    ObjectInstance* camera;                 // camera of the last addCamera
+    bool nullObject;                        // no mesh attached
+    bool pivotRotationPending;              // pivot rotation not built yet
+    float heading, pitch, bank;             // degrees, channel + base
+    float positionX, positionY, positionZ;  // channel + base
+    float scaleX, scaleY, scaleZ;           // including the parents' scale
+    float ownScaleX, ownScaleY, ownScaleZ;  // own scale channels
+    float baseX, baseY, baseZ;              // added to the position channels
+    float baseHeading, basePitch, baseBank; // added to the angle channels
+    bool hasDefaultMotion;                  // built with a "default" motion
+    ObjectLinkedList<SGI>* textures;        // borrowed
+    ObjectLinkedList<Motion>* motions;      // objects, bones: owned; else null
+    Motion* motion;                         // current motion
+    Motion* firstMotion;                    // first motion added
+    bool lighting;                          // kept, not evaluated
+    String name;                            // instance name
     String groupName;
     bool positionOnly;                         // inherit the parent's position only
     bool transparent;                          // draw with the blending mapper

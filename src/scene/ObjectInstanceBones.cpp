@@ -19,7 +19,7 @@
 #include "scene/SceneNode.h"
 #include "scene/InstanceRef.h"
 #include "scene/PointListObject.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 void ObjectInstance::deleteBoneData() {
     boneChain.bone = nullptr;
@@ -89,7 +89,7 @@ int ObjectInstance::boneWalkSteps() {
 // The element above element on this bone's walk; null at the top or (missing set)
 // when the index names nothing.
 ObjectInstance* ObjectInstance::boneWalkParent(ObjectInstance* element, bool* missing) {
-    SplineOrLinearHandler* m = element->motion;
+    Motion* m = element->motion;
     const bool viaScene = sceneNodes != nullptr;
     int index = m == nullptr ? -1 : (viaScene ? m->sceneParentIndex : m->parentIndex);
     if (index == -1)
@@ -256,7 +256,7 @@ void ObjectInstance::calculateBoneParent(ObjectInstance* parent, ObjectInstance*
 
 void ObjectInstance::initMatrixForPreCalcBones() {
     if (kind != KIND_BONE) {
-        startSplineOrLinearHandler();
+        startMotion();
         return;
     }
     Rotations::makeSceneNodeMatrix(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
@@ -339,7 +339,7 @@ void ObjectInstance::reserveTreeBone() {
          e = e->boneChainNext)
         chain.push_back(e);
     for (ObjectInstance* e : chain) {
-        e->startSplineOrLinearHandler();
+        e->startMotion();
         e->mulTheMatrixTogetherForObjectAndBones();
     }
     for (int k = static_cast<int>(chain.size()) - 2; k >= 0; k--)
@@ -369,7 +369,7 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
     ObjectInstance* above = done;
     for (size_t k = pending.size(); k-- > 0;) {
         ObjectInstance* e = pending[k];
-        e->startSplineOrLinearHandler();
+        e->startMotion();
         e->mulTheMatrixTogetherForObjectAndBones();
         if (above != nullptr)
             calculateBoneParent(above, e);

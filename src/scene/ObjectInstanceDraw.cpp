@@ -19,7 +19,7 @@
 #include "render/TriangleBatch.h"
 #include "scene/CollisionObject.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scene/ExludeLight.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 SceneNode::SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                      ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<SceneNode>* sceneNodes)
@@ -160,7 +160,7 @@ void SceneNode::correctParentName() {
     const ParentTable table(instances);
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
-        SplineOrLinearHandler* motion = instance != nullptr ? instance->motion : nullptr;
+        Motion* motion = instance != nullptr ? instance->motion : nullptr;
         if (motion == nullptr)
             continue;
         if (motion->parentByName) {
@@ -203,7 +203,7 @@ void SceneNode::setMotion3d(String name) {
     correctParentName();
 }
 
-void SceneNode::forceResetTimeForSplineOrLinearHandler(float t) {
+void SceneNode::forceResetTimeForMotion(float t) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->motion != nullptr)
@@ -219,12 +219,12 @@ bool SceneNode::isFrozen() const {
     return updateOneTime == UPDATE_FROZEN;
 }
 
-void SceneNode::startSplineOrLinearHandler() {
+void SceneNode::startMotion() {
     if (!isFrozen()) {
         for (int i = 0; i < instanceCount(); i++) {
             ObjectInstance* instance = instanceAt(i);
             if (instance != nullptr)
-                instance->startSplineOrLinearHandler();
+                instance->startMotion();
         }
     }
     treeSortParentObject(1);

@@ -47,10 +47,10 @@ public:
     void correctParentName();                              // node-level parents, bone rest
     void createBones();                                    // skin info, bone chains
     void setMotion3d(String name);                         // every instance switches
-    void forceResetTimeForSplineOrLinearHandler(float t);  // restart every motion; node clock = t
+    void forceResetTimeForMotion(float t);                 // restart every motion; node clock = t
 
     // Per frame (scene frame order)
-    void startSplineOrLinearHandler();                                          // motions, then scale pass
+    void startMotion();                                                         // motions, then scale pass
     void mulTheMatrixTogether();                                                // local matrices
     void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
     void addCamera(ObjectInstance* camera);                                     // view matrices

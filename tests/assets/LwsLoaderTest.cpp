@@ -21,8 +21,8 @@
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinear.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Channel.h"
+#include "scene/Motion.h"
 #include "TestData.h"
 #include "TestFolders.h"
 
@@ -55,7 +55,7 @@ struct ParsedScene {
     }
     SceneNode* node(int i) const { return nodes.getObject(i); }
     ObjectInstance* root(int i) const { return node(i) != nullptr ? node(i)->root : nullptr; }
-    SplineOrLinearHandler* motion(int i) const { return root(i) != nullptr ? root(i)->motion : nullptr; }
+    Motion* motion(int i) const { return root(i) != nullptr ? root(i)->motion : nullptr; }
 };
 
 // Newer-dialect envelope of one key per channel, all values 0 except scale 1.
@@ -76,7 +76,7 @@ std::string objectScene3(const std::string& parentItem) {
            parentItem + "\n";
 }
 
-float valueAt(SplineOrLinear* channel, float frame) {
+float valueAt(Channel* channel, float frame) {
     channel->setSceneFrame(frame);
     return channel->getValue();
 }
@@ -102,7 +102,7 @@ TEST(LwsLoaderParent, newerDialectItemNumbersBecomeSceneParentFields) {
         ParsedScene scene;
         scene.parse(objectScene3(c.item));
         ASSERT_EQ(scene.nodeCount(), 1);
-        SplineOrLinearHandler* motion = scene.motion(0);
+        Motion* motion = scene.motion(0);
         ASSERT_NE(motion, nullptr);
         EXPECT_EQ(motion->sceneParentIndex, c.index);
         EXPECT_EQ(motion->sceneParentKind, c.kind);
@@ -118,7 +118,7 @@ TEST(LwsLoaderParent, newerDialectItemNumbersBecomeSceneParentFields) {
 TEST(LwsLoaderParent, aWordThatIsNoItemNumberIsAParentName) {
     ParsedScene scene;
     scene.parse(objectScene3("Spaceship"));
-    SplineOrLinearHandler* motion = scene.motion(0);
+    Motion* motion = scene.motion(0);
     ASSERT_NE(motion, nullptr);
     EXPECT_TRUE(motion->parentByName);
     EXPECT_STREQ(motion->parentName.getBuffer(), "Spaceship");
@@ -322,7 +322,7 @@ TEST(LwsLoaderScene, pivotsAndEndBehaviourGoToTheCurrentMotion) {
     ParsedScene scene;
     scene.parse(std::string("LWSC\n1\nLoadObject Objects\\a.lwo\nObjectMotion (unnamed)\n") + kFlatMotion56 +
                 "EndBehavior 2\nPivotPoint 1 2 3\nPivotRotation 4 5 6\n");
-    SplineOrLinearHandler* motion = scene.motion(0);
+    Motion* motion = scene.motion(0);
     ASSERT_NE(motion, nullptr);
     EXPECT_FLOAT_EQ(motion->pivotX, 1.0f);
     EXPECT_FLOAT_EQ(motion->pivotZ, 3.0f);
@@ -364,16 +364,16 @@ TEST(LwsLoaderMotion, olderDialectKeyListFeedsAllNineChannels) {
     ParsedScene scene;
     scene.parse("LWSC\n1\nLoadObject Objects\\a.lwo\nObjectMotion (unnamed) 9\n"
                 "  2\n  1 2 3 90 0 0 1 1 1\n  0 0 0 0 0\n  11 2 3 180 0 0 2 1 1\n  10 1 0 0 0\n");
-    SplineOrLinearHandler* motion = scene.motion(0);
+    Motion* motion = scene.motion(0);
     ASSERT_NE(motion, nullptr);
     ASSERT_EQ(motion->getChannelCount(), 9);
     for (int c = 0; c < 9; c++)
         EXPECT_EQ(motion->getChannel(c)->getKeyCount(), 2);
-    EXPECT_FLOAT_EQ(valueAt(motion->getChannel(SplineOrLinearHandler::CHANNEL_HEADING), 0.0f), 90.0f);
-    EXPECT_FLOAT_EQ(valueAt(motion->getChannel(SplineOrLinearHandler::CHANNEL_SCALE_X), 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(valueAt(motion->getChannel(Motion::CHANNEL_HEADING), 0.0f), 90.0f);
+    EXPECT_FLOAT_EQ(valueAt(motion->getChannel(Motion::CHANNEL_SCALE_X), 0.0f), 1.0f);
     // key 0 is linear: halfway along frames 0 ... 10
-    EXPECT_NEAR(valueAt(motion->getChannel(SplineOrLinearHandler::CHANNEL_X), 5.0f), 6.0f, 1e-4);
-    EXPECT_NEAR(valueAt(motion->getChannel(SplineOrLinearHandler::CHANNEL_HEADING), 5.0f), 135.0f, 1e-3);
+    EXPECT_NEAR(valueAt(motion->getChannel(Motion::CHANNEL_X), 5.0f), 6.0f, 1e-4);
+    EXPECT_NEAR(valueAt(motion->getChannel(Motion::CHANNEL_HEADING), 5.0f), 135.0f, 1e-3);
 }
 
 TEST(LwsLoaderMotion, newerDialectEnvelopesConvertUnits) {
@@ -386,11 +386,11 @@ TEST(LwsLoaderMotion, newerDialectEnvelopesConvertUnits) {
                 "  Key 0 2 3 0 0 0 0 0 0\n  Behaviors 1 1\n}\n"
                 "Channel 2\n{ Envelope\n  3\n  Key 0 0 0 0 0 0 0 0 0\n  Key 10 1 0 0 0 0 0 0 0\n"
                 "  Key 0 2 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n");
-    SplineOrLinearHandler* motion = scene.motion(0);
+    Motion* motion = scene.motion(0);
     ASSERT_NE(motion, nullptr);
     ASSERT_EQ(motion->getChannelCount(), 4);
-    SplineOrLinear* x = motion->getChannel(0);
-    SplineOrLinear* heading = motion->getChannel(3);
+    Channel* x = motion->getChannel(0);
+    Channel* heading = motion->getChannel(3);
     EXPECT_FLOAT_EQ(valueAt(x, 0.0f), 1.57f);         // no conversion on a position
     EXPECT_NEAR(valueAt(heading, 0.0f), 90.0f, 1e-3); // 1.57 x 180 / 3.14
     EXPECT_EQ(heading->getKeyCount(), 1);             // a key count of 0 reads one key
@@ -488,7 +488,7 @@ TEST(LwsLoaderHostile, countsLargerThanTheFileStopWithTheWords) {
         scene.parse(text);
         int channels = 0;
         for (int i = 0; i < scene.nodeCount(); i++) {
-            SplineOrLinearHandler* motion = scene.motion(i);
+            Motion* motion = scene.motion(i);
             if (motion == nullptr)
                 continue;
             channels += motion->getChannelCount();

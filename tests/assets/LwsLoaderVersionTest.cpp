@@ -18,8 +18,8 @@
 #include "core/StringLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinear.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Channel.h"
+#include "scene/Motion.h"
 #include "TestFolders.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::string flatMotion() {
     return text;
 }
 
-float valueAt(SplineOrLinear* channel, float frame) {
+float valueAt(Channel* channel, float frame) {
     channel->setSceneFrame(frame);
     return channel->getValue();
 }
@@ -114,8 +114,8 @@ TEST(LwsLoaderVersion, versionFiveSampleReadsLikeItsVersionThreeTwin) {
         EXPECT_EQ(newer.name(i), older.name(i));
         ASSERT_NE(newer.root(i), nullptr);
         EXPECT_EQ(newer.root(i)->kind, older.root(i)->kind);
-        SplineOrLinearHandler* a = newer.root(i)->motion;
-        SplineOrLinearHandler* b = older.root(i)->motion;
+        Motion* a = newer.root(i)->motion;
+        Motion* b = older.root(i)->motion;
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         ASSERT_EQ(a->getChannelCount(), b->getChannelCount());

@@ -18,7 +18,7 @@
 #include "engine/Scene3d.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace enginetest {
 
@@ -69,7 +69,7 @@ public:
     }
 
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
-    ObjectInstance* addObject(const char* nodeName, const std::string& base, SplineOrLinearHandler* motion) {
+    ObjectInstance* addObject(const char* nodeName, const std::string& base, Motion* motion) {
         SceneNode* node = addNode(nodeName);
         ObjectInstance* object =
             node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, String(""), node);
@@ -77,14 +77,14 @@ public:
         return object;
     }
 
-    ObjectInstance* addNull(const char* nodeName, SplineOrLinearHandler* motion) {
+    ObjectInstance* addNull(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
         ObjectInstance* object = node->addLwoObject(String(nodeName), true, String(""), node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
-    ObjectInstance* addCamera(SplineOrLinearHandler* motion, const char* nodeName = "(unnamed)") {
+    ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     node->instances, false, node);
@@ -93,7 +93,7 @@ public:
         return camera;
     }
 
-    ObjectInstance* addLight(const char* nodeName, SplineOrLinearHandler* motion) {
+    ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
         ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
                                                    node->instances, false, node);
@@ -121,7 +121,7 @@ public:
 };
 
 // A motion standing still at (x, y, z) with angles h, p, b.
-inline SplineOrLinearHandler* at(float x, float y, float z, float h = 0, float p = 0, float b = 0) {
+inline Motion* at(float x, float y, float z, float h = 0, float p = 0, float b = 0) {
     return scenetest::stillMotion(x, y, z, h, p, b);
 }
 

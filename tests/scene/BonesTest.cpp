@@ -17,7 +17,7 @@
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
 #include "SceneTestSupport.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 using scenetest::stillMotion;
 
@@ -72,7 +72,7 @@ struct SkinFixture {
         nodes.addLast(node, String(name));
         ObjectInstance* bone =
             new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
-        SplineOrLinearHandler* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
+        Motion* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
         bone->restX = rest[0];
@@ -341,7 +341,7 @@ void referenceProducts(const std::vector<ObjectInstance*>& chain, bool rest) {
         if (rest)
             chain[k]->initMatrixForPreCalcBones();
         else
-            chain[k]->startSplineOrLinearHandler();
+            chain[k]->startMotion();
         chain[k]->mulTheMatrixTogetherForObjectAndBones();
     }
     for (size_t k = chain.size() - 1; k-- > 0;)

@@ -8,7 +8,7 @@
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
 #include "SceneTestSupport.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 using scenetest::stillMotion;
 using scenetest::transform;
@@ -29,12 +29,12 @@ void expectPoint(const float m[4][4], float x, float y, float z, float ex, float
 }
 
 void evaluate(ObjectInstance* instance) {
-    instance->startSplineOrLinearHandler();
+    instance->startMotion();
     instance->mulTheMatrixTogetherForObjectAndBones();
 }
 
 // A node holding one null object with the given motion; returns the node's root.
-ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, SplineOrLinearHandler* motion,
+ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Motion* motion,
                         int kind = ObjectInstance::KIND_OBJECT) {
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, nodes);
     nodes->addLast(node, String(name));
@@ -64,7 +64,7 @@ TEST(ObjectInstance, heading90MapsXAxisWithTheEnginesRadianFactor) {
 TEST(ObjectInstance, scaleTwoAboutPivotKeepsThePivotPoint) {
     auto object = makeInstance(ObjectInstance::KIND_OBJECT);
     auto viewer = makeInstance(ObjectInstance::KIND_CAMERA); // identity view
-    SplineOrLinearHandler* motion = stillMotion(1, 0, 0, 0, 0, 0, 2, 2, 2);
+    Motion* motion = stillMotion(1, 0, 0, 0, 0, 0, 2, 2, 2);
     motion->pivotX = 1.0f;
     object->addMotion3d(motion, String("m"));
     evaluate(object.get());
@@ -81,12 +81,12 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
     ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
-    SplineOrLinearHandler* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
+    Motion* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
     child->addMotion3d(childMotion, String("m"));
     auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
 
-    node->startSplineOrLinearHandler();
+    node->startMotion();
     node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
@@ -98,12 +98,12 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
 
 TEST(ObjectInstance, secondMotionTakesTheFirstMotionsParentLink) {
     auto object = makeInstance(ObjectInstance::KIND_OBJECT);
-    SplineOrLinearHandler* first = stillMotion(0, 0, 0, 0, 0, 0);
+    Motion* first = stillMotion(0, 0, 0, 0, 0, 0);
     first->parentIndex = 3;
     first->parentByName = true;
     first->parentName = String("hull");
     object->addMotion3d(first, String("walk"));
-    SplineOrLinearHandler* second = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("run"));
+    Motion* second = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("run"));
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(3, second->parentIndex);
     EXPECT_TRUE(second->parentByName);
@@ -113,7 +113,7 @@ TEST(ObjectInstance, secondMotionTakesTheFirstMotionsParentLink) {
 
 TEST(ObjectInstance, motionUnderAnExistingNameIsDeletedNotOrphaned) {
     auto object = makeInstance(ObjectInstance::KIND_OBJECT);
-    SplineOrLinearHandler* first = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
+    Motion* first = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
     // the duplicate is deleted here; the leak checker of the sanitizer build would see an orphan
     EXPECT_EQ(nullptr, object->addMotion3d(stillMotion(1, 1, 1, 0, 0, 0), String("walk")));
     EXPECT_EQ(1, object->motions->getSize());
@@ -122,8 +122,8 @@ TEST(ObjectInstance, motionUnderAnExistingNameIsDeletedNotOrphaned) {
 
 TEST(ObjectInstance, setMotion3dSwitchesOnlyToKnownNames) {
     auto object = makeInstance(ObjectInstance::KIND_OBJECT);
-    SplineOrLinearHandler* walk = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
-    SplineOrLinearHandler* run = object->addMotion3d(stillMotion(5, 0, 0, 0, 0, 0), String("run"));
+    Motion* walk = object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("walk"));
+    Motion* run = object->addMotion3d(stillMotion(5, 0, 0, 0, 0, 0), String("run"));
     object->setMotion3d(String("fly"));
     EXPECT_EQ(walk, object->motion);
     object->setMotion3d(String("run"));
@@ -142,7 +142,7 @@ TEST(ObjectInstance, defaultMotionIsStillAtUnitScale) {
 
 TEST(ObjectInstance, pivotRotationIsBuiltOnceFromTheFirstEvaluation) {
     auto object = makeInstance(ObjectInstance::KIND_OBJECT);
-    SplineOrLinearHandler* motion = stillMotion(0, 0, 0, 0, 0, 0);
+    Motion* motion = stillMotion(0, 0, 0, 0, 0, 0);
     motion->pivotHeading = 90.0f;
     object->addMotion3d(motion, String("m"));
     evaluate(object.get());
@@ -156,7 +156,7 @@ TEST(ObjectInstance, lightAndCameraIgnoreTheirScaleChannels) {
         SCOPED_TRACE(kind);
         auto item = makeInstance(kind);
         item->setMotion(stillMotion(0, 0, 0, 0, 0, 0, 5, 6, 7));
-        item->startSplineOrLinearHandler();
+        item->startMotion();
         EXPECT_FLOAT_EQ(1.0f, item->scaleX);
         EXPECT_FLOAT_EQ(1.0f, item->scaleY);
         EXPECT_FLOAT_EQ(1.0f, item->scaleZ);
@@ -171,11 +171,11 @@ TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
     ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
-    SplineOrLinearHandler* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
+    Motion* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;
     child->addMotion3d(childMotion, String("m"));
     auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
-    node->startSplineOrLinearHandler();
+    node->startMotion();
     node->mulTheMatrixTogether();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
@@ -193,7 +193,7 @@ TEST(ObjectInstance, restartOfLightAndCameraRestartsTheirOneMotion) {
     for (int kind : {ObjectInstance::KIND_LIGHT, ObjectInstance::KIND_CAMERA}) {
         SCOPED_TRACE(kind);
         auto item = makeInstance(kind);
-        item->setMotion(scenetest::rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
+        item->setMotion(scenetest::rampMotion(Motion::CHANNEL_X, 0, 10, 10));
         for (int frame = 0; frame < 4; frame++)
             item->increaseTime(1.0f, 0.0f, 100.0f);
         EXPECT_NEAR(4.0f, item->motion->getChannelValue(0), 1e-4f);
@@ -236,7 +236,7 @@ TEST(ObjectInstance, cameraViewMatrixInvertsItsPlacement) {
 TEST(ObjectInstance, cameraChainFollowsTheNodeAboveIt) {
     ObjectArrayList<SceneNode> nodes;
     addNode(&nodes, "ship", stillMotion(5, 0, 0, 0, 0, 0));
-    SplineOrLinearHandler* cameraMotion = stillMotion(0, 0, -2, 0, 0, 0);
+    Motion* cameraMotion = stillMotion(0, 0, -2, 0, 0, 0);
     cameraMotion->sceneParentIndex = 1;
     ObjectInstance* camera = addNode(&nodes, "(unnamed)", cameraMotion, ObjectInstance::KIND_CAMERA);
     camera->setCameraPosition(&nodes);
@@ -246,12 +246,12 @@ TEST(ObjectInstance, cameraChainFollowsTheNodeAboveIt) {
 
 TEST(ObjectInstance, objectChainComposesNodeRootsUpwards) {
     ObjectArrayList<SceneNode> nodes;
-    SplineOrLinearHandler* top = stillMotion(0, 0, 0, 90, 0, 0);
+    Motion* top = stillMotion(0, 0, 0, 90, 0, 0);
     addNode(&nodes, "top", top);
-    SplineOrLinearHandler* middle = stillMotion(1, 0, 0, 0, 0, 0);
+    Motion* middle = stillMotion(1, 0, 0, 0, 0, 0);
     middle->sceneParentIndex = 1;
     addNode(&nodes, "middle", middle);
-    SplineOrLinearHandler* leaf = stillMotion(0, 2, 0, 0, 0, 0);
+    Motion* leaf = stillMotion(0, 2, 0, 0, 0, 0);
     leaf->sceneParentIndex = 2;
     ObjectInstance* item = addNode(&nodes, "leaf", leaf);
     item->reserveTreeInstance(&nodes);
@@ -264,13 +264,13 @@ TEST(ObjectInstance, objectChainComposesNodeRootsUpwards) {
 // the node list or walk forever.
 TEST(ObjectInstance, chainsStopAtMissingNodesAndCycles) {
     ObjectArrayList<SceneNode> nodes;
-    SplineOrLinearHandler* a = stillMotion(1, 0, 0, 0, 0, 0);
+    Motion* a = stillMotion(1, 0, 0, 0, 0, 0);
     a->sceneParentIndex = 2;
     ObjectInstance* first = addNode(&nodes, "a", a);
-    SplineOrLinearHandler* b = stillMotion(0, 1, 0, 0, 0, 0);
+    Motion* b = stillMotion(0, 1, 0, 0, 0, 0);
     b->sceneParentIndex = 1;
     addNode(&nodes, "b", b);
-    SplineOrLinearHandler* lost = stillMotion(0, 0, 7, 0, 0, 0);
+    Motion* lost = stillMotion(0, 0, 7, 0, 0, 0);
     lost->sceneParentIndex = 9;
     ObjectInstance* orphan = addNode(&nodes, "lost", lost, ObjectInstance::KIND_CAMERA);
 
@@ -292,16 +292,16 @@ TEST(ObjectInstance, deepChainsStopAtTheFirstRepeatedNode) {
     ObjectArrayList<SceneNode> nodes;
     const int depth = 100;
     for (int i = 0; i < depth; i++) {
-        SplineOrLinearHandler* step = stillMotion(1, 0, 0, 0, 0, 0);
+        Motion* step = stillMotion(1, 0, 0, 0, 0, 0);
         step->sceneParentIndex = i == 0 ? 50 : i; // node i + 1 below node i
         addNode(&nodes, "n", step);
     }
-    SplineOrLinearHandler* below = stillMotion(0, 0, 0, 0, 0, 0);
+    Motion* below = stillMotion(0, 0, 0, 0, 0, 0);
     below->sceneParentIndex = depth;
     ObjectInstance* item = addNode(&nodes, "item", below);
     item->reserveTreeInstance(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
-    SplineOrLinearHandler* top = nodes.getObject(0)->root->motion;
+    Motion* top = nodes.getObject(0)->root->motion;
     top->sceneParentIndex = -1; // no loop: the same 100
     item->reserveTreeInstance(&nodes);
     expectPoint(item->chainMatrix, 0, 0, 0, static_cast<float>(depth), 0, 0);
@@ -313,7 +313,7 @@ TEST(ObjectInstance, deepChainsStopAtTheFirstRepeatedNode) {
 TEST(ObjectInstance, lightBelowTheCameraIsFoundOnItsChain) {
     ObjectArrayList<SceneNode> nodes;
     ObjectInstance* camera = addNode(&nodes, "(unnamed)", stillMotion(0, 0, 0, 0, 0, 0), ObjectInstance::KIND_CAMERA);
-    SplineOrLinearHandler* headMotion = stillMotion(0, 0, 0, 0, 0, 0);
+    Motion* headMotion = stillMotion(0, 0, 0, 0, 0, 0);
     headMotion->sceneParentIndex = 1;
     ObjectInstance* headlight = addNode(&nodes, "head", headMotion, ObjectInstance::KIND_LIGHT);
     ObjectInstance* lamp = addNode(&nodes, "lamp", stillMotion(0, 0, 0, 0, 0, 0), ObjectInstance::KIND_LIGHT);

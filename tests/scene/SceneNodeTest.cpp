@@ -12,7 +12,7 @@
 #include "scene/SceneNode.h"
 #include "scene/ParentTable.h"
 #include "SceneTestSupport.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 using scenetest::rampMotion;
 using scenetest::stillMotion;
@@ -33,14 +33,14 @@ struct NodeFixture {
     // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
     ObjectInstance* add(const char* name, float x, float y, float z, int parentIndex = -1) {
         ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, String(""), node);
-        SplineOrLinearHandler* motion = stillMotion(x, y, z, 0, 0, 0);
+        Motion* motion = stillMotion(x, y, z, 0, 0, 0);
         motion->parentIndex = parentIndex;
         instance->addMotion3d(motion, String("(unnamed)"));
         return instance;
     }
 
     void frame() {
-        node->startSplineOrLinearHandler();
+        node->startMotion();
         node->mulTheMatrixTogether();
         node->treeSortParentObject(0);
     }
@@ -191,7 +191,7 @@ TEST(SceneNode, correctParentNameResolvesNamesAndNumbers) {
 TEST(SceneNode, animSpeedHalvesTheStepOfEveryMotion) {
     NodeFixture f;
     ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
-    mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
+    mover->addMotion3d(rampMotion(Motion::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setAnimSpeed(0.5f);
     EXPECT_FLOAT_EQ(0.5f, mover->speed);
     for (int frame = 0; frame < 4; frame++)
@@ -213,11 +213,11 @@ TEST(SceneNode, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
     ObjectInstance* light =
         new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
-    light->setMotion(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10));
+    light->setMotion(rampMotion(Motion::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), String(""), light);
     for (int frame = 0; frame < 3; frame++)
         f.node->increaseTime(1.0f, 0.0f, 100.0f);
-    f.node->forceResetTimeForSplineOrLinearHandler(0.0f);
+    f.node->forceResetTimeForMotion(0.0f);
     EXPECT_NEAR(0.0f, light->motion->getChannelValue(0), 1e-4f);
     EXPECT_FLOAT_EQ(0.0f, f.node->time);
 }
@@ -233,7 +233,7 @@ TEST(SceneNode, freezeTestIsOffUnlessEnabled) {
 TEST(SceneNode, farNodeFreezesAndWakesWhenTheCameraComesClose) {
     NodeFixture f;
     ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
-    mover->addMotion3d(rampMotion(SplineOrLinearHandler::CHANNEL_X, 0, 10, 10), String("m"));
+    mover->addMotion3d(rampMotion(Motion::CHANNEL_X, 0, 10, 10), String("m"));
     f.node->setUpdateOneTime(5.0f);
     f.frame();
     f.node->checkUpdateOneTime(100, 0, 0); // far: frozen
@@ -266,7 +266,7 @@ TEST(SceneNode, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     SceneNode* upper = new SceneNode(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
     ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
-    SplineOrLinearHandler* motion = stillMotion(0, 2, 0, 0, 0, 0);
+    Motion* motion = stillMotion(0, 2, 0, 0, 0, 0);
     motion->sceneParentIndex = 1;
     item->addMotion3d(motion, String("m"));
     upper->reserveTree();

@@ -6,23 +6,23 @@
 
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 namespace scenetest {
 
 // channels (x, y, z, heading, pitch, bank, scale x, y, z), each a single key
-inline SplineOrLinearHandler* stillMotion(float x, float y, float z, float h, float p, float b, float sx = 1.0f,
-                                          float sy = 1.0f, float sz = 1.0f) {
+inline Motion* stillMotion(float x, float y, float z, float h, float p, float b, float sx = 1.0f, float sy = 1.0f,
+                           float sz = 1.0f) {
     const float values[9] = {x, y, z, h, p, b, sx, sy, sz};
-    SplineOrLinearHandler* motion = new SplineOrLinearHandler(9);
+    Motion* motion = new Motion(9);
     for (int i = 0; i < 9; i++)
         motion->empty(i, values[i]);
     return motion;
 }
 
 // a still motion whose channel `channel` runs linearly from v0 at frame 0 to v1 at frame `frames`
-inline SplineOrLinearHandler* rampMotion(int channel, float v0, float v1, float frames) {
-    SplineOrLinearHandler* motion = stillMotion(0, 0, 0, 0, 0, 0);
+inline Motion* rampMotion(int channel, float v0, float v1, float frames) {
+    Motion* motion = stillMotion(0, 0, 0, 0, 0, 0);
     FloatLinkedList values, times, tension, continuity, bias;
     IntLinkedList linear;
     values.addLast(v0);

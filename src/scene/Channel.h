@@ -1,16 +1,16 @@
-#ifndef DEMOPLAY_SCENE_SPLINEORLINEAR_H
-#define DEMOPLAY_SCENE_SPLINEORLINEAR_H
+#ifndef DEMOPLAY_SCENE_CHANNEL_H
+#define DEMOPLAY_SCENE_CHANNEL_H
 
 class FloatArrayList;
 class FloatLinkedList;
 class IntArrayList;
 class IntLinkedList;
 
-// SplineOrLinear: one keyframe channel. Keys (value, frame, linear flag, tension,
+// Channel: one keyframe channel. Keys (value, frame, linear flag, tension,
 // continuity, bias) are interpolated linearly or by a Hermite spline; the channel keeps
 // its own clock (the scene frame) and rules for the time before the first key and after
 // the last one. All times are in animation frames and may be fractional.
-class SplineOrLinear {
+class Channel {
 public:
     // Behaviour codes before the first key (pre) and after the last key (end).
     enum Behavior {
@@ -22,16 +22,16 @@ public:
         BEHAVIOR_LINEAR = 5         // extend the end segment as a line
     };
 
-    SplineOrLinear();                               // no keys, behaviours 1
-    ~SplineOrLinear();                              // deletes the six key arrays
-    SplineOrLinear(const SplineOrLinear&) = delete; // owns its key arrays
-    SplineOrLinear& operator=(const SplineOrLinear&) = delete;
+    Channel();                        // no keys, behaviours 1
+    ~Channel();                       // deletes the six key arrays
+    Channel(const Channel&) = delete; // owns its key arrays
+    Channel& operator=(const Channel&) = delete;
 
     // Key storage: each copies the list into an array (the caller keeps the list); null is ignored.
     // They drop the cached keys until the next init().
-    void addChannel(FloatLinkedList* values);           // key values
-    void addMotionFrame(FloatLinkedList* frames);       // key frames, ascending
-    void addSplineOrLinear(IntLinkedList* linearFlags); // non-zero: straight segment to next key
+    void addChannel(FloatLinkedList* values);        // key values
+    void addMotionFrame(FloatLinkedList* frames);    // key frames, ascending
+    void setLinearFlags(IntLinkedList* linearFlags); // non-zero: straight segment to next key
     void addTension(FloatLinkedList* list);
     void addContinuity(FloatLinkedList* list);
     void addBias(FloatLinkedList* list);

@@ -1,19 +1,19 @@
-#ifndef DEMOPLAY_SCENE_SPLINEORLINEARHANDLER_H
-#define DEMOPLAY_SCENE_SPLINEORLINEARHANDLER_H
+#ifndef DEMOPLAY_SCENE_MOTION_H
+#define DEMOPLAY_SCENE_MOTION_H
 
 #include "core/ObjectArrayList.h"
 #include "core/String.h"
-#include "scene/SplineOrLinear.h"
+#include "scene/Channel.h"
 
 class FloatLinkedList;
 class IntLinkedList;
 
-// SplineOrLinearHandler: the motion of one scene item, an array of keyframe channels
+// Motion: the motion of one scene item, an array of keyframe channels
 // (for an item: position x, y, z, heading, pitch, bank, scale x, y, z) with the item's
 // pivot and parent link as the scene file gives them. The parser fills the public fields.
-class SplineOrLinearHandler {
+class Motion {
 public:
-    enum Channel {
+    enum ChannelIndex {
         CHANNEL_X = 0,
         CHANNEL_Y,
         CHANNEL_Z,
@@ -26,8 +26,8 @@ public:
         ITEM_CHANNEL_COUNT // 9 channels of an item motion
     };
 
-    explicit SplineOrLinearHandler(int count); // count empty channels
-    ~SplineOrLinearHandler();                  // deletes every channel
+    explicit Motion(int count); // count empty channels
+    ~Motion();                  // deletes every channel
 
     // Every indexed operation ignores an index outside 0..count-1 (getters give 0).
     void addChannel(int index, FloatLinkedList* values, FloatLinkedList* frames, IntLinkedList* linearFlags,
@@ -36,11 +36,11 @@ public:
     void init();                            // init() on every channel
     void setPreBehavior(int index, int code);
     void setEndBehavior(int index, int code);
-    void setEndBehavior(int code);         // on every channel
-    float getChannelValue(int index);      // current value of one channel
-    void empty(int index, float value);    // one key: value at frame 0
-    SplineOrLinear* getChannel(int index); // null outside the array
-    int getChannelCount();                 // number of channel slots
+    void setEndBehavior(int code);      // on every channel
+    float getChannelValue(int index);   // current value of one channel
+    void empty(int index, float value); // one key: value at frame 0
+    Channel* getChannel(int index);     // null outside the array
+    int getChannelCount();              // number of channel slots
 
     // per frame: advance every channel by step and wrap it at the scene's end
     void behaviorHandler(float step, float firstFrame, float numberOfSceneFrames);
@@ -60,11 +60,11 @@ public:
     int sceneParentNumber;
     int boneOwnerNumber; // object owning a bone parent; -1
     int sceneBoneOwnerNumber;
-    bool visible;                              // the item is drawn
-    ObjectArrayList<SplineOrLinear>* channels; // owned
+    bool visible;                       // the item is drawn
+    ObjectArrayList<Channel>* channels; // owned
 
-    SplineOrLinearHandler(const SplineOrLinearHandler&) = delete; // owns its channels
-    SplineOrLinearHandler& operator=(const SplineOrLinearHandler&) = delete;
+    Motion(const Motion&) = delete; // owns its channels
+    Motion& operator=(const Motion&) = delete;
 };
 
 #endif

@@ -1,79 +1,78 @@
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
-SplineOrLinearHandler::SplineOrLinearHandler(int count)
+Motion::Motion(int count)
     : pivotX(0.0f), pivotY(0.0f), pivotZ(0.0f), pivotHeading(0.0f), pivotPitch(0.0f), pivotBank(0.0f), parentIndex(-1),
       sceneParentIndex(-1), parentByName(false), parentName(), parentKind(0), parentNumber(-1), sceneParentKind(0),
       sceneParentNumber(-1), boneOwnerNumber(-1), sceneBoneOwnerNumber(-1), visible(true),
-      channels(new ObjectArrayList<SplineOrLinear>(count)) {
+      channels(new ObjectArrayList<Channel>(count)) {
     for (int i = 0; i < channels->getSize(); i++)
-        channels->setObject(new SplineOrLinear(), i);
+        channels->setObject(new Channel(), i);
 }
 
-SplineOrLinearHandler::~SplineOrLinearHandler() {
+Motion::~Motion() {
     delete channels;
 }
 
-SplineOrLinear* SplineOrLinearHandler::getChannel(int index) {
+Channel* Motion::getChannel(int index) {
     return channels->getObject(index);
 }
 
-int SplineOrLinearHandler::getChannelCount() {
+int Motion::getChannelCount() {
     return channels->getSize();
 }
 
-void SplineOrLinearHandler::addChannel(int index, FloatLinkedList* values, FloatLinkedList* frames,
-                                       IntLinkedList* linearFlags, FloatLinkedList* tension,
-                                       FloatLinkedList* continuity, FloatLinkedList* bias) {
-    SplineOrLinear* channel = getChannel(index);
+void Motion::addChannel(int index, FloatLinkedList* values, FloatLinkedList* frames, IntLinkedList* linearFlags,
+                        FloatLinkedList* tension, FloatLinkedList* continuity, FloatLinkedList* bias) {
+    Channel* channel = getChannel(index);
     if (!channel)
         return;
     channel->addChannel(values);
     channel->addMotionFrame(frames);
-    channel->addSplineOrLinear(linearFlags);
+    channel->setLinearFlags(linearFlags);
     channel->addTension(tension);
     channel->addContinuity(continuity);
     channel->addBias(bias);
 }
 
-void SplineOrLinearHandler::init() {
+void Motion::init() {
     for (int i = 0; i < channels->getSize(); i++) {
-        SplineOrLinear* channel = getChannel(i);
+        Channel* channel = getChannel(i);
         if (channel)
             channel->init();
     }
 }
 
-void SplineOrLinearHandler::setPreBehavior(int index, int code) {
-    SplineOrLinear* channel = getChannel(index);
+void Motion::setPreBehavior(int index, int code) {
+    Channel* channel = getChannel(index);
     if (channel)
         channel->setPreBehavior(code);
 }
 
-void SplineOrLinearHandler::setEndBehavior(int index, int code) {
-    SplineOrLinear* channel = getChannel(index);
+void Motion::setEndBehavior(int index, int code) {
+    Channel* channel = getChannel(index);
     if (channel)
         channel->setEndBehavior(code);
 }
 
-void SplineOrLinearHandler::setEndBehavior(int code) {
+void Motion::setEndBehavior(int code) {
     for (int i = 0; i < channels->getSize(); i++)
         setEndBehavior(i, code);
 }
 
-float SplineOrLinearHandler::getChannelValue(int index) {
-    SplineOrLinear* channel = getChannel(index);
+float Motion::getChannelValue(int index) {
+    Channel* channel = getChannel(index);
     return channel ? channel->getValue() : 0.0f;
 }
 
-void SplineOrLinearHandler::empty(int index, float value) {
-    SplineOrLinear* channel = getChannel(index);
+void Motion::empty(int index, float value) {
+    Channel* channel = getChannel(index);
     if (channel)
         channel->empty(value);
 }
 
-void SplineOrLinearHandler::behaviorHandler(float step, float firstFrame, float numberOfSceneFrames) {
+void Motion::behaviorHandler(float step, float firstFrame, float numberOfSceneFrames) {
     for (int i = 0; i < channels->getSize(); i++) {
-        SplineOrLinear* channel = getChannel(i);
+        Channel* channel = getChannel(i);
         // A channel that no envelope filled is skipped and keeps the value 0.
         if (!channel || !channel->hasValues())
             continue;
@@ -87,23 +86,23 @@ void SplineOrLinearHandler::behaviorHandler(float step, float firstFrame, float 
     }
 }
 
-void SplineOrLinearHandler::setSceneFrame(float frame) {
+void Motion::setSceneFrame(float frame) {
     for (int i = 0; i < channels->getSize(); i++) {
-        SplineOrLinear* channel = getChannel(i);
+        Channel* channel = getChannel(i);
         if (channel)
             channel->setSceneFrame(frame);
     }
 }
 
-void SplineOrLinearHandler::forceResetTime() {
+void Motion::forceResetTime() {
     for (int i = 0; i < channels->getSize(); i++) {
-        SplineOrLinear* channel = getChannel(i);
+        Channel* channel = getChannel(i);
         if (channel)
             channel->forceResetTime();
     }
 }
 
-int SplineOrLinearHandler::getSceneFrame() {
-    SplineOrLinear* channel = getChannel(0);
-    return channel ? SplineOrLinear::truncFrame(channel->getTime()) : 0;
+int Motion::getSceneFrame() {
+    Channel* channel = getChannel(0);
+    return channel ? Channel::truncFrame(channel->getTime()) : 0;
 }

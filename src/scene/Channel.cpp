@@ -1,4 +1,4 @@
-#include "scene/SplineOrLinear.h"
+#include "scene/Channel.h"
 
 #include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-SplineOrLinear::SplineOrLinear()
+Channel::Channel()
     : savedTime(0.0f), endBehavior(BEHAVIOR_CONSTANT), preBehavior(BEHAVIOR_CONSTANT), value(0.0f),
       numberOfSceneFrames(0.0f), time(0.0f), sceneFrame(0.0f), values(nullptr), holdAtSceneEnd(true),
       keyCount(0), segmentKeys{0, 0, 0, 0}, valueData(nullptr), frameData(nullptr), tensionData(nullptr),
@@ -17,11 +17,11 @@ SplineOrLinear::SplineOrLinear()
       linearFlags(nullptr), tension(nullptr), continuity(nullptr), bias(nullptr), length(0), frameOffset(0),
       offsetSet(false), framesAscend(true) {}
 
-SplineOrLinear::~SplineOrLinear() {
+Channel::~Channel() {
     deleteKeys();
 }
 
-void SplineOrLinear::deleteKeys() {
+void Channel::deleteKeys() {
     delete values;
     delete frames;
     delete linearFlags;
@@ -44,33 +44,33 @@ template <class Array, class List> static void replaceKeyArray(Array*& slot, Lis
     slot = copy;
 }
 
-void SplineOrLinear::addChannel(FloatLinkedList* list) {
+void Channel::addChannel(FloatLinkedList* list) {
     replaceKeyArray(values, list);
     keyCount = 0;
     valueData = frameData = tensionData = continuityData = biasData = nullptr;
 }
 
-void SplineOrLinear::addMotionFrame(FloatLinkedList* list) {
+void Channel::addMotionFrame(FloatLinkedList* list) {
     replaceKeyArray(frames, list);
     keyCount = 0;
     valueData = frameData = tensionData = continuityData = biasData = nullptr;
 }
 
-void SplineOrLinear::addSplineOrLinear(IntLinkedList* list) {
+void Channel::setLinearFlags(IntLinkedList* list) {
     replaceKeyArray(linearFlags, list);
 }
 
-void SplineOrLinear::addTension(FloatLinkedList* list) {
+void Channel::addTension(FloatLinkedList* list) {
     replaceKeyArray(tension, list);
     tensionData = nullptr;
 }
 
-void SplineOrLinear::addContinuity(FloatLinkedList* list) {
+void Channel::addContinuity(FloatLinkedList* list) {
     replaceKeyArray(continuity, list);
     continuityData = nullptr;
 }
 
-void SplineOrLinear::addBias(FloatLinkedList* list) {
+void Channel::addBias(FloatLinkedList* list) {
     replaceKeyArray(bias, list);
     biasData = nullptr;
 }
@@ -79,11 +79,11 @@ static float* rawData(FloatArrayList* list) {
     return list ? list->buffer : nullptr;
 }
 
-void SplineOrLinear::init() {
+void Channel::init() {
     // Mended: the key count used to come from the values alone, so a frame list
     // shorter than the values (a truncated motion block) was read past its end. Only
     // keys that have both a value and a frame count. Pinned by
-    // SplineOrLinearTest.framesShorterThanValuesLimitKeys.
+    // ChannelTest.framesShorterThanValuesLimitKeys.
     keyCount = 0;
     if (values && frames && values->buffer && frames->buffer) {
         keyCount = values->size < frames->size ? values->size : frames->size;
@@ -109,7 +109,7 @@ void SplineOrLinear::init() {
     update();
 }
 
-void SplineOrLinear::empty(float keyValue) {
+void Channel::empty(float keyValue) {
     deleteKeys();
     values = new FloatArrayList(1);
     frames = new FloatArrayList(1);
@@ -123,7 +123,7 @@ void SplineOrLinear::empty(float keyValue) {
 
 // ---------------------------------------------------------------- clock
 
-int SplineOrLinear::truncFrame(double frames) {
+int Channel::truncFrame(double frames) {
     // One saturating truncation for every frame computation: a plain cast of NaN or of
     // a value beyond the int range is undefined behaviour.
     if (std::isnan(frames))
@@ -143,7 +143,7 @@ static int clampToInt(int64_t v) {
     return (int)v;
 }
 
-void SplineOrLinear::setFirstFrameInScene(float firstFrame, float sceneFrames) {
+void Channel::setFirstFrameInScene(float firstFrame, float sceneFrames) {
     if (offsetSet)
         return;
     numberOfSceneFrames = sceneFrames;
@@ -154,12 +154,12 @@ void SplineOrLinear::setFirstFrameInScene(float firstFrame, float sceneFrames) {
     offsetSet = true;
 }
 
-void SplineOrLinear::increaseTime(float step) {
+void Channel::increaseTime(float step) {
     if (keyCount <= 1)
         return;
     // Mended: a NaN or infinite step (or one that overflows the clock) made the scene
     // frame NaN for good, and every later value with it. Such a step is ignored.
-    // Pinned by SplineOrLinearTest.badStepsKeepValueFinite.
+    // Pinned by ChannelTest.badStepsKeepValueFinite.
     if (!std::isfinite(step) || !std::isfinite(sceneFrame + step) || !std::isfinite(time + step))
         return;
     time += step;
@@ -167,7 +167,7 @@ void SplineOrLinear::increaseTime(float step) {
     update();
 }
 
-void SplineOrLinear::setSceneFrame(float frame) {
+void Channel::setSceneFrame(float frame) {
     // A NaN or infinite frame would stop the clock for good (every later step and wrap
     // keeps it NaN); it is ignored like a bad step.
     if (keyCount <= 1 || !std::isfinite(frame))
@@ -182,17 +182,17 @@ void SplineOrLinear::setSceneFrame(float frame) {
     update();
 }
 
-void SplineOrLinear::setSceneFrame() {
+void Channel::setSceneFrame() {
     setSceneFrame(sceneFrame);
 }
 
-bool SplineOrLinear::resetEndOfTime(float sceneFrames) {
+bool Channel::resetEndOfTime(float sceneFrames) {
     const float wrapPoint = sceneFrames - 1.0f;
     if (sceneFrame < wrapPoint)
         return false;
     // Mended: a scene of less than two frames has no positive period; subtracting
     // it pushed the clock forward every frame. Such a scene restarts the channel at
-    // frame 0. Pinned by SplineOrLinearTest.sceneWithoutLengthRestartsClock.
+    // frame 0. Pinned by ChannelTest.sceneWithoutLengthRestartsClock.
     float target;
     if (!(wrapPoint > 0.0f))
         target = 0.0f;
@@ -205,53 +205,53 @@ bool SplineOrLinear::resetEndOfTime(float sceneFrames) {
     return true;
 }
 
-void SplineOrLinear::forceResetTime() {
+void Channel::forceResetTime() {
     sceneFrame = time;
     setSceneFrame(0.0f);
     update();
 }
 
-void SplineOrLinear::storeTime() {
+void Channel::storeTime() {
     savedTime = time;
 }
 
-void SplineOrLinear::restoreTime() {
+void Channel::restoreTime() {
     time = savedTime;
 }
 
 // ---------------------------------------------------------------- time ranges
 
-float SplineOrLinear::keyTime(int k) const {
+float Channel::keyTime(int k) const {
     return frameData[k] + (float)frameOffset;
 }
 
-float SplineOrLinear::firstKeyTime() const {
+float Channel::firstKeyTime() const {
     return keyCount > 0 ? keyTime(0) : 0.0f;
 }
 
-float SplineOrLinear::lastKeyTime() const {
+float Channel::lastKeyTime() const {
     return keyCount > 0 ? keyTime(keyCount - 1) : 0.0f;
 }
 
-bool SplineOrLinear::preTime() const {
+bool Channel::preTime() const {
     return sceneFrame < firstKeyTime();
 }
 
-bool SplineOrLinear::afterPreTime() const {
+bool Channel::afterPreTime() const {
     return firstKeyTime() <= sceneFrame && sceneFrame < lastKeyTime();
 }
 
-bool SplineOrLinear::endTime() const {
+bool Channel::endTime() const {
     return sceneFrame >= lastKeyTime();
 }
 
-void SplineOrLinear::calcAfterPreTime() {
+void Channel::calcAfterPreTime() {
     time = sceneFrame - firstKeyTime();
 }
 
 // Every division goes through div(), so a zero-length range (all keys at one frame)
 // gives 0 instead of an infinity or NaN, and no behaviour loops over cycles.
-void SplineOrLinear::calcPreTime() {
+void Channel::calcPreTime() {
     const float first = firstKeyTime();
     const float frame = sceneFrame;
     const float span = (float)length;
@@ -279,7 +279,7 @@ void SplineOrLinear::calcPreTime() {
     }
 }
 
-void SplineOrLinear::calcEndTime() {
+void Channel::calcEndTime() {
     const float past = sceneFrame - lastKeyTime();
     const float span = (float)length;
     const int cycles = truncFrame(div(past, span));
@@ -303,11 +303,11 @@ void SplineOrLinear::calcEndTime() {
 
 // ---------------------------------------------------------------- evaluation
 
-float SplineOrLinear::div(float a, float b) {
+float Channel::div(float a, float b) {
     return b > 0.0f ? a / b : 0.0f;
 }
 
-int SplineOrLinear::findSegment(float absoluteTime) const {
+int Channel::findSegment(float absoluteTime) const {
     // c = the number of keys from key 1 on that lie before absoluteTime, stopping at
     // the first that does not. Ascending frames let the search resume from the last
     // segment, which makes a frame's search constant time; both give the same c.
@@ -325,7 +325,7 @@ int SplineOrLinear::findSegment(float absoluteTime) const {
     return c < n - 2 ? c : n - 2;
 }
 
-void SplineOrLinear::chooseSegmentKeys(int segment) {
+void Channel::chooseSegmentKeys(int segment) {
     const int n = keyCount;
     int first = segment - 1, second = segment, third = segment + 1, fourth = segment + 2;
     if (n == 1) {
@@ -353,19 +353,19 @@ struct SegmentKeys {
 
 static float hermite(const SegmentKeys& k, float absoluteTime) {
     const float span = k.t[2] - k.t[1];
-    const float u = SplineOrLinear::div(absoluteTime - k.t[1], span);
+    const float u = Channel::div(absoluteTime - k.t[1], span);
     const float u2 = u * u;
     const float u3 = u2 * u;
     const float h1 = 2.0f * u3 - 3.0f * u2 + 1.0f;
     const float h2 = 3.0f * u2 - 2.0f * u3;
     const float h3 = u3 - 2.0f * u2 + u;
     const float h4 = u3 - u2;
-    const float tangent1 = SplineOrLinear::div(span, k.t[2] - k.t[0]) * ((k.v[2] - k.v[1]) + (k.v[1] - k.v[0]));
-    const float tangent2 = SplineOrLinear::div(span, k.t[3] - k.t[1]) * ((k.v[2] - k.v[1]) + (k.v[3] - k.v[2]));
+    const float tangent1 = Channel::div(span, k.t[2] - k.t[0]) * ((k.v[2] - k.v[1]) + (k.v[1] - k.v[0]));
+    const float tangent2 = Channel::div(span, k.t[3] - k.t[1]) * ((k.v[2] - k.v[1]) + (k.v[3] - k.v[2]));
     return k.v[1] * h1 + k.v[2] * h2 + tangent1 * h3 + tangent2 * h4;
 }
 
-float SplineOrLinear::spline(float absoluteTime) const {
+float Channel::spline(float absoluteTime) const {
     const int n = keyCount;
     SegmentKeys k;
     for (int j = 0; j < 4; j++) {
@@ -387,7 +387,7 @@ float SplineOrLinear::spline(float absoluteTime) const {
     return hermite(k, absoluteTime);
 }
 
-float SplineOrLinear::linear(float absoluteTime) const {
+float Channel::linear(float absoluteTime) const {
     const float t1 = keyTime(segmentKeys[1]);
     const float t2 = keyTime(segmentKeys[2]);
     const float v1 = valueData[segmentKeys[1]];
@@ -395,12 +395,12 @@ float SplineOrLinear::linear(float absoluteTime) const {
     return v1 + div(v2 - v1, t2 - t1) * (absoluteTime - t1);
 }
 
-void SplineOrLinear::update() {
+void Channel::update() {
     if (!values)
         return;
     const int n = keyCount;
     // Mended: a channel whose lists hold no keys read key 0 of an empty array. It now
-    // reads as a channel never filled. Pinned by SplineOrLinearTest.zeroKeysGiveZero.
+    // reads as a channel never filled. Pinned by ChannelTest.zeroKeysGiveZero.
     if (n <= 0) {
         value = 0.0f;
         return;
@@ -442,11 +442,11 @@ void SplineOrLinear::update() {
     setValue((straight ? linear(absoluteTime) : spline(absoluteTime)) + offset);
 }
 
-void SplineOrLinear::setValue(float result) {
+void Channel::setValue(float result) {
     // Mended: a clock far outside the keys (an unknown behaviour code after a huge
     // step) extrapolated the cubic into an infinity or NaN that then spread through
     // every matrix built from the channel. Such a result keeps the previous value.
-    // Pinned by SplineOrLinearTest.badStepsKeepValueFinite.
+    // Pinned by ChannelTest.badStepsKeepValueFinite.
     if (std::isfinite(result))
         value = result;
 }

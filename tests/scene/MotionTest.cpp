@@ -1,4 +1,4 @@
-#include "scene/SplineOrLinearHandler.h"
+#include "scene/Motion.h"
 
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
@@ -8,7 +8,7 @@
 namespace {
 
 // Two straight keys: from `from` at frame 0 to `to` at frame 10.
-void addRamp(SplineOrLinearHandler& handler, int index, float from, float to) {
+void addRamp(Motion& handler, int index, float from, float to) {
     FloatLinkedList values, frames, tension, continuity, bias;
     IntLinkedList flags;
     values.addLast(from);
@@ -26,8 +26,8 @@ void addRamp(SplineOrLinearHandler& handler, int index, float from, float to) {
 
 } // namespace
 
-TEST(SplineOrLinearHandler, startsWithDefaults) {
-    SplineOrLinearHandler handler(SplineOrLinearHandler::ITEM_CHANNEL_COUNT);
+TEST(Motion, startsWithDefaults) {
+    Motion handler(Motion::ITEM_CHANNEL_COUNT);
     EXPECT_EQ(9, handler.getChannelCount());
     EXPECT_EQ(-1, handler.parentIndex);
     EXPECT_EQ(-1, handler.sceneParentIndex);
@@ -43,8 +43,8 @@ TEST(SplineOrLinearHandler, startsWithDefaults) {
     }
 }
 
-TEST(SplineOrLinearHandler, indexesOutsideTheArrayAreIgnored) {
-    SplineOrLinearHandler handler(3);
+TEST(Motion, indexesOutsideTheArrayAreIgnored) {
+    Motion handler(3);
     addRamp(handler, 3, 0.0f, 1.0f);
     addRamp(handler, -1, 0.0f, 1.0f);
     handler.setPreBehavior(7, 2);
@@ -54,14 +54,14 @@ TEST(SplineOrLinearHandler, indexesOutsideTheArrayAreIgnored) {
     EXPECT_EQ(0.0f, handler.getChannelValue(-1));
     EXPECT_EQ(nullptr, handler.getChannel(3));
 
-    SplineOrLinearHandler none(0);
+    Motion none(0);
     none.behaviorHandler(1.0f, 0.0f, 61.0f);
     EXPECT_EQ(0, none.getSceneFrame());
 }
 
-TEST(SplineOrLinearHandler, behaviorHandlerAdvancesFilledChannelsOnly) {
+TEST(Motion, behaviorHandlerAdvancesFilledChannelsOnly) {
     // Channel 1 is never filled (a motion block that names fewer channels).
-    SplineOrLinearHandler handler(3);
+    Motion handler(3);
     addRamp(handler, 0, 0.0f, 20.0f);
     handler.empty(2, 4.0f);
     handler.init();

@@ -1,4 +1,4 @@
-#include "scene/SplineOrLinear.h"
+#include "scene/Channel.h"
 
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
@@ -11,7 +11,7 @@
 namespace {
 
 // Fills a channel with n keys; flags may be null (all spline).
-void fillChannel(SplineOrLinear& channel, const float* values, const float* frames, const int* flags, int n) {
+void fillChannel(Channel& channel, const float* values, const float* frames, const int* flags, int n) {
     FloatLinkedList valueList, frameList, tension, continuity, bias;
     IntLinkedList flagList;
     for (int k = 0; k < n; k++) {
@@ -24,7 +24,7 @@ void fillChannel(SplineOrLinear& channel, const float* values, const float* fram
     }
     channel.addChannel(&valueList);
     channel.addMotionFrame(&frameList);
-    channel.addSplineOrLinear(&flagList);
+    channel.setLinearFlags(&flagList);
     channel.addTension(&tension);
     channel.addContinuity(&continuity);
     channel.addBias(&bias);
@@ -34,7 +34,7 @@ void fillChannel(SplineOrLinear& channel, const float* values, const float* fram
 // Value at one scene frame of a fresh channel.
 float valueAt(const float* values, const float* frames, const int* flags, int n, float sceneFrame, int pre = 1,
               int end = 1, float firstFrame = 0.0f) {
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, values, frames, flags, n);
     channel.setPreBehavior(pre);
     channel.setEndBehavior(end);
@@ -55,22 +55,22 @@ const float kPeakFrames[3] = {0.0f, 10.0f, 20.0f};
 
 } // namespace
 
-TEST(SplineOrLinear, divGivesZeroForNonPositiveDivisor) {
-    EXPECT_FLOAT_EQ(2.5f, SplineOrLinear::div(5.0f, 2.0f));
-    EXPECT_EQ(0.0f, SplineOrLinear::div(5.0f, 0.0f));
-    EXPECT_EQ(0.0f, SplineOrLinear::div(5.0f, -2.0f));
+TEST(Channel, divGivesZeroForNonPositiveDivisor) {
+    EXPECT_FLOAT_EQ(2.5f, Channel::div(5.0f, 2.0f));
+    EXPECT_EQ(0.0f, Channel::div(5.0f, 0.0f));
+    EXPECT_EQ(0.0f, Channel::div(5.0f, -2.0f));
 }
 
-TEST(SplineOrLinear, truncFrameSaturates) {
-    EXPECT_EQ(29, SplineOrLinear::truncFrame(29.999995));
-    EXPECT_EQ(-3, SplineOrLinear::truncFrame(-3.7));
-    EXPECT_EQ(0, SplineOrLinear::truncFrame(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(2147483647, SplineOrLinear::truncFrame(1e30));
-    EXPECT_EQ(-2147483647 - 1, SplineOrLinear::truncFrame(-1e30));
+TEST(Channel, truncFrameSaturates) {
+    EXPECT_EQ(29, Channel::truncFrame(29.999995));
+    EXPECT_EQ(-3, Channel::truncFrame(-3.7));
+    EXPECT_EQ(0, Channel::truncFrame(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(2147483647, Channel::truncFrame(1e30));
+    EXPECT_EQ(-2147483647 - 1, Channel::truncFrame(-1e30));
 }
 
-TEST(SplineOrLinear, neverFilledChannelReadsZero) {
-    SplineOrLinear channel;
+TEST(Channel, neverFilledChannelReadsZero) {
+    Channel channel;
     channel.init();
     channel.increaseTime(5.0f);
     channel.setSceneFrame(3.0f);
@@ -78,8 +78,8 @@ TEST(SplineOrLinear, neverFilledChannelReadsZero) {
     EXPECT_FALSE(channel.hasValues());
 }
 
-TEST(SplineOrLinear, zeroKeysGiveZero) {
-    SplineOrLinear channel;
+TEST(Channel, zeroKeysGiveZero) {
+    Channel channel;
     fillChannel(channel, nullptr, nullptr, nullptr, 0);
     channel.setFirstFrameInScene(-5.0f, 30.0f);
     channel.increaseTime(1.0f);
@@ -90,9 +90,9 @@ TEST(SplineOrLinear, zeroKeysGiveZero) {
     EXPECT_EQ(0, channel.getKeyCount());
 }
 
-TEST(SplineOrLinear, singleKeyIgnoresTime) {
+TEST(Channel, singleKeyIgnoresTime) {
     const float value = 7.5f, frame = 3.0f;
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, &value, &frame, nullptr, 1);
     EXPECT_EQ(7.5f, channel.getValue());
     channel.increaseTime(12.0f);
@@ -100,13 +100,13 @@ TEST(SplineOrLinear, singleKeyIgnoresTime) {
     EXPECT_EQ(7.5f, channel.getValue());
     EXPECT_EQ(0.0f, channel.getSceneFrame());
 
-    SplineOrLinear emptied;
+    Channel emptied;
     emptied.empty(-2.0f);
     emptied.increaseTime(3.0f);
     EXPECT_EQ(-2.0f, emptied.getValue());
 }
 
-TEST(SplineOrLinear, twoKeysAreLinearEvenWhenFlaggedSpline) {
+TEST(Channel, twoKeysAreLinearEvenWhenFlaggedSpline) {
     const float values[2] = {3.0f, 13.0f};
     const float frames[2] = {0.0f, 10.0f};
     for (int frame = 0; frame < 10; frame++) {
@@ -118,7 +118,7 @@ TEST(SplineOrLinear, twoKeysAreLinearEvenWhenFlaggedSpline) {
     EXPECT_NEAR(12.0f, valueAt(values, frames, nullptr, 2, 10.0f), 1e-5f);
 }
 
-TEST(SplineOrLinear, hermiteValuesByHand) {
+TEST(Channel, hermiteValuesByHand) {
     // Worked from h1 = 2u^3 - 3u^2 + 1, h2 = 3u^2 - 2u^3, h3 = u^3 - 2u^2 + u, h4 = u^3 - u^2,
     // tangents scaled by span / (t2 - t0) and span / (t3 - t1), phantom keys at the ends.
     const float rampValues[4] = {0.0f, 10.0f, 20.0f, 0.0f};
@@ -153,7 +153,7 @@ TEST(SplineOrLinear, hermiteValuesByHand) {
     }
 }
 
-TEST(SplineOrLinear, endBehaviorsTable) {
+TEST(Channel, endBehaviorsTable) {
     // E = 20, length 20; scene frames E + 3 and E + 23 (second cycle).
     struct Case {
         int end;
@@ -178,7 +178,7 @@ TEST(SplineOrLinear, endBehaviorsTable) {
     }
 }
 
-TEST(SplineOrLinear, preBehaviorsTable) {
+TEST(Channel, preBehaviorsTable) {
     // Scene first frame -10 shifts every key 10 frames later: F = 10, E = 30, length 20.
     struct Case {
         int pre;
@@ -202,8 +202,8 @@ TEST(SplineOrLinear, preBehaviorsTable) {
     }
 }
 
-TEST(SplineOrLinear, negativeFirstSceneFrameGivesFrameOffset) {
-    SplineOrLinear channel;
+TEST(Channel, negativeFirstSceneFrameGivesFrameOffset) {
+    Channel channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(-10.0f, 61.0f);
     EXPECT_EQ(10, channel.getFrameOffset());
@@ -212,13 +212,13 @@ TEST(SplineOrLinear, negativeFirstSceneFrameGivesFrameOffset) {
     channel.setFirstFrameInScene(-30.0f, 100.0f);
     EXPECT_EQ(10, channel.getFrameOffset());
 
-    SplineOrLinear positive;
+    Channel positive;
     fillChannel(positive, kRampValues, kRampFrames, kRampFlags, 3);
     positive.setFirstFrameInScene(1.0f, 61.0f);
     EXPECT_EQ(0, positive.getFrameOffset());
 }
 
-TEST(SplineOrLinear, keyAtOneSecondTruncatesToFrame29) {
+TEST(Channel, keyAtOneSecondTruncatesToFrame29) {
     // The scene parser divides seconds by 0.0333333, held in single precision as
     // 0.03333333879709244: a key at 1.0 s lands just below frame 30 and the length
     // truncates to 29.
@@ -227,13 +227,13 @@ TEST(SplineOrLinear, keyAtOneSecondTruncatesToFrame29) {
     const float values[2] = {0.0f, 1.0f};
     EXPECT_LT(frames[1], 30.0f);
     EXPECT_NEAR(29.999995f, frames[1], 1e-5f);
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, values, frames, nullptr, 2);
     channel.setFirstFrameInScene(0.0f, 100.0f);
     EXPECT_EQ(29, channel.getLength());
 }
 
-TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd) {
+TEST(Channel, clockHoldsOrWrapsAtSceneEnd) {
     // 31 scene frames: the clock wraps at frame 30.
     struct Case {
         int end;
@@ -252,7 +252,7 @@ TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        SplineOrLinear channel;
+        Channel channel;
         fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
         channel.setEndBehavior(c.end);
         channel.setHoldAtSceneEnd(c.hold);
@@ -267,8 +267,8 @@ TEST(SplineOrLinear, clockHoldsOrWrapsAtSceneEnd) {
     }
 }
 
-TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero) {
-    SplineOrLinear channel;
+TEST(Channel, forceResetTimeRestartsAtSceneFrameZero) {
+    Channel channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(0.0f, 100.0f);
     channel.setSceneFrame(15.0f);
@@ -279,13 +279,13 @@ TEST(SplineOrLinear, forceResetTimeRestartsAtSceneFrameZero) {
     EXPECT_EQ(0.0f, channel.getValue());
 }
 
-TEST(SplineOrLinear, segmentSearchGivesSameValuesInAnyOrder) {
+TEST(Channel, segmentSearchGivesSameValuesInAnyOrder) {
     // The search resumes from the last segment; jumping back and forth must give the
     // values a fresh channel gives.
     const float values[5] = {0.0f, 4.0f, -3.0f, 8.0f, 1.0f};
     const float frames[5] = {0.0f, 7.0f, 9.0f, 20.0f, 31.0f};
     const float order[] = {25.0f, 3.0f, 17.0f, 0.0f, 30.5f, 8.0f, 9.0f, 7.0f, 31.0f, 12.0f};
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, values, frames, nullptr, 5);
     channel.setFirstFrameInScene(0.0f, 100.0f);
     for (float frame : order) {
@@ -295,7 +295,7 @@ TEST(SplineOrLinear, segmentSearchGivesSameValuesInAnyOrder) {
     }
 }
 
-TEST(SplineOrLinear, zeroLengthRangesStayFinite) {
+TEST(Channel, zeroLengthRangesStayFinite) {
     // Two keys at one frame, and a spline with a repeated middle frame: every
     // behaviour at frames before, on and after the keys gives a finite value.
     const float sameValues[2] = {1.0f, 3.0f};
@@ -314,14 +314,14 @@ TEST(SplineOrLinear, zeroLengthRangesStayFinite) {
     }
 }
 
-TEST(SplineOrLinear, badStepsKeepValueFinite) {
+TEST(Channel, badStepsKeepValueFinite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float steps[] = {nan, inf, -inf, 3e38f, 1e30f, -1e30f, -1e6f, 1e9f};
     for (int code = 0; code <= 6; code++) {
         for (float step : steps) {
             SCOPED_TRACE(testing::Message() << "code " << code << " step " << step);
-            SplineOrLinear channel;
+            Channel channel;
             fillChannel(channel, kPeakValues, kPeakFrames, nullptr, 3);
             channel.setPreBehavior(code);
             channel.setEndBehavior(code);
@@ -338,10 +338,10 @@ TEST(SplineOrLinear, badStepsKeepValueFinite) {
     }
 }
 
-TEST(SplineOrLinear, framesShorterThanValuesLimitKeys) {
+TEST(Channel, framesShorterThanValuesLimitKeys) {
     const float values[3] = {1.0f, 2.0f, 3.0f};
     const float frames[3] = {0.0f, 10.0f, 20.0f};
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, values, frames, nullptr, 3);
     FloatLinkedList shortFrames;
     shortFrames.addLast(0.0f);
@@ -354,10 +354,10 @@ TEST(SplineOrLinear, framesShorterThanValuesLimitKeys) {
     EXPECT_FLOAT_EQ(1.9f, channel.getValue()); // hold: time length - 1 = 9
 }
 
-TEST(SplineOrLinear, sceneWithoutLengthRestartsClock) {
+TEST(Channel, sceneWithoutLengthRestartsClock) {
     // numberOfSceneFrames 0: the wrap point is -1. Subtracting it would push the
     // clock one frame further every frame; the channel restarts instead.
-    SplineOrLinear channel;
+    Channel channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setEndBehavior(2);
     for (int i = 0; i < 5; i++) {
@@ -369,8 +369,8 @@ TEST(SplineOrLinear, sceneWithoutLengthRestartsClock) {
     EXPECT_EQ(0.0f, channel.getValue());
 }
 
-TEST(SplineOrLinear, nonFiniteSceneFrameIsIgnored) {
-    SplineOrLinear channel;
+TEST(Channel, nonFiniteSceneFrameIsIgnored) {
+    Channel channel;
     fillChannel(channel, kRampValues, kRampFrames, kRampFlags, 3);
     channel.setFirstFrameInScene(0.0f, 61.0f);
     channel.setSceneFrame(5.0f);
