@@ -29,7 +29,7 @@
 #include "engine/Scene3d.h"
 #include "render/BandRenderer.h"
 #include "render/Clipping3d.h"
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
 #include "scene/Motion.h"
@@ -213,8 +213,8 @@ void frameTransformAndClip(benchmark::State& state) {
     BenchScene& bench = benchScene();
     Clipping3d ownClipper;
     Clipping3d* clipper = &ownClipper;
-    TPolytri ownTriangle{};
-    TPolytri* triangle = &ownTriangle;
+    ScreenTriangle ownTriangle{};
+    ScreenTriangle* triangle = &ownTriangle;
     long long projected = 0;
     for (auto _ : state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);

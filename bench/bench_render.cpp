@@ -3,9 +3,9 @@
 // triangles for Scene/SmallTriangles.
 #include "render/Clipping3d.h"
 #include "render/SpanKernels.h"
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
+#include "render/BlendMapper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +28,12 @@ struct Frame {
         for (size_t i = 0; i < texture.size(); ++i)
             texture[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
     }
-    void clear() { TMapare::clearBuffers(pixels.data(), depth.data(), kWidth, kHeight, 0u, true, kFarDepth); }
+    void clear() { PerspectiveMapper::clearBuffers(pixels.data(), depth.data(), kWidth, kHeight, 0u, true, kFarDepth); }
 };
 
 // The whole screen as two triangles, u and v running over the texture once; depth leftDepth at the
 // left edge and rightDepth at the right edge.
-void setQuadHalf(TPolytri& t, int half, float leftDepth, float rightDepth) {
+void setQuadHalf(ScreenTriangle& t, int half, float leftDepth, float rightDepth) {
     const float w = (float)kWidth, h = (float)kHeight, s = (float)kTextureSize;
     if (half == 0) {
         t.x1 = 0;
@@ -73,7 +73,7 @@ void setQuadHalf(TPolytri& t, int half, float leftDepth, float rightDepth) {
 template <class Mapper> void fillScreen(benchmark::State& state, Mapper* mapper, float leftDepth, float rightDepth) {
     Frame frame;
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
-    TPolytri t{};
+    ScreenTriangle t{};
     t.setTexture(frame.texture.data(), kTextureSize, kTextureSize);
     for (auto _ : state) {
         state.PauseTiming();
@@ -94,16 +94,16 @@ template <class Mapper> void fillScreen(benchmark::State& state, Mapper* mapper,
 }
 
 void fillOpaqueFlat(benchmark::State& state) {
-    fillScreen(state, std::make_unique<TMapare>().get(), 10.0f, 10.0f);
+    fillScreen(state, std::make_unique<PerspectiveMapper>().get(), 10.0f, 10.0f);
 }
 void fillOpaqueReceding(benchmark::State& state) {
-    fillScreen(state, std::make_unique<TMapare>().get(), 2.0f, 30.0f);
+    fillScreen(state, std::make_unique<PerspectiveMapper>().get(), 2.0f, 30.0f);
 }
 void fillTransparentFlat(benchmark::State& state) {
-    fillScreen(state, std::make_unique<TTransparentMapare>().get(), 10.0f, 10.0f);
+    fillScreen(state, std::make_unique<BlendMapper>().get(), 10.0f, 10.0f);
 }
 void fillTransparentReceding(benchmark::State& state) {
-    fillScreen(state, std::make_unique<TTransparentMapare>().get(), 2.0f, 30.0f);
+    fillScreen(state, std::make_unique<BlendMapper>().get(), 2.0f, 30.0f);
 }
 
 // 10,000 right triangles with legs of 10 pixels (55 pixels each) at random places and depths 2 ... 30,
@@ -135,16 +135,16 @@ void sceneSmallTriangles(benchmark::State& state) {
         v3[i] = tv + 0.05f;
     }
     Frame frame;
-    auto ownMapper = std::make_unique<TMapare>();
-    TMapare* mapper = ownMapper.get();
+    auto ownMapper = std::make_unique<PerspectiveMapper>();
+    PerspectiveMapper* mapper = ownMapper.get();
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
     Clipping3d ownClip;
     Clipping3d* clip = &ownClip;
     clip->init(kWidth, kHeight, 0.0f, 1060.0f);
     const Clipping3d::Mesh mesh = {x.data(),  y.data(),  z.data(),  c1.data(), c2.data(), c3.data(),
                                    u1.data(), v1.data(), u2.data(), v2.data(), u3.data(), v3.data()};
-    TPolytri ownTriangle{};
-    TPolytri* triangle = &ownTriangle;
+    ScreenTriangle ownTriangle{};
+    ScreenTriangle* triangle = &ownTriangle;
     const float textureSize = (float)kTextureSize;
     long long drawnTriangles = 0;
     for (auto _ : state) {

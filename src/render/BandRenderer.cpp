@@ -239,8 +239,8 @@ void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
 }
 
 void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask) {
-    TMapare& solid = mappers[(std::size_t)share].opaque;
-    TTransparentMapare& blend = mappers[(std::size_t)share].blending;
+    PerspectiveMapper& solid = mappers[(std::size_t)share].opaque;
+    BlendMapper& blend = mappers[(std::size_t)share].blending;
     solid.bindTarget(f.pixels, f.depth, f.width, f.height);
     blend.bindTarget(f.pixels, f.depth, f.width, f.height);
     if (threadCount > 1) {
@@ -254,10 +254,10 @@ void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask)
 void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first, std::size_t end) {
     if (mask == 0)
         return;
-    TMapare& solid = mappers[(std::size_t)share].opaque;
-    TTransparentMapare& blend = mappers[(std::size_t)share].blending;
+    PerspectiveMapper& solid = mappers[(std::size_t)share].opaque;
+    BlendMapper& blend = mappers[(std::size_t)share].blending;
     const TriangleBatch& batch = *f.batch;
-    const TPolytri* triangles = batch.triangles.data();
+    const ScreenTriangle* triangles = batch.triangles.data();
     const unsigned char* blended = batch.blended.data();
     const int* rows = batch.rows.data();
     const long long period = (long long)f.bandRows * slotCount;
@@ -269,7 +269,7 @@ void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask,
         if (threadCount > 1 && yEnd - yFirst < period &&
             !TriangleWalk::anyBandInMask(mask, f.bandRows, slotCount, yFirst, yEnd))
             continue;
-        TPolytri t = triangles[i];
+        ScreenTriangle t = triangles[i];
         if (blended[i] != 0)
             blend.drawtpolyperspsubtri(&t);
         else

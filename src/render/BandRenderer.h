@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/TMapare.h"
-#include "render/TTransparentMapare.h"
+#include "render/PerspectiveMapper.h"
+#include "render/BlendMapper.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -81,8 +81,8 @@ private:
     // One mapper of each kind per share. The mappers' edge state is written for every triangle part, so each
     // share's pair starts on its own cache line: mappers side by side would share lines between threads.
     struct alignas(64) ShareMappers {
-        TMapare opaque;
-        TTransparentMapare blending;
+        PerspectiveMapper opaque;
+        BlendMapper blending;
     };
     std::vector<ShareMappers> mappers;
     std::vector<std::thread> workers;

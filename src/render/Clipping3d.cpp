@@ -1,6 +1,6 @@
 #include "render/Clipping3d.h"
 
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 
 #include <cmath>
 
@@ -64,7 +64,7 @@ inline void Clipping3d::setPlane(int plane) {
 }
 
 inline void Clipping3d::planeDistances(int slot) {
-    const TMapareData& s = slots[slot];
+    const ClipTriangle& s = slots[slot];
     const float a = planeA, b = planeB, c = planeC;
     const float d0 = a * s.x[0] + b * s.y[0] + c * s.z[0];
     const float d1 = a * s.x[1] + b * s.y[1] + c * s.z[1];
@@ -89,7 +89,7 @@ int Clipping3d::classify(int /*slot*/, const bool* outside, bool singleIsOutside
     return single;
 }
 
-void Clipping3d::clearSetClipped(TMapareData* list) {
+void Clipping3d::clearSetClipped(ClipTriangle* list) {
     for (int s = 0; s < liveSlots; ++s)
         list[s].clipped = 0;
 }
@@ -116,7 +116,7 @@ bool Clipping3d::removePolygonXY(int slot) {
 // All corner distances are exact float expressions of the same inputs the clip passes would use,
 // so a triangle found inside here would pass every clip unchanged.
 bool Clipping3d::isWhollyInside(int slot) {
-    const TMapareData& s = slots[slot];
+    const ClipTriangle& s = slots[slot];
     for (int k = 0; k < 3; ++k)
         if (s.z[k] < nearZ || s.z[k] > farZ)
             return false;
@@ -131,13 +131,13 @@ bool Clipping3d::isWhollyInside(int slot) {
 }
 
 // A corner carries six channels; both clip paths move and copy corners through these two helpers.
-void Clipping3d::interpolateCorner(TMapareData& s, int moved, int toward, float t) {
+void Clipping3d::interpolateCorner(ClipTriangle& s, int moved, int toward, float t) {
     float* channels[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
     for (float* c : channels)
         c[moved] = c[moved] + (c[toward] - c[moved]) * t;
 }
 
-void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner) {
+void Clipping3d::copyCorner(ClipTriangle& d, int destinationCorner, const ClipTriangle& s, int sourceCorner) {
     float* to[6] = {d.x, d.y, d.z, d.u, d.v, d.extra};
     const float* from[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
     for (int c = 0; c < 6; ++c)
@@ -145,14 +145,14 @@ void Clipping3d::copyCorner(TMapareData& d, int destinationCorner, const TMapare
 }
 
 // The depth clip puts the moved corner exactly on the plane rather than trusting the interpolated depth.
-void Clipping3d::calcClipZ(TMapareData* list, float zc, int slot, int moved, int toward, float t) {
+void Clipping3d::calcClipZ(ClipTriangle* list, float zc, int slot, int moved, int toward, float t) {
     interpolateCorner(list[slot], moved, toward, t);
     list[slot].z[moved] = zc;
 }
 
 // Mended: with 16 slots a split could run out of slots and lose part of the triangle. SlotCapacity is a
 // proven bound (see Clipping3d.h), so the -1 below is never reached through clipPolygonAgainst6Planes.
-int Clipping3d::newPolygonClipZ(TMapareData* list, int slot) {
+int Clipping3d::newPolygonClipZ(ClipTriangle* list, int slot) {
     for (int s = 0; s < slotCount; ++s) {
         if (list[s].used == 0) {
             list[s].used = 1;
@@ -170,8 +170,8 @@ int Clipping3d::newPolygonClipXY(int slot) {
     return newPolygonClipZ(slots, slot);
 }
 
-void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode) {
-    TMapareData& s = list[slot];
+void Clipping3d::clipZ(ClipTriangle* list, float zc, int slot, int mode) {
+    ClipTriangle& s = list[slot];
     bool outside[3];
     for (int k = 0; k < 3; ++k)
         outside[k] = mode == 0 ? s.z[k] < zc : s.z[k] > zc;
@@ -194,7 +194,7 @@ void Clipping3d::clipZ(TMapareData* list, float zc, int slot, int mode) {
         calcClipZ(list, zc, slot, out, in1, (zc - s.z[out]) / (s.z[in1] - s.z[out]));
         if (added < 0)
             return; // no slot left: keep the clipped current triangle, drop the other part
-        TMapareData& n = list[added];
+        ClipTriangle& n = list[added];
         calcClipZ(list, zc, added, out, in2, (zc - n.z[out]) / (n.z[in2] - n.z[out]));
         copyCorner(n, in1, s, out);
     }
@@ -240,7 +240,7 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon) {
         mesh.texU2 == nullptr || mesh.texV2 == nullptr || mesh.texU3 == nullptr || mesh.texV3 == nullptr)
         return; // no mesh given: nothing to clip
 
-    TMapareData& first = slots[0];
+    ClipTriangle& first = slots[0];
     first.used = 1;
     const int corners[3] = {mesh.corner1[polygon], mesh.corner2[polygon], mesh.corner3[polygon]};
     for (int k = 0; k < 3; ++k) {
@@ -291,7 +291,7 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon) {
 
 // Compared in float: trunc(c + 0.5) lies in 0 ... size exactly when -1 < c + 0.5 < size + 1. NaN and
 // infinities (a corner at z = 0) fail the comparison; no float is converted to int here.
-bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/) {
+bool Clipping3d::removePolygon2d(ScreenTriangle* t, int /*polygon*/) {
     const float xs[3] = {t->x1, t->x2, t->x3}, ys[3] = {t->y1, t->y2, t->y3};
     for (int k = 0; k < 3; ++k) {
         float rx = xs[k] + 0.5f, ry = ys[k] + 0.5f;
@@ -303,10 +303,10 @@ bool Clipping3d::removePolygon2d(TPolytri* t, int /*polygon*/) {
     return false;
 }
 
-bool Clipping3d::getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon) {
+bool Clipping3d::getClippedData(ScreenTriangle* out, float textureWidth, float textureHeight, int slot, int polygon) {
     if (slot < 0 || slot >= slotCount || slots[slot].used != 1)
         return false;
-    const TMapareData& s = slots[slot];
+    const ClipTriangle& s = slots[slot];
     out->x1 = s.x[0] * screenWidth * (1.0f / s.z[0]) + halfWidth;
     out->y1 = s.y[0] * screenHeight * (1.0f / s.z[0]) + halfHeight;
     out->x2 = s.x[1] * screenWidth * (1.0f / s.z[1]) + halfWidth;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "render/TMapareData.h"
+#include "render/ClipTriangle.h"
 
-class TPolytri;
+class ScreenTriangle;
 
 // Clipping3d: clips one camera-space mesh triangle against the view volume (near and far depth, four side
 // planes through the eye at |x/z| = 0.5 and |y/z| = 0.5), splitting it where a plane cuts it, and projects
@@ -44,22 +44,22 @@ public:
                                    int polygon); // clips polygon `polygon` of mesh into slots 0 ... usedCount - 1
     // Projects slot `slot` into out (texture coordinates times textureWidth, textureHeight). False, with the depth and
     // texture fields of out unwritten, when the slot is unused or the triangle is not wholly on the screen.
-    bool getClippedData(TPolytri* out, float textureWidth, float textureHeight, int slot, int polygon);
+    bool getClippedData(ScreenTriangle* out, float textureWidth, float textureHeight, int slot, int polygon);
 
     // Helpers of the clip; slot arguments are indices into `slots`.
-    void clearSetClipped(TMapareData* slots); // clipped = 0 on every slot
-    void removePolygon(int slot);             // marks the slot unused
-    bool removePolygonXY(int slot);           // true (and slot removed) when wholly outside one side plane by > 0.1
-    bool removePolygon2d(TPolytri* triangle, int polygon); // true when a corner rounds outside 0 ... screen size
-    void clipZ(TMapareData* slots, float zc, int slot,
+    void clearSetClipped(ClipTriangle* slots); // clipped = 0 on every slot
+    void removePolygon(int slot);              // marks the slot unused
+    bool removePolygonXY(int slot);            // true (and slot removed) when wholly outside one side plane by > 0.1
+    bool removePolygon2d(ScreenTriangle* triangle, int polygon); // true when a corner rounds outside 0 ... screen size
+    void clipZ(ClipTriangle* slots, float zc, int slot,
                int mode); // depth clip; mode 0 near (z < zc out), 1 far (z > zc out)
-    void calcClipZ(TMapareData* slots, float zc, int slot, int moved, int toward,
-                   float t);                                                       // moves a corner to depth zc
-    static void interpolateCorner(TMapareData& s, int moved, int toward, float t); // all six channels, by t
-    static void copyCorner(TMapareData& d, int destinationCorner, const TMapareData& s, int sourceCorner);
-    int newPolygonClipZ(TMapareData* slots, int slot); // first unused slot, a copy of `slot`; -1 when none is left
-    void clipXY(int slot);                             // clips against the side plane in planeA ... planeD
-    int newPolygonClipXY(int slot);                    // as newPolygonClipZ
+    void calcClipZ(ClipTriangle* slots, float zc, int slot, int moved, int toward,
+                   float t);                                                        // moves a corner to depth zc
+    static void interpolateCorner(ClipTriangle& s, int moved, int toward, float t); // all six channels, by t
+    static void copyCorner(ClipTriangle& d, int destinationCorner, const ClipTriangle& s, int sourceCorner);
+    int newPolygonClipZ(ClipTriangle* slots, int slot); // first unused slot, a copy of `slot`; -1 when none is left
+    void clipXY(int slot);                              // clips against the side plane in planeA ... planeD
+    int newPolygonClipXY(int slot);                     // as newPolygonClipZ
 
     float sinW, cosW;                     // horizontal side-plane angle
     float sinH, cosH;                     // vertical side-plane angle
@@ -67,7 +67,7 @@ public:
     float screenWidth, screenHeight;      // screen size of the projection, pixels
     float halfWidth, halfHeight;          // screen size x 0.5
     int slotCount;                        // number of clip slots (SlotCapacity)
-    TMapareData slots[SlotCapacity];      // clip slots; those in use always form a prefix
+    ClipTriangle slots[SlotCapacity];     // clip slots; those in use always form a prefix
     int order[4];                         // corner classification of the current slot and plane
     float distances[3];                   // signed side-plane distances of the current slot's corners
     float nearZ, farZ;                    // clip depths

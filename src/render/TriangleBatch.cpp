@@ -25,7 +25,7 @@ void TriangleBatch::begin(int width, int height, float nearZ, float farZ) {
 
 // While a renderer fills the frame, its threads read the published triangles: before the storage moves,
 // they are let finish them; every 256 triangles more are published.
-void TriangleBatch::add(const TPolytri& t, bool transparent) {
+void TriangleBatch::add(const ScreenTriangle& t, bool transparent) {
     if (stream != nullptr && (triangles.size() == triangles.capacity() || blended.size() == blended.capacity() ||
                               rows.size() + 2 > rows.capacity()))
         stream->drain(triangles.size());
@@ -50,7 +50,7 @@ void TriangleBatch::add(const TPolytri& t, bool transparent) {
 }
 
 // The same float operations as the mapper's setup: corners shifted by +0.5, then truncated.
-void TriangleBatch::rowsOf(const TPolytri& t, int* yFirst, int* yEnd) {
+void TriangleBatch::rowsOf(const ScreenTriangle& t, int* yFirst, int* yEnd) {
     const float y1 = t.y1 + 0.5f, y2 = t.y2 + 0.5f, y3 = t.y3 + 0.5f;
     *yFirst = *yEnd = 0;
     if (!TriangleWalk::fitsInt(y1) || !TriangleWalk::fitsInt(y2) || !TriangleWalk::fitsInt(y3))

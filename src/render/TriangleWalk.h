@@ -1,12 +1,12 @@
 #pragma once
 
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 
 #include <cmath>
 #include <cstddef>
 
-// TriangleWalk: the triangle setup and the row walk shared by the two texture mappers (TMapare,
-// TTransparentMapare). Both mappers carry the same edge-state fields; only the pixel write differs, so the
+// TriangleWalk: the triangle setup and the row walk shared by the two texture mappers (PerspectiveMapper,
+// BlendMapper). Both mappers carry the same edge-state fields; only the pixel write differs, so the
 // mapper hands its span routine to fillRows.
 //
 // The rules that fix the picture: corners are shifted by +0.5, so a pixel in column c and row y takes its
@@ -19,7 +19,7 @@ public:
 
     // Sets up the triangle and fills its two parts through m->drawtpolyperspsubtriseg.
     // skipThin: the transparent mapper's extra exit for triangles within one pixel row or one pixel column.
-    template <class Mapper> static void draw(Mapper* m, const TPolytri* t, bool skipThin);
+    template <class Mapper> static void draw(Mapper* m, const ScreenTriangle* t, bool skipThin);
 
     // Row walk of drawtpolyperspsubtriseg: for rows yStart ... yEnd - 1 calls
     // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
@@ -91,7 +91,7 @@ template <class Mapper> void TriangleWalk::advanceEdges(Mapper* m, float rows) {
     m->vzLeft += m->dVzLeft * rows;
 }
 
-template <class Mapper> void TriangleWalk::draw(Mapper* m, const TPolytri* t, bool skipThin) {
+template <class Mapper> void TriangleWalk::draw(Mapper* m, const ScreenTriangle* t, bool skipThin) {
     m->texture = t->texture;
     m->textureTexels = t->texture != nullptr ? t->textureTexels : 0u;
     m->textureWidth = t->textureWidth;

@@ -15,7 +15,7 @@
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/Clipping3d.h"
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 #include "render/TriangleBatch.h"
 #include "scene/CollisionObject.h"
 #include "scene/SceneNode.h"
@@ -88,7 +88,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
         return;
 
     Clipping3d* clipper = &batch.clipper;
-    TPolytri* triangle = &batch.triangle;
+    ScreenTriangle* triangle = &batch.triangle;
     const float nearZ = clipper->nearZ;
     const float farZ = clipper->farZ < kClearDepth ? clipper->farZ : kClearDepth;
 

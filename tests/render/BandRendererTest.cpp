@@ -1,7 +1,7 @@
 #include "render/BandRenderer.h"
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
+#include "render/BlendMapper.h"
 #include "render/TriangleBatch.h"
 
 #include "RenderTarget.h"
@@ -25,7 +25,7 @@ void randomBatch(TriangleBatch& batch, const std::vector<unsigned int>& texture,
     std::uniform_real_distribution<float> z(1.0f, 39.0f), uv(0.0f, 31.9f), reach(-60.0f, 60.0f);
     batch.begin(width, height, 0.0f, 1060.0f);
     for (int i = 0; i < count; i++) {
-        TPolytri t{};
+        ScreenTriangle t{};
         t.x1 = x(random);
         t.y1 = y(random);
         const float spread = i % 4 == 0 ? 4.0f : 1.0f; // some large, most small
@@ -65,12 +65,12 @@ TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture) {
         randomBatch(batch, texture, 600, 7, width, height);
 
         RenderTarget reference(width, height, 0x00102030u);
-        TMapare opaque{};
-        TTransparentMapare blending{};
+        PerspectiveMapper opaque{};
+        BlendMapper blending{};
         opaque.bindTarget(reference.pixels(), reference.depth(), width, height);
         blending.bindTarget(reference.pixels(), reference.depth(), width, height);
         for (size_t i = 0; i < batch.triangles.size(); i++) {
-            TPolytri t = batch.triangles[i];
+            ScreenTriangle t = batch.triangles[i];
             if (batch.blended[i])
                 blending.drawtpolyperspsubtri(&t);
             else

@@ -1,6 +1,6 @@
 #include "render/Clipping3d.h"
-#include "render/TMapareData.h"
-#include "render/TPolytri.h"
+#include "render/ClipTriangle.h"
+#include "render/ScreenTriangle.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +89,10 @@ double clippedArea(const Corner& a, const Corner& b, const Corner& c, double nea
 double slotsArea(Clipping3d& clip) {
     double area = 0.0;
     for (int s = 0; s < clip.usedCount; ++s) {
-        TPolytri projected{};
+        ScreenTriangle projected{};
         if (!clip.getClippedData(&projected, 1.0f, 1.0f, s, 0))
             continue;
-        const TMapareData& d = clip.slots[s];
+        const ClipTriangle& d = clip.slots[s];
         area += polygonArea({{d.x[0], d.y[0], d.z[0]}, {d.x[1], d.y[1], d.z[1]}, {d.x[2], d.y[2], d.z[2]}});
     }
     return area;
@@ -126,7 +126,7 @@ TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt) {
     const Clipping3d& clip = *mesh.clip;
     ASSERT_EQ(1, clip.usedCount);
     expectSlotPrefix(clip);
-    const TMapareData& s = clip.slots[0];
+    const ClipTriangle& s = clip.slots[0];
     const Corner* k[3] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(k[i]->x, s.x[i]);
@@ -137,7 +137,7 @@ TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt) {
         EXPECT_EQ(0.0f, s.extra[i]);
     }
     // x * 640 / z + 320, y * 480 / z + 240; texture coordinates times the texture size.
-    TPolytri t{};
+    ScreenTriangle t{};
     ASSERT_TRUE(mesh.clip->getClippedData(&t, 256.0f, 128.0f, 0, 0));
     EXPECT_FLOAT_EQ(480.0f, t.x1);
     EXPECT_FLOAT_EQ(300.0f, t.y1);
@@ -171,7 +171,7 @@ TEST(Clipping3d, splitsAtTheFarPlaneCoveringExactlyTheFrontPart) {
     int onPlane = 0;
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 3; ++k) {
-            const TMapareData& d = clip.slots[s];
+            const ClipTriangle& d = clip.slots[s];
             EXPECT_LE(d.z[k], 1060.0f);
             onPlane += d.z[k] == 1060.0f;
             EXPECT_NEAR(d.x[k] / 20.0 + 0.5, d.u[k], 1e-5);
@@ -194,7 +194,7 @@ TEST(Clipping3d, slidesTwoCornersOntoTheLeftPlane) {
     mesh.run(a, b, c);
     Clipping3d& clip = *mesh.clip;
     ASSERT_EQ(1, clip.usedCount);
-    const TMapareData& s = clip.slots[0];
+    const ClipTriangle& s = clip.slots[0];
     EXPECT_NEAR(-0.5, s.x[0] / s.z[0], 1e-5);
     EXPECT_NEAR(-0.5, s.x[1] / s.z[1], 1e-5);
     EXPECT_EQ(0.0f, s.x[2]);
@@ -227,7 +227,7 @@ TEST(Clipping3d, rejectsOnlyBeyondTheMargin) {
         SCOPED_TRACE(c.why);
         OneTriangle mesh;
         mesh.run(c.a, c.b, c.c);
-        TPolytri t{};
+        ScreenTriangle t{};
         EXPECT_EQ(c.rejected ? 0 : 1, mesh.clip->slots[0].used);
         EXPECT_EQ(c.rejected ? 0 : 1, mesh.clip->usedCount);
         EXPECT_FALSE(mesh.clip->getClippedData(&t, 1, 1, 0, 0));
@@ -260,7 +260,7 @@ TEST(Clipping3d, screenTestIncludesBothEnds) {
     clip.init(640, 480, 0.0f, 1060.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        TPolytri t{};
+        ScreenTriangle t{};
         t.x1 = 10;
         t.y1 = 10;
         t.x2 = 20;
@@ -279,7 +279,7 @@ TEST(Clipping3d, countsTheSlotsAddedByTheLastPass) {
     ASSERT_EQ(2, mesh.clip->usedCount);
     expectSlotPrefix(*mesh.clip);
     EXPECT_NEAR(clippedArea(a, b, c, 0.0, 1060.0), slotsArea(*mesh.clip), 1e-2);
-    TPolytri t{};
+    ScreenTriangle t{};
     EXPECT_TRUE(mesh.clip->getClippedData(&t, 1, 1, 0, 0));
     EXPECT_TRUE(mesh.clip->getClippedData(&t, 1, 1, 1, 0));
 }
@@ -302,7 +302,7 @@ TEST(Clipping3d, neverRunsOutOfSlots) {
     mesh.run({1, 0.5f, 4, 0, 0}, {-1, 0, 4, 1, 0}, {0, -1, 8, 0, 1});
     EXPECT_EQ(1, mesh.clip->usedCount);
     expectSlotPrefix(*mesh.clip);
-    TPolytri t{};
+    ScreenTriangle t{};
     for (int s = 1; s < Clipping3d::SlotCapacity; ++s)
         EXPECT_FALSE(mesh.clip->getClippedData(&t, 1, 1, s, 0)) << "slot " << s;
 }
@@ -338,9 +338,9 @@ TEST(Clipping3d, dropsPiecesTouchingTheEye) {
     ASSERT_GE(clip.usedCount, 1);
     int touching = 0, passed = 0;
     for (int s = 0; s < clip.usedCount; ++s) {
-        const TMapareData& d = clip.slots[s];
+        const ClipTriangle& d = clip.slots[s];
         bool atEye = d.z[0] == 0.0f || d.z[1] == 0.0f || d.z[2] == 0.0f;
-        TPolytri t{};
+        ScreenTriangle t{};
         bool ok = mesh.clip->getClippedData(&t, 1, 1, s, 0);
         touching += atEye;
         if (atEye) {
@@ -355,8 +355,8 @@ TEST(Clipping3d, dropsPiecesTouchingTheEye) {
     EXPECT_GT(passed, 10);
 }
 
-TEST(TMapareData, copyTakesTheChannelsButNotTheFlags) {
-    TMapareData source, destination;
+TEST(ClipTriangle, copyTakesTheChannelsButNotTheFlags) {
+    ClipTriangle source, destination;
     for (int k = 0; k < 3; ++k) {
         source.x[k] = 1.0f + k;
         source.y[k] = 2.0f + k;
@@ -377,7 +377,7 @@ TEST(TMapareData, copyTakesTheChannelsButNotTheFlags) {
     }
     EXPECT_EQ(0, destination.used);
     EXPECT_EQ(0, destination.clipped);
-    TMapareData fresh;
+    ClipTriangle fresh;
     EXPECT_EQ(0.0f, fresh.v[2]);
     EXPECT_EQ(0, fresh.used);
 }

@@ -1,6 +1,6 @@
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
+#include "render/BlendMapper.h"
 
 #include "RenderTarget.h"
 
@@ -16,10 +16,10 @@
 namespace {
 
 template <class Mapper> struct WhiteOverBlack;
-template <> struct WhiteOverBlack<TMapare> {
+template <> struct WhiteOverBlack<PerspectiveMapper> {
     static constexpr unsigned int value = 0x00FFFFFFu; // the texel itself
 };
-template <> struct WhiteOverBlack<TTransparentMapare> {
+template <> struct WhiteOverBlack<BlendMapper> {
     static constexpr unsigned int value = 0x00777777u; // 0 + 119 per channel, see blendsEachChannelByTheFixedWeight
 };
 
@@ -31,14 +31,14 @@ protected:
                      const unsigned int* texels, int textureWidth, int textureHeight) {
         Mapper mapper{};
         target.bind(&mapper);
-        TPolytri t{};
+        ScreenTriangle t{};
         setTriangle(t, a, b, c);
         t.setTexture(texels, textureWidth, textureHeight);
         mapper.drawtpolyperspsubtri(&t);
     }
 };
 
-using Mappers = testing::Types<TMapare, TTransparentMapare>;
+using Mappers = testing::Types<PerspectiveMapper, BlendMapper>;
 TYPED_TEST_SUITE(EveryMapper, Mappers);
 
 } // namespace
@@ -117,7 +117,7 @@ TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels) {
     RenderTarget target(16, 16);
     TypeParam mapper{};
     target.bind(&mapper);
-    TPolytri t{};
+    ScreenTriangle t{};
     setTriangle(t, a, b, d);
     t.texture = &texel;
     mapper.drawtpolyperspsubtri(&t);
@@ -167,7 +167,7 @@ TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic) {
     RenderTarget target(32, 32);
     TypeParam mapper{};
     target.bind(&mapper);
-    TPolytri t{};
+    ScreenTriangle t{};
     const float a[5] = {2, 2, 1, 0, 2.5f}, b[5] = {18, 2, 1, 16, 2.5f}, d[5] = {2, 18, 1, 0, 2.5f};
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);

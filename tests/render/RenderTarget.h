@@ -1,8 +1,8 @@
 #pragma once
 
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
-#include "render/TTransparentMapare.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
+#include "render/BlendMapper.h"
 
 #include <cstddef>
 #include <vector>
@@ -23,7 +23,7 @@ struct RenderTarget {
     RenderTarget(int w, int h, unsigned int background = 0u)
         : width(w), height(h), pixelStore((size_t)w * (h + 2) + 2 * kGuard, kPixelGuard),
           depthStore((size_t)w * (h + 2) + 2 * kGuard, kDepthGuard) {
-        TMapare::clearBuffers(pixels(), depth(), w, h, background, true, 40.0f);
+        PerspectiveMapper::clearBuffers(pixels(), depth(), w, h, background, true, 40.0f);
     }
 
     unsigned int* pixels() { return pixelStore.data() + kGuard; }
@@ -56,7 +56,7 @@ struct RenderTarget {
 };
 
 // Fills a triangle record: corners (x, y, z, u, v).
-inline void setTriangle(TPolytri& t, const float a[5], const float b[5], const float c[5]) {
+inline void setTriangle(ScreenTriangle& t, const float a[5], const float b[5], const float c[5]) {
     t.x1 = a[0];
     t.y1 = a[1];
     t.z1 = a[2];

@@ -1,18 +1,18 @@
-#include "render/TTransparentMapare.h"
+#include "render/BlendMapper.h"
 
 #include "render/TriangleWalk.h"
 #include "render/SpanKernels.h"
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 
-void TTransparentMapare::drawtpolyperspsubtri(TPolytri* t) {
+void BlendMapper::drawtpolyperspsubtri(ScreenTriangle* t) {
     TriangleWalk::draw(this, t, true);
 }
 
-unsigned int TTransparentMapare::blend(unsigned int texel, unsigned int pixel) {
+unsigned int BlendMapper::blend(unsigned int texel, unsigned int pixel) {
     return SpanKernels::blend(texel, pixel);
 }
 
-int TTransparentMapare::drawtpolyperspsubtriseg(int yStart, int yEnd) {
+int BlendMapper::drawtpolyperspsubtriseg(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;

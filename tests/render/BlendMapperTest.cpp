@@ -1,6 +1,6 @@
-#include "render/TTransparentMapare.h"
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
+#include "render/BlendMapper.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
 
 #include "RenderTarget.h"
 
@@ -13,9 +13,9 @@ namespace {
 
 void drawBlended(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
                  int textureWidth, int textureHeight) {
-    TTransparentMapare mapper{};
+    BlendMapper mapper{};
     target.bind(&mapper);
-    TPolytri t{};
+    ScreenTriangle t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
     mapper.drawtpolyperspsubtri(&t);
@@ -24,7 +24,7 @@ void drawBlended(RenderTarget& target, const float a[5], const float b[5], const
 } // namespace
 
 // Per channel d + floor(((t - d) * 30583 + 32768) / 65536), worked out by hand.
-TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight) {
+TEST(BlendMapper, blendsEachChannelByTheFixedWeight) {
     struct Case {
         unsigned int texel, pixel, expected;
         const char* why;
@@ -43,11 +43,11 @@ TEST(TTransparentMapare, blendsEachChannelByTheFixedWeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.expected, TTransparentMapare::blend(c.texel, c.pixel));
+        EXPECT_EQ(c.expected, BlendMapper::blend(c.texel, c.pixel));
     }
 }
 
-TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth) {
+TEST(BlendMapper, blendsTheTriangleOverThePictureAndWritesDepth) {
     RenderTarget target(32, 32, 0x00FFFFFFu);
     const unsigned int texel = 0xFF000000u; // black with a top byte
     const float a[5] = {10, 10, 7, 0, 0}, b[5] = {20, 10, 7, 0, 0}, c[5] = {10, 20, 7, 0, 0};
@@ -72,7 +72,7 @@ TEST(TTransparentMapare, blendsTheTriangleOverThePictureAndWritesDepth) {
 
 // Without the mask this mapper had no bound on the index at all: coordinates outside the texture read
 // anywhere. The 4 x 4 texture sits in front of a poisoned region; no poison may show.
-TEST(TTransparentMapare, neverReadsPastTheTexture) {
+TEST(BlendMapper, neverReadsPastTheTexture) {
     const unsigned int poison = 0x00BADBADu;
     std::vector<unsigned int> store(4096, poison);
     for (unsigned int i = 0; i < 16; ++i)

@@ -1,8 +1,8 @@
 #pragma once
 
-// TPolytri: one screen-space triangle handed from the clipper to a texture mapper.
+// ScreenTriangle: one screen-space triangle handed from the clipper to a texture mapper.
 // One record serves the whole program; every triangle is written into it in turn.
-class TPolytri {
+class ScreenTriangle {
 public:
     void setTexture(const unsigned int* texels, int width,
                     int height); // texture, row width and texel count; no texels when null or a size <= 0

@@ -1,12 +1,12 @@
-#include "render/TMapareData.h"
+#include "render/ClipTriangle.h"
 
-TMapareData::TMapareData()
+ClipTriangle::ClipTriangle()
     : x{0.0f, 0.0f, 0.0f}, y{0.0f, 0.0f, 0.0f}, z{0.0f, 0.0f, 0.0f}, u{0.0f, 0.0f, 0.0f}, v{0.0f, 0.0f, 0.0f},
       extra{0.0f, 0.0f, 0.0f}, used(0), clipped(0) {}
 
-TMapareData::~TMapareData() {}
+ClipTriangle::~ClipTriangle() {}
 
-void TMapareData::copy(const TMapareData* source) {
+void ClipTriangle::copy(const ClipTriangle* source) {
     for (int k = 0; k < 3; ++k) {
         x[k] = source->x[k];
         y[k] = source->y[k];

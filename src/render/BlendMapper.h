@@ -2,14 +2,15 @@
 
 #include "render/MapperTarget.h"
 
-class TPolytri;
+class ScreenTriangle;
 
-// TTransparentMapare: the perspective mapper with a fixed blend, about 47 % texel over 53 % of the pixel
+// BlendMapper: the perspective mapper with a fixed blend, about 47 % texel over 53 % of the pixel
 // already drawn (30583 / 65536 per 8-bit channel), and a depth write like the opaque mapper.
-class TTransparentMapare : public MapperTarget {
+class BlendMapper : public MapperTarget {
 public:
     void drawtpolyperspsubtri(
-        TPolytri* t); // blends t (its texture as in TMapare); nothing when it fits in one row or one column
+        ScreenTriangle*
+            t); // blends t (its texture as in PerspectiveMapper); nothing when it fits in one row or one column
     int
     drawtpolyperspsubtriseg(int yStart,
                             int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd

@@ -1,6 +1,6 @@
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 
-void TPolytri::setTexture(const unsigned int* texels, int width, int height) {
+void ScreenTriangle::setTexture(const unsigned int* texels, int width, int height) {
     texture = texels;
     bool hasTexels = texels != nullptr && width > 0 && height > 0;
     textureTexels = hasTexels ? (unsigned int)width * (unsigned int)height : 0u;

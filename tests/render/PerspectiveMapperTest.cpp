@@ -1,5 +1,5 @@
-#include "render/TMapare.h"
-#include "render/TPolytri.h"
+#include "render/PerspectiveMapper.h"
+#include "render/ScreenTriangle.h"
 
 #include "RenderTarget.h"
 
@@ -22,9 +22,9 @@ std::vector<unsigned int> codedTexture(int w, int h) {
 
 void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
                 int textureWidth, int textureHeight) {
-    TMapare mapper{};
+    PerspectiveMapper mapper{};
     target.bind(&mapper);
-    TPolytri t{};
+    ScreenTriangle t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
     mapper.drawtpolyperspsubtri(&t);
@@ -33,7 +33,7 @@ void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const 
 } // namespace
 
 // Row y (from the bottom) of the triangle (10,10),(20,10),(10,20) has columns 10 ... 19 - (y - 10).
-TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly) {
+TEST(PerspectiveMapper, drawsTheFiftyFivePixelTriangleExactly) {
     RenderTarget target(32, 32);
     std::vector<unsigned int> texels(16 * 16, 0x00123456u);
     const float a[5] = {10, 10, 10, 0, 0}, b[5] = {20, 10, 10, 0, 0}, c[5] = {10, 20, 10, 0, 0};
@@ -56,7 +56,7 @@ TEST(TMapare, drawsTheFiftyFivePixelTriangleExactly) {
 
 // Constant depth: u = x - 10, v = y - 10, sampled at the pixel centre (column c at x = c + 0.5).
 // Legs of 16 make every value a multiple of 1/2, so the expected texels are exact.
-TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth) {
+TEST(PerspectiveMapper, takesTheTexelAtThePixelCentreAtConstantDepth) {
     RenderTarget target(40, 40);
     std::vector<unsigned int> texels = codedTexture(16, 16);
     const float a[5] = {10, 10, 1, 0, 0}, b[5] = {26, 10, 1, 16, 0}, c[5] = {10, 26, 1, 0, 16};
@@ -75,7 +75,7 @@ TEST(TMapare, takesTheTexelAtThePixelCentreAtConstantDepth) {
 
 // Varying depth: u/z, v/z and 1/z are linear in screen space; the texel is their quotient, worked out here in
 // double precision from the corners. Pixels whose exact u or v lies within 1e-3 of a texel border are skipped.
-TEST(TMapare, foreshortensTheTextureOnARecedingPlane) {
+TEST(PerspectiveMapper, foreshortensTheTextureOnARecedingPlane) {
     RenderTarget target(64, 64);
     std::vector<unsigned int> texels = codedTexture(32, 32);
     const float a[5] = {10, 10, 2, 0, 0}, b[5] = {50, 10, 8, 32, 0}, c[5] = {10, 50, 2, 0, 32};
@@ -110,7 +110,7 @@ struct DepthCase {
     const char* why;
 };
 
-TEST(TMapare, drawsOnlyWhereStrictlyNearer) {
+TEST(PerspectiveMapper, drawsOnlyWhereStrictlyNearer) {
     static const DepthCase cases[] = {
         {39.9f, 0.0f, 0x11u, "just in front of the cleared depth 40.0 is drawn"},
         {40.0f, 0.0f, 0x00u, "at the cleared depth 40.0 nothing is drawn"},
@@ -134,7 +134,7 @@ TEST(TMapare, drawsOnlyWhereStrictlyNearer) {
 }
 
 // Screen y grows upwards: row 0 is the last row of the picture in the buffer.
-TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer) {
+TEST(PerspectiveMapper, putsScreenRowZeroAtTheBottomOfTheBuffer) {
     RenderTarget target(16, 16);
     const unsigned int texel = 0x00ABCDEFu;
     const float a[5] = {0, 0, 1, 0, 0}, b[5] = {8, 0, 1, 0, 0}, c[5] = {0, 8, 1, 0, 0};
@@ -147,24 +147,24 @@ TEST(TMapare, putsScreenRowZeroAtTheBottomOfTheBuffer) {
     EXPECT_EQ(0u, target.pixelAtBufferRow(0, 0));
 }
 
-TEST(TMapare, swapFloatExchangesValues) {
-    TMapare mapper{};
+TEST(PerspectiveMapper, swapFloatExchangesValues) {
+    PerspectiveMapper mapper{};
     float a = 1.5f, b = -2.0f;
     mapper.swapFloat(&a, &b);
     EXPECT_EQ(-2.0f, a);
     EXPECT_EQ(1.5f, b);
 }
 
-TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows) {
+TEST(PerspectiveMapper, clearBuffersAlsoClearsTheTwoSpareRows) {
     const int w = 8, h = 4;
     std::vector<unsigned int> pixels((size_t)w * (h + 2), 0xFFu);
     std::vector<float> depth((size_t)w * (h + 2), -1.0f);
-    TMapare::clearBuffers(pixels.data(), depth.data(), w, h, 0x00102030u, true, 40.0f);
+    PerspectiveMapper::clearBuffers(pixels.data(), depth.data(), w, h, 0x00102030u, true, 40.0f);
     for (size_t i = 0; i < depth.size(); ++i) {
         EXPECT_EQ(40.0f, depth[i]) << i;
         EXPECT_EQ(0x00102030u, pixels[i]) << i;
     }
-    TMapare::clearBuffers(pixels.data(), depth.data(), w, h, 0u, false, 20.0f);
+    PerspectiveMapper::clearBuffers(pixels.data(), depth.data(), w, h, 0u, false, 20.0f);
     EXPECT_EQ(20.0f, depth.back());
     EXPECT_EQ(0x00102030u, pixels.back()); // pixels kept when no background is wanted
 }
@@ -173,7 +173,7 @@ TEST(TMapare, clearBuffersAlsoClearsTheTwoSpareRows) {
 
 // Texture coordinates at the far edge and outside 0 ... 1: the masked index reached up to 2^20 texels past
 // a 4 x 4 texture. The texture sits at the start of a large poisoned buffer; no poison may show.
-TEST(TMapare, neverReadsPastTheTexture) {
+TEST(PerspectiveMapper, neverReadsPastTheTexture) {
     const unsigned int poison = 0xBADBADu;
     std::vector<unsigned int> store((size_t)1 << 21, poison);
     for (unsigned int i = 0; i < 16; ++i)
@@ -213,7 +213,7 @@ TEST(TMapare, neverReadsPastTheTexture) {
 
 // Cutting spans at the last column and rows at the top of the picture changes nothing inside it: the
 // pixels are exactly those the same triangle draws on a picture large enough to hold it all.
-TEST(TMapare, limitingToThePictureKeepsTheVisiblePixels) {
+TEST(PerspectiveMapper, limitingToThePictureKeepsTheVisiblePixels) {
     std::vector<unsigned int> texels = codedTexture(64, 64);
     const float a[5] = {5.2f, 3.1f, 2, 0, 0}, b[5] = {50.7f, 12.9f, 4, 60, 5}, c[5] = {3.4f, 70.6f, 9, 7, 63};
     RenderTarget small(32, 32);

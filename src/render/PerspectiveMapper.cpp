@@ -1,13 +1,13 @@
-#include "render/TMapare.h"
+#include "render/PerspectiveMapper.h"
 
 #include "render/TriangleWalk.h"
 #include "render/SpanKernels.h"
-#include "render/TPolytri.h"
+#include "render/ScreenTriangle.h"
 
 #include <cstddef>
 
-void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
-                           bool clearPixels, float farDepth) {
+void PerspectiveMapper::clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
+                                     bool clearPixels, float farDepth) {
     if (width <= 0 || height < 0)
         return;
     // The two slack rows below the picture are cleared too, so no read of them ever sees stale values.
@@ -20,11 +20,11 @@ void TMapare::clearBuffers(unsigned int* pixels, float* depth, int width, int he
             pixels[i] = colour;
 }
 
-void TMapare::drawtpolyperspsubtri(TPolytri* t) {
+void PerspectiveMapper::drawtpolyperspsubtri(ScreenTriangle* t) {
     TriangleWalk::draw(this, t, false);
 }
 
-int TMapare::drawtpolyperspsubtriseg(int yStart, int yEnd) {
+int PerspectiveMapper::drawtpolyperspsubtriseg(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;

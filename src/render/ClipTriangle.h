@@ -1,13 +1,13 @@
 #pragma once
 
-// TMapareData: one clip slot, a camera-space triangle with its per-corner attributes.
+// ClipTriangle: one clip slot, a camera-space triangle with its per-corner attributes.
 // Corner k (0, 1, 2) is index k of all six channels.
-class TMapareData {
+class ClipTriangle {
 public:
-    TMapareData(); // all channels 0.0, used = clipped = 0
-    ~TMapareData();
+    ClipTriangle(); // all channels 0.0, used = clipped = 0
+    ~ClipTriangle();
 
-    void copy(const TMapareData* source); // copies the six channels; used and clipped stay as they are
+    void copy(const ClipTriangle* source); // copies the six channels; used and clipped stay as they are
 
     float x[3];     // camera-space x of the corners
     float y[3];     // camera-space y
