@@ -1,6 +1,6 @@
 // Load times of meshes and textures from their source files and from the
 // binary caches written on first load: the caches exist to make loading fast.
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/FileTools.h"
 #include "core/ObjectLinkedList.h"
@@ -72,8 +72,8 @@ private:
         SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
-        LwoLoader mesh(&textures, &surfaceImages);
-        mesh.scanLwoFile(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
+        Mesh mesh(&textures, &surfaceImages);
+        mesh.load(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
     std::string root;
@@ -84,31 +84,31 @@ BenchData& data() {
     return shared;
 }
 
-void BM_LwoLoader_readRenderMesh_vertexe(benchmark::State& state) {
+void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
     const String file(data().path("data/object/vertexe/grid.vertexe").c_str());
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        LwoLoader mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures, &surfaceImages);
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
     state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1)); // triangles/s
 }
-BENCHMARK(BM_LwoLoader_readRenderMesh_vertexe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_readRenderMesh_vertexe)->Unit(benchmark::kMillisecond);
 
-void BM_LwoLoader_readBinList_vertbin(benchmark::State& state) {
+void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
     const String file(data().path("data/object/vertbin/grid.vertbin").c_str());
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        LwoLoader mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures, &surfaceImages);
         if (mesh.readBinList(file) != FileTools::DONE)
             state.SkipWithError("the .vertbin cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1));
 }
-BENCHMARK(BM_LwoLoader_readBinList_vertbin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_readBinList_vertbin)->Unit(benchmark::kMillisecond);
 
 void BM_SGI_readImageFile(benchmark::State& state) {
     const String file(data().path("data/texturer/wood.rgb").c_str());

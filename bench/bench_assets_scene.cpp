@@ -2,7 +2,7 @@
 // read as the older dialect, 234 KB) and a generated newer-dialect scene of
 // 200 objects with 60 keys per channel, each from its plain text and from its
 // scrambled companion. Meshes are absent: this measures the parser alone.
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -56,7 +56,7 @@ SceneFiles& files() {
 
 void parseOnce(const std::string& path, bool companion) {
     ObjectLinkedList<SGI> textures, textures2;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     LwsLoader loader(&textures, &textures2, &nodes, &meshes);
     loader.setCompanionWriting(companion);

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
@@ -97,7 +97,7 @@ Motion* turningMotion(float x, float y, float z) {
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
     ObjectInstance* objects[kObjects] = {};
 
@@ -219,7 +219,7 @@ void frameTransformAndClip(benchmark::State& state) {
     for (auto _ : state) {
         clipper->init(kWidth, kHeight, 0.0f, 1060.0f);
         for (ObjectInstance* object : bench.objects) {
-            LwoLoader* mesh = object->mesh;
+            Mesh* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
             const Clipping3d::Mesh clipMesh = {
                 mesh->rotatedX->buffer,       mesh->rotatedY->buffer,       mesh->rotatedZ->buffer,

@@ -22,7 +22,7 @@
 
 #include "../tools/stress/StressScene.h"
 #include "assets/Loader.h"
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
@@ -76,7 +76,7 @@ private:
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
 
     LoadedScene() { textures.addLast(new SGI(), String("NULL")); }
@@ -85,9 +85,9 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            LwoLoader* mesh = new LwoLoader(&textures, &textures2);
+            Mesh* mesh = new Mesh(&textures, &textures2);
             mesh->setCacheWriting(false);
-            mesh->scanLwoFile(String("data/object/tri.lwo"));
+            mesh->load(String("data/object/tri.lwo"));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
         }
     }
@@ -240,7 +240,7 @@ BENCHMARK(BM_SceneFrame_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Un
 // (the first to the object). Built directly: a scene file numbers at most 4,096 bones.
 struct BoneChainScene {
     ObjectArrayList<SceneNode> nodes;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
 
     static Motion* still(float z) {
@@ -256,7 +256,7 @@ struct BoneChainScene {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(still(0.0f), String("m"));
-        LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
+        Mesh* mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
                                      &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 #include "import/ModelConverter.h"
@@ -165,8 +165,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     std::remove(cache.c_str());
     if (fromCache) {
         ObjectLinkedList<SGI> textures, images;
-        LwoLoader first(&textures, &images);
-        first.scanLwoFile(String((std::string("data/object/") + name + ".lwo").c_str()));
+        Mesh first(&textures, &images);
+        first.load(String((std::string("data/object/") + name + ".lwo").c_str()));
     }
     int polygons = 0;
     for (auto _ : state) {
@@ -176,8 +176,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             state.ResumeTiming();
         }
         ObjectLinkedList<SGI> textures, images;
-        LwoLoader mesh(&textures, &images);
-        mesh.scanLwoFile(String((std::string("data/object/") + name + ".lwo").c_str()));
+        Mesh mesh(&textures, &images);
+        mesh.load(String((std::string("data/object/") + name + ".lwo").c_str()));
         polygons = mesh.getPolygonCount();
     }
     state.counters["triangles"] = polygons;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
@@ -63,7 +63,7 @@ static Motion* movingMotion(float seed) {
 // One object with a V-vertex mesh, deformed by B bones in a parent chain (bone i under bone i-1).
 struct SkinnedScene {
     ObjectArrayList<SceneNode> nodes;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
 
     SkinnedScene(int vertexCount, int boneCount) {
@@ -71,7 +71,7 @@ struct SkinnedScene {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(movingMotion(0.0f), String("m"));
-        LwoLoader* mesh = new LwoLoader(nullptr, nullptr);
+        Mesh* mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
                                      &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};

@@ -1,7 +1,7 @@
 // A text collision mesh (.vertex): loaded by a scene that turns it in front of its camera (the
 // player keeps it undrawn), then given its planes and moved as the collision step does.
 #include "MeshScene.h"
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 
@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     {
-        LwoLoader mesh(&textures, &surfaceImages);
-        mesh.scanLwoFile(String("data/object/fuzzmesh.lwo"));
-        if (mesh.format == LwoLoader::FORMAT_COLLISION) {
+        Mesh mesh(&textures, &surfaceImages);
+        mesh.load(String("data/object/fuzzmesh.lwo"));
+        if (mesh.format == Mesh::FORMAT_COLLISION) {
             float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
             mesh.makeNormalsWithDistanceCollision(mesh.getPolygonCount());
             mesh.calcCollisionRotationWithNormals(turn, 2, 1, 0.5f);

@@ -17,7 +17,7 @@
 // file) when not.
 #include "inspect/DemoCheck.h"
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
@@ -210,7 +210,7 @@ MeshKind meshKindOf(const std::string& path) {
     return NOT_A_MESH;
 }
 
-void printBounds(const LwoLoader& mesh) {
+void printBounds(const Mesh& mesh) {
     const int count = mesh.getVertexCount();
     if (count == 0)
         return;
@@ -229,7 +229,7 @@ void printBounds(const LwoLoader& mesh) {
     std::printf("bounds: x %g ... %g, y %g ... %g, z %g ... %g\n", low[0], high[0], low[1], high[1], low[2], high[2]);
 }
 
-void printTextureTable(const LwoLoader& mesh, const ObjectLinkedList<SGI>& registry) {
+void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) {
     // One walk over the registry and one over the polygons, so that a mesh with
     // thousands of texture names is reported as fast as a small one.
     std::vector<const SGI*> atPosition;
@@ -270,7 +270,7 @@ int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     textures.addLast(new SGI(), String("NULL"));
-    LwoLoader mesh(&textures, &surfaceImages);
+    Mesh mesh(&textures, &surfaceImages);
     mesh.setCacheWriting(false);
     const String file(path.c_str());
     int status = 0;
@@ -406,11 +406,11 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
     std::printf("\n");
 }
 
-std::string meshSource(const LwoLoader& mesh) {
+std::string meshSource(const Mesh& mesh) {
     switch (mesh.format) {
-    case LwoLoader::FORMAT_COLLISION:
+    case Mesh::FORMAT_COLLISION:
         return std::string("collision mesh ") + text(mesh.vertexPath) + " (not drawn)";
-    case LwoLoader::FORMAT_RENDER:
+    case Mesh::FORMAT_RENDER:
         if (fileReadable(text(mesh.vertbinPath)))
             return std::string("render mesh, binary cache ") + text(mesh.vertbinPath);
         return std::string("render mesh, text ") + text(mesh.vertexePath);
@@ -421,7 +421,7 @@ std::string meshSource(const LwoLoader& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures,
+void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
                    ObjectLinkedList<SGI>& textures2) {
     std::set<std::string> seen;
     // along the elements: a scene may name tens of thousands of files
@@ -429,9 +429,9 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<LwoLoader>& m
         const String file = element->value;
         if (!seen.insert(text(file)).second)
             continue;
-        LwoLoader* mesh = new LwoLoader(&textures, &textures2);
+        Mesh* mesh = new Mesh(&textures, &textures2);
         mesh->setCacheWriting(false);
-        mesh->scanLwoFile(file);
+        mesh->load(file);
         if (meshes.getObject(mesh->baseName) != nullptr) {
             delete mesh;
             continue;
@@ -476,7 +476,7 @@ void printNodes(Scene3d& scene) {
                 std::printf(", null object");
             else if (instance->kind == ObjectInstance::KIND_OBJECT)
                 std::printf(", mesh %s%s", text(instance->mesh->baseName),
-                            instance->mesh->format == LwoLoader::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
+                            instance->mesh->format == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
                             instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
@@ -490,15 +490,15 @@ void printNodes(Scene3d& scene) {
     }
 }
 
-void printMeshes(ObjectLinkedList<LwoLoader>& meshes, std::vector<std::string>& missing) {
+void printMeshes(ObjectLinkedList<Mesh>& meshes, std::vector<std::string>& missing) {
     std::printf("meshes: %d\n", meshes.getSize());
-    for (ObjectLinkedListElement<LwoLoader>* element = meshes.count > 0 ? meshes.first : nullptr; element;
+    for (ObjectLinkedListElement<Mesh>* element = meshes.count > 0 ? meshes.first : nullptr; element;
          element = element->next) {
-        LwoLoader* mesh = element->object;
+        Mesh* mesh = element->object;
         if (!mesh)
             continue;
         std::printf("  %s: %s", text(mesh->baseName), meshSource(*mesh).c_str());
-        if (mesh->format == LwoLoader::FORMAT_NONE) {
+        if (mesh->format == Mesh::FORMAT_NONE) {
             std::printf("\n");
             missing.push_back(std::string(text(mesh->fileName)) + " (none of " + text(mesh->vertexPath) + ", " +
                               text(mesh->vertbinPath) + ", " + text(mesh->vertexePath) + ")");
@@ -562,7 +562,7 @@ int inspectScene(const std::string& given) {
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<SGI> fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     preloadMeshes(objectFiles, meshes, textures, textures2);
 

@@ -121,7 +121,7 @@ bool startsANumber(const String& word) {
 } // namespace
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<LwoLoader>* meshes)
+                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes)
     : textRead(false), companionRead(false), headerFound(false), previewFirstFrame(0), previewLastFrame(0),
       sceneVersion3(false), itemIds(false), versionWord(""), layerNumber(0), ambientRed(255.0f), ambientGreen(255.0f),
       ambientBlue(255.0f), ambientIntensity(1.0f), sceneAmbient{255.0f, 255.0f, 255.0f},

@@ -11,7 +11,7 @@
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
-class LwoLoader;
+class Mesh;
 class SceneNode;
 class SGI;
 class Motion;
@@ -35,7 +35,7 @@ class StringLinkedList;
 class LwsLoader {
 public:
     LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
-              ObjectLinkedList<LwoLoader>* meshes);
+              ObjectLinkedList<Mesh>* meshes);
     ~LwsLoader(); // scanner and own texts
 
     void read(char* path);                  // load and parse one scene file
@@ -79,7 +79,7 @@ public:
     ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
     ObjectArrayList<SceneNode>* sceneNodes;             // the scene's node list (borrowed)
-    ObjectLinkedList<LwoLoader>* meshes;                // borrowed mesh registry
+    ObjectLinkedList<Mesh>* meshes;                     // borrowed mesh registry
     SceneNode* currentNode;                             // node of the last construct
     ObjectInstance* currentInstance;                    // instance of the last construct
     Motion* currentMotion;                              // last object or bone motion

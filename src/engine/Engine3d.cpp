@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
@@ -21,7 +21,7 @@ const char* const kFontImage = "data/backGroundPictures/tahoma3.rgb";
 } // namespace
 
 Engine3d::Engine3d()
-    : lwoList(new ObjectLinkedList<LwoLoader>()), textureList(new ObjectLinkedList<SGI>()),
+    : lwoList(new ObjectLinkedList<Mesh>()), textureList(new ObjectLinkedList<SGI>()),
       textureList2(new ObjectLinkedList<SGI>()), textureList3(new ObjectLinkedList<SGI>()),
       fontList(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
     textureList->addLast(new SGI(), String("NULL"));

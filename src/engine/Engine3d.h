@@ -7,7 +7,7 @@
 #include "core/StringLinkedList.h"
 
 template <class T> class ObjectLinkedList;
-class LwoLoader;
+class Mesh;
 class SceneNode;
 class SGI;
 class Scene3d;
@@ -42,7 +42,7 @@ public:
     // (or the companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
     static const char* sceneFileProblem(const String& name, Scene3d* scene);
 
-    ObjectLinkedList<LwoLoader>* lwoList; // owned meshes shared by all scenes
+    ObjectLinkedList<Mesh>* lwoList;      // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
     ObjectLinkedList<SGI>* textureList2;  // owned, starts empty
     ObjectLinkedList<SGI>* textureList3;  // owned, starts empty

@@ -35,7 +35,7 @@ const int kNoRoot = -2;
 } // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-                 ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering)
+                 ObjectLinkedList<SGI>* fonts, ObjectLinkedList<Mesh>* meshes, bool softwareRendering)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
       textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<SceneNode>()),
       lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<SceneNode>()),

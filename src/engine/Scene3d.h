@@ -10,7 +10,7 @@ template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
 class LightObject;
-class LwoLoader;
+class Mesh;
 class LwsLoader;
 class SceneNode;
 class InstanceRef;
@@ -30,7 +30,7 @@ class TriangleBatch;
 class Scene3d {
 public:
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<LwoLoader>* meshes, bool softwareRendering);
+            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<Mesh>* meshes, bool softwareRendering);
     ~Scene3d(); // nodes, lists, parser, buffers
 
     // Assembly
@@ -87,7 +87,7 @@ public:
     bool viewportSet;                                             // setViewPort was called
     float time;                                                   // scene clock, frames
     bool clearBackBuffer;                                         // fill pixels every frame
-    ObjectLinkedList<LwoLoader>* meshes;                          // borrowed mesh registry
+    ObjectLinkedList<Mesh>* meshes;                               // borrowed mesh registry
     String cameraName;                                            // node holding the preferred camera
     int viewportWidth, viewportHeight, viewportX, viewportY;      // frame size and origin
     unsigned char backgroundRed, backgroundGreen, backgroundBlue; // clear colour

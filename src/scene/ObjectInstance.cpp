@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -15,7 +15,7 @@
 #include "scene/PointListObject.h"
 #include "scene/Motion.h"
 
-ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<Mesh>* meshes,
                                ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
                                bool hasDefaultMotion, SceneNode* owner)
     : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr), boneChain{nullptr}, boneChainLength(0),
@@ -133,7 +133,7 @@ void ObjectInstance::clear() {
     chainCapacity = 0;
 }
 
-void ObjectInstance::lwoLoad(LwoLoader* mesh) {
+void ObjectInstance::lwoLoad(Mesh* mesh) {
     this->mesh = mesh;
     nullObject = false;
 }
@@ -555,6 +555,6 @@ void ObjectInstance::calculateParentCamera(ObjectInstance* parent) {
 }
 
 void ObjectInstance::draw3dAcc(TriangleBatch& batch) {
-    if (mesh != nullptr && mesh->format == LwoLoader::FORMAT_RENDER)
+    if (mesh != nullptr && mesh->format == Mesh::FORMAT_RENDER)
         draw(batch);
 }

@@ -12,7 +12,7 @@ class Bone3dMatrix;
 class CollisionObject;
 class FloatArrayList;
 class LightObject;
-class LwoLoader;
+class Mesh;
 class SceneNode;
 class InstanceRef;
 class PointListObject;
@@ -37,7 +37,7 @@ public:
     };
 
     // owner is the node
-    ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<LwoLoader>* meshes,
+    ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<Mesh>* meshes,
                    ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
                    bool hasDefaultMotion, SceneNode* owner);
     ~ObjectInstance(); // clear(); never deletes the mesh
@@ -46,7 +46,7 @@ public:
     void clear(); // deletes everything owned
 
     // Content
-    void lwoLoad(LwoLoader* mesh);   // attach a shared mesh
+    void lwoLoad(Mesh* mesh);        // attach a shared mesh
     void setNullObject();            // no mesh
     void setNullObject(String name); // no mesh, and the name
 
@@ -108,7 +108,7 @@ public:
     void initMatrixForPreCalcBones();                                        // rest pose into the node set
     void calculateBoneParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
     void createBoneInverseMatrixForPreCalc();                                // inverseRest, boneBase, boneTip
-    void boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
+    void boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                 FloatArrayList* z); // raw weights
     void preCalcBoneProcentPower();                 // weights sum to 1 per vertex
     void initBones();                               // boneMatrices and flat skin arrays
@@ -153,14 +153,14 @@ public:
     bool positionOnly;                         // inherit the parent's position only
     bool transparent;                          // draw with the blending mapper
     int kind;                                  // a Kind code
-    LwoLoader* mesh;                           // shared through the registry
+    Mesh* mesh;                                // shared through the registry
     float speed;                               // copy of the node's animSpeed
     bool visible;                              // drawn by the node
     ObjectArrayList<SceneNode>* sceneNodes;    // the scene's nodes (borrowed)
     ObjectArrayList<ObjectInstance>* siblings; // the node's instances (borrowed)
 
     // Bone state (kind 4)
-    LwoLoader* boneMesh;                    // owner's mesh once prepared
+    Mesh* boneMesh;                         // owner's mesh once prepared
     float restX, restY, restZ;              // rest position
     float restHeading, restPitch, restBank; // rest direction, degrees
     float restLength;                       // along the bone's own z axis
@@ -204,12 +204,12 @@ public:
     float* skinSums;                             // new[]: 4 x V blend accumulators
     int skinVertexCount;                         // V the accumulators hold
 
-    ObjectLinkedList<LwoLoader>* meshes; // mesh registry (borrowed)
-    unsigned boneUpdateRounds;           // updateBoneMatrix calls so far
-    ObjectInstance* fixedCamera;         // set: addCamera keeps camera
-    bool zBuffer;                        // kept, not evaluated
-    SceneNode* owner;                    // the owning node
-    std::vector<SGI*> textureLookup;     // registry by position, for drawing
+    ObjectLinkedList<Mesh>* meshes;  // mesh registry (borrowed)
+    unsigned boneUpdateRounds;       // updateBoneMatrix calls so far
+    ObjectInstance* fixedCamera;     // set: addCamera keeps camera
+    bool zBuffer;                    // kept, not evaluated
+    SceneNode* owner;                // the owning node
+    std::vector<SGI*> textureLookup; // registry by position, for drawing
 
     // Collision records (none in the player) and helpers
     ObjectArrayList<CollisionObject>* sightObjects;     // sight volumes (view test)

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -385,7 +385,7 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
 void ObjectInstance::preCalcBoneRestPostion() {
     if (boneOwner == nullptr || restVertexX != nullptr)
         return;
-    LwoLoader* ownerMesh = boneOwner->mesh;
+    Mesh* ownerMesh = boneOwner->mesh;
     if (ownerMesh == nullptr || ownerMesh->vertexX == nullptr || ownerMesh->vertexY == nullptr ||
         ownerMesh->vertexZ == nullptr)
         return;
@@ -441,7 +441,7 @@ static float storeWeight(double value) {
 // Raw weight of each vertex: weight-map value / d^(2^f), d = distance to the bone
 // segment, f = min(falloffType + 2, 4): 1/d^4, 1/d^8 or 1/d^16. A vertex on the
 // segment (d = 0) gets 0. Computed in double.
-void ObjectInstance::boneCalcWithBoneWeight(LwoLoader* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
+void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                             FloatArrayList* z) {
     if (mesh == nullptr || mesh->boneWeights == nullptr || x == nullptr || y == nullptr || z == nullptr)
         return;
@@ -632,7 +632,7 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 void ObjectInstance::handleBones() {
     if (mesh == nullptr || skinBoneCount == 0 || skinSums == nullptr)
         return;
-    LwoLoader* m = mesh;
+    Mesh* m = mesh;
     if (m->vertexX == nullptr || m->vertexY == nullptr || m->vertexZ == nullptr || m->boneX == nullptr ||
         m->boneY == nullptr || m->boneZ == nullptr)
         return;

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
@@ -38,7 +38,7 @@ bool holds(const IntArrayList* list, int count) {
 
 // Everything the polygon loop reads, checked once per mesh so that the loop
 // itself can index the raw arrays.
-bool meshIsDrawable(const LwoLoader* m) {
+bool meshIsDrawable(const Mesh* m) {
     const int vertices = m->getVertexCount();
     const int polygons = m->getPolygonCount();
     if (vertices <= 0 || polygons <= 0)

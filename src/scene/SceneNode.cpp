@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"
@@ -14,8 +14,8 @@
 #include "scene/ParentTable.h"
 #include "scene/Motion.h"
 
-SceneNode::SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectLinkedList<LwoLoader>* meshes, ObjectArrayList<SceneNode>* sceneNodes)
+SceneNode::SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
+                     ObjectArrayList<SceneNode>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
       instances(new ObjectArrayList<ObjectInstance>()), sceneNodes(sceneNodes),
       excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
@@ -51,10 +51,10 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, con
     String name = instanceNameOf(path);
     if (!nullObject) {
         // meshes are shared by name; without a registry nobody could own a new mesh
-        LwoLoader* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
+        Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new LwoLoader(textures, textures2);
-            if (mesh->scanLwoFile(path) == 1) {
+            mesh = new Mesh(textures, textures2);
+            if (mesh->load(path) == 1) {
                 meshes->addLast(mesh, mesh->baseName);
             } else {
                 delete mesh;

@@ -9,7 +9,7 @@ template <class T> class ObjectArrayList;
 class ObjectInstance;
 class ExludeLight;
 class LightObject;
-class LwoLoader;
+class Mesh;
 class SGI;
 class TriangleBatch;
 
@@ -28,7 +28,7 @@ public:
         UPDATE_FROZEN = 2      // far: no motion, matrices, clock
     };
 
-    SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<LwoLoader>* meshes,
+    SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
               ObjectArrayList<SceneNode>* sceneNodes);
     ~SceneNode(); // deletes the instances
 
@@ -73,7 +73,7 @@ public:
     ObjectArrayList<ObjectInstance>* instances;   // owned, insertion order
     ObjectArrayList<SceneNode>* sceneNodes;       // the scene's nodes (borrowed)
     ObjectLinkedList<ExludeLight>* excludeLights; // owned
-    ObjectLinkedList<LwoLoader>* meshes;          // mesh registry (borrowed)
+    ObjectLinkedList<Mesh>* meshes;               // mesh registry (borrowed)
     float animSpeed;                              // multiplies every time step
     ObjectInstance** transformPairs;              // new[]: parent, child, ... (mode 0)
     int transformPairEntries;                     // -1: not built; else 2 per pair

@@ -1,7 +1,7 @@
 // demoplay-inspect run as a user would: exit codes, what it prints, the PNG it
 // writes, and that it neither crashes on broken files nor writes caches.
 #include "AssetFixtures.h"
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 
@@ -150,8 +150,8 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
         // the player's own load writes the mesh and texture caches to cut up
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
-        LwoLoader mesh(&textures, &surfaceImages);
-        mesh.scanLwoFile(String("data/object/m.lwo"));
+        Mesh mesh(&textures, &surfaceImages);
+        mesh.load(String("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {
         {"vertexe", fixtures::readFile("data/object/vertexe/m.vertexe")},

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 struct ParsedScene {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 struct VersionScene {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
 

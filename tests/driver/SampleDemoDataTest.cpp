@@ -3,7 +3,7 @@
 // (and that the player will draw), the meshes name textures that exist, and the soundtrack is a
 // Layer III stream about as long as the scenes take to play.
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -585,7 +585,7 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
             if (!done.insert(base).second)
                 continue;
             const MeshInfo& expected = readMesh(base);
-            LwoLoader mesh(&textures, &surfaceImages);
+            Mesh mesh(&textures, &surfaceImages);
             mesh.setCacheWriting(false);
             ASSERT_EQ(1, mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;

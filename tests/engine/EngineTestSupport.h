@@ -11,7 +11,7 @@
 
 #include "../assets/AssetFixtures.h"
 #include "../scene/SceneTestSupport.h"
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -116,7 +116,7 @@ public:
     float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
 
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;
 };
 

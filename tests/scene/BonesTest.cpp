@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -31,9 +31,9 @@ struct Vertex {
 // way the scene assembly does: rest poses prepared, skin info, then bone chains.
 struct SkinFixture {
     ObjectArrayList<SceneNode> nodes;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
-    LwoLoader* mesh;
+    Mesh* mesh;
     std::vector<ObjectInstance*> bones;
 
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
@@ -41,7 +41,7 @@ struct SkinFixture {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new LwoLoader(nullptr, nullptr);
+        mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
         int count = static_cast<int>(vertices.size());
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
@@ -220,7 +220,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    LwoLoader otherMesh(nullptr, nullptr);
+    Mesh otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
@@ -365,7 +365,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    LwoLoader otherMesh(nullptr, nullptr);
+    Mesh otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/TriangleBatch.h"
@@ -22,7 +22,7 @@ namespace {
 // A node over a scene list of its own, the node being the list's only entry.
 struct NodeFixture {
     ObjectArrayList<SceneNode> nodes;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     SceneNode* node;
 
     NodeFixture() {
@@ -91,7 +91,7 @@ TEST(SceneNode, sameObjectFileSharesOneMesh) {
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
     EXPECT_FALSE(a->nullObject);
-    EXPECT_EQ(LwoLoader::FORMAT_NONE, a->mesh->format);
+    EXPECT_EQ(Mesh::FORMAT_NONE, a->mesh->format);
 }
 
 TEST(SceneNode, addedItemsBecomeNullObjectsWithGroupNames) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bounds of a mesh in object space; false without vertices.
-bool meshBounds(LwoLoader* mesh, float low[3], float high[3]) {
+bool meshBounds(Mesh* mesh, float low[3], float high[3]) {
     const int count = mesh->getVertexCount();
-    if (mesh->format != LwoLoader::FORMAT_RENDER || count <= 0 || mesh->vertexX == nullptr ||
-        mesh->vertexY == nullptr || mesh->vertexZ == nullptr)
+    if (mesh->format != Mesh::FORMAT_RENDER || count <= 0 || mesh->vertexX == nullptr || mesh->vertexY == nullptr ||
+        mesh->vertexZ == nullptr)
         return false;
     const FloatArrayList* axes[3] = {mesh->vertexX, mesh->vertexY, mesh->vertexZ};
     for (int k = 0; k < 3; k++) {
@@ -51,7 +51,7 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 
 float measureHere(const std::string& sceneName, bool& found) {
     ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;

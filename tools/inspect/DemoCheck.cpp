@@ -1,7 +1,7 @@
 #include "DemoCheck.h"
 
 #include "assets/Loader.h"
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 #include "assets/LwsLoader.h"
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
@@ -111,7 +111,7 @@ struct Registries {
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<SGI> fonts;
-    ObjectLinkedList<LwoLoader> meshes;
+    ObjectLinkedList<Mesh> meshes;
     Registries() { textures.addLast(new SGI(), String("NULL")); }
 };
 
@@ -126,9 +126,9 @@ void preloadMeshes(const std::string& scenePath, Registries& r) {
     lister.read(scenePath.c_str());
     nodes.removeAll();
     for (int i = 0; i < lister.objectFiles->getSize(); i++) {
-        LwoLoader* mesh = new LwoLoader(&r.textures, &r.textures2);
+        Mesh* mesh = new Mesh(&r.textures, &r.textures2);
         mesh->setCacheWriting(false);
-        mesh->scanLwoFile(lister.objectFiles->getString(i));
+        mesh->load(lister.objectFiles->getString(i));
         if (r.meshes.getObject(mesh->baseName) != nullptr)
             delete mesh;
         else
@@ -269,9 +269,9 @@ void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath) {
     reportIfStale(text(LwsLoader::companionPath(String(scenePath.c_str()))), scenePath);
 }
 
-void DemoCheck::reportStaleCaches(ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures) {
+void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
     for (int i = 0; i < meshes.getSize(); i++) {
-        const LwoLoader* mesh = meshes.getObject(i);
+        const Mesh* mesh = meshes.getObject(i);
         if (mesh != nullptr)
             reportIfStale(text(mesh->vertbinPath), text(mesh->vertexePath));
     }

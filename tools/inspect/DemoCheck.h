@@ -7,7 +7,7 @@
 #include <string>
 
 template <class T> class ObjectLinkedList;
-class LwoLoader;
+class Mesh;
 class SGI;
 
 class DemoCheck {
@@ -21,7 +21,7 @@ public:
     static int run(const std::string& given);
 
     // Caches older than the files they were made from, reported as problems.
-    static void reportStaleCaches(ObjectLinkedList<LwoLoader>& meshes, ObjectLinkedList<SGI>& textures);
+    static void reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures);
     static void reportStaleSceneCompanion(const std::string& scenePath);
 
     // What a file looks like when it is none of the kinds the inspector reads

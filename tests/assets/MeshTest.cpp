@@ -1,4 +1,4 @@
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 
 #include "AssetFixtures.h"
 #include "assets/SGI.h"
@@ -65,7 +65,7 @@ void expectSameInts(const IntArrayList* a, const IntArrayList* b, const char* wh
         EXPECT_EQ(a->buffer[i], b->buffer[i]) << i;
 }
 
-void expectSameMesh(const LwoLoader& a, const LwoLoader& b) {
+void expectSameMesh(const Mesh& a, const Mesh& b) {
     expectSameFloats(a.vertexX, b.vertexX, "vertexX");
     expectSameFloats(a.vertexY, b.vertexY, "vertexY");
     expectSameFloats(a.vertexZ, b.vertexZ, "vertexZ");
@@ -89,31 +89,31 @@ void expectSameMesh(const LwoLoader& a, const LwoLoader& b) {
 
 } // namespace
 
-TEST(LwoLoader, derivesCachePathsFromObjectName) {
+TEST(Mesh, derivesCachePathsFromObjectName) {
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_UNLOADED);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_UNLOADED);
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    EXPECT_EQ(mesh.scanLwoFile(String("data/object/ship.lwo")), 1);
+    EXPECT_EQ(mesh.load(String("data/object/ship.lwo")), 1);
     EXPECT_EQ(mesh.baseName, String("ship"));
     EXPECT_EQ(mesh.vertexPath, String("data/object/vertex/ship.vertex"));
     EXPECT_EQ(mesh.vertexePath, String("data/object/vertexe/ship.vertexe"));
     EXPECT_EQ(mesh.vertbinPath, String("data/object/vertbin/ship.vertbin"));
     EXPECT_EQ(mesh.binPath, String("data/object/bin/ship.bin"));
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_NONE);
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.vertexX, nullptr);
 }
 
-TEST(LwoLoader, collisionMeshWinsOverRenderMesh) {
+TEST(Mesh, collisionMeshWinsOverRenderMesh) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("box");
     fixtures::writeFile("data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/box.lwo"));
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_COLLISION);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/box.lwo"));
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
     EXPECT_EQ(mesh.getVertexCount(), 4);
     EXPECT_EQ(mesh.getPolygonCount(), 2);
     EXPECT_EQ(mesh.layerU1, nullptr);
@@ -138,22 +138,22 @@ TEST(LwoLoader, collisionMeshWinsOverRenderMesh) {
     EXPECT_FLOAT_EQ(mesh.rotationMatrix[1][1], 1.0f);
 }
 
-TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
+TEST(Mesh, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
     Registry registry;
-    LwoLoader first(&registry.textures, &registry.surfaceImages);
-    first.scanLwoFile(String("data/object/square.lwo"));
-    EXPECT_EQ(first.format, LwoLoader::FORMAT_RENDER);
+    Mesh first(&registry.textures, &registry.surfaceImages);
+    first.load(String("data/object/square.lwo"));
+    EXPECT_EQ(first.format, Mesh::FORMAT_RENDER);
     EXPECT_EQ(first.layerCount, 1);
     ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
 
     // without the text file, the second load can only come from the cache
     ASSERT_EQ(std::remove("data/object/vertexe/square.vertexe"), 0);
-    LwoLoader second(&registry.textures, &registry.surfaceImages);
-    second.scanLwoFile(String("data/object/square.lwo"));
-    EXPECT_EQ(second.format, LwoLoader::FORMAT_RENDER);
+    Mesh second(&registry.textures, &registry.surfaceImages);
+    second.load(String("data/object/square.lwo"));
+    EXPECT_EQ(second.format, Mesh::FORMAT_RENDER);
     expectSameMesh(first, second);
     EXPECT_EQ(second.getTextureNameCount(), 2);
     EXPECT_EQ(second.getTextureName(1), String("data/texturer/b.rgb"));
@@ -163,13 +163,13 @@ TEST(LwoLoader, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
 }
 
 // The cache layout: V before P, corners, T, (colour, texture number as read), bone flag.
-TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers) {
+TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.boneWeights, nullptr);
     Binary cache;
     ASSERT_EQ(cache.readFile(String("data/object/vertbin/square.vertbin")), 1);
@@ -182,7 +182,7 @@ TEST(LwoLoader, cacheHoldsCountsAndRawTextureNumbers) {
     EXPECT_FLOAT_EQ(cache.getFloat(12 + 4), 1.0f); // polygon 0 U3
 }
 
-TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions) {
+TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
@@ -198,8 +198,8 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions) {
         "data/object/vertexe/m.vertexe",
         fixtures::renderMeshText(kSquare, triangles, {"data/texturer/a.rgb", "data/texturer/b.rgb"}, surfaces));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/m.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/m.lwo"));
     ASSERT_EQ(mesh.polygonTexture->size, 5);
     EXPECT_EQ(mesh.polygonTexture->getInt(0), 1);
     EXPECT_EQ(mesh.polygonTexture->getInt(1), -1);
@@ -211,8 +211,8 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions) {
 
     // a registry holding a texture named "0" catches the out-of-table numbers
     registry.textures.addLast(new SGI(), String("0"));
-    LwoLoader again(&registry.textures, &registry.surfaceImages);
-    again.scanLwoFile(String("data/object/m.lwo"));
+    Mesh again(&registry.textures, &registry.surfaceImages);
+    again.load(String("data/object/m.lwo"));
     EXPECT_EQ(again.polygonTexture->getInt(2), 3);
     EXPECT_EQ(again.polygonTexture->getInt(4), 3);
 }
@@ -221,7 +221,7 @@ TEST(LwoLoader, resolvesTextureNumbersIntoRegistryPositions) {
 // numbers outside the table resolve as with a short one, from the text mesh
 // and from the cache it writes. Such a table used to cost a list search per
 // name and per polygon, so that a 1 MB mesh took minutes to load.
-TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache) {
+TEST(Mesh, longTextureTableResolvesEveryNumberFromTextAndCache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     const int names = 3000;
@@ -240,15 +240,15 @@ TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache) {
                         fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
     Registry registry;
-    LwoLoader text(&registry.textures, &registry.surfaceImages);
-    text.scanLwoFile(String("data/object/long.lwo"));
+    Mesh text(&registry.textures, &registry.surfaceImages);
+    text.load(String("data/object/long.lwo"));
     ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
-    LwoLoader cached(&registry.textures, &registry.surfaceImages);
-    cached.scanLwoFile(String("data/object/long.lwo"));
+    Mesh cached(&registry.textures, &registry.surfaceImages);
+    cached.load(String("data/object/long.lwo"));
 
     EXPECT_EQ(registry.textures.getSize(), names); // "NULL" and each distinct name once
-    for (const LwoLoader* mesh : {&text, &cached}) {
-        ASSERT_EQ(mesh->format, LwoLoader::FORMAT_RENDER);
+    for (const Mesh* mesh : {&text, &cached}) {
+        ASSERT_EQ(mesh->format, Mesh::FORMAT_RENDER);
         ASSERT_EQ(mesh->polygonTexture->size, names + 2);
         for (int i = 0; i + 1 < names; i++)
             ASSERT_EQ(mesh->polygonTexture->getInt(i), i + 1) << i;
@@ -259,7 +259,7 @@ TEST(LwoLoader, longTextureTableResolvesEveryNumberFromTextAndCache) {
     EXPECT_EQ(*registry.textures.getName(names - 1), String(table[names - 2].c_str()));
 }
 
-TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry) {
+TEST(Mesh, meshesNamingSameTextureShareOneRegistryEntry) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("one");
@@ -267,16 +267,16 @@ TEST(LwoLoader, meshesNamingSameTextureShareOneRegistryEntry) {
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/b.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
-    LwoLoader one(&registry.textures, &registry.surfaceImages);
-    LwoLoader two(&registry.textures, &registry.surfaceImages);
-    one.scanLwoFile(String("data/object/one.lwo"));
-    two.scanLwoFile(String("data/object/two.lwo"));
+    Mesh one(&registry.textures, &registry.surfaceImages);
+    Mesh two(&registry.textures, &registry.surfaceImages);
+    one.load(String("data/object/one.lwo"));
+    two.load(String("data/object/two.lwo"));
     EXPECT_EQ(registry.textures.getSize(), 3);
     EXPECT_EQ(one.polygonTexture->getInt(1), two.polygonTexture->getInt(0));
     EXPECT_EQ(two.polygonTexture->getInt(0), 2);
 }
 
-TEST(LwoLoader, polygonPlanesWorkedByHand) {
+TEST(Mesh, polygonPlanesWorkedByHand) {
     struct Case {
         Vertex a, b, c;
         float nx, ny, nz, distance;
@@ -295,9 +295,9 @@ TEST(LwoLoader, polygonPlanesWorkedByHand) {
         ASSERT_TRUE(folder.ok());
         fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({c.a, c.b, c.c}, {{0, 1, 2}}));
         Registry registry;
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-        mesh.scanLwoFile(String("data/object/t.lwo"));
-        ASSERT_EQ(mesh.format, LwoLoader::FORMAT_COLLISION);
+        Mesh mesh(&registry.textures, &registry.surfaceImages);
+        mesh.load(String("data/object/t.lwo"));
+        ASSERT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
         EXPECT_FLOAT_EQ(mesh.polygonNormalX->getFloat(0), c.nx);
         EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(0), c.ny);
         EXPECT_FLOAT_EQ(mesh.polygonNormalZ->getFloat(0), c.nz);
@@ -305,7 +305,7 @@ TEST(LwoLoader, polygonPlanesWorkedByHand) {
     }
 }
 
-TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons) {
+TEST(Mesh, vertexNormalsAverageAdjacentPolygons) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     // two triangles meeting at a right angle along the x axis: z = 0 facing +z, y = 0 facing -y
@@ -315,9 +315,9 @@ TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons) {
         "data/object/vertexe/bend.vertexe",
         fixtures::renderMeshText(vertices, triangles, {}, {{0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/bend.lwo"));
-    ASSERT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/bend.lwo"));
+    ASSERT_EQ(mesh.format, Mesh::FORMAT_RENDER);
     EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(1), -1.0f);
     const FloatArrayList* nx = mesh.layerNormalX->getObject(0);
     const FloatArrayList* ny = mesh.layerNormalY->getObject(0);
@@ -333,13 +333,13 @@ TEST(LwoLoader, vertexNormalsAverageAdjacentPolygons) {
     EXPECT_EQ(nz->getFloat(4), 0.0f);
 }
 
-TEST(LwoLoader, calculateRotationTransformsEveryVertex) {
+TEST(Mesh, calculateRotationTransformsEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/square.lwo"));
     float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     mesh.calculateRotation(identity);
     expectSameFloats(mesh.rotatedX, mesh.vertexX, "x");
@@ -361,13 +361,13 @@ TEST(LwoLoader, calculateRotationTransformsEveryVertex) {
     EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 0.0f);
 }
 
-TEST(LwoLoader, secondPreparationChangesNothing) {
+TEST(Mesh, secondPreparationChangesNothing) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/square.lwo"));
     FloatArrayList* rotated = mesh.rotatedX;
     ASSERT_NE(rotated, nullptr);
     EXPECT_EQ(rotated->size, 4);
@@ -379,7 +379,7 @@ TEST(LwoLoader, secondPreparationChangesNothing) {
 
 // Mended: a second load into the same mesh object kept working arrays sized for
 // the first mesh, so the per-frame transform ran over the old vertex count.
-TEST(LwoLoader, reloadResizesWorkingArrays) {
+TEST(Mesh, reloadResizesWorkingArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("big");
@@ -387,9 +387,9 @@ TEST(LwoLoader, reloadResizesWorkingArrays) {
         "data/object/vertexe/small.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/big.lwo"));
-    mesh.scanLwoFile(String("data/object/small.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/big.lwo"));
+    mesh.load(String("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_EQ(mesh.rotatedX->size, 3);
     EXPECT_EQ(mesh.boneX->size, 3);
@@ -400,7 +400,7 @@ TEST(LwoLoader, reloadResizesWorkingArrays) {
 
 // Mended: corner indices outside the vertex range are stored as read but the
 // polygon is marked invalid and nothing reads vertices through it.
-TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid) {
+TEST(Mesh, outOfRangeCornersAreKeptButMarkedInvalid) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 4}, {-1, 1, 2}, {0, 200000, 2}};
@@ -410,8 +410,8 @@ TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid) {
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-        mesh.scanLwoFile(String("data/object/bad.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages);
+        mesh.load(String("data/object/bad.lwo"));
         ASSERT_EQ(mesh.getPolygonCount(), 4);
         EXPECT_TRUE(mesh.isPolygonValid(0));
         EXPECT_FALSE(mesh.isPolygonValid(1));
@@ -429,7 +429,7 @@ TEST(LwoLoader, outOfRangeCornersAreKeptButMarkedInvalid) {
 
 // Mended: counts are capped by what the rest of the file could hold and a
 // negative count reads as 0, so a corrupt header allocates little.
-TEST(LwoLoader, textCountsAreCappedByFileSize) {
+TEST(Mesh, textCountsAreCappedByFileSize) {
     struct Case {
         const char* text;
         int maxVertices, maxPolygons;
@@ -448,10 +448,10 @@ TEST(LwoLoader, textCountsAreCappedByFileSize) {
         ASSERT_TRUE(folder.ok());
         fixtures::writeFile("data/object/vertexe/c.vertexe", c.text);
         Registry registry;
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
+        Mesh mesh(&registry.textures, &registry.surfaceImages);
         mesh.setCacheWriting(false);
-        mesh.scanLwoFile(String("data/object/c.lwo"));
-        EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
+        mesh.load(String("data/object/c.lwo"));
+        EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
         EXPECT_LE(mesh.getVertexCount(), c.maxVertices);
         EXPECT_LE(mesh.getPolygonCount(), c.maxPolygons);
         EXPECT_LE(mesh.getTextureNameCount(), 10);
@@ -463,14 +463,14 @@ TEST(LwoLoader, textCountsAreCappedByFileSize) {
                         "VertexList NumberOfPolygons: 0 NumberOfVertices: 3\nVertex X: 1 Y: 2 Z: 3\n"
                         "                                                                          \n");
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/z.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/z.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_FLOAT_EQ(mesh.vertexZ->getFloat(0), 3.0f);
     EXPECT_EQ(mesh.vertexX->getFloat(2), 0.0f);
 }
 
-TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero) {
+TEST(Mesh, weightCountIsCappedAndNegativeReadsAsZero) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
@@ -478,13 +478,13 @@ TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero) {
     fixtures::writeFile("data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
     fixtures::writeFile("data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
     Registry registry;
-    LwoLoader huge(&registry.textures, &registry.surfaceImages);
-    huge.scanLwoFile(String("data/object/huge.lwo"));
+    Mesh huge(&registry.textures, &registry.surfaceImages);
+    huge.load(String("data/object/huge.lwo"));
     ASSERT_NE(huge.boneWeights, nullptr);
     EXPECT_LE(huge.boneWeights->getObject(0)->size, 100);
     EXPECT_FLOAT_EQ(huge.boneWeights->getObject(0)->getFloat(0), 0.5f);
-    LwoLoader negative(&registry.textures, &registry.surfaceImages);
-    negative.scanLwoFile(String("data/object/negative.lwo"));
+    Mesh negative(&registry.textures, &registry.surfaceImages);
+    negative.load(String("data/object/negative.lwo"));
     ASSERT_NE(negative.boneWeights, nullptr);
     EXPECT_EQ(negative.boneWeights->getObject(0)->size, 4);
     EXPECT_EQ(negative.boneWeights->getObject(0)->getFloat(0), 0.0f);
@@ -492,15 +492,15 @@ TEST(LwoLoader, weightCountIsCappedAndNegativeReadsAsZero) {
 
 // Mended: a weight map shorter than the vertex count is stored in an array of
 // at least the vertex count, zeros beyond; indices outside 0 ... W-1 change nothing.
-TEST(LwoLoader, shortWeightMapCoversEveryVertex) {
+TEST(Mesh, shortWeightMapCoversEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh("w", true, {{1, 0.5f}, {3, 0.9f}});
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-        mesh.scanLwoFile(String("data/object/w.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages);
+        mesh.load(String("data/object/w.lwo"));
         ASSERT_NE(mesh.boneWeights, nullptr);
         const FloatArrayList* weights = mesh.boneWeights->getObject(0);
         ASSERT_GE(weights->size, 4);
@@ -513,7 +513,7 @@ TEST(LwoLoader, shortWeightMapCoversEveryVertex) {
 // Mended: a cache that holds fewer values than its counts call for loaded as a
 // mesh of zeros; it now counts as unreadable, the text is read and the cache
 // rewritten.
-TEST(LwoLoader, truncatedCacheFallsBackToText) {
+TEST(Mesh, truncatedCacheFallsBackToText) {
     struct Case {
         int keepBytes;
         const char* why;
@@ -530,21 +530,21 @@ TEST(LwoLoader, truncatedCacheFallsBackToText) {
         ASSERT_TRUE(folder.ok());
         writeSquareMesh();
         Registry registry;
-        LwoLoader reference(&registry.textures, &registry.surfaceImages);
-        reference.scanLwoFile(String("data/object/square.lwo"));
+        Mesh reference(&registry.textures, &registry.surfaceImages);
+        reference.load(String("data/object/square.lwo"));
         const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
         const size_t keep = c.keepBytes > 0 ? static_cast<size_t>(c.keepBytes) : whole.size() + c.keepBytes;
         fixtures::writeFile("data/object/vertbin/square.vertbin", whole.substr(0, keep));
 
-        LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-        mesh.scanLwoFile(String("data/object/square.lwo"));
-        EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
+        Mesh mesh(&registry.textures, &registry.surfaceImages);
+        mesh.load(String("data/object/square.lwo"));
+        EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
         expectSameMesh(reference, mesh);
         EXPECT_EQ(fixtures::readFile("data/object/vertbin/square.vertbin"), whole);
     }
 }
 
-TEST(LwoLoader, cacheWithHugeCountsIsRejected) {
+TEST(Mesh, cacheWithHugeCountsIsRejected) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     Binary cache;
@@ -554,47 +554,47 @@ TEST(LwoLoader, cacheWithHugeCountsIsRejected) {
     fixtures::makeFolders("data/object/vertbin");
     ASSERT_EQ(cache.writeToFile(String("data/object/vertbin/h.vertbin")), 1);
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
     EXPECT_EQ(mesh.readBinList(String("data/object/vertbin/h.vertbin")), 0);
-    mesh.scanLwoFile(String("data/object/h.lwo"));
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_NONE);
+    mesh.load(String("data/object/h.lwo"));
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.vertexX, nullptr);
 }
 
 // A complete cache written from another text file is used as it is.
-TEST(LwoLoader, staleCompleteCacheIsUsed) {
+TEST(Mesh, staleCompleteCacheIsUsed) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     Registry registry;
     {
-        LwoLoader first(&registry.textures, &registry.surfaceImages);
-        first.scanLwoFile(String("data/object/square.lwo"));
+        Mesh first(&registry.textures, &registry.surfaceImages);
+        first.load(String("data/object/square.lwo"));
     }
     fixtures::writeFile(
         "data/object/vertexe/square.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/square.lwo"));
     EXPECT_EQ(mesh.getVertexCount(), 4);
 }
 
-TEST(LwoLoader, cacheWritingOffWritesNoFile) {
+TEST(Mesh, cacheWritingOffWritesNoFile) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     writeSquareMesh();
     fixtures::makeFolders("data/texturerbin");
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
     mesh.setCacheWriting(false);
-    mesh.scanLwoFile(String("data/object/square.lwo"));
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
+    mesh.load(String("data/object/square.lwo"));
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
     EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/a.bin"));
     EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
 }
 
-TEST(LwoLoader, findsFilesInOtherLetterCase) {
+TEST(Mesh, findsFilesInOtherLetterCase) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile("Data/Texturer/A.RGB", pairImage());
@@ -603,9 +603,9 @@ TEST(LwoLoader, findsFilesInOtherLetterCase) {
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/a.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
-    LwoLoader mesh(&registry.textures, &registry.surfaceImages);
-    mesh.scanLwoFile(String("data/object/ship.lwo"));
-    EXPECT_EQ(mesh.format, LwoLoader::FORMAT_RENDER);
+    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    mesh.load(String("data/object/ship.lwo"));
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
     EXPECT_EQ(mesh.getPolygonCount(), 2);
     EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
     EXPECT_TRUE(fixtures::fileExists("Data/Object/VertBin/ship.vertbin"));

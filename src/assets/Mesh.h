@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_ASSETS_LWOLOADER_H
-#define DEMOPLAY_ASSETS_LWOLOADER_H
+#ifndef DEMOPLAY_ASSETS_MESH_H
+#define DEMOPLAY_ASSETS_MESH_H
 
 #include "core/String.h"
 
@@ -13,7 +13,7 @@ class StringInput;
 class StringLinkedList;
 template <class T> class ObjectLinkedList;
 
-// LwoLoader: one mesh (positions, triangles, per-corner texture coordinates,
+// Mesh: one mesh (positions, triangles, per-corner texture coordinates,
 // per-polygon texture and colour, optional bone weights) with the working
 // arrays the per-frame code fills. Read from converted cache files beside the
 // object file named by the scene; for data/object/ship.lwo:
@@ -26,11 +26,11 @@ template <class T> class ObjectLinkedList;
 // Polygons whose corner indices lie outside the vertex range are kept as read
 // but marked invalid (polygonValid 0): nothing here reads vertices through them,
 // and the drawing code skips them.
-class LwoLoader {
+class Mesh {
 public:
     // format codes
     enum Format {
-        FORMAT_UNLOADED = -1, // before scanLwoFile
+        FORMAT_UNLOADED = -1, // before load
         FORMAT_NONE = 0,      // no file found
         FORMAT_COLLISION = 1, // .vertex: positions and triangles only
         FORMAT_RENDER = 2     // .vertexe or .vertbin: drawable
@@ -38,10 +38,10 @@ public:
 
     // textures: the shared registry polygon texture numbers index (its "NULL" entry included);
     // surfaceImages: a second registry kept for the object parser; both borrowed
-    LwoLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
-    ~LwoLoader(); // frees everything owned, never a texture
+    Mesh(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
+    ~Mesh(); // frees everything owned, never a texture
 
-    int scanLwoFile(const String& name);       // derive paths, load; always returns 1
+    int load(const String& name);              // derive paths, load; always returns 1
     void readVertexList();                     // .vertex, else .vertbin, else .vertexe
     int readBinList(const String& path);       // load a .vertbin; 1 only when complete
     int readCollisionMesh(const String& path); // load a .vertex; the file status (1 read)
@@ -99,7 +99,7 @@ public:
     StringLinkedList* textureNames;                // the mesh's own texture table, in file order
 
     String baseName;    // file name without folder and extension
-    String fileName;    // the name given to scanLwoFile
+    String fileName;    // the name given to load
     String binPath;     // dir/bin/base.bin (object parser only)
     String vertexPath;  // dir/vertex/base.vertex
     String vertexePath; // dir/vertexe/base.vertexe

@@ -1,6 +1,6 @@
 // Meshes: the three cache file formats, texture registration, and the mesh
 // preparation and per-frame transforms.
-#include "assets/LwoLoader.h"
+#include "assets/Mesh.h"
 
 #include "assets/Loader.h"
 #include "core/ProblemReport.h"
@@ -134,7 +134,7 @@ std::string registryKey(const String& name) {
 }
 
 // Table number (as read from a file) -> registry position, from the positions
-// of LwoLoader::textureTablePositions.
+// of Mesh::textureTablePositions.
 int resolveTexture(const std::vector<int>& positions, int number) {
     if (number == -1 || positions.empty())
         return -1;
@@ -144,13 +144,13 @@ int resolveTexture(const std::vector<int>& positions, int number) {
 
 } // namespace
 
-LwoLoader::LwoLoader(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry) {
+Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry) {
     reset();
     textures = textureRegistry;
     surfaceImages = surfaceImageRegistry;
 }
 
-LwoLoader::~LwoLoader() {
+Mesh::~Mesh() {
     remove(0);
     release(rotatedX);
     release(rotatedY);
@@ -161,7 +161,7 @@ LwoLoader::~LwoLoader() {
     release(boneWeights);
 }
 
-void LwoLoader::reset() {
+void Mesh::reset() {
     layerCount = 0;
     surfaceImages = nullptr;
     textures = nullptr;
@@ -189,8 +189,8 @@ void LwoLoader::reset() {
 // releases the per-frame arrays and the bone weights, which
 // are sized for (and point into) the arrays released here; kept, a second load
 // of another mesh into the same object made the per-frame transform run over
-// the old vertex count. Pinned by LwoLoaderTest.reloadResizesWorkingArrays.
-void LwoLoader::remove(int mode) {
+// the old vertex count. Pinned by MeshTest.reloadResizesWorkingArrays.
+void Mesh::remove(int mode) {
     release(layerNormalX);
     release(layerNormalY);
     release(layerNormalZ);
@@ -235,7 +235,7 @@ void LwoLoader::remove(int mode) {
     layerCount = 0;
 }
 
-void LwoLoader::setCacheWriting(bool enabled) {
+void Mesh::setCacheWriting(bool enabled) {
     writeCaches = enabled;
 }
 
@@ -247,7 +247,7 @@ static String cachePath(const String& folder, const char* kind, const String& ba
     return String::join({folder.getBuffer(), kind, base.getBuffer(), extension});
 }
 
-void LwoLoader::derivePaths(const String& name) {
+void Mesh::derivePaths(const String& name) {
     fileName = name;
     const String folder = StringTools::cutTheBegining(name, '/');
     baseName = StringTools::cutTheBegining(StringTools::cutTheBack(name, '/'), '.');
@@ -257,7 +257,7 @@ void LwoLoader::derivePaths(const String& name) {
     vertbinPath = cachePath(folder, "/vertbin/", baseName, ".vertbin");
 }
 
-int LwoLoader::scanLwoFile(const String& name) {
+int Mesh::load(const String& name) {
     derivePaths(name);
     remove(0);
     readVertexList();
@@ -267,7 +267,7 @@ int LwoLoader::scanLwoFile(const String& name) {
 // Each kind's file is looked up (case-forgiving) before its reader is made, and a
 // file the lookup did not find is not opened: a scene naming thousands of absent
 // meshes tries three kinds for each.
-void LwoLoader::readVertexList() {
+void Mesh::readVertexList() {
     format = FORMAT_COLLISION;
     if (readCollisionMesh(vertexPath) == FileTools::DONE)
         return;
@@ -289,7 +289,7 @@ void LwoLoader::readVertexList() {
 
 // ---------------------------------------------------------------- text meshes
 
-void LwoLoader::allocateGeometry(int vertexCount, int polygonCount) {
+void Mesh::allocateGeometry(int vertexCount, int polygonCount) {
     vertexX = new FloatArrayList(vertexCount);
     vertexY = new FloatArrayList(vertexCount);
     vertexZ = new FloatArrayList(vertexCount);
@@ -298,7 +298,7 @@ void LwoLoader::allocateGeometry(int vertexCount, int polygonCount) {
     polygonVertex3 = new IntArrayList(polygonCount);
 }
 
-void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount) {
+void Mesh::allocateCollisionArrays(int vertexCount, int polygonCount) {
     collisionX = new FloatArrayList(vertexCount);
     collisionY = new FloatArrayList(vertexCount);
     collisionZ = new FloatArrayList(vertexCount);
@@ -308,7 +308,7 @@ void LwoLoader::allocateCollisionArrays(int vertexCount, int polygonCount) {
     collisionDistance = new FloatArrayList(polygonCount);
 }
 
-void LwoLoader::allocateSurfaces(int polygonCount) {
+void Mesh::allocateSurfaces(int polygonCount) {
     layerU1 = listWithOneArray(polygonCount, "texture");
     layerV1 = listWithOneArray(polygonCount, "texture");
     layerU2 = listWithOneArray(polygonCount, "texture");
@@ -330,7 +330,7 @@ static void readHeader(WordReader& words, int* polygonCount, int* vertexCount) {
 }
 
 // The polygon records, then the vertex records, into the allocated arrays.
-static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
+static void readGeometryRecords(WordReader& words, Mesh* mesh) {
     const int polygonCount = mesh->getPolygonCount();
     const int vertexCount = mesh->getVertexCount();
     for (int i = 0; i < polygonCount; i++) {
@@ -351,7 +351,7 @@ static void readGeometryRecords(WordReader& words, LwoLoader* mesh) {
     }
 }
 
-int LwoLoader::readCollisionMesh(const String& path) {
+int Mesh::readCollisionMesh(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
         return FileTools::CANNOT_OPEN;
@@ -377,7 +377,7 @@ int LwoLoader::readCollisionMesh(const String& path) {
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
-int LwoLoader::readRenderMesh(const String& path) {
+int Mesh::readRenderMesh(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
         return FileTools::CANNOT_OPEN;
@@ -514,8 +514,8 @@ int LwoLoader::readRenderMesh(const String& path) {
 // truncated file, a chunk missing) used to load as a mesh of zeros. It is now
 // rejected before anything is allocated, so the loader falls back to the text
 // mesh and rewrites the cache. A complete cache written from another source is
-// still used as it is. Pinned by LwoLoaderTest.truncatedCacheFallsBackToText.
-int LwoLoader::readBinList(const String& path) {
+// still used as it is. Pinned by MeshTest.truncatedCacheFallsBackToText.
+int Mesh::readBinList(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
         return FileTools::CANNOT_OPEN;
@@ -536,8 +536,8 @@ int LwoLoader::readBinList(const String& path) {
     return loaded;
 }
 
-bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArrayList* floatValues,
-                                  StringLinkedList* textValues) {
+bool Mesh::loadFromSequences(const IntArrayList* intValues, const FloatArrayList* floatValues,
+                             StringLinkedList* textValues) {
     const int intCount = intValues->size;
     const int floatCount = floatValues->size;
     const int* ints = intValues->buffer;
@@ -621,7 +621,7 @@ bool LwoLoader::loadFromSequences(const IntArrayList* intValues, const FloatArra
 
 // ---------------------------------------------------------------- shared load steps
 
-void LwoLoader::finishRenderMesh() {
+void Mesh::finishRenderMesh() {
     layerCount = 1;
     layerNormalX = listWithOneArray(getVertexCount(), "0");
     layerNormalY = listWithOneArray(getVertexCount(), "0");
@@ -630,7 +630,7 @@ void LwoLoader::finishRenderMesh() {
     makeNormals();
 }
 
-void LwoLoader::markValidPolygons() {
+void Mesh::markValidPolygons() {
     const int polygonCount = getPolygonCount();
     const int vertexCount = getVertexCount();
     delete polygonValid;
@@ -647,8 +647,8 @@ void LwoLoader::markValidPolygons() {
 // Mended: a weight map with fewer entries than the mesh has vertices is kept in
 // an array of at least the vertex count (zeros beyond), so that skinning can
 // read one weight per vertex. Records whose index lies outside 0 ... count-1
-// still change nothing. Pinned by LwoLoaderTest.shortWeightMapCoversEveryVertex.
-void LwoLoader::setBoneWeights(int count, const int* indices, const float* weights) {
+// still change nothing. Pinned by MeshTest.shortWeightMapCoversEveryVertex.
+void Mesh::setBoneWeights(int count, const int* indices, const float* weights) {
     const int vertexCount = getVertexCount();
     FloatArrayList* map = new FloatArrayList(count > vertexCount ? count : vertexCount);
     for (int i = 0; i < count; i++) {
@@ -663,7 +663,7 @@ void LwoLoader::setBoneWeights(int count, const int* indices, const float* weigh
 
 // A name the registry does not hold yet becomes a texture, loaded at once;
 // registry entries are never removed by a mesh.
-void LwoLoader::registerTextureNames() {
+void Mesh::registerTextureNames() {
     if (!textures || !textureNames)
         return;
     std::unordered_set<std::string> known;
@@ -681,7 +681,7 @@ void LwoLoader::registerTextureNames() {
 // Table number -> position of the first registry entry with that name, -1 for
 // none: one entry per table name, then the entry for a number outside the
 // table, which looks up the name "0".
-std::vector<int> LwoLoader::textureTablePositions() const {
+std::vector<int> Mesh::textureTablePositions() const {
     std::vector<int> positions;
     if (!textures)
         return positions;
@@ -701,23 +701,23 @@ std::vector<int> LwoLoader::textureTablePositions() const {
     return positions;
 }
 
-int LwoLoader::getVertexCount() const {
+int Mesh::getVertexCount() const {
     return vertexX ? vertexX->size : 0;
 }
 
-int LwoLoader::getPolygonCount() const {
+int Mesh::getPolygonCount() const {
     return polygonVertex1 ? polygonVertex1->size : 0;
 }
 
-bool LwoLoader::isPolygonValid(int polygon) const {
+bool Mesh::isPolygonValid(int polygon) const {
     return polygonValid && polygonValid->getInt(polygon) == 1;
 }
 
-int LwoLoader::getTextureNameCount() const {
+int Mesh::getTextureNameCount() const {
     return textureNames ? textureNames->getSize() : 0;
 }
 
-String LwoLoader::getTextureName(int n) const {
+String Mesh::getTextureName(int n) const {
     return textureNames ? textureNames->getString(n) : String("0");
 }
 
@@ -727,8 +727,8 @@ String LwoLoader::getTextureName(int n) const {
 // A degenerate triangle (n of length exactly 0) and a polygon with a corner
 // outside the vertex arrays get normal (0, 0, 0) and distance 0. The sizes are
 // checked once, so the loop reads the arrays directly.
-void LwoLoader::makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z,
-                           FloatArrayList* nx, FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d) {
+void Mesh::makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z, FloatArrayList* nx,
+                      FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d) {
     if (!x || !y || !z || !nx || !ny || !nz || !d || !polygonVertex2 || !polygonVertex3)
         return;
     int count = getPolygonCount();
@@ -766,7 +766,7 @@ void LwoLoader::makePlanes(const FloatArrayList* x, const FloatArrayList* y, con
     }
 }
 
-void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount) {
+void Mesh::makeNormalsWithDistanceCollision(int polygonCount) {
     const int count = polygonCount < getPolygonCount() ? nonNegative(polygonCount) : getPolygonCount();
     delete polygonNormalX;
     delete polygonNormalY;
@@ -780,7 +780,7 @@ void LwoLoader::makeNormalsWithDistanceCollision(int polygonCount) {
         makePlanes(vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
 }
 
-void LwoLoader::makeNormals() {
+void Mesh::makeNormals() {
     if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3 || !layerNormalX ||
         !layerNormalY || !layerNormalZ)
         return;
@@ -793,7 +793,7 @@ void LwoLoader::makeNormals() {
 // No culling record is kept: nothing would evaluate it, the depth buffer alone
 // decides what is seen. What stays is the preparation: the corner arrays and the
 // per-frame arrays, made once per load (the release clears rotatedX).
-void LwoLoader::initBackFaceCull() {
+void Mesh::initBackFaceCull() {
     if (rotatedX)
         return;
     cornerU1 = firstArray(layerU1);
@@ -821,17 +821,17 @@ void LwoLoader::initBackFaceCull() {
 
 // ---------------------------------------------------------------- per frame
 
-void LwoLoader::calculateRotation(float m[4][4]) {
+void Mesh::calculateRotation(float m[4][4]) {
     rotateInto(m, vertexX, vertexY, vertexZ);
 }
 
-void LwoLoader::calculateRotationBones(float m[4][4]) {
+void Mesh::calculateRotationBones(float m[4][4]) {
     rotateInto(m, boneX, boneY, boneZ);
 }
 
 // rotated = source * m for every used vertex; nothing when an array is shorter
 // than the rotated arrays.
-void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ) {
+void Mesh::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ) {
     if (!rotatedX || !rotatedY || !rotatedZ)
         return;
     const int count = rotatedX->size;
@@ -844,7 +844,7 @@ void LwoLoader::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayLis
 
 // The scales multiply the first three entries of rows 0, 1 and 2, so the object
 // is scaled along its own axes before it is rotated and moved.
-void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float sz) {
+void Mesh::calcCollisionRotation(float m[4][4], float sx, float sy, float sz) {
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
         return;
     Matrix4::copy4x4Matrix(m, rotationMatrix);
@@ -864,7 +864,7 @@ void LwoLoader::calcCollisionRotation(float m[4][4], float sx, float sy, float s
     }
 }
 
-void LwoLoader::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz) {
+void Mesh::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz) {
     if (!collisionNormalX || !collisionNormalY || !collisionNormalZ || !collisionDistance)
         return;
     if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
