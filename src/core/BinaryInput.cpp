@@ -96,7 +96,7 @@ int BinaryInput::getShort() {
     return value;
 }
 
-int BinaryInput::getShortButGoNotFoward() {
+int BinaryInput::peekShort() {
     if (!canRead(2)) {
         return 0;
     }

@@ -18,7 +18,7 @@ public:
     void setBigEndian(bool on);                        // byte order of getShort, getInt, getFloat
     int getChar();                                     // next byte, signed (-128 ... 127)
     int getShort();                                    // next 16-bit value, sign-extended
-    int getShortButGoNotFoward();                      // as getShort without moving
+    int peekShort();                                   // as getShort without moving
     int getInt();                                      // next signed 32-bit value
     float getFloat();                                  // next IEEE single
     char* getWord();                        // NUL-terminated text at the position (owned until the next getWord)

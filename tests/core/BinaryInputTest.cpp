@@ -27,7 +27,7 @@ TEST(BinaryInput, intFloatCharAndPeek) {
     BinaryInput in;
     setBytes(in, {0x3F, 0xC0, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78, 0x80, 0x00, 0x01});
     in.setBigEndian(true);
-    EXPECT_EQ(0x3FC0, in.getShortButGoNotFoward());
+    EXPECT_EQ(0x3FC0, in.peekShort());
     EXPECT_EQ(0, in.getCharCounter());
     EXPECT_EQ(1.5f, in.getFloat());
     EXPECT_EQ(0x12345678, in.getInt());
