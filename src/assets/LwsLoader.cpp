@@ -231,7 +231,7 @@ void LwsLoader::parseLoadedText() {
             sceneVersion3 = false;
         else if (is(version.getBuffer(), "3"))
             sceneVersion3 = true;
-        else if (Parse::isItAInt(version.getBuffer()) && Parse::stringToInt(version.getBuffer()) >= 4)
+        else if (Parse::isInteger(version.getBuffer()) && Parse::stringToInt(version.getBuffer()) >= 4)
             sceneVersion3 = itemIds = true; // the newer dialect with item ids on item lines
     }
     read();
@@ -264,7 +264,7 @@ float LwsLoader::nextFloat() {
 
 bool LwsLoader::nextInt(int* target) {
     String word = nextWord();
-    if (word.getBuffer() == nullptr || !Parse::isItAInt(word.getBuffer()))
+    if (word.getBuffer() == nullptr || !Parse::isInteger(word.getBuffer()))
         return false;
     *target = Parse::stringToInt(word.getBuffer());
     return true;
@@ -593,7 +593,7 @@ bool LwsLoader::readParent(const char* word, Motion* motion) {
 void LwsLoader::setParent(Motion* motion, const String& item) {
     const char* text = item.getBuffer();
     const int kind = kindOfItem(item);
-    if (!sceneVersion3 && (kind != 0 || Parse::isItAInt(text))) {
+    if (!sceneVersion3 && (kind != 0 || Parse::isInteger(text))) {
         // an older-dialect parent is the decimal number of an object
         motion->sceneParentIndex = Parse::stringToInt(text);
         return;

@@ -45,7 +45,7 @@ float Parse::stringToFloat(const char* s) {
 
 // Accepts -214748364 ... 214748364: the loaders' integer reader multiplied
 // before adding and so kept one digit of headroom below the 32-bit limit.
-bool Parse::isItAInt(const char* s) {
+bool Parse::isInteger(const char* s) {
     if (s == nullptr) {
         return true;
     }
@@ -74,7 +74,7 @@ bool Parse::isItAInt(const char* s) {
 }
 
 int Parse::stringToInt(const char* s) {
-    if (!isItAInt(s) || s == nullptr) {
+    if (!isInteger(s) || s == nullptr) {
         return 0;
     }
     bool negative = *s == '-';

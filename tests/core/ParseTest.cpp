@@ -40,7 +40,7 @@ TEST(Parse, stringToIntAcceptsOneDigitShortOfThe32BitLimits) {
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.accepted, Parse::isItAInt(c.text));
+        EXPECT_EQ(c.accepted, Parse::isInteger(c.text));
         EXPECT_EQ(c.value, Parse::stringToInt(c.text));
     }
 }
