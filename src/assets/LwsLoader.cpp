@@ -94,7 +94,7 @@ struct LoadingPassScope {
 bool readCompanion(StringInput* scanner, const String& companion) {
     if (scanner->readFile(Loader::findFile(companion)) != FileTools::DONE)
         return false;
-    scanner->deCrypt();
+    scanner->swapNibbles();
     return true;
 }
 
@@ -208,9 +208,9 @@ bool LwsLoader::loadText(String& path) {
     }
     textRead = true;
     if (companionWriting && companion != path) {
-        scanner->crypt();
+        scanner->swapNibbles();
         Loader::writeCache(scanner, companion);
-        scanner->deCrypt();
+        scanner->swapNibbles();
     }
     return true;
 }

@@ -200,15 +200,15 @@ int StringInput::writeToFile(const char* path) {
     return fileTools.writeFile(path, buffer, size);
 }
 
-void StringInput::crypt() {
+void StringInput::swapNibbles() {
     for (int i = 0; i < size; i++) {
         unsigned char byte = static_cast<unsigned char>(buffer[i]);
         buffer[i] = static_cast<char>((byte << 4) | (byte >> 4));
     }
 }
 
-void StringInput::deCrypt() {
-    crypt();
+void StringInput::swapNibbles() {
+    swapNibbles();
 }
 
 void StringInput::setQuoteMode(bool on) {

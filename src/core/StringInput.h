@@ -22,8 +22,8 @@ public:
     void dontDefragMemory(int bytes);    // read all later words into one shared array of bytes bytes
     int writeToFile(const String& path); // writes the text (a single NUL without text); FileTools::Result
     int writeToFile(const char* path);   // as above
-    void crypt();                        // swaps the 4-bit halves of every byte of the text
-    void deCrypt();                      // the same swap; undoes crypt
+    void swapNibbles();                  // swaps the 4-bit halves of every byte of the text
+    void swapNibbles();                  // the same swap; undoes swapNibbles
 
     void setQuoteMode(bool on); // whether '"' starts a quoted word
     bool getQuoteMode() const;  // see setQuoteMode

@@ -162,9 +162,9 @@ TEST(StringInput, cryptTwiceRestoresTheTextAndSwapsNibbles) {
     TempFolder folder;
     StringInput input;
     load(input, folder, "LWSC\n3\n");
-    input.crypt();
+    input.swapNibbles();
     EXPECT_EQ(static_cast<char>(0xC4), input.getBuffer()[0]); // 'L' is 0x4C
-    input.deCrypt();
+    input.swapNibbles();
     EXPECT_EQ("LWSC\n3\n", std::string(input.getBuffer(), input.getSize()));
 }
 
@@ -172,12 +172,12 @@ TEST(StringInput, writeToFileWritesTheTextOrASingleNul) {
     TempFolder folder;
     StringInput input;
     load(input, folder, "x y\n");
-    input.crypt();
+    input.swapNibbles();
     String companion(folder.file("scene.ch").c_str());
     EXPECT_EQ(1, input.writeToFile(companion));
     StringInput reread;
     EXPECT_EQ(1, reread.readFile(companion));
-    reread.deCrypt();
+    reread.swapNibbles();
     EXPECT_STREQ("x", reread.scanWord());
 
     StringInput empty;
