@@ -61,7 +61,7 @@ static void BM_StringInput_scanWord(benchmark::State& state) {
     }
     close(fd);
     StringInput input;
-    input.dontDefragMemory(2000);
+    input.storeWordsInOneBlock(2000);
     input.readFile(String(path));
     for (auto _ : state) {
         input.resetScanWord();

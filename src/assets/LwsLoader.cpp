@@ -160,7 +160,7 @@ void LwsLoader::read(String& path) {
     sourcePath = path;
     delete scanner;
     scanner = new StringInput();
-    scanner->dontDefragMemory(2000);
+    scanner->storeWordsInOneBlock(2000);
     wordsEnded = false;
     indexExistingNodes();
     {

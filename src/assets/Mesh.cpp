@@ -356,7 +356,7 @@ int Mesh::readCollisionMesh(const String& path) {
     if (!Loader::locateFile(path, &found))
         return FileTools::CANNOT_OPEN;
     WordReader words;
-    words.input.dontDefragMemory(1); // one shared word array, sized by readFile
+    words.input.storeWordsInOneBlock(1); // one shared word array, sized by readFile
     const int status = words.input.readFile(found);
     if (status != FileTools::DONE)
         return status;
@@ -382,7 +382,7 @@ int Mesh::readRenderMesh(const String& path) {
     if (!Loader::locateFile(path, &found))
         return FileTools::CANNOT_OPEN;
     WordReader words;
-    words.input.dontDefragMemory(1);
+    words.input.storeWordsInOneBlock(1);
     const int status = words.input.readFile(found);
     if (status != FileTools::DONE)
         return status;

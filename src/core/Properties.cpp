@@ -7,7 +7,7 @@ const int WORD_BYTES = 1000; // shared word array; the scanner grows it for long
 }
 
 Properties::Properties() : scanner(new StringInput()), count(0), currentKey(new String()), currentValue(new String()) {
-    scanner->dontDefragMemory(WORD_BYTES);
+    scanner->storeWordsInOneBlock(WORD_BYTES);
 }
 
 Properties::~Properties() {

@@ -178,7 +178,7 @@ bool StringInput::getScanWordStatus() const {
     return scanStatus;
 }
 
-void StringInput::dontDefragMemory(int bytes) {
+void StringInput::storeWordsInOneBlock(int bytes) {
     free(wordBuffer);
     if (bytes < 1) {
         bytes = 1;

@@ -13,17 +13,17 @@ public:
     StringInput();  // no text; quote mode on; fresh word arrays
     ~StringInput(); // frees the text and the word array
 
-    int readFile(const String& path);    // loads the file (FileTools::Result; DONE = read), then reset()
-    void reset();                        // scan from the start; resizes a shared word array to the text
-    void resetScanWord();                // scan from the start; keeps end and the word array
-    char* scanWord();                    // next word, or null
-    char* scanWord(bool backwards);      // true: the word before the cursor, scanning towards the start
-    bool getScanWordStatus() const;      // false at the end of the text or after a failed scan
-    void dontDefragMemory(int bytes);    // read all later words into one shared array of bytes bytes
-    int writeToFile(const String& path); // writes the text (a single NUL without text); FileTools::Result
-    int writeToFile(const char* path);   // as above
-    void swapNibbles();                  // swaps the 4-bit halves of every byte of the text
-    void swapNibbles();                  // the same swap; undoes swapNibbles
+    int readFile(const String& path);     // loads the file (FileTools::Result; DONE = read), then reset()
+    void reset();                         // scan from the start; resizes a shared word array to the text
+    void resetScanWord();                 // scan from the start; keeps end and the word array
+    char* scanWord();                     // next word, or null
+    char* scanWord(bool backwards);       // true: the word before the cursor, scanning towards the start
+    bool getScanWordStatus() const;       // false at the end of the text or after a failed scan
+    void storeWordsInOneBlock(int bytes); // read all later words into one shared array of bytes bytes
+    int writeToFile(const String& path);  // writes the text (a single NUL without text); FileTools::Result
+    int writeToFile(const char* path);    // as above
+    void swapNibbles();                   // swaps the 4-bit halves of every byte of the text
+    void swapNibbles();                   // the same swap; undoes swapNibbles
 
     void setQuoteMode(bool on); // whether '"' starts a quoted word
     bool getQuoteMode() const;  // see setQuoteMode

@@ -127,7 +127,7 @@ TEST(StringInput, sharedWordArrayGrowsForLongWords) {
     std::string longWord(5000, 'w');
     StringInput input;
     load(input, folder, "short " + longWord + " tail\n");
-    input.dontDefragMemory(16);
+    input.storeWordsInOneBlock(16);
     EXPECT_STREQ("short", input.scanWord());
     char* word = input.scanWord();
     ASSERT_NE(nullptr, word);
@@ -138,7 +138,7 @@ TEST(StringInput, sharedWordArrayGrowsForLongWords) {
 TEST(StringInput, sharedWordArrayIsReusedForEveryWord) {
     TempFolder folder;
     StringInput input;
-    input.dontDefragMemory(100);
+    input.storeWordsInOneBlock(100);
     load(input, folder, "alpha beta\n");
     char* first = input.scanWord();
     char* second = input.scanWord();
