@@ -249,8 +249,8 @@ static String cachePath(const String& folder, const char* kind, const String& ba
 
 void Mesh::derivePaths(const String& name) {
     fileName = name;
-    const String folder = StringTools::cutTheBegining(name, '/');
-    baseName = StringTools::cutTheBegining(StringTools::cutTheBack(name, '/'), '.');
+    const String folder = StringTools::partBeforeLast(name, '/');
+    baseName = StringTools::partBeforeLast(StringTools::partAfterLast(name, '/'), '.');
     binPath = cachePath(folder, "/bin/", baseName, ".bin");
     vertexPath = cachePath(folder, "/vertex/", baseName, ".vertex");
     vertexePath = cachePath(folder, "/vertexe/", baseName, ".vertexe");

@@ -73,7 +73,7 @@ int truncateToInt(float value) {
 
 // The part of name after its last '/', or no text when there is no '/'.
 String fileNamePart(const String& name) {
-    return StringTools::cutTheBack(name, '/');
+    return StringTools::partAfterLast(name, '/');
 }
 
 } // namespace
@@ -184,11 +184,11 @@ String SGI::getBase() const {
     // The part after the last '/' of the name cut before its last '.'. A name
     // without a folder or an extension has no base, and then no cache is used:
     // otherwise all such textures would share the one file "/texturerbin/.bin".
-    return StringTools::cutTheBack(StringTools::cutTheBegining(name, '.'), '/');
+    return StringTools::partAfterLast(StringTools::partBeforeLast(name, '.'), '/');
 }
 
 String SGI::getRoot() const {
-    return StringTools::cutTheBegining(StringTools::cutTheBegining(name, '/'), '/');
+    return StringTools::partBeforeLast(StringTools::partBeforeLast(name, '/'), '/');
 }
 
 String SGI::getCompressedCachePath() const {

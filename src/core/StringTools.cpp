@@ -147,7 +147,7 @@ char* StringTools::addStringTwoString(const char* a, int aLen, const char* b, in
     return joined;
 }
 
-char* StringTools::cutTheBegining(char* s, int* len, char c) {
+char* StringTools::partBeforeLast(char* s, int* len, char c) {
     if (s == nullptr) {
         return nullptr;
     }
@@ -162,7 +162,7 @@ char* StringTools::cutTheBegining(char* s, int* len, char c) {
     return s;
 }
 
-char* StringTools::cutTheBack(char* s, int* len, char c) {
+char* StringTools::partAfterLast(char* s, int* len, char c) {
     if (s == nullptr) {
         return nullptr;
     }
@@ -180,7 +180,7 @@ char* StringTools::cutTheBack(char* s, int* len, char c) {
     return back;
 }
 
-String StringTools::cutTheBegining(const String& s, char c) {
+String StringTools::partBeforeLast(const String& s, char c) {
     String front;
     int at = backFind(s.getBuffer(), c);
     if (at >= 0) {
@@ -189,7 +189,7 @@ String StringTools::cutTheBegining(const String& s, char c) {
     return front;
 }
 
-String StringTools::cutTheBack(const String& s, char c) {
+String StringTools::partAfterLast(const String& s, char c) {
     String back;
     int at = backFind(s.getBuffer(), c);
     int rest = at < 0 ? 0 : s.getLength() - at - 1;

@@ -25,12 +25,12 @@ public:
 
     // The two cuts below take ownership of s and free it (or return it cut in
     // place): pass only an array you own, never a String's buffer.
-    static char* cutTheBegining(char* s, int* len, char c); // keeps the part before the last c; c absent: frees s, null
-    static char* cutTheBack(char* s, int* len, char c);     // new array after the last c, frees s; none: null
+    static char* partBeforeLast(char* s, int* len, char c); // keeps the part before the last c; c absent: frees s, null
+    static char* partAfterLast(char* s, int* len, char c);  // new array after the last c, frees s; none: null
 
     // Safe forms for Strings: the argument is left untouched.
-    static String cutTheBegining(const String& s, char c); // part before the last c; no text when c is absent
-    static String cutTheBack(const String& s, char c);     // part after the last c; no text when nothing follows
+    static String partBeforeLast(const String& s, char c); // part before the last c; no text when c is absent
+    static String partAfterLast(const String& s, char c);  // part after the last c; no text when nothing follows
 };
 
 #endif

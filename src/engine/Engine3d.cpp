@@ -58,7 +58,7 @@ void Engine3d::loadFontImages() {
 // A file argument with a '/' followed by more text is a path as it stands;
 // anything else is a scene name below data/Scene.
 String Engine3d::scenePath(const String& file) {
-    String tail = StringTools::cutTheBack(file, '/');
+    String tail = StringTools::partAfterLast(file, '/');
     if (tail.getLength() > 0)
         return file;
     return String("data/Scene/") + file + ".lws";

@@ -104,29 +104,29 @@ TEST(StringTools, addStringTwoStringJoinsByLength) {
 
 TEST(StringTools, cutTheBackReturnsThePartAfterTheLastSeparator) {
     int len = -1;
-    char* back = StringTools::cutTheBack(heapText("data/Scene/intro"), &len, '/');
+    char* back = StringTools::partAfterLast(heapText("data/Scene/intro"), &len, '/');
     EXPECT_STREQ("intro", back);
     EXPECT_EQ(5, len);
     free(back);
     len = -1;
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(heapText("intro"), &len, '/'));
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(heapText("intro"), &len, '/'));
     EXPECT_EQ(0, len);
     len = -1;
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(heapText("data/"), &len, '/'));
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(heapText("data/"), &len, '/'));
     EXPECT_EQ(0, len);
     len = 9;
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(nullptr, &len, '/'));
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(nullptr, &len, '/'));
     EXPECT_EQ(9, len);
 }
 
 TEST(StringTools, cutTheBeginingKeepsThePartBeforeTheLastSeparator) {
     int len = -1;
-    char* front = StringTools::cutTheBegining(heapText("intro.scene.lws"), &len, '.');
+    char* front = StringTools::partBeforeLast(heapText("intro.scene.lws"), &len, '.');
     EXPECT_STREQ("intro.scene", front);
     EXPECT_EQ(11, len);
     free(front);
     len = -1;
-    EXPECT_EQ(nullptr, StringTools::cutTheBegining(heapText("intro"), &len, '.'));
+    EXPECT_EQ(nullptr, StringTools::partBeforeLast(heapText("intro"), &len, '.'));
     EXPECT_EQ(0, len);
 }
 
@@ -134,17 +134,17 @@ TEST(StringTools, cutTheBeginingKeepsThePartBeforeTheLastSeparator) {
 // forms free their argument).
 TEST(StringTools, stringCutsLeaveTheirArgumentIntact) {
     String path("data/Scene/intro.lws");
-    String file = StringTools::cutTheBack(path, '/');
-    String stem = StringTools::cutTheBegining(path, '.');
+    String file = StringTools::partAfterLast(path, '/');
+    String stem = StringTools::partBeforeLast(path, '.');
     EXPECT_STREQ("intro.lws", file.getBuffer());
     EXPECT_EQ(9, file.getLength());
     EXPECT_STREQ("data/Scene/intro", stem.getBuffer());
     EXPECT_STREQ("data/Scene/intro.lws", path.getBuffer());
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(String("intro"), '/').getBuffer());
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(String("data/"), '/').getBuffer());
-    EXPECT_EQ(nullptr, StringTools::cutTheBegining(String("intro"), '.').getBuffer());
-    EXPECT_EQ(nullptr, StringTools::cutTheBack(String(), '/').getBuffer());
-    String leading = StringTools::cutTheBegining(String(".lws"), '.');
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(String("intro"), '/').getBuffer());
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(String("data/"), '/').getBuffer());
+    EXPECT_EQ(nullptr, StringTools::partBeforeLast(String("intro"), '.').getBuffer());
+    EXPECT_EQ(nullptr, StringTools::partAfterLast(String(), '/').getBuffer());
+    String leading = StringTools::partBeforeLast(String(".lws"), '.');
     ASSERT_NE(nullptr, leading.getBuffer());
     EXPECT_EQ(0, leading.getLength());
 }
