@@ -813,12 +813,12 @@ Motion* LwsLoader::motionOf(ObjectInstance* instance) {
 // ---------------------------------------------------------------- motions
 
 Motion* LwsLoader::makeMotion() {
-    return sceneVersion3 ? makeMotion60() : makeMotion56();
+    return sceneVersion3 ? readEnvelopeMotion() : readKeyListMotion();
 }
 
 // One key list for all nine channels: nine values, then frame, linear flag,
 // tension, continuity and bias per key. Times in frames, angles in degrees.
-Motion* LwsLoader::makeMotion56() {
+Motion* LwsLoader::readKeyListMotion() {
     const int channelCount = Motion::ITEM_CHANNEL_COUNT;
     FloatLinkedList values[Motion::ITEM_CHANNEL_COUNT];
     FloatLinkedList frames, tension, continuity, bias;
@@ -851,7 +851,7 @@ Motion* LwsLoader::makeMotion56() {
 
 // One envelope per channel: keys in seconds (radians for the angles), a span
 // type per key (3 is linear), pre and end behaviours per channel.
-Motion* LwsLoader::makeMotion60() {
+Motion* LwsLoader::readEnvelopeMotion() {
     skipWords(1); // NumChannels
     const int channelCount = nextIntOrZero();
     std::vector<Envelope> envelopes;

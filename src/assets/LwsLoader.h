@@ -44,9 +44,9 @@ public:
     void setCompanionWriting(bool enabled); // false: never write the ".ch" file
 
     // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
-    Motion* makeMotion();   // by dialect
-    Motion* makeMotion56(); // older dialect: one key list
-    Motion* makeMotion60(); // newer dialect: envelopes
+    Motion* makeMotion();         // by dialect
+    Motion* readKeyListMotion();  // older dialect: one key list
+    Motion* readEnvelopeMotion(); // newer dialect: envelopes
 
     // Item number of a newer-dialect parent or exclusion word (hexadecimal digits):
     // bonePart true: the bone's number for a "4..." item, else the last four digits;
