@@ -288,7 +288,7 @@ struct BoneChainScene {
     // what the scene does after loading: rest transforms and weights, skin info, chains
     void prepare() {
         for (int n = 1; n < nodes.getSize(); n++)
-            nodes.getObject(n)->root->preCalcBoneRestPostion();
+            nodes.getObject(n)->root->prepareBoneRestPose();
         for (int n = 0; n < nodes.getSize(); n++)
             nodes.getObject(n)->createBones();
     }

@@ -101,7 +101,7 @@ struct SkinnedScene {
             boneNode->addBoneObject(String("bone") + String(b), String(""), bone);
         }
         for (int n = 1; n < nodes.getSize(); n++)
-            nodes.getObject(n)->root->preCalcBoneRestPostion();
+            nodes.getObject(n)->root->prepareBoneRestPose();
         for (int n = 0; n < nodes.getSize(); n++)
             nodes.getObject(n)->createBones();
         object->updateBoneMatrix();

@@ -187,7 +187,7 @@ void Scene3d::correctParentName() {
         if (root == nullptr || root->kind != ObjectInstance::KIND_BONE)
             continue;
         root->sceneNodes = sceneNodes;
-        root->preCalcBoneRestPostion();
+        root->prepareBoneRestPose();
     }
 }
 

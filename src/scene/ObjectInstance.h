@@ -98,7 +98,7 @@ public:
     bool prepareTextureLookup();                                             // textureLookup from the registry
 
     // Bones, load time (ObjectInstanceBones.cpp)
-    void preCalcBoneRestPostion();                                           // rest transform, inverse, weights
+    void prepareBoneRestPose();                                              // rest transform, inverse, weights
     void createBoneSkinInfo();                                               // normalise weights, skin matrices
     void makeReserveTreeListBone();                                          // boneChain of a bone
     void addBone(ObjectInstance* bone);                                      // append to bones by name
@@ -110,7 +110,7 @@ public:
     void createBoneInverseMatrixForPreCalc();                                // inverseRest, boneBase, boneTip
     void boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                 FloatArrayList* z); // raw weights
-    void preCalcBoneProcentPower();                 // weights sum to 1 per vertex
+    void normaliseBoneWeights();                    // weights sum to 1 per vertex
     void initBones();                               // boneMatrices and flat skin arrays
 
     // Bones, per frame

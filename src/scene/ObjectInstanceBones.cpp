@@ -382,7 +382,7 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
 // ---------------------------------------------------------------------------
 // Rest pose and weights
 
-void ObjectInstance::preCalcBoneRestPostion() {
+void ObjectInstance::prepareBoneRestPose() {
     if (boneOwner == nullptr || restVertexX != nullptr)
         return;
     Mesh* ownerMesh = boneOwner->mesh;
@@ -482,7 +482,7 @@ void ObjectInstance::resetNormalisedWeights() {
 
 // weight_b[k][i] = raw_b[k][i] / sum over the object's bones of raw_c[k][i], in double;
 // a vertex whose raw weights are all 0 keeps weights 0.
-void ObjectInstance::preCalcBoneProcentPower() {
+void ObjectInstance::normaliseBoneWeights() {
     int boneCount = bones != nullptr ? bones->getSize() : 0;
     if (boneCount == 0)
         return;
@@ -532,7 +532,7 @@ void ObjectInstance::preCalcBoneProcentPower() {
 void ObjectInstance::createBoneSkinInfo() {
     if (bones == nullptr || bones->getSize() == 0 || mesh == nullptr)
         return;
-    preCalcBoneProcentPower();
+    normaliseBoneWeights();
     initBones();
 }
 

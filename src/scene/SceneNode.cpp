@@ -176,7 +176,7 @@ void SceneNode::correctParentName() {
         if (instance == nullptr || instance->kind != ObjectInstance::KIND_BONE)
             continue;
         instance->siblings = instances;
-        instance->preCalcBoneRestPostion();
+        instance->prepareBoneRestPose();
     }
     deletePairs(); // parents changed: rebuild the tree
 }

@@ -90,7 +90,7 @@ struct SkinFixture {
     void prepare() {
         for (ObjectInstance* bone : bones) {
             bone->sceneNodes = &nodes;
-            bone->preCalcBoneRestPostion();
+            bone->prepareBoneRestPose();
         }
         for (int i = 0; i < nodes.getSize(); i++)
             nodes.getObject(i)->createBones();
@@ -404,7 +404,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     std::vector<std::vector<float>> restInverse;
     for (ObjectInstance* bone : f.bones) {
         bone->sceneNodes = &f.nodes;
-        bone->preCalcBoneRestPostion();
+        bone->prepareBoneRestPose();
         float expected[4][4];
         referenceProducts(referenceChain(bone, &f.nodes), true);
         std::copy(&bone->worldMatrix[0][0], &bone->worldMatrix[0][0] + 16, &expected[0][0]);
