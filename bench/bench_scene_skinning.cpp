@@ -144,13 +144,13 @@ static void BM_SceneNode_frame(benchmark::State& state) {
         instance->addMotion3d(motion, String("m"));
     }
     node->startMotion();
-    node->mulTheMatrixTogether();
+    node->composeLocalMatrices();
     node->treeSortParentObject(0);
     long before = allocations.load();
     for (auto _ : state) {
         node->increaseTime(1.0f, 0.0f, 100.0f);
         node->startMotion();
-        node->mulTheMatrixTogether();
+        node->composeLocalMatrices();
         node->treeSortParentObject(0);
         benchmark::ClobberMemory();
     }

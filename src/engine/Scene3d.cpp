@@ -451,7 +451,7 @@ void Scene3d::run(float step) {
         selection[i]->startMotion();
     treeSortParentObject(1);
     for (int i = 0; i < selected; i++)
-        selection[i]->mulTheMatrixTogether();
+        selection[i]->composeLocalMatrices();
     treeSortParentObject(0);
     for (int i = 0; i < selected; i++)
         selection[i]->treeSortParentObject(0);

@@ -288,7 +288,7 @@ static float parentScaleFactor(float scale, float ownScale) {
     return scale / ownScale;
 }
 
-void ObjectInstance::mulTheMatrixTogetherForObjectAndBones() {
+void ObjectInstance::composeWorldMatrix() {
     // scale about the pivot: the pivot offset is scaled with the vertices
     pivotMatrix[3][0] *= scaleX;
     pivotMatrix[3][1] *= scaleY;
@@ -410,7 +410,7 @@ void ObjectInstance::reserveTreeInstance(ObjectArrayList<SceneNode>* nodes) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startMotionForInstance();
-        element->mulTheMatrixTogetherForInstance();
+        element->composeChainMatrix();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentInstance(chainBuffer[k + 1]);
@@ -422,12 +422,12 @@ void ObjectInstance::reserveTreeLight(ObjectArrayList<SceneNode>* nodes) {
     if (count < 0)
         return;
     startMotionForLight();
-    mulTheMatrixTogetherForInstance();
+    composeChainMatrix();
     for (int k = 1; k < count; k++) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startMotionForInstance();
-        element->mulTheMatrixTogetherForInstance();
+        element->composeChainMatrix();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentLight(chainBuffer[k + 1]);
@@ -443,7 +443,7 @@ void ObjectInstance::reserveTreeCamera(ObjectArrayList<SceneNode>* nodes) {
         ObjectInstance* element = chainBuffer[k];
         Matrix4::clear4x4Matrix(element->chainMatrix);
         element->startMotionForCamera();
-        element->mulTheMatrixTogetherForCamera();
+        element->composeCameraChainMatrix();
     }
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentCamera(chainBuffer[k + 1]);
@@ -526,14 +526,14 @@ void ObjectInstance::startMotionForCamera() {
                                 chainPosition, chainPivot);
 }
 
-void ObjectInstance::mulTheMatrixTogetherForInstance() {
+void ObjectInstance::composeChainMatrix() {
     Matrix4::mul4x4MatrixParent(chainPivot, chainZ, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainY, chainMatrix);
     Matrix4::mul4x4MatrixParent(chainMatrix, chainPosition, chainMatrix);
 }
 
-void ObjectInstance::mulTheMatrixTogetherForCamera() {
+void ObjectInstance::composeCameraChainMatrix() {
     Matrix4::mul4x4MatrixParentCamera(chainPosition, chainY, chainMatrix);
     Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainX, chainMatrix);
     Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainZ, chainMatrix);

@@ -62,10 +62,10 @@ public:
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // advance; no motion: nothing
 
     // Per frame, node pass
-    void startMotion();                           // motion into the node set
-    void mulTheMatrixTogetherForObjectAndBones(); // local matrix into worldMatrix
-    void addCamera(ObjectInstance* camera);       // viewMatrix = scaled world * camera
-    void setFixedCamera(ObjectInstance* camera);  // addCamera keeps this camera
+    void startMotion();                          // motion into the node set
+    void composeWorldMatrix();                   // local matrix into worldMatrix
+    void addCamera(ObjectInstance* camera);      // viewMatrix = scaled world * camera
+    void setFixedCamera(ObjectInstance* camera); // addCamera keeps this camera
 
     // Per frame, cross-node chains (nodes: the scene's node list, parent indexes 1-based)
     void reserveTreeInstance(ObjectArrayList<SceneNode>* nodes); // chainMatrix of an object
@@ -85,8 +85,8 @@ public:
     void startMotionForInstance();                        // motion into the chain set
     void startMotionForLight();                           // the same, unit scale
     void startMotionForCamera();                          // inverse pieces into the chain set
-    void mulTheMatrixTogetherForInstance();               // chainMatrix = pivot*Z*X*Y*position
-    void mulTheMatrixTogetherForCamera();                 // chainMatrix = T(-p)*Y'*X'*Z'
+    void composeChainMatrix();                            // chainMatrix = pivot*Z*X*Y*position
+    void composeCameraChainMatrix();                      // chainMatrix = T(-p)*Y'*X'*Z'
     void calculateParentInstance(ObjectInstance* parent); // chain = chain * parent chain
     void calculateParentLight(ObjectInstance* parent);    // the same, general product
     void calculateParentCamera(ObjectInstance* parent);   // chain = parent chain * chain

@@ -304,7 +304,7 @@ void ObjectInstance::preCalcBoneScene() {
         for (size_t k = chain.size(); k-- > 0;) {
             ObjectInstance* e = chain[k];
             e->initMatrixForPreCalcBones();
-            e->mulTheMatrixTogetherForObjectAndBones();
+            e->composeWorldMatrix();
             if (above != nullptr)
                 Matrix4::mul4x4MatrixParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
             e->keepRestChainWorld(above != nullptr ? above->restChainLength + 1 : 1);
@@ -318,7 +318,7 @@ void ObjectInstance::preCalcBoneScene() {
         return;
     for (int k = count - 1; k >= 0; k--) {
         chain[static_cast<size_t>(k)]->initMatrixForPreCalcBones();
-        chain[static_cast<size_t>(k)]->mulTheMatrixTogetherForObjectAndBones();
+        chain[static_cast<size_t>(k)]->composeWorldMatrix();
     }
     for (int k = count - 2; k >= 0; k--)
         calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
@@ -340,7 +340,7 @@ void ObjectInstance::reserveTreeBone() {
         chain.push_back(e);
     for (ObjectInstance* e : chain) {
         e->startMotion();
-        e->mulTheMatrixTogetherForObjectAndBones();
+        e->composeWorldMatrix();
     }
     for (int k = static_cast<int>(chain.size()) - 2; k >= 0; k--)
         calculateBoneParent(chain[static_cast<size_t>(k) + 1], chain[static_cast<size_t>(k)]);
@@ -370,7 +370,7 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
     for (size_t k = pending.size(); k-- > 0;) {
         ObjectInstance* e = pending[k];
         e->startMotion();
-        e->mulTheMatrixTogetherForObjectAndBones();
+        e->composeWorldMatrix();
         if (above != nullptr)
             calculateBoneParent(above, e);
         e->boneUpdateBy = object;

@@ -230,13 +230,13 @@ void SceneNode::startMotion() {
     treeSortParentObject(1);
 }
 
-void SceneNode::mulTheMatrixTogether() {
+void SceneNode::composeLocalMatrices() {
     if (isFrozen())
         return;
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
-            instance->mulTheMatrixTogetherForObjectAndBones();
+            instance->composeWorldMatrix();
     }
 }
 

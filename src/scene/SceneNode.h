@@ -51,7 +51,7 @@ public:
 
     // Per frame (scene frame order)
     void startMotion();                                                         // motions, then scale pass
-    void mulTheMatrixTogether();                                                // local matrices
+    void composeLocalMatrices();                                                // local matrices
     void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
     void addCamera(ObjectInstance* camera);                                     // view matrices
     void draw3dAcc(TriangleBatch& batch);                                       // visible instances

@@ -342,7 +342,7 @@ void referenceProducts(const std::vector<ObjectInstance*>& chain, bool rest) {
             chain[k]->initMatrixForPreCalcBones();
         else
             chain[k]->startMotion();
-        chain[k]->mulTheMatrixTogetherForObjectAndBones();
+        chain[k]->composeWorldMatrix();
     }
     for (size_t k = chain.size() - 1; k-- > 0;)
         chain[k]->calculateBoneParent(chain[k + 1], chain[k]);

@@ -30,7 +30,7 @@ void expectPoint(const float m[4][4], float x, float y, float z, float ex, float
 
 void evaluate(ObjectInstance* instance) {
     instance->startMotion();
-    instance->mulTheMatrixTogetherForObjectAndBones();
+    instance->composeWorldMatrix();
 }
 
 // A node holding one null object with the given motion; returns the node's root.
@@ -87,7 +87,7 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
 
     node->startMotion();
-    node->mulTheMatrixTogether();
+    node->composeLocalMatrices();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
 
@@ -176,7 +176,7 @@ TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     child->addMotion3d(childMotion, String("m"));
     auto viewer = makeInstance(ObjectInstance::KIND_CAMERA);
     node->startMotion();
-    node->mulTheMatrixTogether();
+    node->composeLocalMatrices();
     node->treeSortParentObject(0);
     node->addCamera(viewer.get());
     for (ObjectInstance* instance : {parent, child})

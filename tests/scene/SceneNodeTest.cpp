@@ -41,7 +41,7 @@ struct NodeFixture {
 
     void frame() {
         node->startMotion();
-        node->mulTheMatrixTogether();
+        node->composeLocalMatrices();
         node->treeSortParentObject(0);
     }
 };
