@@ -626,7 +626,7 @@ void Mesh::finishRenderMesh() {
     layerNormalX = listWithOneArray(getVertexCount(), "0");
     layerNormalY = listWithOneArray(getVertexCount(), "0");
     layerNormalZ = listWithOneArray(getVertexCount(), "0");
-    initBackFaceCull();
+    prepareFrameArrays();
     makeNormals();
 }
 
@@ -793,7 +793,7 @@ void Mesh::makeNormals() {
 // No culling record is kept: nothing would evaluate it, the depth buffer alone
 // decides what is seen. What stays is the preparation: the corner arrays and the
 // per-frame arrays, made once per load (the release clears rotatedX).
-void Mesh::initBackFaceCull() {
+void Mesh::prepareFrameArrays() {
     if (rotatedX)
         return;
     cornerU1 = firstArray(layerU1);

@@ -51,7 +51,7 @@ public:
     // preparation (load time)
     void makeNormalsWithDistanceCollision(int polygonCount); // object-space plane of every polygon
     void makeNormals();                                      // unit vertex normals of every layer
-    void initBackFaceCull();                                 // corner arrays, per-frame arrays; once
+    void prepareFrameArrays();                               // corner arrays, per-frame arrays; once
     // per frame
     void calculateRotation(float m[4][4]);                                              // rotated = vertex * m
     void calculateRotationBones(float m[4][4]);                                         // rotated = bone * m

@@ -373,7 +373,7 @@ TEST(Mesh, secondPreparationChangesNothing) {
     EXPECT_EQ(rotated->size, 4);
     EXPECT_EQ(mesh.boneZ->size, 4);
     EXPECT_EQ(mesh.cornerU1, mesh.layerU1->getObject(0));
-    mesh.initBackFaceCull();
+    mesh.prepareFrameArrays();
     EXPECT_EQ(mesh.rotatedX, rotated);
 }
 
