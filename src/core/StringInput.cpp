@@ -207,10 +207,6 @@ void StringInput::swapNibbles() {
     }
 }
 
-void StringInput::swapNibbles() {
-    swapNibbles();
-}
-
 void StringInput::setQuoteMode(bool on) {
     quoteMode = on;
 }

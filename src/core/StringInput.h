@@ -23,7 +23,6 @@ public:
     int writeToFile(const String& path);  // writes the text (a single NUL without text); FileTools::Result
     int writeToFile(const char* path);    // as above
     void swapNibbles();                   // swaps the 4-bit halves of every byte of the text
-    void swapNibbles();                   // the same swap; undoes swapNibbles
 
     void setQuoteMode(bool on); // whether '"' starts a quoted word
     bool getQuoteMode() const;  // see setQuoteMode
