@@ -96,7 +96,7 @@ Motion* turningMotion(float x, float y, float z) {
 
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<SGI> textures, textures2, textures3;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
     ObjectInstance* objects[kObjects] = {};
@@ -118,13 +118,13 @@ struct BenchScene {
             texture->buffer[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(texture, String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
         SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
-        cameraNode->addCameraObject(String("(unnamed)"), String(""), camera);
+        cameraNode->addCameraObject(String("(unnamed)"), camera);
 
         // 5 x 4 tiles at depth 6 to 9: at depth 6 the picture is 6 wide and 4.5 high.
         for (int i = 0; i < kObjects; i++) {
@@ -133,7 +133,7 @@ struct BenchScene {
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
             SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
             scene->sceneNodes->addLast(node, String(i));
-            objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, String(""), node);
+            objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_X, size);

@@ -75,7 +75,7 @@ private:
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<SGI> textures, textures2, textures3;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
 
@@ -94,7 +94,7 @@ struct LoadedScene {
 
     void load(const char* path) {
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
         scene->lwsLoader->setCompanionWriting(false);
         scene->lwsLoad(path);
         scene->setViewPort(0, 0, 64, 48);
@@ -254,7 +254,7 @@ struct BoneChainScene {
     explicit BoneChainScene(int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(still(0.0f), String("m"));
         Mesh* mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
@@ -281,7 +281,7 @@ struct BoneChainScene {
             bone->restZ = 0.001f;
             bone->restLength = 0.001f;
             bone->boneOwner = object;
-            boneNode->addBoneObject(String("bone") + String(b), String(""), bone);
+            boneNode->addBoneObject(String("bone") + String(b), bone);
         }
     }
 

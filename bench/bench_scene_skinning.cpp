@@ -69,7 +69,7 @@ struct SkinnedScene {
     SkinnedScene(int vertexCount, int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(movingMotion(0.0f), String("m"));
         Mesh* mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
@@ -98,7 +98,7 @@ struct SkinnedScene {
             bone->restZ = b == 0 ? 0.0f : 1.0f;
             bone->restLength = 1.0f;
             bone->boneOwner = object;
-            boneNode->addBoneObject(String("bone") + String(b), String(""), bone);
+            boneNode->addBoneObject(String("bone") + String(b), bone);
         }
         for (int n = 1; n < nodes.getSize(); n++)
             nodes.getObject(n)->root->prepareBoneRestPose();
@@ -138,7 +138,7 @@ static void BM_SceneNode_frame(benchmark::State& state) {
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
-        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, String(""), node);
+        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, node);
         Motion* motion = movingMotion(static_cast<float>(i % 50));
         motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));

@@ -561,12 +561,11 @@ int inspectScene(const std::string& given) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
-    ObjectLinkedList<SGI> fonts;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     preloadMeshes(objectFiles, meshes, textures, textures2);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
     scene->lwsLoader->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 

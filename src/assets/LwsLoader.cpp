@@ -392,7 +392,7 @@ bool LwsLoader::readObject(const char* word) {
     if (node == nullptr)
         return true;
     currentNode = node;
-    currentInstance = node->addLwoObject(fileName, null, String(), node); // no group name: the instance's own
+    currentInstance = node->addLwoObject(fileName, null, node);
     return true;
 }
 
@@ -447,11 +447,7 @@ bool LwsLoader::readEndBehavior(const char* word, Motion* motion) {
 bool LwsLoader::readExcludeLight(const char* word) {
     if (!is(word, "ExcludeLight"))
         return false;
-    String item = nextWord();
-    if (currentNode == nullptr || item.getBuffer() == nullptr)
-        return true;
-    const int kind = kindOfItem(item);
-    currentNode->addExludeLight(kind, kind != 0 ? convertHexaToNumber(item, true) : 0);
+    nextWord(); // the renderer does no lighting: the excluded light is read past
     return true;
 }
 
@@ -474,7 +470,6 @@ bool LwsLoader::readBone(const char* word) {
     bone->boneOwner = currentInstance;
     bone->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
-    bone->groupName = String("");
     boneName = bone->name;
     pendingBone = bone;
     currentBone = bone;
@@ -486,18 +481,11 @@ bool LwsLoader::readBone(const char* word) {
 bool LwsLoader::readBoneSetting(const char* word) {
     ObjectInstance* bone = currentBone;
     if (is(word, "ShowBone")) {
-        const int a = nextIntOrZero();
-        const int b = nextIntOrZero();
-        if (bone != nullptr) {
-            bone->showBone[0] = a;
-            bone->showBone[1] = b;
-        }
+        skipWords(2); // display settings of an editor
         return true;
     }
     if (is(word, "BoneActive")) {
-        String flag = nextWord();
-        if (bone != nullptr)
-            bone->boneActive = !(flag.getBuffer() != nullptr && is(flag.getBuffer(), "0"));
+        nextWord(); // every bone deforms its mesh
         return true;
     }
     if (is(word, "BoneRestPosition") || is(word, "BoneRestDirection")) {
@@ -518,16 +506,14 @@ bool LwsLoader::readBoneSetting(const char* word) {
         }
         return true;
     }
-    if (is(word, "BoneRestLength") || is(word, "BoneStrength") || is(word, "ScaleBoneStrength")) {
+    if (is(word, "BoneRestLength")) {
         const float value = nextFloat();
-        if (bone == nullptr)
-            return true;
-        if (is(word, "BoneRestLength"))
+        if (bone != nullptr)
             bone->restLength = value;
-        else if (is(word, "BoneStrength"))
-            bone->boneStrength = value;
-        else
-            bone->scaleBoneStrength = value;
+        return true;
+    }
+    if (is(word, "BoneStrength") || is(word, "ScaleBoneStrength")) {
+        nextFloat(); // the weights come from the distances alone
         return true;
     }
     return false;
@@ -560,7 +546,7 @@ void LwsLoader::makeBoneNode() {
         delete bone;
         return;
     }
-    node->addBoneObject(boneName, String(""), bone);
+    node->addBoneObject(boneName, bone);
 }
 
 void LwsLoader::dropPendingBone() {
@@ -723,7 +709,7 @@ bool LwsLoader::readLight(const char* word) {
         new ObjectInstance(ObjectInstance::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
-    currentInstance = node->addLightObject(nodeName, String(""), light);
+    currentInstance = node->addLightObject(nodeName, light);
     return true;
 }
 
@@ -766,7 +752,7 @@ bool LwsLoader::readCamera(const char* word) {
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;
-    currentInstance = node->addCameraObject(cameraNodeName, String(""), camera);
+    currentInstance = node->addCameraObject(cameraNodeName, camera);
     return true;
 }
 

@@ -116,7 +116,6 @@ void SGI::initFields(int givenMode) {
     height = 0;
     input = nullptr;
     mode = givenMode;
-    timesUsed = 0;
     compressed = false;
     compressedValue1 = 0;
     compressedValue2 = 9;
@@ -155,14 +154,6 @@ void SGI::resetDisplacementMapping() {
     heightBiasP = -0.005f;
     heightMapScaleP = 0.01f;
     numberOfP = 3;
-}
-
-void SGI::addTimesUsed() {
-    timesUsed++;
-}
-
-int SGI::getTimesUsed() const {
-    return timesUsed;
 }
 
 int SGI::readCompressedTextureAndConvert(String, String) {

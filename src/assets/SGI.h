@@ -40,8 +40,6 @@ public:
     const String& getName() const;   // the name as given
 
     void resetDisplacementMapping(); // the ten settings to their defaults
-    void addTimesUsed();             // timesUsed + 1
-    int getTimesUsed() const;        // usage counter
 
     int readAndLoadSoftware();                                          // full load by name; 1 when texels were loaded
     int readFileAndConvertToRaw32();                                    // caches, then image; result of the last read
@@ -90,7 +88,6 @@ public:
     BinaryInput* input;   // owned file reader, alive during a load only
     String name;          // image file name as given
     int mode;             // -3 empty, -2 by name, else as given (1: Bump)
-    int timesUsed;        // usage counter
     bool compressed;      // texels came from a compressed cache
     int compressedValue1; // from a compressed cache, else 0
     int compressedValue2; // from a compressed cache, else 9

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/NewRow.h"
 #include "core/Parse.h"
 #include "core/StringTools.h"
 
@@ -146,10 +145,6 @@ String String::operator+(const char* right) const {
     String joined;
     joined.adopt(StringTools::addStringTwoString(buffer, length, right, rightLength), length + rightLength);
     return joined;
-}
-
-String& String::operator+=(const NewRow&) {
-    return *this += "\n";
 }
 
 String& String::operator+=(int value) {

@@ -3,8 +3,6 @@
 
 #include <initializer_list>
 
-class NewRow;
-
 // String: an owned, NUL-terminated text with its length, passed by value.
 // Two empty forms stay distinct: a null buffer (no text) and the empty text "".
 class String {
@@ -26,7 +24,6 @@ public:
     static String join(std::initializer_list<const char*> pieces);
     String operator+(const String& right) const; // joined text in a fresh buffer; no text + no text = no text
     String operator+(const char* right) const;   // as above with a plain text
-    String& operator+=(const NewRow& row);       // appends a line feed (10)
     String& operator+=(int value);               // appends the decimal text of value
     String& operator+=(float value);             // appends the "%f" text of value
     String& operator+=(const String& right);     // appends right's text

@@ -47,11 +47,10 @@ private:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    bool startUp();                             // tables, soundtrack, engine, playlists, scenes; false: none to play
-    void timedFrame(float elapsedMilliseconds); // start scene, run, next step from the given time
-    float runFrame();                           // starts the scene if new and runs one engine step
-    void reportNewScene();                      // notes scenes that can never end
-    bool openFullScreen();                      // the screen's own resolution, picture scaled and centred
+    bool startUp();        // tables, soundtrack, engine, playlists, scenes; false: none to play
+    float runFrame();      // starts the scene if new and runs one engine step
+    void reportNewScene(); // notes scenes that can never end
+    bool openFullScreen(); // the screen's own resolution, picture scaled and centred
     bool openWindow(int screenWidth, int screenHeight);      // frame size times the scale
     void clearSurface();                                     // black, borders included
     void paceFrame(double frameStart);                       // sleeps out the rest of the frame under --max-fps

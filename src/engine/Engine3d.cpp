@@ -14,18 +14,11 @@
 #include "render/BandRenderer.h"
 #include "scene/SceneNode.h"
 
-namespace {
-
-const char* const kFontImage = "data/backGroundPictures/tahoma3.rgb";
-
-} // namespace
-
 Engine3d::Engine3d()
     : lwoList(new ObjectLinkedList<Mesh>()), textureList(new ObjectLinkedList<SGI>()),
       textureList2(new ObjectLinkedList<SGI>()), textureList3(new ObjectLinkedList<SGI>()),
-      fontList(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
+      sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
     textureList->addLast(new SGI(), String("NULL"));
-    loadFontImages();
 }
 
 // Scenes borrow the meshes, textures and screen handle, and their nodes hold
@@ -36,7 +29,6 @@ Engine3d::~Engine3d() {
     delete textureList;
     delete textureList2;
     delete textureList3;
-    delete fontList;
     delete renderer;
 }
 
@@ -48,11 +40,6 @@ void Engine3d::setRenderThreads(int threads) {
         return;
     for (ObjectLinkedListElement<Scene3d>* e = sceneList->first; e != nullptr; e = e->next)
         e->object->setRenderer(renderer);
-}
-
-void Engine3d::loadFontImages() {
-    if (fontList != nullptr)
-        fontList->addLast(new SGI(String(kFontImage), -1), String(kFontImage));
 }
 
 // A file argument with a '/' followed by more text is a path as it stands;
@@ -70,7 +57,7 @@ void Engine3d::addSceneSoftware(String name, String file) {
     String path = scenePath(file);
     if (sceneList->getObject(name) != nullptr)
         return;
-    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, fontList, lwoList, true);
+    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, lwoList, true);
     scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);

@@ -15,15 +15,14 @@ class BandRenderer;
 
 // Engine3d: the facade through which the player reaches everything 3D. It owns
 // what all scenes share (meshes, texture lists with the default texture "NULL",
-// the font image, the frame-buffer handle), a registry of scenes by name and the
+// the frame-buffer handle), a registry of scenes by name and the
 // list of scenes shown by run. Every operation that names a scene looks it up by
 // exact name and does nothing when the name is not registered.
 class Engine3d {
 public:
-    Engine3d();  // shared lists, font
+    Engine3d();  // shared lists
     ~Engine3d(); // scenes first, then what they borrow
 
-    void loadFontImages();                                              // the font image into fontList
     void setRenderThreads(int threads);                                 // frames filled on that many threads
     void addSceneSoftware(String name, String file);                    // load and register (once per name)
     Scene3d* getScene(String name);                                     // registered scene or null
@@ -46,7 +45,6 @@ public:
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
     ObjectLinkedList<SGI>* textureList2;  // owned, starts empty
     ObjectLinkedList<SGI>* textureList3;  // owned, starts empty
-    ObjectLinkedList<SGI>* fontList;      // owned font images
     StringLinkedList sceneShowList;       // names run updates, in order
     ObjectLinkedList<Scene3d>* sceneList; // owned scene registry
     Loader loader;                        // stateless helper

@@ -35,17 +35,17 @@ const int kNoRoot = -2;
 } // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-                 ObjectLinkedList<SGI>* fonts, ObjectLinkedList<Mesh>* meshes, bool softwareRendering)
+                 ObjectLinkedList<Mesh>* meshes, bool softwareRendering)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
-      textures3(textures3), fonts(fonts), sceneNodes(new ObjectArrayList<SceneNode>()),
-      lights(new ObjectLinkedList<LightObject>()), visibleNodes(new ObjectArrayList<SceneNode>()),
-      candidateNodes(new ObjectArrayList<SceneNodeRef>()), lwsLoader(nullptr), camera(nullptr), treeNodeCount(0),
-      viewportSet(false), time(0.0f), clearBackBuffer(false), meshes(meshes), cameraName("(unnamed)"), viewportWidth(0),
-      viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0), backgroundGreen(0), backgroundBlue(0),
-      ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0), softwareRendering(softwareRendering),
-      frameBuffer(nullptr), depthBuffer(nullptr), candidateCount(0), transformPairs(nullptr), scalePairs(nullptr),
-      transformPairEntries(0), scalePairEntries(0), bufferWidth(0), bufferHeight(0), selectionScratch(nullptr),
-      selectionCapacity(0), batch(new TriangleBatch()), renderer(nullptr), ownRenderer(new BandRenderer(1)) {
+      textures3(textures3), sceneNodes(new ObjectArrayList<SceneNode>()), lights(new ObjectLinkedList<LightObject>()),
+      visibleNodes(new ObjectArrayList<SceneNode>()), candidateNodes(new ObjectArrayList<SceneNodeRef>()),
+      lwsLoader(nullptr), camera(nullptr), treeNodeCount(0), viewportSet(false), time(0.0f), clearBackBuffer(false),
+      meshes(meshes), cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0),
+      backgroundRed(0), backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f),
+      turnCounter(0), softwareRendering(softwareRendering), frameBuffer(nullptr), depthBuffer(nullptr),
+      candidateCount(0), transformPairs(nullptr), scalePairs(nullptr), transformPairEntries(0), scalePairEntries(0),
+      bufferWidth(0), bufferHeight(0), selectionScratch(nullptr), selectionCapacity(0), batch(new TriangleBatch()),
+      renderer(nullptr), ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
     lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
 }
@@ -459,10 +459,6 @@ void Scene3d::run(float step) {
     for (ObjectLinkedListElement<LightObject>* light = lights->first; light != nullptr; light = light->next)
         light->object->light->setLightPosition(camera);
 
-    const float cx = camera->getCalculatedPositionXPreCalc();
-    const float cy = camera->getCalculatedPositionYPreCalc();
-    const float cz = camera->getCalculatedPositionZPreCalc();
-
     for (int i = 0; i < selected; i++) {
         SceneNode* node = selection[i];
         if (node->root == nullptr)
@@ -472,7 +468,6 @@ void Scene3d::run(float step) {
         // Without buffers there is nothing to fill: no triangles are gathered.
         if (canDraw)
             node->draw3dAcc(*batch);
-        node->checkUpdateOneTime(cx, cy, cz);
     }
     fillFrame(canDraw);
 

@@ -30,7 +30,7 @@ class TriangleBatch;
 class Scene3d {
 public:
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-            ObjectLinkedList<SGI>* fonts, ObjectLinkedList<Mesh>* meshes, bool softwareRendering);
+            ObjectLinkedList<Mesh>* meshes, bool softwareRendering);
     ~Scene3d(); // nodes, lists, parser, buffers
 
     // Assembly
@@ -76,7 +76,6 @@ public:
     ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<SGI>* textures3;
-    ObjectLinkedList<SGI>* fonts;
     ObjectArrayList<SceneNode>* sceneNodes;                       // owned, file order, by node name
     ObjectLinkedList<LightObject>* lights;                        // owned wrappers of lights in use
     ObjectArrayList<SceneNode>* visibleNodes;                     // slots borrow nodes, never own them

@@ -43,10 +43,6 @@ void Matrix4::mul4x4MatrixParent(const float a[4][4], const float b[4][4], float
     copy4x4Matrix(product, dst);
 }
 
-void Matrix4::mul4x4MatrixParentCamera(const float a[4][4], const float b[4][4], float dst[4][4]) {
-    mul4x4MatrixParent(a, b, dst);
-}
-
 // Determinant of the 3x3 minor of m that leaves out row skipRow and column skipCol.
 static float minor3x3(const float m[4][4], int skipRow, int skipCol) {
     int rows[3];

@@ -11,8 +11,7 @@ public:
                              float dst[4][4]); // dst = a*b; dst may alias a or b
     static void mul4x4MatrixParent(const float a[4][4], const float b[4][4],
                                    float dst[4][4]); // affine a*b; dst may alias
-    static void mul4x4MatrixParentCamera(const float a[4][4], const float b[4][4], float dst[4][4]); // same as Parent
-    static void inverse4x4Matrix(float m[4][4]); // in place; unchanged when singular
+    static void inverse4x4Matrix(float m[4][4]);     // in place; unchanged when singular
 };
 
 #endif

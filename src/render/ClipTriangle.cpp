@@ -1,8 +1,8 @@
 #include "render/ClipTriangle.h"
 
 ClipTriangle::ClipTriangle()
-    : x{0.0f, 0.0f, 0.0f}, y{0.0f, 0.0f, 0.0f}, z{0.0f, 0.0f, 0.0f}, u{0.0f, 0.0f, 0.0f}, v{0.0f, 0.0f, 0.0f},
-      extra{0.0f, 0.0f, 0.0f}, used(0), clipped(0) {}
+    : x{0.0f, 0.0f, 0.0f}, y{0.0f, 0.0f, 0.0f}, z{0.0f, 0.0f, 0.0f}, u{0.0f, 0.0f, 0.0f}, v{0.0f, 0.0f, 0.0f}, used(0),
+      clipped(0) {}
 
 ClipTriangle::~ClipTriangle() {}
 
@@ -13,6 +13,5 @@ void ClipTriangle::copy(const ClipTriangle* source) {
         z[k] = source->z[k];
         u[k] = source->u[k];
         v[k] = source->v[k];
-        extra[k] = source->extra[k];
     }
 }

@@ -130,17 +130,17 @@ bool Clipping3d::isWhollyInside(int slot) {
     return true;
 }
 
-// A corner carries six channels; both clip paths move and copy corners through these two helpers.
+// A corner carries five channels; both clip paths move and copy corners through these two helpers.
 void Clipping3d::interpolateCorner(ClipTriangle& s, int moved, int toward, float t) {
-    float* channels[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
+    float* channels[5] = {s.x, s.y, s.z, s.u, s.v};
     for (float* c : channels)
         c[moved] = c[moved] + (c[toward] - c[moved]) * t;
 }
 
 void Clipping3d::copyCorner(ClipTriangle& d, int destinationCorner, const ClipTriangle& s, int sourceCorner) {
-    float* to[6] = {d.x, d.y, d.z, d.u, d.v, d.extra};
-    const float* from[6] = {s.x, s.y, s.z, s.u, s.v, s.extra};
-    for (int c = 0; c < 6; ++c)
+    float* to[5] = {d.x, d.y, d.z, d.u, d.v};
+    const float* from[5] = {s.x, s.y, s.z, s.u, s.v};
+    for (int c = 0; c < 5; ++c)
         to[c][destinationCorner] = from[c][sourceCorner];
 }
 
@@ -256,7 +256,6 @@ void Clipping3d::clipPolygonAgainst6Planes(const Mesh& mesh, int polygon) {
     first.v[0] = mesh.texV1[polygon];
     first.v[1] = mesh.texV2[polygon];
     first.v[2] = mesh.texV3[polygon];
-    first.extra[0] = first.extra[1] = first.extra[2] = 0.0f;
 
     // Most triangles of a frame lie wholly inside; every pass below would leave them untouched.
     if (isWhollyInside(0)) {

@@ -55,7 +55,7 @@ public:
                int mode); // depth clip; mode 0 near (z < zc out), 1 far (z > zc out)
     void calcClipZ(ClipTriangle* slots, float zc, int slot, int moved, int toward,
                    float t);                                                        // moves a corner to depth zc
-    static void interpolateCorner(ClipTriangle& s, int moved, int toward, float t); // all six channels, by t
+    static void interpolateCorner(ClipTriangle& s, int moved, int toward, float t); // all five channels, by t
     static void copyCorner(ClipTriangle& d, int destinationCorner, const ClipTriangle& s, int sourceCorner);
     int newPolygonClipZ(ClipTriangle* slots, int slot); // first unused slot, a copy of `slot`; -1 when none is left
     void clipXY(int slot);                              // clips against the side plane in planeA ... planeD

@@ -81,14 +81,11 @@ void ObjectInstance::reset() {
     baseHeading = basePitch = baseBank = 0.0f;
     hasDefaultMotion = false;
     textures = nullptr;
-    lighting = true;
     name = String();
-    groupName = String();
     positionOnly = false;
     transparent = false;
     kind = 0;
     mesh = nullptr;
-    speed = 1.0f;
     visible = true;
     sceneNodes = nullptr;
     siblings = nullptr;
@@ -96,18 +93,12 @@ void ObjectInstance::reset() {
     restX = restY = restZ = 0.0f;
     restHeading = restPitch = restBank = 0.0f;
     restLength = 0.0f;
-    showBone[0] = showBone[1] = 0;
-    boneActive = false;
-    boneStrength = 0.0f;
-    scaleBoneStrength = 0.0f;
     falloffType = 0;
     boneOwner = nullptr;
     boneBase[0] = boneBase[1] = boneBase[2] = 0.0f;
     boneTip[0] = boneTip[1] = boneTip[2] = 0.0f;
     meshes = nullptr;
     boneUpdateRounds = 0;
-    fixedCamera = nullptr;
-    zBuffer = true;
     owner = nullptr;
     sightObjects = new ObjectArrayList<CollisionObject>();
     collisionTargets = nullptr; // made when a record names it
@@ -219,11 +210,6 @@ void ObjectInstance::resetAllMotion3d() {
         motions->getObject(i)->forceResetTime();
 }
 
-void ObjectInstance::setMotion3dFrame(float frame) {
-    if (motion != nullptr)
-        motion->setSceneFrame(frame);
-}
-
 void ObjectInstance::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
     if (motion != nullptr)
         motion->behaviorHandler(step, firstFrame, numberOfSceneFrames);
@@ -305,9 +291,8 @@ void ObjectInstance::composeWorldMatrix() {
 }
 
 void ObjectInstance::addCamera(ObjectInstance* camera) {
-    if (fixedCamera == nullptr)
-        this->camera = camera;
-    ObjectInstance* viewer = this->camera;
+    this->camera = camera;
+    ObjectInstance* viewer = camera;
     if (viewer == nullptr)
         return;
     // the scale is applied first, in instance space
@@ -317,11 +302,6 @@ void ObjectInstance::addCamera(ObjectInstance* camera) {
         for (int c = 0; c < 4; c++)
             scaled[r][c] = r < 3 ? worldMatrix[r][c] * scale[r] : worldMatrix[r][c];
     Matrix4::mul4x4MatrixParent(scaled, viewer->viewMatrix, viewMatrix);
-}
-
-void ObjectInstance::setFixedCamera(ObjectInstance* camera) {
-    fixedCamera = camera;
-    this->camera = camera;
 }
 
 // ---------------------------------------------------------------------------
@@ -416,23 +396,6 @@ void ObjectInstance::reserveTreeInstance(ObjectArrayList<SceneNode>* nodes) {
         chainBuffer[k]->calculateParentInstance(chainBuffer[k + 1]);
 }
 
-void ObjectInstance::reserveTreeLight(ObjectArrayList<SceneNode>* nodes) {
-    Matrix4::clear4x4Matrix(chainMatrix);
-    int count = collectSceneChain(nodes);
-    if (count < 0)
-        return;
-    startMotionForLight();
-    composeChainMatrix();
-    for (int k = 1; k < count; k++) {
-        ObjectInstance* element = chainBuffer[k];
-        Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startMotionForInstance();
-        element->composeChainMatrix();
-    }
-    for (int k = count - 2; k >= 0; k--)
-        chainBuffer[k]->calculateParentLight(chainBuffer[k + 1]);
-}
-
 // The camera's view transform: every element contributes its inverse pieces, and the
 // inverses combine in reverse order (top ancestor's inverse applied first).
 void ObjectInstance::reserveTreeCamera(ObjectArrayList<SceneNode>* nodes) {
@@ -512,12 +475,6 @@ void ObjectInstance::startMotionForInstance() {
                                    positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
 }
 
-// A light's scale is always 1, and the chain products use no scale, so the light
-// variant evaluates exactly like the object variant.
-void ObjectInstance::startMotionForLight() {
-    startMotionForInstance();
-}
-
 void ObjectInstance::startMotionForCamera() {
     if (motion == nullptr)
         return;
@@ -534,24 +491,18 @@ void ObjectInstance::composeChainMatrix() {
 }
 
 void ObjectInstance::composeCameraChainMatrix() {
-    Matrix4::mul4x4MatrixParentCamera(chainPosition, chainY, chainMatrix);
-    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainX, chainMatrix);
-    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainZ, chainMatrix);
-    Matrix4::mul4x4MatrixParentCamera(chainMatrix, chainPivot, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainPosition, chainY, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainZ, chainMatrix);
+    Matrix4::mul4x4MatrixParent(chainMatrix, chainPivot, chainMatrix);
 }
 
 void ObjectInstance::calculateParentInstance(ObjectInstance* parent) {
     Matrix4::mul4x4MatrixParent(chainMatrix, parent->chainMatrix, chainMatrix);
 }
 
-void ObjectInstance::calculateParentLight(ObjectInstance* parent) {
-    float product[4][4];
-    Matrix4::mul4x4Matrix(chainMatrix, parent->chainMatrix, product);
-    Matrix4::copy4x4Matrix(product, chainMatrix);
-}
-
 void ObjectInstance::calculateParentCamera(ObjectInstance* parent) {
-    Matrix4::mul4x4MatrixParentCamera(parent->chainMatrix, chainMatrix, chainMatrix);
+    Matrix4::mul4x4MatrixParent(parent->chainMatrix, chainMatrix, chainMatrix);
 }
 
 void ObjectInstance::draw3dAcc(TriangleBatch& batch) {

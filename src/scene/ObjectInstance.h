@@ -58,18 +58,15 @@ public:
     Motion* getMotion3d(String name);                 // null when unknown
     void setMotion3d(String name);                    // switch and restart; unknown: nothing
     void resetAllMotion3d();                          // restart every motion
-    void setMotion3dFrame(float frame);               // scene frame of the current motion
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // advance; no motion: nothing
 
     // Per frame, node pass
-    void startMotion();                          // motion into the node set
-    void composeWorldMatrix();                   // local matrix into worldMatrix
-    void addCamera(ObjectInstance* camera);      // viewMatrix = scaled world * camera
-    void setFixedCamera(ObjectInstance* camera); // addCamera keeps this camera
+    void startMotion();                     // motion into the node set
+    void composeWorldMatrix();              // local matrix into worldMatrix
+    void addCamera(ObjectInstance* camera); // viewMatrix = scaled world * camera
 
     // Per frame, cross-node chains (nodes: the scene's node list, parent indexes 1-based)
     void reserveTreeInstance(ObjectArrayList<SceneNode>* nodes); // chainMatrix of an object
-    void reserveTreeLight(ObjectArrayList<SceneNode>* nodes);    // chainMatrix of a light
     void reserveTreeCamera(ObjectArrayList<SceneNode>* nodes);   // camera chain into viewMatrix
     void setCameraPosition(ObjectArrayList<SceneNode>* nodes);   // = reserveTreeCamera
     void setLightPosition(ObjectInstance* camera);               // viewMatrix = world * camera
@@ -83,12 +80,10 @@ public:
 
     // Chain pieces
     void startMotionForInstance();                        // motion into the chain set
-    void startMotionForLight();                           // the same, unit scale
     void startMotionForCamera();                          // inverse pieces into the chain set
     void composeChainMatrix();                            // chainMatrix = pivot*Z*X*Y*position
     void composeCameraChainMatrix();                      // chainMatrix = T(-p)*Y'*X'*Z'
     void calculateParentInstance(ObjectInstance* parent); // chain = chain * parent chain
-    void calculateParentLight(ObjectInstance* parent);    // the same, general product
     void calculateParentCamera(ObjectInstance* parent);   // chain = parent chain * chain
 
     // Drawing (ObjectInstanceDraw.cpp)
@@ -132,29 +127,26 @@ public:
     float inverseRest[4][4]; // bone: inverse rest transform
 
     // Item state
-    ObjectLinkedList<InstanceRef>* bones;   // objects: bones by name (owned)
-    ObjectInstance* camera;                 // camera of the last addCamera
-    bool nullObject;                        // no mesh attached
-    bool pivotRotationPending;              // pivot rotation not built yet
-    float heading, pitch, bank;             // degrees, channel + base
-    float positionX, positionY, positionZ;  // channel + base
-    float scaleX, scaleY, scaleZ;           // including the parents' scale
-    float ownScaleX, ownScaleY, ownScaleZ;  // own scale channels
-    float baseX, baseY, baseZ;              // added to the position channels
-    float baseHeading, basePitch, baseBank; // added to the angle channels
-    bool hasDefaultMotion;                  // built with a "default" motion
-    ObjectLinkedList<SGI>* textures;        // borrowed
-    ObjectLinkedList<Motion>* motions;      // objects, bones: owned; else null
-    Motion* motion;                         // current motion
-    Motion* firstMotion;                    // first motion added
-    bool lighting;                          // kept, not evaluated
-    String name;                            // instance name
-    String groupName;
+    ObjectLinkedList<InstanceRef>* bones;      // objects: bones by name (owned)
+    ObjectInstance* camera;                    // camera of the last addCamera
+    bool nullObject;                           // no mesh attached
+    bool pivotRotationPending;                 // pivot rotation not built yet
+    float heading, pitch, bank;                // degrees, channel + base
+    float positionX, positionY, positionZ;     // channel + base
+    float scaleX, scaleY, scaleZ;              // including the parents' scale
+    float ownScaleX, ownScaleY, ownScaleZ;     // own scale channels
+    float baseX, baseY, baseZ;                 // added to the position channels
+    float baseHeading, basePitch, baseBank;    // added to the angle channels
+    bool hasDefaultMotion;                     // built with a "default" motion
+    ObjectLinkedList<SGI>* textures;           // borrowed
+    ObjectLinkedList<Motion>* motions;         // objects, bones: owned; else null
+    Motion* motion;                            // current motion
+    Motion* firstMotion;                       // first motion added
+    String name;                               // instance name
     bool positionOnly;                         // inherit the parent's position only
     bool transparent;                          // draw with the blending mapper
     int kind;                                  // a Kind code
     Mesh* mesh;                                // shared through the registry
-    float speed;                               // copy of the node's animSpeed
     bool visible;                              // drawn by the node
     ObjectArrayList<SceneNode>* sceneNodes;    // the scene's nodes (borrowed)
     ObjectArrayList<ObjectInstance>* siblings; // the node's instances (borrowed)
@@ -180,10 +172,6 @@ public:
     int boneMeshStamp;                             // the same when it took boneMesh
     const ObjectInstance* boneUpdateBy;            // object whose updateBoneMatrix
     unsigned boneUpdateRound;                      // last set worldMatrix, and when
-    int showBone[2];                               // stored, not evaluated
-    bool boneActive;                               // stored, not evaluated
-    float boneStrength;                            // stored, not evaluated
-    float scaleBoneStrength;                       // stored, not evaluated
     int falloffType;                               // 0: 1/d^4, 1: 1/d^8, 2+: 1/d^16
     ObjectInstance* boneOwner;                     // object whose mesh it deforms
     ObjectLinkedList<FloatArrayList>* restVertexX; // owner's vertices at preparation
@@ -206,8 +194,6 @@ public:
 
     ObjectLinkedList<Mesh>* meshes;  // mesh registry (borrowed)
     unsigned boneUpdateRounds;       // updateBoneMatrix calls so far
-    ObjectInstance* fixedCamera;     // set: addCamera keeps camera
-    bool zBuffer;                    // kept, not evaluated
     SceneNode* owner;                // the owning node
     std::vector<SGI*> textureLookup; // registry by position, for drawing
 

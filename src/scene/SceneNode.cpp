@@ -1,6 +1,5 @@
 #include "scene/SceneNode.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"
 #include "scene/ObjectInstance.h"
-#include "scene/ExludeLight.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
 #include "scene/Motion.h"
@@ -17,14 +15,12 @@
 SceneNode::SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
                      ObjectArrayList<SceneNode>* sceneNodes)
     : time(0.0f), root(nullptr), textures(textures), textures2(textures2),
-      instances(new ObjectArrayList<ObjectInstance>()), sceneNodes(sceneNodes),
-      excludeLights(new ObjectLinkedList<ExludeLight>()), meshes(meshes), animSpeed(1.0f), transformPairs(nullptr),
+      instances(new ObjectArrayList<ObjectInstance>()), sceneNodes(sceneNodes), meshes(meshes), transformPairs(nullptr),
       transformPairEntries(0), scalePairs(nullptr), scalePairEntries(0), cameraParentSeen(false),
-      positionOnlyParentSeen(false), updateOneTimeDistance(0.0f), updateOneTime(UPDATE_ALWAYS) {}
+      positionOnlyParentSeen(false) {}
 
 SceneNode::~SceneNode() {
     deletePairs();
-    delete excludeLights;
     delete instances;
 }
 
@@ -44,8 +40,7 @@ static String instanceNameOf(const String& path) {
     return name;
 }
 
-ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, const String& groupName,
-                                        SceneNode* owner) {
+ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
     ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -67,40 +62,34 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, con
             instance->setNullObject();
         }
     }
-    return appendInstance(instance, name, groupName);
+    return appendInstance(instance, name);
 }
 
-ObjectInstance* SceneNode::addLightObject(const String& name, const String& groupName, ObjectInstance* instance) {
+ObjectInstance* SceneNode::addLightObject(const String& name, ObjectInstance* instance) {
     if (instance == nullptr)
         return nullptr;
     instance->setNullObject();
-    return appendInstance(instance, name, groupName);
+    return appendInstance(instance, name);
 }
 
-ObjectInstance* SceneNode::addBoneObject(const String& name, const String& groupName, ObjectInstance* instance) {
-    return addLightObject(name, groupName, instance);
+ObjectInstance* SceneNode::addBoneObject(const String& name, ObjectInstance* instance) {
+    return addLightObject(name, instance);
 }
 
-ObjectInstance* SceneNode::addCameraObject(const String& name, const String& groupName, ObjectInstance* instance) {
-    return addLightObject(name, groupName, instance);
+ObjectInstance* SceneNode::addCameraObject(const String& name, ObjectInstance* instance) {
+    return addLightObject(name, instance);
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name, const String& groupName) {
+ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name) {
     instance->name = name;
-    instance->groupName = groupName.getLength() > 0 ? groupName : name + "Group";
     if (instance->owner == nullptr)
         instance->owner = this;
-    instance->speed = animSpeed;
     instances->addLast(instance, name);
     if (root == nullptr)
         root = instance;
     resizeTree();
     return instance;
-}
-
-void SceneNode::addExludeLight(int first, int second) {
-    excludeLights->addLast(new ExludeLight(first, second), String(excludeLights->getSize()));
 }
 
 void SceneNode::setRoot(ObjectInstance* instance) {
@@ -128,15 +117,6 @@ void SceneNode::setTransparent(String name, bool flag) {
     ObjectInstance* instance = getInstanceByName(name);
     if (instance != nullptr)
         instance->transparent = flag;
-}
-
-void SceneNode::setAnimSpeed(float speed) {
-    animSpeed = speed;
-    for (int i = 0; i < instanceCount(); i++) {
-        ObjectInstance* instance = instanceAt(i);
-        if (instance != nullptr)
-            instance->speed = speed;
-    }
 }
 
 // The pairs are made again by the next tree pass.
@@ -215,24 +195,16 @@ void SceneNode::forceResetTimeForMotion(float t) {
 // ---------------------------------------------------------------------------
 // Per frame
 
-bool SceneNode::isFrozen() const {
-    return updateOneTime == UPDATE_FROZEN;
-}
-
 void SceneNode::startMotion() {
-    if (!isFrozen()) {
-        for (int i = 0; i < instanceCount(); i++) {
-            ObjectInstance* instance = instanceAt(i);
-            if (instance != nullptr)
-                instance->startMotion();
-        }
+    for (int i = 0; i < instanceCount(); i++) {
+        ObjectInstance* instance = instanceAt(i);
+        if (instance != nullptr)
+            instance->startMotion();
     }
     treeSortParentObject(1);
 }
 
 void SceneNode::composeLocalMatrices() {
-    if (isFrozen())
-        return;
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
@@ -245,7 +217,7 @@ static int parentIndexOf(const ObjectInstance* instance) {
 }
 
 void SceneNode::treeSortParentObject(int mode) {
-    if (instanceCount() == 1 || isFrozen())
+    if (instanceCount() == 1)
         return;
     ObjectInstance** pairs = mode == 1 ? scalePairs : transformPairs;
     if (pairs != nullptr)
@@ -337,7 +309,7 @@ void SceneNode::calculateParentCamera(ObjectInstance* parent, ObjectInstance* ch
     float inverse[4][4];
     Matrix4::copy4x4Matrix(parent->worldMatrix, inverse);
     Matrix4::inverse4x4Matrix(inverse);
-    Matrix4::mul4x4MatrixParentCamera(child->worldMatrix, inverse, child->worldMatrix);
+    Matrix4::mul4x4MatrixParent(child->worldMatrix, inverse, child->worldMatrix);
 }
 
 void SceneNode::addCamera(ObjectInstance* camera) {
@@ -358,37 +330,13 @@ void SceneNode::draw3dAcc(TriangleBatch& batch) {
     }
 }
 
-void SceneNode::setUpdateOneTime(float distance) {
-    updateOneTimeDistance = distance;
-    updateOneTime = UPDATE_THIS_FRAME;
-}
-
-// A node far from the camera freezes from the next frame on and wakes up when the
-// camera comes closer than updateOneTimeDistance to its root.
-void SceneNode::checkUpdateOneTime(float cx, float cy, float cz) {
-    if (updateOneTime == UPDATE_ALWAYS)
-        return;
-    if (updateOneTime == UPDATE_THIS_FRAME)
-        updateOneTime = UPDATE_FROZEN;
-    if (root == nullptr)
-        return;
-    float dx = cx - root->getCalculatedPositionX();
-    float dy = cy - root->getCalculatedPositionY();
-    float dz = cz - root->getCalculatedPositionZ();
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) < updateOneTimeDistance)
-        updateOneTime = UPDATE_THIS_FRAME;
-}
-
 void SceneNode::increaseTime(float step, float firstFrame, float numberOfSceneFrames) {
-    if (isFrozen())
-        return;
-    float scaledStep = step * animSpeed;
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr)
-            instance->increaseTime(scaledStep, firstFrame, numberOfSceneFrames);
+            instance->increaseTime(step, firstFrame, numberOfSceneFrames);
     }
-    time += scaledStep;
+    time += step;
     if (time >= numberOfSceneFrames - 1.0f)
         time -= numberOfSceneFrames - 1.0f;
 }

@@ -7,7 +7,6 @@
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
-class ExludeLight;
 class LightObject;
 class Mesh;
 class SGI;
@@ -21,28 +20,18 @@ class TriangleBatch;
 // 1-based positions in the instance list, -1 for none.
 class SceneNode {
 public:
-    // Freeze states (updateOneTime). The player never leaves UPDATE_ALWAYS.
-    enum UpdateState {
-        UPDATE_ALWAYS = 0,     // no freeze test
-        UPDATE_THIS_FRAME = 1, // near the camera: updated
-        UPDATE_FROZEN = 2      // far: no motion, matrices, clock
-    };
-
     SceneNode(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
               ObjectArrayList<SceneNode>* sceneNodes);
     ~SceneNode(); // deletes the instances
 
     // Building (scene parser)
-    ObjectInstance* addLwoObject(const String& path, bool nullObject, const String& groupName,
-                                 SceneNode* owner);                                                         // kind 1
-    ObjectInstance* addLightObject(const String& name, const String& groupName, ObjectInstance* instance);  // takes it
-    ObjectInstance* addBoneObject(const String& name, const String& groupName, ObjectInstance* instance);   // takes it
-    ObjectInstance* addCameraObject(const String& name, const String& groupName, ObjectInstance* instance); // takes it
-    void addExludeLight(int first, int second);            // stored, not evaluated
+    ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner); // kind 1
+    ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
+    ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
+    ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it
     void setRoot(ObjectInstance* instance);                // the first instance by default
     ObjectInstance* getInstanceByName(const String& name); // null when unknown
     void setTransparent(String name, bool flag);           // one instance by name
-    void setAnimSpeed(float speed);                        // node and every instance
     void resizeTree();                                     // drops work arrays, pair lists
     void correctParentName();                              // node-level parents, bone rest
     void createBones();                                    // skin info, bone chains
@@ -55,46 +44,38 @@ public:
     void treeSortParentObject(int mode);                                        // 1: scale, 0: matrices
     void addCamera(ObjectInstance* camera);                                     // view matrices
     void draw3dAcc(TriangleBatch& batch);                                       // visible instances
-    void checkUpdateOneTime(float cx, float cy, float cz);                      // freeze test
-    void setUpdateOneTime(float distance);                                      // enables the freeze test
     void increaseTime(float step, float firstFrame, float numberOfSceneFrames); // clocks, wrapping
     void reserveTree();                                                         // objects' world via chains
-    bool isFrozen() const;                                                      // updateOneTime == 2
 
     // Parent products: child world matrix C against parent world matrix P
     void calculateParent(ObjectInstance* parent, ObjectInstance* child);                 // C = C * P
     void calculateParentWithPositionOnly(ObjectInstance* parent, ObjectInstance* child); // position only
     void calculateParentCamera(ObjectInstance* parent, ObjectInstance* child);           // C = C * inverse(P)
 
-    float time;                                   // node clock, frames
-    ObjectInstance* root;                         // first instance
-    ObjectLinkedList<SGI>* textures;              // borrowed
-    ObjectLinkedList<SGI>* textures2;             // borrowed
-    ObjectArrayList<ObjectInstance>* instances;   // owned, insertion order
-    ObjectArrayList<SceneNode>* sceneNodes;       // the scene's nodes (borrowed)
-    ObjectLinkedList<ExludeLight>* excludeLights; // owned
-    ObjectLinkedList<Mesh>* meshes;               // mesh registry (borrowed)
-    float animSpeed;                              // multiplies every time step
-    ObjectInstance** transformPairs;              // new[]: parent, child, ... (mode 0)
-    int transformPairEntries;                     // -1: not built; else 2 per pair
-    ObjectInstance** scalePairs;                  // the same for the scale pass
+    float time;                                 // node clock, frames
+    ObjectInstance* root;                       // first instance
+    ObjectLinkedList<SGI>* textures;            // borrowed
+    ObjectLinkedList<SGI>* textures2;           // borrowed
+    ObjectArrayList<ObjectInstance>* instances; // owned, insertion order
+    ObjectArrayList<SceneNode>* sceneNodes;     // the scene's nodes (borrowed)
+    ObjectLinkedList<Mesh>* meshes;             // mesh registry (borrowed)
+    ObjectInstance** transformPairs;            // new[]: parent, child, ... (mode 0)
+    int transformPairEntries;                   // -1: not built; else 2 per pair
+    ObjectInstance** scalePairs;                // the same for the scale pass
     int scalePairEntries;
     bool cameraParentSeen;       // a child follows a camera
     bool positionOnlyParentSeen; // a child inherits position only
-    float updateOneTimeDistance; // freeze distance
-    int updateOneTime;           // an UpdateState
 
 private:
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
 
-    ObjectInstance* appendInstance(ObjectInstance* instance, const String& name,
-                                   const String& groupName);                 // list, root, tree
-    int instanceCount();                                                     // slots of the instance list
-    ObjectInstance* instanceAt(int index);                                   // 0-based, null when empty
-    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
-    void replayPairs(int mode);                                              // cached pairs in order
-    void buildPairs(int mode);                                               // breadth-first, applying
+    ObjectInstance* appendInstance(ObjectInstance* instance, const String& name); // list, root, tree
+    int instanceCount();                                                          // slots of the instance list
+    ObjectInstance* instanceAt(int index);                                        // 0-based, null when empty
+    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child);      // one scale or matrix product
+    void replayPairs(int mode);                                                   // cached pairs in order
+    void buildPairs(int mode);                                                    // breadth-first, applying
     void deletePairs();
 };
 

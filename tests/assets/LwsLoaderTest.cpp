@@ -306,13 +306,9 @@ TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
     EXPECT_EQ(bone->kind, ObjectInstance::KIND_BONE);
     EXPECT_EQ(bone->boneOwner, scene.root(0));
     EXPECT_EQ(bone->falloffType, 2);
-    EXPECT_FALSE(bone->boneActive);
-    EXPECT_EQ(bone->showBone[0], 1);
-    EXPECT_EQ(bone->showBone[1], -1);
     EXPECT_FLOAT_EQ(bone->restY, 2.0f);
     EXPECT_FLOAT_EQ(bone->restBank, 30.0f);
     EXPECT_FLOAT_EQ(bone->restLength, 0.5f);
-    EXPECT_FLOAT_EQ(bone->boneStrength, 2.0f);
     ASSERT_NE(bone->motion, nullptr);
     EXPECT_EQ(bone->motion->sceneParentIndex, 1);
     EXPECT_EQ(bone->motion->sceneParentKind, 1);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/NewRow.h"
 #include "core/String.h"
 
 TEST(String, emptyFormsStayDistinct) {
@@ -113,17 +112,13 @@ TEST(String, joinMakesOneTextOfThePieces) {
     EXPECT_EQ(18, String::join({"data/object/", "m1.lwo"}).getLength());
 }
 
-TEST(String, appendsNewRowAndNumbers) {
-    String s;
-    s += NewRow();
-    EXPECT_STREQ("\n", s.getBuffer());
-    EXPECT_EQ(1, s.getLength());
+TEST(String, appendsNumbers) {
     String count;
     count += -42;
     EXPECT_STREQ("-42", count.getBuffer());
     String frame("frame ");
     frame += 7;
-    frame += NewRow();
+    frame += "\n";
     EXPECT_STREQ("frame 7\n", frame.getBuffer());
     EXPECT_EQ(8, frame.getLength());
     frame += frame;

@@ -17,15 +17,13 @@ protected:
     fixtures::ScratchFolder folder;
 };
 
-TEST_F(EngineTest, startsWithTheDefaultTextureAndTheFontImage) {
+TEST_F(EngineTest, startsWithTheDefaultTexture) {
     Engine3d engine;
     ASSERT_EQ(1, engine.textureList->getSize());
     EXPECT_EQ(String("NULL"), *engine.textureList->getName(0));
     EXPECT_EQ(nullptr, engine.textureList->getObject(0)->getBuffer());
     EXPECT_EQ(0, engine.textureList2->getSize());
     EXPECT_EQ(0, engine.textureList3->getSize());
-    ASSERT_EQ(1, engine.fontList->getSize());
-    EXPECT_EQ(String("data/backGroundPictures/tahoma3.rgb"), engine.fontList->getObject(0)->getName());
     EXPECT_EQ(0, engine.sceneList->getSize());
 }
 

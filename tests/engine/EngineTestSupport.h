@@ -40,7 +40,7 @@ public:
 
     World() {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &textures3, &fonts, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -71,15 +71,14 @@ public:
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
     ObjectInstance* addObject(const char* nodeName, const std::string& base, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object =
-            node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, String(""), node);
+        ObjectInstance* object = node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addNull(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(nodeName), true, String(""), node);
+        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
@@ -89,7 +88,7 @@ public:
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
                                                     node->instances, false, node);
         camera->setMotion(motion);
-        node->addCameraObject(String(nodeName), String(""), camera);
+        node->addCameraObject(String(nodeName), camera);
         return camera;
     }
 
@@ -98,7 +97,7 @@ public:
         ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
                                                    node->instances, false, node);
         light->setMotion(motion);
-        node->addLightObject(String(nodeName), String(""), light);
+        node->addLightObject(String(nodeName), light);
         return light;
     }
 
@@ -115,7 +114,7 @@ public:
     unsigned int pixel(int x, int y) const { return scene->frameBuffer[(kHeight - 1 - y) * kWidth + x]; }
     float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
 
-    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<SGI> textures, textures2, textures3;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;
 };

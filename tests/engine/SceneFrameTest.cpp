@@ -183,7 +183,7 @@ TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
     lost->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
     SceneNode* bare = world.addNode("bare");
-    bare->addLwoObject(String("bare"), true, String(""), bare); // no motion block at all
+    bare->addLwoObject(String("bare"), true, bare); // no motion block at all
     world.assemble();
     EXPECT_EQ(-1, lost->motion->sceneParentIndex);
     world.scene->run(1.0f);
@@ -214,7 +214,7 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
                                                   nullptr, false, node);
         bone->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
-        node->addBoneObject(String("bone"), String(""), bone);
+        node->addBoneObject(String("bone"), bone);
     }
     struct Case {
         int owner, kind, number, expected;

@@ -157,7 +157,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
     bone->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     bone->motion->sceneParentNumber = 1;
-    boneNode->addBoneObject(String("bone"), String(""), bone);
+    boneNode->addBoneObject(String("bone"), bone);
     world.assemble();
     ASSERT_NE(nullptr, object->boneMatrices);
     world.scene->run(0.0f);

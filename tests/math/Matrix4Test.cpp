@@ -62,12 +62,10 @@ TEST(Matrix4, parentProductsMatchFullProductForAffineMatricesAndMayAlias) {
         {0.0f, 1.0f, 0.0f, 0.0f}, {-2.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 3.0f, 1.0f}};
     const float b[4][4] = {
         {1.0f, 0.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 1.0f, 0.0f}, {-4.0f, 5.0f, 6.0f, 1.0f}};
-    float full[4][4], parent[4][4], camera[4][4];
+    float full[4][4], parent[4][4];
     Matrix4::mul4x4Matrix(a, b, full);
     Matrix4::mul4x4MatrixParent(a, b, parent);
-    Matrix4::mul4x4MatrixParentCamera(a, b, camera);
     expectMatrixEq(full, parent, 1e-6f);
-    expectMatrixEq(full, camera, 1e-6f);
     // by hand: row 3 = (1, 2, 3, 1) * b = (1 - 1.5 - 4, 2 + 5, 0.5 + 3 + 6)
     EXPECT_FLOAT_EQ(-4.5f, parent[3][0]);
     EXPECT_FLOAT_EQ(7.0f, parent[3][1]);

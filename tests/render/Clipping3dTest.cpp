@@ -134,7 +134,6 @@ TEST(Clipping3d, keepsATriangleWhollyInsideAsOneSlotAndProjectsIt) {
         EXPECT_EQ(k[i]->z, s.z[i]);
         EXPECT_EQ(k[i]->u, s.u[i]);
         EXPECT_EQ(k[i]->v, s.v[i]);
-        EXPECT_EQ(0.0f, s.extra[i]);
     }
     // x * 640 / z + 320, y * 480 / z + 240; texture coordinates times the texture size.
     ScreenTriangle t{};
@@ -363,7 +362,6 @@ TEST(ClipTriangle, copyTakesTheChannelsButNotTheFlags) {
         source.z[k] = 3.0f + k;
         source.u[k] = 4.0f + k;
         source.v[k] = 5.0f + k;
-        source.extra[k] = 6.0f + k;
     }
     source.used = 1;
     source.clipped = 1;
@@ -373,7 +371,6 @@ TEST(ClipTriangle, copyTakesTheChannelsButNotTheFlags) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(1.0f + k, destination.x[k]);
         EXPECT_EQ(4.0f + k, destination.u[k]);
-        EXPECT_EQ(6.0f + k, destination.extra[k]);
     }
     EXPECT_EQ(0, destination.used);
     EXPECT_EQ(0, destination.clipped);

@@ -39,7 +39,7 @@ struct SkinFixture {
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, String(""), node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
         mesh = new Mesh(nullptr, nullptr);
         meshes.addLast(mesh, String("body"));
@@ -81,7 +81,7 @@ struct SkinFixture {
         bone->restLength = 1.0f;
         bone->falloffType = falloff;
         bone->boneOwner = owner != nullptr ? owner : object;
-        node->addBoneObject(String(name), String(""), bone);
+        node->addBoneObject(String(name), bone);
         bones.push_back(bone);
         return bone;
     }

@@ -40,12 +40,12 @@ ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Mot
     nodes->addLast(node, String(name));
     ObjectInstance* instance;
     if (kind == ObjectInstance::KIND_OBJECT) {
-        instance = node->addLwoObject(String(name), true, String(""), node);
+        instance = node->addLwoObject(String(name), true, node);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
         instance = new ObjectInstance(kind, nullptr, nullptr, nodes, nullptr, false, node);
         instance->setMotion(motion);
-        node->addLightObject(String(name), String(""), instance);
+        node->addLightObject(String(name), instance);
     }
     return instance;
 }
@@ -78,8 +78,8 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, String(""), node);
-    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, String(""), node);
+    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node);
+    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
     Motion* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
@@ -168,8 +168,8 @@ TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, String(""), node);
-    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, String(""), node);
+    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node);
+    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
     Motion* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;
@@ -333,13 +333,4 @@ TEST(ObjectInstance, lightViewIsWorldTimesCameraView) {
     camera->setCameraPosition(nullptr);
     light->setLightPosition(camera.get());
     expectPoint(light->viewMatrix, 0, 0, 0, 1, 2, 13);
-}
-
-TEST(ObjectInstance, fixedCameraIsKeptByAddCamera) {
-    auto object = makeInstance(ObjectInstance::KIND_OBJECT);
-    auto fixed = makeInstance(ObjectInstance::KIND_CAMERA);
-    auto other = makeInstance(ObjectInstance::KIND_CAMERA);
-    object->setFixedCamera(fixed.get());
-    object->addCamera(other.get());
-    EXPECT_EQ(fixed.get(), object->camera);
 }

@@ -8,7 +8,6 @@
 #include "core/ObjectLinkedList.h"
 #include "render/TriangleBatch.h"
 #include "scene/ObjectInstance.h"
-#include "scene/ExludeLight.h"
 #include "scene/SceneNode.h"
 #include "scene/ParentTable.h"
 #include "SceneTestSupport.h"
@@ -32,7 +31,7 @@ struct NodeFixture {
 
     // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
     ObjectInstance* add(const char* name, float x, float y, float z, int parentIndex = -1) {
-        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, String(""), node);
+        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, node);
         Motion* motion = stillMotion(x, y, z, 0, 0, 0);
         motion->parentIndex = parentIndex;
         instance->addMotion3d(motion, String("(unnamed)"));
@@ -58,35 +57,30 @@ TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
     struct Case {
         const char* path;
         const char* name;
-        const char* group;
         const char* why;
     };
     const Case cases[] = {
-        {"data/object/ship.lwo", "ship", "shipGroup", "directory and extension cut"},
-        {"ship.lwo", "", "Group", "no slash: empty name"},
-        {"data/object/ship", "", "Group", "no dot after the slash: empty name"},
-        {"a.b/c.d.lwo", "c.d", "c.dGroup", "last dot of the file part"},
+        {"data/object/ship.lwo", "ship", "directory and extension cut"},
+        {"ship.lwo", "", "no slash: empty name"},
+        {"data/object/ship", "", "no dot after the slash: empty name"},
+        {"a.b/c.d.lwo", "c.d", "last dot of the file part"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         NodeFixture f;
-        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, String(""), f.node);
+        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, f.node);
         EXPECT_TRUE(instance->name == String(c.name));
-        EXPECT_TRUE(instance->groupName == String(c.group));
         EXPECT_TRUE(instance->nullObject);
         EXPECT_EQ(f.node, instance->owner);
         EXPECT_EQ(instance, f.node->root);
     }
-    NodeFixture f;
-    ObjectInstance* grouped = f.node->addLwoObject(String("a/ship.lwo"), true, String("fleet"), f.node);
-    EXPECT_TRUE(grouped->groupName == String("fleet"));
 }
 
 TEST(SceneNode, sameObjectFileSharesOneMesh) {
     NodeFixture f;
     // no cache file exists: the mesh is registered all the same (format 0) and never drawn
-    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
-    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, String(""), f.node);
+    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node);
+    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node);
     ASSERT_NE(nullptr, a->mesh);
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
@@ -94,28 +88,16 @@ TEST(SceneNode, sameObjectFileSharesOneMesh) {
     EXPECT_EQ(Mesh::FORMAT_NONE, a->mesh->format);
 }
 
-TEST(SceneNode, addedItemsBecomeNullObjectsWithGroupNames) {
+TEST(SceneNode, addedItemsBecomeNullObjects) {
     NodeFixture f;
     ObjectInstance* light =
         new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->nullObject = false;
-    EXPECT_EQ(light, f.node->addLightObject(String("lamp"), String(""), light));
+    EXPECT_EQ(light, f.node->addLightObject(String("lamp"), light));
     EXPECT_TRUE(light->nullObject);
-    EXPECT_TRUE(light->groupName == String("lampGroup"));
     EXPECT_EQ(light, f.node->getInstanceByName(String("lamp")));
     EXPECT_EQ(nullptr, f.node->getInstanceByName(String("lump")));
-    EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), String(""), nullptr));
-}
-
-TEST(SceneNode, exclusionRecordsAreNamedByTheirCount) {
-    NodeFixture f;
-    f.node->addExludeLight(2, 5);
-    f.node->addExludeLight(0, 0);
-    ExludeLight* first = f.node->excludeLights->getObject(String("0"));
-    ASSERT_NE(nullptr, first);
-    EXPECT_EQ(2, first->first);
-    EXPECT_EQ(5, first->second);
-    EXPECT_NE(nullptr, f.node->excludeLights->getObject(String("1")));
+    EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), nullptr));
 }
 
 TEST(SceneNode, singleInstanceKeepsItsLocalMatrixAndBuildsNoPairs) {
@@ -188,18 +170,6 @@ TEST(SceneNode, correctParentNameResolvesNamesAndNumbers) {
     EXPECT_EQ(-1, table.find(1, ObjectInstance::KIND_BONE, 1)); // no bones
 }
 
-TEST(SceneNode, animSpeedHalvesTheStepOfEveryMotion) {
-    NodeFixture f;
-    ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
-    mover->addMotion3d(rampMotion(Motion::CHANNEL_X, 0, 10, 10), String("m"));
-    f.node->setAnimSpeed(0.5f);
-    EXPECT_FLOAT_EQ(0.5f, mover->speed);
-    for (int frame = 0; frame < 4; frame++)
-        f.node->increaseTime(1.0f, 0.0f, 100.0f);
-    EXPECT_FLOAT_EQ(2.0f, f.node->time);
-    EXPECT_NEAR(2.0f, mover->motion->getChannelValue(0), 1e-4f);
-}
-
 TEST(SceneNode, nodeClockWrapsKeepingTheExcess) {
     NodeFixture f;
     const float expected[] = {4.0f, 8.0f, 2.0f, 6.0f}; // wraps at 11 - 1 = 10
@@ -214,39 +184,12 @@ TEST(SceneNode, restartReachesLightsWithoutAMotionList) {
     ObjectInstance* light =
         new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
     light->setMotion(rampMotion(Motion::CHANNEL_X, 0, 10, 10));
-    f.node->addLightObject(String("lamp"), String(""), light);
+    f.node->addLightObject(String("lamp"), light);
     for (int frame = 0; frame < 3; frame++)
         f.node->increaseTime(1.0f, 0.0f, 100.0f);
     f.node->forceResetTimeForMotion(0.0f);
     EXPECT_NEAR(0.0f, light->motion->getChannelValue(0), 1e-4f);
     EXPECT_FLOAT_EQ(0.0f, f.node->time);
-}
-
-TEST(SceneNode, freezeTestIsOffUnlessEnabled) {
-    NodeFixture f;
-    f.add("root", 0, 0, 0);
-    f.frame();
-    f.node->checkUpdateOneTime(1000, 0, 0);
-    EXPECT_EQ(SceneNode::UPDATE_ALWAYS, f.node->updateOneTime);
-}
-
-TEST(SceneNode, farNodeFreezesAndWakesWhenTheCameraComesClose) {
-    NodeFixture f;
-    ObjectInstance* mover = f.node->addLwoObject(String("a/m.lwo"), true, String(""), f.node);
-    mover->addMotion3d(rampMotion(Motion::CHANNEL_X, 0, 10, 10), String("m"));
-    f.node->setUpdateOneTime(5.0f);
-    f.frame();
-    f.node->checkUpdateOneTime(100, 0, 0); // far: frozen
-    EXPECT_TRUE(f.node->isFrozen());
-    f.node->increaseTime(1.0f, 0.0f, 100.0f);
-    EXPECT_FLOAT_EQ(0.0f, f.node->time); // clock stands still
-    f.frame();
-    expectPosition(mover, 0, 0, 0);
-    f.node->checkUpdateOneTime(1, 0, 0); // close again
-    EXPECT_EQ(SceneNode::UPDATE_THIS_FRAME, f.node->updateOneTime);
-    f.node->increaseTime(1.0f, 0.0f, 100.0f);
-    f.frame();
-    expectPosition(mover, 1, 0, 0);
 }
 
 TEST(SceneNode, setTransparentAndVisibilityReachNamedInstances) {
@@ -265,7 +208,7 @@ TEST(SceneNode, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     f.add("base", 1, 0, 0);
     SceneNode* upper = new SceneNode(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
-    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, String(""), upper);
+    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, upper);
     Motion* motion = stillMotion(0, 2, 0, 0, 0, 0);
     motion->sceneParentIndex = 1;
     item->addMotion3d(motion, String("m"));

@@ -50,13 +50,13 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 }
 
 float measureHere(const std::string& sceneName, bool& found) {
-    ObjectLinkedList<SGI> textures, textures2, textures3, fonts;
+    ObjectLinkedList<SGI> textures, textures2, textures3;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &textures3, &fonts, &meshes, false);
+        Scene3d scene(&textures, &textures2, &textures3, &meshes, false);
         scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
         if (!scene.hasCamera())
             return 0.0f;

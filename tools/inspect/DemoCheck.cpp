@@ -31,7 +31,6 @@
 
 namespace {
 
-const char* const kFont = "data/backGroundPictures/tahoma3.rgb";
 const char* const kSoundtrack = "data/MP3/kaleidon.mp3";
 
 const char* text(const String& value) {
@@ -110,7 +109,6 @@ struct Registries {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<SGI> textures3;
-    ObjectLinkedList<SGI> fonts;
     ObjectLinkedList<Mesh> meshes;
     Registries() { textures.addLast(new SGI(), String("NULL")); }
 };
@@ -143,7 +141,7 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     const std::string path = text(Engine3d::scenePath(sceneName));
     DemoCheck::reportStaleSceneCompanion(path);
     preloadMeshes(path, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.fonts, &r.meshes, true);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.meshes, true);
     scene->lwsLoader->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;
@@ -230,12 +228,6 @@ double checkSoundtrack() {
     return seconds;
 }
 
-void checkFont(Registries& r) {
-    SGI* font = new SGI(String(kFont), false);
-    reportIfStale(text(font->getBinaryCachePath()), kFont);
-    r.fonts.addLast(font, String(kFont));
-}
-
 int printReport(const std::vector<std::string>& notes) {
     const auto& problems = ProblemReport::problems();
     std::set<std::string> files;
@@ -302,7 +294,6 @@ int DemoCheck::run(const std::string& given) {
         ProblemReport::add("data/scene.txt", "lists no scenes: add one scene name per line");
 
     Registries registries;
-    checkFont(registries);
     std::vector<std::string> notes;
     double total = 0.0;
     int playable = 0;

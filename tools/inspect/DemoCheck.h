@@ -1,6 +1,6 @@
 // DemoCheck: demoplay-inspect's whole-demo check. Loads a demo folder as the
-// player would (every playlist record, scene, object, mesh and texture, the
-// font and the soundtrack) without writing any cache, and lists each problem
+// player would (every playlist record, scene, object, mesh and texture, and
+// the soundtrack) without writing any cache, and lists each problem
 // once with its file and what to do, then a summary line.
 #pragma once
 
