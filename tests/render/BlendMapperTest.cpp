@@ -18,7 +18,7 @@ void drawBlended(RenderTarget& target, const float a[5], const float b[5], const
     ScreenTriangle t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
         ScreenTriangle t{};
         setTriangle(t, a, b, c);
         t.setTexture(texels, textureWidth, textureHeight);
-        mapper.drawtpolyperspsubtri(&t);
+        mapper.drawTriangle(&t);
     }
 };
 
@@ -120,7 +120,7 @@ TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels) {
     ScreenTriangle t{};
     setTriangle(t, a, b, d);
     t.texture = &texel;
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
     EXPECT_EQ(0, target.countPixelsNot(0u));
 }
 
@@ -172,7 +172,7 @@ TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic) {
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);
     t.textureWidth = 0x40000000u; // a record whose row width disagrees with its texel count
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
     EXPECT_EQ(this->kShown, target.pixelAt(7, 2)); // u = 5.5
     EXPECT_EQ(0u, target.pixelAt(6, 2));
     EXPECT_EQ(0u, target.pixelAt(8, 2));

@@ -27,7 +27,7 @@ void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const 
     ScreenTriangle t{};
     setTriangle(t, a, b, c);
     t.setTexture(texels, textureWidth, textureHeight);
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
 }
 
 } // namespace
