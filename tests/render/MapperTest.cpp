@@ -29,12 +29,7 @@ protected:
 
     static void draw(RenderTarget& target, const float a[5], const float b[5], const float c[5],
                      const unsigned int* texels, int textureWidth, int textureHeight) {
-        Mapper mapper{};
-        target.bind(&mapper);
-        ScreenTriangle t{};
-        setTriangle(t, a, b, c);
-        t.setTexture(texels, textureWidth, textureHeight);
-        mapper.drawTriangle(&t);
+        drawWith<Mapper>(target, a, b, c, texels, textureWidth, textureHeight);
     }
 };
 
