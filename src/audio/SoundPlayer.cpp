@@ -127,7 +127,7 @@ void SoundPlayer::stop() {
     if (thread.joinable())
         thread.join();
     // The thread has closed the device in main2Exit; this only matters when it never got that far.
-    CloseAHIDevice();
+    closeDevice();
     deviceStartedByCaller = false;
     stopRequested = false;
     device.clearBreak();
@@ -223,7 +223,7 @@ int SoundPlayer::main2(int argc, char** argv) {
         }
     }
 
-    if (!InitAHIDevice()) {
+    if (!openDevice()) {
         std::fprintf(stderr, "\nError: Can't open AHI V4\n\n");
         return MAIN2_NO_DEVICE;
     }
@@ -404,7 +404,7 @@ void SoundPlayer::main2Exit() {
     }
     // Mended: the buffers were freed while the device could still hold them; now the
     // device is closed first, so nothing reads them afterwards.
-    CloseAHIDevice();
+    closeDevice();
     std::free(PlayBuffer[0]);
     std::free(PlayBuffer[1]);
     PlayBuffer[0] = PlayBuffer[1] = nullptr;
@@ -413,12 +413,12 @@ void SoundPlayer::main2Exit() {
     MpegDecoder::getInstance().setSink(nullptr, nullptr);
 }
 
-bool SoundPlayer::InitAHIDevice() {
+bool SoundPlayer::openDevice() {
     // After start() the caller's thread has already tried SDL; do not touch SDL's init again here.
     bool available = deviceStartedByCaller ? device.isInitialised() : device.initialise();
     deviceStartedByCaller = false;
     if (!available) {
-        CloseAHIDevice();
+        closeDevice();
         return false;
     }
     delete AHIReq;
@@ -429,7 +429,7 @@ bool SoundPlayer::InitAHIDevice() {
     return true;
 }
 
-void SoundPlayer::CloseAHIDevice() {
+void SoundPlayer::closeDevice() {
     device.close();
     delete AHIReq;
     delete AHIReq2;

@@ -3,7 +3,7 @@
 // in two playback buffers that are queued alternately to the AudioDevice. One player per process.
 //
 // Driver side (main thread): start() at program start, release() once the window is open, stop() at
-// exit before SDL_Quit (also on the early-exit paths). The player core (main2 ... CloseAHIDevice) runs
+// exit before SDL_Quit (also on the early-exit paths). The player core (main2 ... closeDevice) runs
 // on the soundtrack thread; tests may also drive it directly from one thread.
 //
 // Shared between the threads: quit2 and snd_eof (atomics, MpegGlobals.h), the handshake below (under
@@ -46,8 +46,8 @@ public:
     int printout(const short* samples, int nch); // moves one granule (576 samples x nch) into the playback buffers
     void playExit();                             // closes the input and the output file
     void main2Exit();                            // plays out or aborts what is queued, closes the device, frees buffers
-    bool InitAHIDevice();                        // audio device and its two requests; false: no device
-    void CloseAHIDevice();                       // closes the device and deletes the requests; safe when closed
+    bool openDevice();                           // audio device and its two requests; false: no device
+    void closeDevice();                          // closes the device and deletes the requests; safe when closed
     void decodeUntilStopped();                   // frames until quit2 or the end of the stream, which sets quit2
 
     AudioDevice& getDevice();    // the audio device (open between the first granule and main2Exit)
