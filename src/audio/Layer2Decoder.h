@@ -16,7 +16,7 @@ private:
     void readAllocation(int table, int sblimit, int bound, int channels); // class per subband, -1 = none
     void readScaleFactors(int sblimit, int channels);                     // scfsi, then the 6-bit indices per third
     void readSamples(int granule, int sblimit, int bound, int channels);  // 3 samples per subband
-    void synthesizeFrame(int channels);                                   // two granules of samples -> printout
+    void synthesizeFrame(int channels); // two granules of samples into the frame's sound
 
     MpegDecoder* owner;       // not owned
     int allocation[2][32];    // quantisation class per subband, -1 = none

@@ -108,7 +108,7 @@ inline float gainPower(int x) {
 
 } // namespace
 
-Layer3Decoder::Layer3Decoder() : f_bdirty(1), bclean_bytes(0), owner(nullptr) {
+Layer3Decoder::Layer3Decoder() : owner(nullptr), f_bdirty(1), bclean_bytes(0) {
     std::memset(&si, 0, sizeof(si));
     reset();
 }
@@ -152,7 +152,7 @@ unsigned Layer3Decoder::readBits(int n) {
 }
 
 int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
-    MpegBitstream& bs = owner->bitstream;
+    MpegBitstream& bs = owner->getBitstream();
     int channels = h->mode == 3 ? 1 : 2;
     int readCode = GETHDR_OK;
     int granules = bs.getinfo(h, &si, &readCode);
@@ -208,7 +208,6 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     for (int gr = 0; gr < granules; gr++)
         decodeGranule(h, gr, channels);
     bs.data = (start * 8 + reader.pos) & 0x7FFF;
-    owner->countFrame();
     return 0;
 }
 
@@ -228,15 +227,13 @@ void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels) {
     bool joint = channels == 2 && h->mode == 1 && h->mode_extension != 0;
     if (joint)
         stereo(h, gr);
-    short* pcm = owner->sample_buffer;
+    short* pcm = owner->nextGranule(channels);
     for (int ch = 0; ch < channels; ch++) {
         reorderShort(gr, ch);
         antialias(gr, ch, joint);
         imdct(gr, ch, joint);
-        owner->synthesis.synthesizeGranule(ch, res, pcm + ch, channels);
+        owner->getSynthesis().synthesizeGranule(ch, res, pcm + ch, channels);
     }
-    owner->nch = channels;
-    owner->printout();
 }
 
 void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch) {
@@ -368,7 +365,7 @@ static inline uint64_t peek64(const unsigned char* bytes, int pos) {
 // one 64-bit window.
 void Layer3Decoder::decodePairs(int ch, int from, int to, int table) {
     int* out = is[ch];
-    const Layer3Huffman& huff = Layer3Huffman::getInstance();
+    const Layer3Huffman& huff = Layer3Huffman::tables();
     int width = huff.rootBits(table);
     if (width == 0) { // tables 0, 4 and 14 carry no codes
         for (int i = from; i < to; i++)
@@ -429,7 +426,7 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table) {
 }
 
 void Layer3Decoder::reportBadCode() {
-    if (owner->bitstream.output)
+    if (owner->getBitstream().output)
         std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n"); // the decoder's own words, kept as written
 }
 
@@ -462,7 +459,7 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit) {
 
     // count1 quadruples until the granule's bits are used; a quadruple that runs past them
     // is taken back, and decoding never passes line 576. One lookup gives code and signs.
-    const Layer3Huffman::Quad* quads = Layer3Huffman::getInstance().quads(g.count1table_select);
+    const Layer3Huffman::Quad* quads = Layer3Huffman::tables().quads(g.count1table_select);
     int* out = is[ch];
     int i = bigEnd;
     // Up to five quadruples (10 bits at most each) come from one 64-bit window of 57 valid bits.

@@ -255,14 +255,46 @@ TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage) {
     EXPECT_EQ(2u * 1152 * 2, d.samples.size());
 }
 
-TEST(MpegBitstream, setEofStopsDecoding) {
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    ASSERT_TRUE(decoder.openFile(fixture("l2_48k_stereo_192.mp2").c_str()));
-    EXPECT_EQ(48000, decoder.decodeMPEG());
-    EXPECT_EQ(0, decoder.decodeMPEGLoop());
-    snd_eof = true;
-    EXPECT_EQ(-1, decoder.decodeMPEGLoop());
-    EXPECT_EQ(2, decoder.getFramesDecoded());
-    decoder.closeInput();
-    snd_eof = false;
+// How a stream ends: the result says why, and once it has ended nothing more is read.
+TEST(MpegBitstream, streamEndSaysWhyAndReadsNothingMore) {
+    struct EndCase {
+        std::vector<unsigned char> bytes;
+        MpegDecoder::FrameResult result;
+        int frames;
+        const char* why;
+    };
+    std::vector<unsigned char> cut = readFile(fixture("l2_48k_stereo_192.mp2"));
+    cut.resize(2 * 576 + 300); // 576-byte frames: cut in the middle of the third
+    std::vector<unsigned char> layer1 = {0xFF, 0xFF, 0x94, 0x00};
+    layer1.resize(384, 0);
+    std::vector<unsigned char> freeFormat = {0xFF, 0xFD, 0x04, 0x00};
+    freeFormat.resize(400, 0);
+    const EndCase cases[] = {
+        {cut, MpegDecoder::FrameResult::EndOfStream, 2, "a frame cut by the end of the file"},
+        {layer1, MpegDecoder::FrameResult::Unsupported, 0, "Layer I"},
+        {freeFormat, MpegDecoder::FrameResult::Unsupported, 0, "free format"},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        FileStream s(c.bytes);
+        MpegDecoder decoder;
+        decoder.setMessages(false);
+        ASSERT_TRUE(decoder.open(s.path.c_str()));
+        MpegDecoder::FrameResult result;
+        while ((result = decoder.decodeFrame()) == MpegDecoder::FrameResult::Ok) {
+        }
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.result, decoder.decodeFrame());
+        EXPECT_EQ(0, decoder.frameSampleFrames());
+        EXPECT_EQ(c.frames, decoder.getFramesDecoded());
+    }
+}
+
+// A folder opens for reading but cannot be read.
+TEST(MpegBitstream, unreadableStreamIsAReadError) {
+    TempFolder scratch("mpegtest");
+    MpegDecoder decoder;
+    decoder.setMessages(false);
+    ASSERT_TRUE(decoder.open(scratch.path.c_str()));
+    EXPECT_EQ(MpegDecoder::FrameResult::ReadError, decoder.decodeFrame());
 }
