@@ -162,7 +162,7 @@ void Layer2Decoder::synthesizeFrame(int channels) {
     }
 }
 
-int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
+MpegRead Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
     MpegBitstream& bs = owner->getBitstream();
     // Layer II uses no reservoir: the whole frame body goes to the start of the ring.
     bs.data = 0;
@@ -170,8 +170,8 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
     int body = MpegBitstream::frameLength(h) - 4 - (h->protection_bit == 0 ? 2 : 0);
     if (body < 0)
         body = 0;
-    int rc = bs.fillbfr((unsigned)body);
-    if (rc != 0)
+    MpegRead rc = bs.fillbfr((unsigned)body);
+    if (rc != MpegRead::Ok)
         return rc;
 
     int channels = h->mode == 3 ? 1 : 2;
@@ -186,7 +186,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
         }
         // No table fits this bit rate: the frame plays as silence so the timing holds.
         synthesizeFrame(channels);
-        return 0;
+        return MpegRead::Ok;
     }
     int sblimit = MpegTables::l2_sblimit[table];
     int bound = h->mode == 1 ? (h->mode_extension + 1) * 4 : 32;
@@ -198,5 +198,5 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
     for (int granule = 0; granule < 12; granule++)
         readSamples(granule, sblimit, bound, channels);
     synthesizeFrame(channels);
-    return 0;
+    return MpegRead::Ok;
 }

@@ -3,13 +3,14 @@
 #pragma once
 
 struct AUDIO_HEADER;
+enum class MpegRead;
 class MpegDecoder;
 
 class Layer2Decoder {
 public:
     Layer2Decoder();
-    void attach(MpegDecoder* owner);   // the decoder whose bitstream, synthesis and output are used
-    int layer2_frame(AUDIO_HEADER* h); // 0 handled (or silenced), GETHDR_EOF stream cut, GETHDR_ERR read error
+    void attach(MpegDecoder* owner);               // the decoder whose bitstream, synthesis and output are used
+    MpegRead layer2_frame(AUDIO_HEADER* h);        // Ok: handled (or silenced); EndOfFile: stream cut; ReadError
     static int selectTable(const AUDIO_HEADER* h); // allocation table 0..4 = A, B, C, D, lower rates; -1 none
 
 private:

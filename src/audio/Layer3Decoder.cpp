@@ -151,13 +151,13 @@ unsigned Layer3Decoder::readBits(int n) {
     return word >> (32 - n);
 }
 
-int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
+MpegRead Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     MpegBitstream& bs = owner->getBitstream();
     int channels = h->mode == 3 ? 1 : 2;
-    int readCode = GETHDR_OK;
-    int granules = bs.getinfo(h, &si, &readCode);
-    if (granules == 0)
-        return readCode;
+    MpegRead read = bs.getinfo(h, &si);
+    if (read != MpegRead::Ok)
+        return read;
+    int granules = MpegBitstream::granules(h);
     int sideBytes = 4 + (h->protection_bit == 0 ? 2 : 0) + MpegBitstream::sideInfoLength(h);
     int mainBytes = MpegBitstream::frameLength(h) - sideBytes;
     if (mainBytes < 0)
@@ -166,12 +166,12 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     // Start-up: frames whose main data began before the stream are stored, not decoded.
     if (f_bdirty) {
         if (bclean_bytes < si.main_data_begin) {
-            int rc = bs.fillbfr((unsigned)mainBytes);
-            if (rc != 0)
-                return rc;
+            read = bs.fillbfr((unsigned)mainBytes);
+            if (read != MpegRead::Ok)
+                return read;
             bclean_bytes += mainBytes;
             reservoirBytes += mainBytes;
-            return 0;
+            return MpegRead::Ok;
         }
         f_bdirty = 0;
         bclean_bytes = 0;
@@ -183,14 +183,14 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
 
     int start = (bs.append - si.main_data_begin) & (MpegBitstream::RING_SIZE - 1);
     bs.data = start * 8;
-    int rc = bs.fillbfr((unsigned)mainBytes);
-    if (rc != 0)
-        return rc;
+    read = bs.fillbfr((unsigned)mainBytes);
+    if (read != MpegRead::Ok)
+        return read;
     reservoirBytes += mainBytes;
     if (reservoirBytes > MpegBitstream::RING_SIZE)
         reservoirBytes = MpegBitstream::RING_SIZE;
     if (missingData)
-        return 0;
+        return MpegRead::Ok;
 
     // A linear copy of this frame's main data, followed by zeros: reads past it give 0 bits.
     int total = si.main_data_begin + mainBytes;
@@ -208,7 +208,7 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     for (int gr = 0; gr < granules; gr++)
         decodeGranule(h, gr, channels);
     bs.data = (start * 8 + reader.pos) & 0x7FFF;
-    return 0;
+    return MpegRead::Ok;
 }
 
 void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels) {

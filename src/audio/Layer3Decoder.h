@@ -9,10 +9,10 @@ class MpegDecoder;
 class Layer3Decoder {
 public:
     Layer3Decoder();
-    void attach(MpegDecoder* owner);   // the decoder whose bitstream, synthesis and output are used
-    void reset();                      // new stream: start-up state, overlap cleared
-    void dropReservoir();              // the ring was overwritten (a Layer II frame)
-    int layer3_frame(AUDIO_HEADER* h); // 0 handled (or skipped), GETHDR_EOF stream cut, GETHDR_ERR read error
+    void attach(MpegDecoder* owner);        // the decoder whose bitstream, synthesis and output are used
+    void reset();                           // new stream: start-up state, overlap cleared
+    void dropReservoir();                   // the ring was overwritten (a Layer II frame)
+    MpegRead layer3_frame(AUDIO_HEADER* h); // Ok: handled (or skipped); EndOfFile: stream cut; ReadError
 
 private:
     struct BitReader { // linear copy of the main data of one frame

@@ -6,11 +6,11 @@
 
 namespace {
 
-MpegDecoder::FrameResult resultOfHeaderError(int code) {
-    switch (code) {
-    case GETHDR_EOF:
+MpegDecoder::FrameResult resultOfRead(MpegRead read) {
+    switch (read) {
+    case MpegRead::EndOfFile:
         return MpegDecoder::FrameResult::EndOfStream;
-    case GETHDR_ERR:
+    case MpegRead::ReadError:
         return MpegDecoder::FrameResult::ReadError;
     default:
         return MpegDecoder::FrameResult::Unsupported;
@@ -90,23 +90,23 @@ MpegDecoder::FrameResult MpegDecoder::decodeFrame() {
     if (ended)
         return endResult;
     AUDIO_HEADER header;
-    int rc = bitstream.gethdr(&header);
-    if (rc != GETHDR_OK) {
-        bitstream.report_header_error(rc);
-        return end(resultOfHeaderError(rc));
+    MpegRead read = bitstream.gethdr(&header);
+    if (read != MpegRead::Ok) {
+        bitstream.report_header_error(read);
+        return end(resultOfRead(read));
     }
     sampleRate = MpegBitstream::sampleRate(&header);
-    if (header.protection_bit == 0 && bitstream.getcrc() < 0)
+    if (header.protection_bit == 0 && !bitstream.getcrc())
         return end(FrameResult::EndOfStream); // the stream ends inside the CRC word
     if (header.layer == 1) {
-        rc = layer3.layer3_frame(&header);
+        read = layer3.layer3_frame(&header);
     } else {
         layer3.dropReservoir(); // Layer II frames overwrite the ring
-        rc = layer2.layer2_frame(&header);
+        read = layer2.layer2_frame(&header);
     }
-    if (rc == GETHDR_EOF)
+    if (read == MpegRead::EndOfFile)
         return end(FrameResult::EndOfStream); // a frame cut by the end of the file: no message
-    if (rc != GETHDR_OK) {
+    if (read != MpegRead::Ok) {
         if (bitstream.output)
             std::fprintf(stderr, " error. blip.\n"); // the decoder's own words, kept as written
         return end(FrameResult::ReadError);
