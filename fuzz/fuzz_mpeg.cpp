@@ -1,6 +1,7 @@
 // An MPEG audio stream through the player's whole decode loop: frame after frame until the
 // decoder reports the end (Layer II and III, MPEG-1 and the lower sampling rates, whatever the
 // headers say), each frame's sound checked for its shape.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
