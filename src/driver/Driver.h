@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "audio/SoundPlayer.h"
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
@@ -72,6 +73,7 @@ private:
     Sequencer sequencer;
     FrameCapture capture;
     VideoEncoder video;
+    SoundPlayer soundtrack; // the music of the window mode
 
     // Window state
     bool fullScreen;             // "-full" given
