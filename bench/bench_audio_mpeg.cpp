@@ -93,9 +93,9 @@ const BenchFiles& files() {
     return files;
 }
 
-void sumSamples(const short* samples, int nch, void* user) {
-    long* sum = static_cast<long*>(user);
-    for (int i = 0; i < 576 * nch; i++)
+void sumSamples(const MpegDecoder& decoder, long* sum) {
+    const short* samples = decoder.framePcm();
+    for (int i = 0; i < decoder.frameSampleFrames() * decoder.frameChannels(); i++)
         *sum += samples[i];
 }
 
@@ -109,19 +109,16 @@ void decodeWithDemoplay(benchmark::State& state, const std::string& path) {
         state.SkipWithError("lame or twolame missing: no stream to decode");
         return;
     }
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    decoder.setOutput(0);
+    MpegDecoder decoder;
+    decoder.setMessages(false);
     long sum = 0;
     for (auto _ : state) {
-        decoder.openFile(path.c_str());
-        decoder.setSink(&sumSamples, &sum);
-        decoder.decodeMPEG();
-        while (decoder.decodeMPEGLoop() == 0) {
-        }
-        decoder.closeInput();
+        decoder.open(path.c_str());
+        while (decoder.decodeFrame() == MpegDecoder::FrameResult::Ok)
+            sumSamples(decoder, &sum);
+        decoder.close();
     }
     benchmark::DoNotOptimize(sum);
-    decoder.setSink(nullptr, nullptr);
     state.counters["realtime"] =
         benchmark::Counter((double)SECONDS * (double)state.iterations(), benchmark::Counter::kIsRate);
 }

@@ -81,7 +81,7 @@ template <class Mapper> void fillScreen(benchmark::State& state, Mapper* mapper,
         state.ResumeTiming();
         for (int half = 0; half < 2; ++half) {
             setQuadHalf(t, half, leftDepth, rightDepth);
-            mapper->drawtpolyperspsubtri(&t);
+            mapper->drawTriangle(&t);
         }
         benchmark::ClobberMemory();
     }
@@ -156,7 +156,7 @@ void sceneSmallTriangles(benchmark::State& state) {
             clip->clipPolygonAgainst6Planes(mesh, i);
             for (int slot = 0; slot < clip->usedCount; ++slot) {
                 if (clip->getClippedData(triangle, textureSize, textureSize, slot, i)) {
-                    mapper->drawtpolyperspsubtri(triangle);
+                    mapper->drawTriangle(triangle);
                     ++drawnTriangles;
                 }
             }

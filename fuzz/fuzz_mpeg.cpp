@@ -1,23 +1,11 @@
-// An MPEG audio stream through the player's whole decode loop: the first frame, then every
-// following frame until the decoder reports the end (Layer II and III, MPEG-1 and the lower
-// sampling rates, whatever the headers say).
+// An MPEG audio stream through the player's whole decode loop: frame after frame until the
+// decoder reports the end (Layer II and III, MPEG-1 and the lower sampling rates, whatever the
+// headers say), each frame's sound checked for its shape.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "audio/MpegDecoder.h"
-
-namespace {
-
-// The sink checks what the decoder hands out: one granule of 1 or 2 channels.
-void checkGranule(const short* samples, int nch, void* user) {
-    if (samples == nullptr || (nch != 1 && nch != 2))
-        abort();
-    long* total = static_cast<long*>(user);
-    for (int i = 0; i < 576 * nch; i++)
-        *total += samples[i];
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -25,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (stream == nullptr)
         abort();
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    long total = 0;
-    decoder.setOutput(0);
-    decoder.setSink(checkGranule, &total);
+    MpegDecoder decoder;
+    decoder.setMessages(false);
     decoder.setInput(stream, true);
-    if (decoder.decodeMPEG() > 0)
-        while (decoder.decodeMPEGLoop() == 0) {
-        }
-    decoder.setSink(nullptr, nullptr);
-    decoder.closeInput();
+    while (decoder.decodeFrame() == MpegDecoder::FrameResult::Ok) {
+        const int frames = decoder.frameSampleFrames();
+        const int channels = decoder.frameChannels();
+        if (frames % MpegDecoder::GRANULE_SAMPLES != 0 || frames > 2 * MpegDecoder::GRANULE_SAMPLES ||
+            (frames > 0 && channels != 1 && channels != 2))
+            abort();
+    }
     return 0;
 }

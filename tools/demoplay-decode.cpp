@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     }
     const char* in = argv[raw ? 2 : 1];
     const char* out = argv[raw ? 3 : 2];
-    return MpegFileDecoder::decodeToFile(in, out, raw);
+    return MpegFileDecoder::decodeToFile(in, out, raw) ? 0 : 1;
 }

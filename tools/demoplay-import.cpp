@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
 
     if (!soundtrack.empty()) {
         // the player's own decoder must take it; its samples go nowhere
-        if (MpegFileDecoder::decodeToFile(soundtrack.c_str(), "/dev/null", true) != 0) {
+        if (!MpegFileDecoder::decodeToFile(soundtrack.c_str(), "/dev/null", true)) {
             std::fprintf(stderr, "demoplay-import: %s: the player cannot decode it (MPEG audio Layer II or III)\n",
                          soundtrack.c_str());
             failures++;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 // Frames per SDL callback: about 46 ms at 44.1 kHz. The player keeps a whole playback buffer
@@ -25,12 +26,15 @@ bool AudioDevice::initialise() {
         if (initialised)
             return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        keepSdlError("the audio subsystem does not start");
         return false;
+    }
     // SDL 1.2 reports success even when no driver could be started; the device is then
     // unusable, and the subsystem must be shut again so that a later attempt retries.
     char driver[32];
     if (SDL_AudioDriverName(driver, sizeof driver) == nullptr) {
+        keepSdlError("no audio driver");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -40,10 +44,15 @@ bool AudioDevice::initialise() {
 }
 
 bool AudioDevice::open(int streamRate, int streamChannels) {
-    if (streamRate <= 0 || (streamChannels != 1 && streamChannels != 2))
+    if (streamRate <= 0 || (streamChannels != 1 && streamChannels != 2)) {
+        keepError("a stream of " + std::to_string(streamChannels) + " channels at " + std::to_string(streamRate) +
+                  " Hz");
         return false;
-    if (isOpen())
+    }
+    if (isOpen()) {
+        keepError("already open");
         return false;
+    }
     if (!initialise())
         return false;
 
@@ -57,8 +66,10 @@ bool AudioDevice::open(int streamRate, int streamChannels) {
     wanted.userdata = this;
     // No "obtained" spec: SDL then converts rate, channels and sample format itself whenever
     // the card does not take the stream's own, and the callback always sees the stream format.
-    if (SDL_OpenAudio(&wanted, nullptr) < 0)
+    if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        keepSdlError("the audio device does not open");
         return false;
+    }
     {
         std::lock_guard<std::mutex> guard(lock);
         opened = true;
@@ -119,8 +130,7 @@ bool AudioDevice::send(AudioDeviceRequest* request) {
     if (request->state == AudioDeviceRequest::STATE_QUEUED)
         return false; // already playing: leave it alone
     int frameBytes = 2 * channels;
-    bool playable = opened && request->command == AudioDeviceRequest::CMD_WRITE && request->data != nullptr &&
-                    request->length > 0 && request->offset >= 0 && request->length % frameBytes == 0 &&
+    bool playable = opened && request->data != nullptr && request->length > 0 && request->length % frameBytes == 0 &&
                     request->channels() == channels && request->frequency == rate;
     request->played = 0;
     if (!playable) {
@@ -176,6 +186,22 @@ bool AudioDevice::isBreakSignalled() const {
     return breakSignalled;
 }
 
+std::string AudioDevice::getError() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return error;
+}
+
+void AudioDevice::keepError(const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock);
+    error = text;
+}
+
+// SDL keeps its error text per thread: it is taken right after the failed call, on its thread.
+void AudioDevice::keepSdlError(const char* fallback) {
+    const char* text = SDL_GetError();
+    keepError(text != nullptr && *text != 0 ? text : fallback);
+}
+
 long long AudioDevice::getBytesPlayed() const {
     std::lock_guard<std::mutex> guard(lock);
     return bytesPlayed;
@@ -198,7 +224,7 @@ void AudioDevice::fill(unsigned char* stream, int len) {
         if (left <= 0)
             continue;
         int bytes = std::min(left, len - copied);
-        std::memcpy(stream + copied, request->data + request->offset + request->played, bytes);
+        std::memcpy(stream + copied, request->data + request->played, bytes);
         request->played += bytes;
         copied += bytes;
     }

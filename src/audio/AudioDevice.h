@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "audio/AudioDeviceRequest.h"
 
@@ -39,12 +40,15 @@ public:
     bool isBreakSignalled() const; // true between signalBreak() and clearBreak()
 
     long long getBytesPlayed() const; // bytes of blocks handed to SDL since open()
+    std::string getError() const;     // why the last initialise() or open() failed (SDL's words)
 
 private:
     static void fillCallback(void* device, unsigned char* stream, int len); // SDL's callback
     void fill(unsigned char* stream, int len); // SDL audio thread: copy queued blocks into the stream
     void completeDelivered();                  // under lock: blocks handed over in the previous call are done
     void complete(AudioDeviceRequest* request, int state); // under lock: ends a request and wakes the waiters
+    void keepError(const std::string& text);               // the text getError() gives
+    void keepSdlError(const char* fallback);               // SDL's error text, or fallback when SDL has none
 
     mutable std::mutex lock;               // guards everything below and the requests' state
     std::condition_variable changed;       // a request completed or a break arrived
@@ -55,4 +59,5 @@ private:
     int rate;                              // Hz of the open stream
     int channels;                          // channels of the open stream
     long long bytesPlayed;                 // bytes handed to SDL since open
+    std::string error;                     // why the last initialise() or open() failed
 };

@@ -56,7 +56,7 @@ void Layer2Decoder::attach(MpegDecoder* o) {
 }
 
 void Layer2Decoder::readAllocation(int table, int sblimit, int bound, int channels) {
-    MpegBitstream& bs = owner->bitstream;
+    MpegBitstream& bs = owner->getBitstream();
     for (int sb = 0; sb < sblimit; sb++) {
         const MpegTables::L2Subband& row = MpegTables::l2_alloc[table][sb];
         if (sb < bound) {
@@ -72,7 +72,7 @@ void Layer2Decoder::readAllocation(int table, int sblimit, int bound, int channe
 }
 
 void Layer2Decoder::readScaleFactors(int sblimit, int channels) {
-    MpegBitstream& bs = owner->bitstream;
+    MpegBitstream& bs = owner->getBitstream();
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < channels; ch++)
             if (allocation[ch][sb] >= 0)
@@ -122,7 +122,7 @@ static void readTriple(MpegBitstream& bs, const MpegTables::L2Class& cls, int va
 }
 
 void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channels) {
-    MpegBitstream& bs = owner->bitstream;
+    MpegBitstream& bs = owner->getBitstream();
     int third = granule / 4;
     for (int sb = 0; sb < sblimit; sb++) {
         int readChannels = sb < bound ? channels : 1;
@@ -152,28 +152,26 @@ void Layer2Decoder::readSamples(int granule, int sblimit, int bound, int channel
 
 void Layer2Decoder::synthesizeFrame(int channels) {
     float res[32][18];
-    short* pcm = owner->sample_buffer;
     for (int half = 0; half < 2; half++) {
+        short* pcm = owner->nextGranule(channels);
         for (int ch = 0; ch < channels; ch++) {
             for (int sb = 0; sb < 32; sb++)
                 std::memcpy(res[sb], &samples[ch][sb][18 * half], sizeof(res[sb]));
-            owner->synthesis.synthesizeGranule(ch, res, pcm + ch, channels);
+            owner->getSynthesis().synthesizeGranule(ch, res, pcm + ch, channels);
         }
-        owner->nch = channels;
-        owner->printout();
     }
 }
 
-int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
-    MpegBitstream& bs = owner->bitstream;
+MpegRead Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
+    MpegBitstream& bs = owner->getBitstream();
     // Layer II uses no reservoir: the whole frame body goes to the start of the ring.
     bs.data = 0;
     bs.append = 0;
     int body = MpegBitstream::frameLength(h) - 4 - (h->protection_bit == 0 ? 2 : 0);
     if (body < 0)
         body = 0;
-    int rc = bs.fillbfr((unsigned)body);
-    if (rc != 0)
+    MpegRead rc = bs.fillbfr((unsigned)body);
+    if (rc != MpegRead::Ok)
         return rc;
 
     int channels = h->mode == 3 ? 1 : 2;
@@ -188,8 +186,7 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
         }
         // No table fits this bit rate: the frame plays as silence so the timing holds.
         synthesizeFrame(channels);
-        owner->countFrame();
-        return 0;
+        return MpegRead::Ok;
     }
     int sblimit = MpegTables::l2_sblimit[table];
     int bound = h->mode == 1 ? (h->mode_extension + 1) * 4 : 32;
@@ -201,6 +198,5 @@ int Layer2Decoder::layer2_frame(AUDIO_HEADER* h) {
     for (int granule = 0; granule < 12; granule++)
         readSamples(granule, sblimit, bound, channels);
     synthesizeFrame(channels);
-    owner->countFrame();
-    return 0;
+    return MpegRead::Ok;
 }

@@ -108,7 +108,7 @@ inline float gainPower(int x) {
 
 } // namespace
 
-Layer3Decoder::Layer3Decoder() : f_bdirty(1), bclean_bytes(0), owner(nullptr) {
+Layer3Decoder::Layer3Decoder() : owner(nullptr), f_bdirty(1), bclean_bytes(0) {
     std::memset(&si, 0, sizeof(si));
     reset();
 }
@@ -151,13 +151,13 @@ unsigned Layer3Decoder::readBits(int n) {
     return word >> (32 - n);
 }
 
-int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
-    MpegBitstream& bs = owner->bitstream;
+MpegRead Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
+    MpegBitstream& bs = owner->getBitstream();
     int channels = h->mode == 3 ? 1 : 2;
-    int readCode = GETHDR_OK;
-    int granules = bs.getinfo(h, &si, &readCode);
-    if (granules == 0)
-        return readCode;
+    MpegRead read = bs.getinfo(h, &si);
+    if (read != MpegRead::Ok)
+        return read;
+    int granules = MpegBitstream::granules(h);
     int sideBytes = 4 + (h->protection_bit == 0 ? 2 : 0) + MpegBitstream::sideInfoLength(h);
     int mainBytes = MpegBitstream::frameLength(h) - sideBytes;
     if (mainBytes < 0)
@@ -166,12 +166,12 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     // Start-up: frames whose main data began before the stream are stored, not decoded.
     if (f_bdirty) {
         if (bclean_bytes < si.main_data_begin) {
-            int rc = bs.fillbfr((unsigned)mainBytes);
-            if (rc != 0)
-                return rc;
+            read = bs.fillbfr((unsigned)mainBytes);
+            if (read != MpegRead::Ok)
+                return read;
             bclean_bytes += mainBytes;
             reservoirBytes += mainBytes;
-            return 0;
+            return MpegRead::Ok;
         }
         f_bdirty = 0;
         bclean_bytes = 0;
@@ -183,14 +183,14 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
 
     int start = (bs.append - si.main_data_begin) & (MpegBitstream::RING_SIZE - 1);
     bs.data = start * 8;
-    int rc = bs.fillbfr((unsigned)mainBytes);
-    if (rc != 0)
-        return rc;
+    read = bs.fillbfr((unsigned)mainBytes);
+    if (read != MpegRead::Ok)
+        return read;
     reservoirBytes += mainBytes;
     if (reservoirBytes > MpegBitstream::RING_SIZE)
         reservoirBytes = MpegBitstream::RING_SIZE;
     if (missingData)
-        return 0;
+        return MpegRead::Ok;
 
     // A linear copy of this frame's main data, followed by zeros: reads past it give 0 bits.
     int total = si.main_data_begin + mainBytes;
@@ -208,8 +208,7 @@ int Layer3Decoder::layer3_frame(AUDIO_HEADER* h) {
     for (int gr = 0; gr < granules; gr++)
         decodeGranule(h, gr, channels);
     bs.data = (start * 8 + reader.pos) & 0x7FFF;
-    owner->countFrame();
-    return 0;
+    return MpegRead::Ok;
 }
 
 void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels) {
@@ -228,15 +227,13 @@ void Layer3Decoder::decodeGranule(const AUDIO_HEADER* h, int gr, int channels) {
     bool joint = channels == 2 && h->mode == 1 && h->mode_extension != 0;
     if (joint)
         stereo(h, gr);
-    short* pcm = owner->sample_buffer;
+    short* pcm = owner->nextGranule(channels);
     for (int ch = 0; ch < channels; ch++) {
         reorderShort(gr, ch);
         antialias(gr, ch, joint);
         imdct(gr, ch, joint);
-        owner->synthesis.synthesizeGranule(ch, res, pcm + ch, channels);
+        owner->getSynthesis().synthesizeGranule(ch, res, pcm + ch, channels);
     }
-    owner->nch = channels;
-    owner->printout();
 }
 
 void Layer3Decoder::decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch) {
@@ -368,7 +365,7 @@ static inline uint64_t peek64(const unsigned char* bytes, int pos) {
 // one 64-bit window.
 void Layer3Decoder::decodePairs(int ch, int from, int to, int table) {
     int* out = is[ch];
-    const Layer3Huffman& huff = Layer3Huffman::getInstance();
+    const Layer3Huffman& huff = Layer3Huffman::tables();
     int width = huff.rootBits(table);
     if (width == 0) { // tables 0, 4 and 14 carry no codes
         for (int i = from; i < to; i++)
@@ -429,7 +426,7 @@ void Layer3Decoder::decodePairs(int ch, int from, int to, int table) {
 }
 
 void Layer3Decoder::reportBadCode() {
-    if (owner->bitstream.output)
+    if (owner->getBitstream().output)
         std::fprintf(stderr, "h_cue clobbered. this is a bug. blip.\n"); // the decoder's own words, kept as written
 }
 
@@ -462,7 +459,7 @@ void Layer3Decoder::decode_huffman_data(int gr, int ch, int endBit) {
 
     // count1 quadruples until the granule's bits are used; a quadruple that runs past them
     // is taken back, and decoding never passes line 576. One lookup gives code and signs.
-    const Layer3Huffman::Quad* quads = Layer3Huffman::getInstance().quads(g.count1table_select);
+    const Layer3Huffman::Quad* quads = Layer3Huffman::tables().quads(g.count1table_select);
     int* out = is[ch];
     int i = bigEnd;
     // Up to five quadruples (10 bits at most each) come from one 64-bit window of 57 valid bits.

@@ -9,13 +9,10 @@ class MpegDecoder;
 class Layer3Decoder {
 public:
     Layer3Decoder();
-    void attach(MpegDecoder* owner);   // the decoder whose bitstream, synthesis and output are used
-    void reset();                      // new stream: start-up state, overlap cleared
-    void dropReservoir();              // the ring was overwritten (a Layer II frame)
-    int layer3_frame(AUDIO_HEADER* h); // 0 handled (or skipped), GETHDR_EOF stream cut, GETHDR_ERR read error
-
-    int f_bdirty;     // 1 until the reservoir holds enough main data
-    int bclean_bytes; // main data collected during start-up
+    void attach(MpegDecoder* owner);        // the decoder whose bitstream, synthesis and output are used
+    void reset();                           // new stream: start-up state, overlap cleared
+    void dropReservoir();                   // the ring was overwritten (a Layer II frame)
+    MpegRead layer3_frame(AUDIO_HEADER* h); // Ok: handled (or skipped); EndOfFile: stream cut; ReadError
 
 private:
     struct BitReader { // linear copy of the main data of one frame
@@ -24,7 +21,7 @@ private:
         int limit; // bits available; reads beyond give zeros
     };
 
-    void decodeGranule(const AUDIO_HEADER* h, int gr, int channels); // all steps, then printout
+    void decodeGranule(const AUDIO_HEADER* h, int gr, int channels); // all steps, then one granule of the frame's sound
     void decode_scalefactors(const AUDIO_HEADER* h, int gr, int ch);
     void decodeLsfScalefactors(const AUDIO_HEADER* h, int gr, int ch);  // ID 0 partitions
     void decode_huffman_data(int gr, int ch, int endBit);               // is[ch], non_zero[ch]
@@ -44,6 +41,8 @@ private:
     unsigned readBits(int n); // from the frame's main data; zeros past its end
 
     MpegDecoder* owner;                // not owned
+    int f_bdirty;                      // 1 until the reservoir holds enough main data
+    int bclean_bytes;                  // main data collected during start-up
     SIDE_INFO si;                      // side information of the current frame
     int sfreq;                         // row of the band tables: 0..5 (44.1, 48, 32, 22.05, 24, 16 kHz)
     int scalefac_l[2][22];             // long-block scale factors per channel

@@ -10,9 +10,9 @@ const int ROOT_BITS = 8; // first-level index width
 const int SUB_BITS = 6;  // widest subtable index
 } // namespace
 
-const Layer3Huffman& Layer3Huffman::getInstance() {
-    static const Layer3Huffman instance;
-    return instance;
+const Layer3Huffman& Layer3Huffman::tables() {
+    static const Layer3Huffman built;
+    return built;
 }
 
 Layer3Huffman::Layer3Huffman() : used(0) {

@@ -11,11 +11,11 @@ public:
     };
     enum EntryKind { LEAF = 0, LINK = 1, INVALID = 2 };
 
-    static const Layer3Huffman& getInstance(); // built on first use, never changes
-    int rootBits(int table) const;             // index bits of a table's first level; 0 = no codes
-    const Entry* root(int table) const;        // first level of a table: 0..31, 32 = count1 A, 33 = count1 B
-    const Entry* entries() const;              // all levels; links index into this array
-    int linbits(int table) const;              // escape bits of a big-values table
+    static const Layer3Huffman& tables(); // constant tables shared by every decoder, built on first use
+    int rootBits(int table) const;        // index bits of a table's first level; 0 = no codes
+    const Entry* root(int table) const;   // first level of a table: 0..31, 32 = count1 A, 33 = count1 B
+    const Entry* entries() const;         // all levels; links index into this array
+    int linbits(int table) const;         // escape bits of a big-values table
 
     struct Quad {           // a count1 quadruple with its sign bits
         signed char v[4];   // values v, w, x, y: -1, 0 or 1

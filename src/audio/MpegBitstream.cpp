@@ -26,17 +26,17 @@ void MpegBitstream::reset() {
     std::memset(buffer, 0, sizeof(buffer));
 }
 
-int MpegBitstream::get_input(unsigned char* to, unsigned n) {
+MpegRead MpegBitstream::get_input(unsigned char* to, unsigned n) {
     if (file == nullptr)
-        return GETHDR_EOF;
+        return MpegRead::EndOfFile;
     size_t got = std::fread(to, 1, n, file);
     bytesRead += (long)got;
     if (got == n)
-        return 0;
-    return std::feof(file) ? GETHDR_EOF : GETHDR_ERR;
+        return MpegRead::Ok;
+    return std::feof(file) ? MpegRead::EndOfFile : MpegRead::ReadError;
 }
 
-int MpegBitstream::_fillbfr(unsigned n) {
+MpegRead MpegBitstream::_fillbfr(unsigned n) {
     _bptr = 0;
     if (n > 32)
         n = 32;
@@ -62,7 +62,7 @@ unsigned MpegBitstream::_getbits(int n) {
     return word >> (32 - n);
 }
 
-int MpegBitstream::readsync() {
+MpegRead MpegBitstream::readsync() {
     _bptr = 0;
     _buffer[0] = _buffer[1];
     _buffer[1] = _buffer[2];
@@ -70,11 +70,11 @@ int MpegBitstream::readsync() {
     return get_input(_buffer + 3, 1);
 }
 
-int MpegBitstream::fillbfr(unsigned n) {
+MpegRead MpegBitstream::fillbfr(unsigned n) {
     // One append may use the 2048 bytes of spare room after the ring, no more.
     if (n > 2048)
         n = 2048;
-    int rc = get_input(buffer + append, n);
+    MpegRead rc = get_input(buffer + append, n);
     int end = append + (int)n;
     if (end >= RING_SIZE) {
         int m = end - RING_SIZE; // bytes that ran past the ring's end
@@ -121,7 +121,7 @@ void MpegBitstream::skipId3v2() {
     // "ID3" and the major version are in _buffer; then come the minor version, the flags
     // and the size as four 7-bit bytes. A footer adds 10 more bytes.
     unsigned char rest[6];
-    if (get_input(rest, 6) != 0)
+    if (get_input(rest, 6) != MpegRead::Ok)
         return;
     long size = ((long)(rest[2] & 0x7F) << 21) | ((long)(rest[3] & 0x7F) << 14) | ((long)(rest[4] & 0x7F) << 7) |
                 (long)(rest[5] & 0x7F);
@@ -130,15 +130,15 @@ void MpegBitstream::skipId3v2() {
     unsigned char scratch[256];
     while (size > 0) {
         unsigned n = size > (long)sizeof(scratch) ? (unsigned)sizeof(scratch) : (unsigned)size;
-        if (get_input(scratch, n) != 0)
+        if (get_input(scratch, n) != MpegRead::Ok)
             return;
         size -= n;
     }
 }
 
-int MpegBitstream::gethdr(AUDIO_HEADER* h) {
-    int rc = _fillbfr(4);
-    if (rc != 0)
+MpegRead MpegBitstream::gethdr(AUDIO_HEADER* h) {
+    MpegRead rc = _fillbfr(4);
+    if (rc != MpegRead::Ok)
         return rc;
     if (atStreamStart) {
         atStreamStart = false;
@@ -147,7 +147,7 @@ int MpegBitstream::gethdr(AUDIO_HEADER* h) {
         if (_buffer[0] == 'I' && _buffer[1] == 'D' && _buffer[2] == '3' && _buffer[3] != 0xFF) {
             skipId3v2();
             rc = _fillbfr(4);
-            if (rc != 0)
+            if (rc != MpegRead::Ok)
                 return rc;
         }
     }
@@ -158,26 +158,27 @@ int MpegBitstream::gethdr(AUDIO_HEADER* h) {
             parseHeader(this, &found);
             if (headerPasses(found)) {
                 if (sync == 0xFFE)
-                    return GETHDR_NS;
+                    return MpegRead::NonIso;
                 break;
             }
         }
         rc = readsync();
-        if (rc != 0)
+        if (rc != MpegRead::Ok)
             return rc;
     }
     if (found.layer == 3)
-        return GETHDR_FL1;
+        return MpegRead::LayerOne;
     if (found.bitrate_index == 0)
-        return GETHDR_FF;
+        return MpegRead::FreeFormat;
     *h = found;
-    return GETHDR_OK;
+    return MpegRead::Ok;
 }
 
-int MpegBitstream::getcrc() {
-    if (_fillbfr(2) != 0)
-        return -1;
-    return (int)_getbits(16);
+bool MpegBitstream::getcrc() {
+    if (_fillbfr(2) != MpegRead::Ok)
+        return false;
+    _getbits(16);
+    return true;
 }
 
 int MpegBitstream::sideInfoLength(const AUDIO_HEADER* h) {
@@ -187,12 +188,15 @@ int MpegBitstream::sideInfoLength(const AUDIO_HEADER* h) {
     return mono ? 9 : 17;
 }
 
-int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode) {
-    *readCode = _fillbfr((unsigned)sideInfoLength(h));
-    if (*readCode != GETHDR_OK)
-        return 0;
+int MpegBitstream::granules(const AUDIO_HEADER* h) {
+    return h->ID == 1 ? 2 : 1;
+}
+
+MpegRead MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si) {
+    MpegRead rc = _fillbfr((unsigned)sideInfoLength(h));
+    if (rc != MpegRead::Ok)
+        return rc;
     int channels = h->mode == 3 ? 1 : 2;
-    int granules = h->ID == 1 ? 2 : 1;
     if (h->ID == 1) {
         si->main_data_begin = (int)_getbits(9);
         _getbits(channels == 1 ? 5 : 3);
@@ -204,7 +208,7 @@ int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode) 
         _getbits(channels == 1 ? 1 : 2);
         std::memset(si->scfsi, 0, sizeof(si->scfsi));
     }
-    for (int gr = 0; gr < granules; gr++) {
+    for (int gr = 0; gr < granules(h); gr++) {
         for (int ch = 0; ch < channels; ch++) {
             GRANULE_INFO& g = si->gr[gr][ch];
             g.part2_3_length = (int)_getbits(12);
@@ -236,25 +240,25 @@ int MpegBitstream::getinfo(const AUDIO_HEADER* h, SIDE_INFO* si, int* readCode) 
             g.count1table_select = (int)_getbits(1);
         }
     }
-    return granules;
+    return MpegRead::Ok;
 }
 
-void MpegBitstream::report_header_error(int code) const {
+void MpegBitstream::report_header_error(MpegRead result) const {
     if (!output)
         return;
-    switch (code) {
-    case GETHDR_ERR:
+    switch (result) {
+    case MpegRead::ReadError:
         std::fprintf(stderr, "error reading mpeg bitstream. exiting.\n");
         break;
-    case GETHDR_NS:
+    case MpegRead::NonIso:
         std::fprintf(stderr, "this is a file in MPEG 2.5 format, which is not defined\n");
         std::fprintf(stderr, "by ISO/MPEG. It is \"a special Fraunhofer format\".\n");
         std::fprintf(stderr, "tonbox does not support this format. sorry.\n");
         break;
-    case GETHDR_FL1:
+    case MpegRead::LayerOne:
         std::fprintf(stderr, "ISO/MPEG layer 1 is not supported by tonbox (yet).\n");
         break;
-    case GETHDR_FF:
+    case MpegRead::FreeFormat:
         std::fprintf(stderr, "free format bitstreams are not supported. sorry.\n");
         break;
     default:

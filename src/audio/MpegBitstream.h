@@ -44,14 +44,14 @@ struct SIDE_INFO {
     GRANULE_INFO gr[2][2]; // [granule][channel]
 };
 
-// Header error codes of gethdr(), printed by report_header_error().
-enum MpegHeaderError {
-    GETHDR_OK = 0,
-    GETHDR_ERR = 1,   // read error
-    GETHDR_NS = 2,    // non-ISO (MPEG 2.5) extension
-    GETHDR_FL1 = 4,   // Layer I
-    GETHDR_FF = 0x10, // free format
-    GETHDR_EOF = 0x30 // end of file
+// How a read from the stream went; the header search's refusals are printed by report_header_error().
+enum class MpegRead {
+    Ok,
+    ReadError,  // the file could not be read
+    NonIso,     // the non-ISO (MPEG 2.5) extension
+    LayerOne,   // a Layer I header
+    FreeFormat, // a free-format header
+    EndOfFile,  // the file ended before the bytes asked for
 };
 
 class MpegBitstream {
@@ -61,22 +61,22 @@ public:
     void setFile(FILE* file); // the stream to read; null reads nothing
     void reset();             // empty ring, positions 0, header buffer cleared
 
-    int get_input(unsigned char* to, unsigned n); // GETHDR_OK all read, GETHDR_EOF end of file, GETHDR_ERR read error
-    int _fillbfr(unsigned n);                     // n (<= 32) bytes into the header buffer, _bptr = 0
-    unsigned _getbits(int n);                     // next n (0..25) bits of the header buffer
-    int readsync();                               // slides the 4-byte header window by one byte
-    int fillbfr(unsigned n);                      // appends n (<= 2048) bytes to the ring
-    unsigned getbits(int n);                      // next n (0..25) bits of the ring; getbits(0) = 0
-    int gethdr(AUDIO_HEADER* h);                  // next valid header into h: 0 or an error code
-    int getcrc();                                 // reads (does not check) the 16-bit CRC word; -1 on a short read
-    int getinfo(const AUDIO_HEADER* h, SIDE_INFO* si,
-                int* readCode); // Layer III side info: granules (2 or 1); 0 and *readCode set when the read fails
-    void report_header_error(int code) const; // message of a gethdr code on stderr (when output is set)
+    MpegRead get_input(unsigned char* to, unsigned n); // Ok, EndOfFile or ReadError
+    MpegRead _fillbfr(unsigned n);                     // n (<= 32) bytes into the header buffer, _bptr = 0
+    unsigned _getbits(int n);                          // next n (0..25) bits of the header buffer
+    MpegRead readsync();                               // slides the 4-byte header window by one byte
+    MpegRead fillbfr(unsigned n);                      // appends n (<= 2048) bytes to the ring
+    unsigned getbits(int n);                           // next n (0..25) bits of the ring; getbits(0) = 0
+    MpegRead gethdr(AUDIO_HEADER* h);                  // next valid header into h; h unchanged unless Ok
+    bool getcrc();                                     // reads (does not check) the 16-bit CRC word; false: short read
+    MpegRead getinfo(const AUDIO_HEADER* h, SIDE_INFO* si); // Layer III side information of granules(h) granules
+    void report_header_error(MpegRead result) const; // the message of a gethdr refusal on stderr (when output is set)
 
     static int sampleRate(const AUDIO_HEADER* h);     // Hz
     static int bitrate(const AUDIO_HEADER* h);        // kbit/s, 0 for free format
     static int frameLength(const AUDIO_HEADER* h);    // bytes including header, CRC and side info
     static int sideInfoLength(const AUDIO_HEADER* h); // Layer III side information bytes (9, 17 or 32)
+    static int granules(const AUDIO_HEADER* h);       // Layer III granules of a frame: 2 (ID 1) or 1 (ID 0)
 
     static const int RING_SIZE = 4096;  // main-data ring; positions wrap at this size
     static const int RING_ALLOC = 6144; // ring + mirror + spare room for one append

@@ -1,22 +1,38 @@
-// The decoder's frame loop: header, CRC, layer dispatch, granule output.
+// The decoder's frame loop (header, CRC, layer dispatch) and the PCM it hands out.
 #include "audio/MpegDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
-MpegDecoder& MpegDecoder::getInstance() {
-    static MpegDecoder instance;
-    return instance;
+namespace {
+
+MpegDecoder::FrameResult resultOfRead(MpegRead read) {
+    switch (read) {
+    case MpegRead::EndOfFile:
+        return MpegDecoder::FrameResult::EndOfStream;
+    case MpegRead::ReadError:
+        return MpegDecoder::FrameResult::ReadError;
+    default:
+        return MpegDecoder::FrameResult::Unsupported;
+    }
 }
 
+} // namespace
+
 MpegDecoder::MpegDecoder()
-    : nch(0), sink(nullptr), sinkUser(nullptr), sampleRate(0), framesDecoded(0), inputFile(nullptr), ownsInput(false) {
-    std::memset(sample_buffer, 0, sizeof(sample_buffer));
+    : pcmFrames(0), pcmChannels(0), pcmRead(0), streamChannels(0), sampleRate(0), framesDecoded(0), ended(true),
+      endResult(FrameResult::EndOfStream), inputFile(nullptr), ownsInput(false) {
+    std::memset(pcm, 0, sizeof(pcm));
     layer2.attach(this);
     layer3.attach(this);
 }
 
-bool MpegDecoder::openFile(const char* path) {
-    closeInput();
+MpegDecoder::~MpegDecoder() {
+    close();
+}
+
+bool MpegDecoder::open(const char* path) {
+    close();
     FILE* f = (std::strcmp(path, "-") == 0) ? stdin : std::fopen(path, "rb");
     if (f == nullptr)
         return false;
@@ -25,116 +41,137 @@ bool MpegDecoder::openFile(const char* path) {
 }
 
 void MpegDecoder::setInput(FILE* file, bool owned) {
-    closeInput();
+    close();
     inputFile = file;
     ownsInput = owned;
     bitstream.setFile(file);
-    snd_eof = false;
+    reset();
 }
 
-void MpegDecoder::closeInput() {
+void MpegDecoder::close() {
     if (inputFile != nullptr && ownsInput)
         std::fclose(inputFile);
     inputFile = nullptr;
     ownsInput = false;
     bitstream.setFile(nullptr);
+    ended = true;
+    pcmFrames = 0;
+    pcmRead = 0;
 }
 
-long MpegDecoder::getFileSize() const {
-    if (inputFile == nullptr || inputFile == stdin)
-        return 0;
-    long here = std::ftell(inputFile);
-    if (here < 0 || std::fseek(inputFile, 0, SEEK_END) != 0)
-        return 0;
-    long size = std::ftell(inputFile);
-    std::fseek(inputFile, here, SEEK_SET);
-    return size < 0 ? 0 : size;
+void MpegDecoder::setMessages(bool on) {
+    bitstream.output = on ? 1 : 0;
 }
 
-void MpegDecoder::initialise_globals() {
-    nch = 0;
+void MpegDecoder::reset() {
     bitstream.reset();
     layer3.reset();
     synthesis.reset();
-    std::memset(sample_buffer, 0, sizeof(sample_buffer));
+    std::memset(pcm, 0, sizeof(pcm));
+    pcmFrames = 0;
+    pcmChannels = 0;
+    pcmRead = 0;
+    streamChannels = 0;
+    sampleRate = 0;
     framesDecoded = 0;
+    ended = false;
+    endResult = FrameResult::EndOfStream;
 }
 
-int MpegDecoder::decodeFrame(AUDIO_HEADER* header) {
-    sampleRate = MpegBitstream::sampleRate(header);
-    if (header->protection_bit == 0 && bitstream.getcrc() < 0) {
-        snd_eof = true; // the stream ends inside the CRC word
-        return -1;
+MpegDecoder::FrameResult MpegDecoder::end(FrameResult result) {
+    ended = true;
+    endResult = result;
+    return result;
+}
+
+MpegDecoder::FrameResult MpegDecoder::decodeFrame() {
+    pcmFrames = 0;
+    pcmRead = 0;
+    if (ended)
+        return endResult;
+    AUDIO_HEADER header;
+    MpegRead read = bitstream.gethdr(&header);
+    if (read != MpegRead::Ok) {
+        bitstream.report_header_error(read);
+        return end(resultOfRead(read));
     }
-    int rc = 0;
-    if (header->layer == 1)
-        rc = layer3.layer3_frame(header);
-    else if (header->layer == 2) {
+    sampleRate = MpegBitstream::sampleRate(&header);
+    if (header.protection_bit == 0 && !bitstream.getcrc())
+        return end(FrameResult::EndOfStream); // the stream ends inside the CRC word
+    if (header.layer == 1) {
+        read = layer3.layer3_frame(&header);
+    } else {
         layer3.dropReservoir(); // Layer II frames overwrite the ring
-        rc = layer2.layer2_frame(header);
-    } else
-        return 0;
-    if (rc == GETHDR_EOF) {
-        snd_eof = true; // a frame cut by the end of the file: no message
-        return -1;
+        read = layer2.layer2_frame(&header);
     }
-    if (rc != 0) {
+    if (read == MpegRead::EndOfFile)
+        return end(FrameResult::EndOfStream); // a frame cut by the end of the file: no message
+    if (read != MpegRead::Ok) {
         if (bitstream.output)
             std::fprintf(stderr, " error. blip.\n"); // the decoder's own words, kept as written
-        snd_eof = true;
-        return -1;
+        return end(FrameResult::ReadError);
     }
-    return 0;
-}
-
-int MpegDecoder::decodeMPEG() {
-    initialise_globals();
-    AUDIO_HEADER header;
-    int rc = bitstream.gethdr(&header);
-    if (rc != 0) {
-        bitstream.report_header_error(rc);
-        snd_eof = true;
-        return -1;
+    if (pcmFrames > 0) {
+        framesDecoded++;
+        if (streamChannels == 0)
+            streamChannels = pcmChannels;
     }
-    if (decodeFrame(&header) != 0)
-        return -1;
-    return sampleRate;
+    return FrameResult::Ok;
 }
 
-int MpegDecoder::decodeMPEGLoop() {
-    if (snd_eof)
-        return -1;
-    AUDIO_HEADER header;
-    int rc = bitstream.gethdr(&header);
-    if (rc != 0) {
-        bitstream.report_header_error(rc);
-        snd_eof = true;
-        return -1;
+short* MpegDecoder::nextGranule(int channels) {
+    // A frame has at most two granules; the layers never ask for a third.
+    if (pcmFrames + GRANULE_SAMPLES > MAX_FRAME_SAMPLES / 2)
+        pcmFrames = MAX_FRAME_SAMPLES / 2 - GRANULE_SAMPLES;
+    pcmChannels = channels;
+    short* at = pcm + pcmFrames * channels;
+    pcmFrames += GRANULE_SAMPLES;
+    return at;
+}
+
+size_t MpegDecoder::readPcm(short* out, size_t maxSampleFrames) {
+    size_t done = 0;
+    while (done < maxSampleFrames) {
+        if (pcmRead == pcmFrames) {
+            if (decodeFrame() != FrameResult::Ok)
+                break;
+            continue;
+        }
+        size_t n = std::min(maxSampleFrames - done, (size_t)(pcmFrames - pcmRead));
+        copyFrames(out + done * (size_t)streamChannels, n);
+        pcmRead += (int)n;
+        done += n;
     }
-    return decodeFrame(&header);
+    return done;
 }
 
-int MpegDecoder::printout() {
-    if (sink != nullptr)
-        sink(sample_buffer, nch, sinkUser);
-    return 0;
+void MpegDecoder::copyFrames(short* out, size_t n) {
+    const short* in = pcm + (size_t)pcmRead * (size_t)pcmChannels;
+    if (pcmChannels == streamChannels) {
+        std::memcpy(out, in, n * (size_t)streamChannels * sizeof(short));
+    } else if (pcmChannels == 1) {
+        for (size_t i = 0; i < n; i++)
+            out[2 * i] = out[2 * i + 1] = in[i];
+    } else {
+        for (size_t i = 0; i < n; i++)
+            out[i] = (short)((in[2 * i] + in[2 * i + 1]) >> 1);
+    }
 }
 
-void MpegDecoder::countFrame() {
-    framesDecoded++;
+const short* MpegDecoder::framePcm() const {
+    return pcm;
 }
 
-void MpegDecoder::setSink(MpegSink s, void* user) {
-    sink = s;
-    sinkUser = user;
+int MpegDecoder::frameSampleFrames() const {
+    return pcmFrames;
 }
 
-void MpegDecoder::setOutput(int on) {
-    bitstream.output = on;
+int MpegDecoder::frameChannels() const {
+    return pcmChannels;
 }
 
-int MpegDecoder::getOutput() const {
-    return bitstream.output;
+int MpegDecoder::getChannels() const {
+    return streamChannels;
 }
 
 int MpegDecoder::getSampleRate() const {
@@ -143,4 +180,12 @@ int MpegDecoder::getSampleRate() const {
 
 int MpegDecoder::getFramesDecoded() const {
     return framesDecoded;
+}
+
+MpegBitstream& MpegDecoder::getBitstream() {
+    return bitstream;
+}
+
+MpegSynthesis& MpegDecoder::getSynthesis() {
+    return synthesis;
 }

@@ -1,4 +1,4 @@
-// Whole-file decoding for demoplay-decode and the decoder tests.
+// Whole-file decoding for demoplay-decode, the capture's soundtrack and the decoder tests.
 #include "audio/MpegFileDecoder.h"
 
 #include <cstring>
@@ -7,14 +7,6 @@
 
 namespace {
 
-struct OutputState {
-    FILE* file;
-    bool raw;
-    int channels;   // WAV channel count, 0 before the first granule
-    long dataBytes; // sample bytes written
-    bool failed;    // a write failed
-};
-
 void putLittleEndian(unsigned char* to, unsigned value, int bytes) {
     for (int i = 0; i < bytes; i++)
         to[i] = (unsigned char)(value >> (8 * i));
@@ -22,37 +14,35 @@ void putLittleEndian(unsigned char* to, unsigned value, int bytes) {
 
 } // namespace
 
-void MpegFileDecoder::writeGranule(const short* samples, int nch, void* user) {
-    OutputState* out = static_cast<OutputState*>(user);
-    if (out->channels == 0)
-        out->channels = nch;
-    int channels = out->raw ? nch : out->channels;
+void MpegFileDecoder::writeSamples(const short* samples, size_t count, Output& out) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (channels == nch) { // the samples are already in file order
-        size_t count = (size_t)(576 * nch);
-        if (std::fwrite(samples, sizeof(short), count, out->file) != count)
-            out->failed = true;
-        out->dataBytes += (long)(count * sizeof(short));
-        return;
+    if (std::fwrite(samples, sizeof(short), count, out.file) != count)
+        out.failed = true;
+#else
+    unsigned char bytes[2 * 2 * 2 * MpegDecoder::GRANULE_SAMPLES];
+    for (size_t done = 0; done < count;) {
+        size_t n = count - done < sizeof(bytes) / 2 ? count - done : sizeof(bytes) / 2;
+        for (size_t i = 0; i < n; i++)
+            putLittleEndian(bytes + 2 * i, (unsigned)(samples[done + i] & 0xFFFF), 2);
+        if (std::fwrite(bytes, 2, n, out.file) != n)
+            out.failed = true;
+        done += n;
     }
 #endif
-    unsigned char bytes[576 * 2 * 2];
-    for (int i = 0; i < 576; i++) {
-        for (int ch = 0; ch < channels; ch++) {
-            int value;
-            if (channels == nch)
-                value = samples[i * nch + ch];
-            else if (nch == 1)
-                value = samples[i]; // mono frame in a stereo file: both sides
-            else
-                value = (samples[2 * i] + samples[2 * i + 1]) >> 1;
-            putLittleEndian(bytes + 2 * (i * channels + ch), (unsigned)(value & 0xFFFF), 2);
-        }
-    }
-    size_t n = (size_t)(576 * channels * 2);
-    if (std::fwrite(bytes, 1, n, out->file) != n)
-        out->failed = true;
-    out->dataBytes += (long)n;
+    out.dataBytes += (long)(count * sizeof(short));
+}
+
+void MpegFileDecoder::writeRaw(MpegDecoder& decoder, Output& out) {
+    while (decoder.decodeFrame() == MpegDecoder::FrameResult::Ok)
+        writeSamples(decoder.framePcm(), (size_t)(decoder.frameSampleFrames() * decoder.frameChannels()), out);
+}
+
+void MpegFileDecoder::writeWav(MpegDecoder& decoder, Output& out) {
+    short block[2 * 2 * MpegDecoder::GRANULE_SAMPLES];
+    const size_t blockFrames = 2 * MpegDecoder::GRANULE_SAMPLES; // room for stereo
+    size_t got;
+    while ((got = decoder.readPcm(block, blockFrames)) > 0)
+        writeSamples(block, got * (size_t)decoder.getChannels(), out);
 }
 
 bool MpegFileDecoder::writeWavHeader(FILE* out, int rate, int channels, long dataBytes) {
@@ -73,44 +63,38 @@ bool MpegFileDecoder::writeWavHeader(FILE* out, int rate, int channels, long dat
     return std::fwrite(h, 1, sizeof(h), out) == sizeof(h);
 }
 
-int MpegFileDecoder::decodeToFile(const char* inPath, const char* outPath, bool raw) {
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    if (!decoder.openFile(inPath)) {
+bool MpegFileDecoder::decodeToFile(const char* inPath, const char* outPath, bool raw) {
+    MpegDecoder decoder;
+    if (!decoder.open(inPath)) {
         std::fprintf(stderr, "Could not open file: %s\n", inPath);
-        return 1;
+        return false;
     }
     FILE* file = std::fopen(outPath, "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "Could not write to file: %s\n", outPath);
-        decoder.closeInput();
-        return 1;
+        return false;
     }
-    OutputState out = {file, raw, 0, 0, false};
-    if (!raw)
+    Output out = {file, 0, false};
+    if (raw) {
+        writeRaw(decoder, out);
+    } else {
         writeWavHeader(file, 0, 1, 0); // patched once the stream's format is known
-    decoder.setSink(&MpegFileDecoder::writeGranule, &out);
-
-    int rate = decoder.decodeMPEG();
-    if (rate > 0)
-        while (decoder.decodeMPEGLoop() == 0) {
-        }
-    int frames = decoder.getFramesDecoded();
-    rate = decoder.getSampleRate();
-    decoder.setSink(nullptr, nullptr);
-    decoder.closeInput();
-
+        writeWav(decoder, out);
+    }
+    const int frames = decoder.getFramesDecoded();
     bool ok = !out.failed;
-    if (!raw && out.channels > 0) {
-        ok = ok && std::fseek(file, 0, SEEK_SET) == 0 && writeWavHeader(file, rate, out.channels, out.dataBytes);
+    if (!raw && decoder.getChannels() > 0) {
+        ok = ok && std::fseek(file, 0, SEEK_SET) == 0 &&
+             writeWavHeader(file, decoder.getSampleRate(), decoder.getChannels(), out.dataBytes);
     }
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "Could not write to file: %s\n", outPath);
-        return 1;
+        return false;
     }
     if (frames == 0) {
         std::fprintf(stderr, "%s: no audio decoded\n", inPath);
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }

@@ -4,14 +4,23 @@
 
 #include <cstdio>
 
+class MpegDecoder;
+
 class MpegFileDecoder {
 public:
-    // Exit status: 0 when at least one frame was decoded, 1 (with a message) otherwise.
+    // True when at least one frame was decoded and written; false with a message otherwise.
     // raw: interleaved signed 16-bit little-endian samples, each frame with its own channel count.
     // wav: the first frame's rate and channel count; later frames are converted to that count.
-    static int decodeToFile(const char* inPath, const char* outPath, bool raw);
+    static bool decodeToFile(const char* inPath, const char* outPath, bool raw);
 
 private:
-    static void writeGranule(const short* samples, int nch, void* user);           // the decoder's sink
+    struct Output {
+        FILE* file;
+        long dataBytes; // sample bytes written
+        bool failed;    // a write failed
+    };
+    static void writeRaw(MpegDecoder& decoder, Output& out); // frame after frame, as decoded
+    static void writeWav(MpegDecoder& decoder, Output& out); // blocks in the first frame's channel count
+    static void writeSamples(const short* samples, size_t count, Output& out);
     static bool writeWavHeader(FILE* out, int rate, int channels, long dataBytes); // false on a write error
 };

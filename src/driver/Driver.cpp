@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "audio/MpegGlobals.h"
 #include "audio/SoundPlayer.h"
 #include "driver/FrameScaler.h"
 #include "driver/VideoEncoder.h"
@@ -78,7 +77,7 @@ int Driver::main(int argc, char** argv) {
         return EXIT_NO_SCENE;
     }
     init();
-    SoundPlayer::getInstance().release();
+    soundtrack.release();
     mainloop();
     exitprogram();
     return EXIT_OK;
@@ -92,7 +91,7 @@ bool Driver::startUp() {
     bool oneScene = !options.sceneName.empty();
     sequencer.playOnly(String(options.sceneName.c_str()), oneScene && options.mode == DemoOptions::MODE_WINDOW);
     if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
-        soundtrackStarted = SoundPlayer::getInstance().start(SOUNDTRACK_FILE);
+        soundtrackStarted = soundtrack.open(SOUNDTRACK_FILE) && soundtrack.start();
     }
     Engine3d::setCacheReading(!options.fresh);
     sequencer.createEngine();
@@ -112,10 +111,8 @@ bool Driver::startUp() {
 }
 
 void Driver::stopSoundtrack() {
-    quit2 = true;
-    snd_eof = true;
     if (soundtrackStarted)
-        SoundPlayer::getInstance().stop();
+        soundtrack.stop();
     soundtrackStarted = false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "audio/SoundPlayer.h"
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
@@ -71,6 +72,7 @@ private:
     Sequencer sequencer;
     FrameCapture capture;
     VideoEncoder video;
+    SoundPlayer soundtrack; // the music of the window mode
 
     // Window state
     bool fullScreen;             // "-full" given

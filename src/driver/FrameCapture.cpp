@@ -82,5 +82,5 @@ bool FrameCapture::decodeSoundtrack(const char* mpegPath, const std::string& wav
     struct stat info;
     if (::stat(mpegPath, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    return MpegFileDecoder::decodeToFile(mpegPath, wavPath.c_str(), false) == 0;
+    return MpegFileDecoder::decodeToFile(mpegPath, wavPath.c_str(), false);
 }

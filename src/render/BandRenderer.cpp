@@ -271,8 +271,8 @@ void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask,
             continue;
         ScreenTriangle t = triangles[i];
         if (blended[i] != 0)
-            blend.drawtpolyperspsubtri(&t);
+            blend.drawTriangle(&t);
         else
-            solid.drawtpolyperspsubtri(&t);
+            solid.drawTriangle(&t);
     }
 }

@@ -4,7 +4,7 @@
 #include "render/SpanKernels.h"
 #include "render/ScreenTriangle.h"
 
-void BlendMapper::drawtpolyperspsubtri(ScreenTriangle* t) {
+void BlendMapper::drawTriangle(ScreenTriangle* t) {
     TriangleWalk::draw(this, t, true);
 }
 
@@ -12,7 +12,7 @@ unsigned int BlendMapper::blend(unsigned int texel, unsigned int pixel) {
     return SpanKernels::blend(texel, pixel);
 }
 
-int BlendMapper::drawtpolyperspsubtriseg(int yStart, int yEnd) {
+int BlendMapper::fillRows(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;

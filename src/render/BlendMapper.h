@@ -8,12 +8,11 @@ class ScreenTriangle;
 // already drawn (30583 / 65536 per 8-bit channel), and a depth write like the opaque mapper.
 class BlendMapper : public MapperTarget {
 public:
-    void drawtpolyperspsubtri(
+    void drawTriangle(
         ScreenTriangle*
             t); // blends t (its texture as in PerspectiveMapper); nothing when it fits in one row or one column
-    int
-    drawtpolyperspsubtriseg(int yStart,
-                            int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
+    int fillRows(int yStart,
+                 int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
 
     static unsigned int blend(unsigned int texel,
                               unsigned int pixel); // the per-channel blend; top byte of the result is 0

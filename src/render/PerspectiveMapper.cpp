@@ -20,11 +20,11 @@ void PerspectiveMapper::clearBuffers(unsigned int* pixels, float* depth, int wid
             pixels[i] = colour;
 }
 
-void PerspectiveMapper::drawtpolyperspsubtri(ScreenTriangle* t) {
+void PerspectiveMapper::drawTriangle(ScreenTriangle* t) {
     TriangleWalk::draw(this, t, false);
 }
 
-int PerspectiveMapper::drawtpolyperspsubtriseg(int yStart, int yEnd) {
+int PerspectiveMapper::fillRows(int yStart, int yEnd) {
     const unsigned int* const tex = texture;
     const unsigned int tw = textureWidth, texels = textureTexels;
     const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;

@@ -12,9 +12,7 @@ public:
     static void clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
                              bool clearPixels, float farDepth);
 
-    void
-    drawtpolyperspsubtri(ScreenTriangle* t); // draws t with its texture (t->texture, t->textureWidth texels per row)
-    int
-    drawtpolyperspsubtriseg(int yStart,
-                            int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
+    void drawTriangle(ScreenTriangle* t); // draws t with its texture (t->texture, t->textureWidth texels per row)
+    int fillRows(int yStart,
+                 int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // ScreenTriangle: one screen-space triangle handed from the clipper to a texture mapper.
-// One record serves the whole program; every triangle is written into it in turn.
+// The clipper projects into a scratch record; the batch keeps a copy of each in drawing order for the fill threads.
 class ScreenTriangle {
 public:
     void setTexture(const unsigned int* texels, int width,

@@ -17,11 +17,11 @@ public:
     // True when x can be truncated to an int without undefined behaviour (false for NaN and infinities).
     static bool fitsInt(float x) { return x > -2147483648.0f && x < 2147483648.0f; }
 
-    // Sets up the triangle and fills its two parts through m->drawtpolyperspsubtriseg.
+    // Sets up the triangle and fills its two parts through m->fillRows.
     // skipThin: the transparent mapper's extra exit for triangles within one pixel row or one pixel column.
     template <class Mapper> static void draw(Mapper* m, const ScreenTriangle* t, bool skipThin);
 
-    // Row walk of drawtpolyperspsubtriseg: for rows yStart ... yEnd - 1 calls
+    // Row walk of fillRows: for rows yStart ... yEnd - 1 calls
     // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
     template <class Mapper, class Span> static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
 
@@ -172,23 +172,23 @@ template <class Mapper> void TriangleWalk::draw(Mapper* m, const ScreenTriangle*
         m->xRight = X1 + s13 * p1;
         if (iY1 < iY2) {
             setLeftEdge(m, s12, v1, p1);
-            m->drawtpolyperspsubtriseg(iY1, iY2);
+            m->fillRows(iY1, iY2);
         }
         if (iY2 < iY3) {
             setLeftEdge(m, s23, v2, p2);
-            m->drawtpolyperspsubtriseg(iY2, iY3);
+            m->fillRows(iY2, iY3);
         }
     } else {
         setLeftEdge(m, s13, v1, p1);
         if (iY1 < iY2) {
             m->dxRight = s12;
             m->xRight = X1 + s12 * p1;
-            m->drawtpolyperspsubtriseg(iY1, iY2);
+            m->fillRows(iY1, iY2);
         }
         if (iY2 < iY3) {
             m->dxRight = s23;
             m->xRight = X2 + s23 * p2;
-            m->drawtpolyperspsubtriseg(iY2, iY3);
+            m->fillRows(iY2, iY3);
         }
     }
 }

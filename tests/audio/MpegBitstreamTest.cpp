@@ -43,7 +43,7 @@ std::string fixture(const char* name) {
 TEST(MpegBitstream, getbitsZeroReturnsZeroAndKeepsPosition) {
     std::vector<unsigned char> bytes(16, 0xFF);
     FileStream s(bytes);
-    ASSERT_EQ(0, s.bs.fillbfr(16));
+    ASSERT_EQ(MpegRead::Ok, s.bs.fillbfr(16));
     s.bs.data = 13;
     EXPECT_EQ(0u, s.bs.getbits(0));
     EXPECT_EQ(13, s.bs.data);
@@ -76,12 +76,12 @@ TEST(MpegBitstream, getbitsAcrossRingEndReadsContiguousBytes) {
         FileStream s(bytes);
         // 4094 bytes (two appends: one takes at most 2048), then 2 + wrapBytes, then
         // laterAppend: file byte i sits at ring position i & 4095
-        ASSERT_EQ(0, s.bs.fillbfr(2047));
-        ASSERT_EQ(0, s.bs.fillbfr(2047));
-        ASSERT_EQ(0, s.bs.fillbfr((unsigned)(2 + c.wrapBytes)));
+        ASSERT_EQ(MpegRead::Ok, s.bs.fillbfr(2047));
+        ASSERT_EQ(MpegRead::Ok, s.bs.fillbfr(2047));
+        ASSERT_EQ(MpegRead::Ok, s.bs.fillbfr((unsigned)(2 + c.wrapBytes)));
         EXPECT_EQ(c.wrapBytes, s.bs.append);
         if (c.laterAppend > 0) {
-            ASSERT_EQ(0, s.bs.fillbfr((unsigned)c.laterAppend));
+            ASSERT_EQ(MpegRead::Ok, s.bs.fillbfr((unsigned)c.laterAppend));
         }
         s.bs.data = 4094 * 8 + c.bitOffset;
         unsigned word =
@@ -94,23 +94,24 @@ TEST(MpegBitstream, getbitsAcrossRingEndReadsContiguousBytes) {
 
 struct HeaderCase {
     unsigned char b[4];
-    int rc, layer, kbps, hz, frameBytes, modeExtension;
+    MpegRead rc;
+    int layer, kbps, hz, frameBytes, modeExtension;
     const char* why;
 };
 static const HeaderCase kHeaders[] = {
-    {{0xFF, 0xFD, 0x90, 0x00}, 0, 2, 160, 44100, 522, 0, "MPEG-1 Layer II, no CRC"},
-    {{0xFF, 0xFB, 0x90, 0x64}, 0, 1, 128, 44100, 417, 2, "MPEG-1 Layer III, joint stereo"},
-    {{0xFF, 0xFB, 0x92, 0x30}, 0, 1, 128, 44100, 418, 0, "stereo: mode_extension bits read as 0; padding"},
-    {{0xFF, 0xF3, 0x84, 0xC0}, 0, 1, 64, 24000, 192, 0, "lower sampling rate Layer III, 72000 x rate"},
-    {{0xFF, 0xF5, 0x80, 0xC0}, 0, 2, 64, 22050, 417, 0, "lower sampling rate Layer II, 144000 x rate"},
-    {{0xFF, 0xFF, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I without CRC is refused as Layer I"},
-    {{0xFF, 0xFE, 0x90, 0x00}, GETHDR_FL1, 0, 0, 0, 0, 0, "Layer I with CRC"},
-    {{0xFF, 0xFB, 0x00, 0x00}, GETHDR_FF, 0, 0, 0, 0, 0, "free format"},
-    {{0xFF, 0xE3, 0x90, 0x00}, GETHDR_NS, 0, 0, 0, 0, 0, "MPEG 2.5 sync"},
-    {{0xFF, 0xFB, 0xF0, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "bitrate index 15 is no header"},
-    {{0xFF, 0xFB, 0x9C, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "sampling_frequency 3 is no header"},
-    {{0xFF, 0xF9, 0x90, 0x00}, GETHDR_EOF, 0, 0, 0, 0, 0, "layer 0 is no header"},
-    {{0xFF, 0xFF, 0xFF, 0xFF}, GETHDR_EOF, 0, 0, 0, 0, 0, "a run of 0xFF bytes is no header"},
+    {{0xFF, 0xFD, 0x90, 0x00}, MpegRead::Ok, 2, 160, 44100, 522, 0, "MPEG-1 Layer II, no CRC"},
+    {{0xFF, 0xFB, 0x90, 0x64}, MpegRead::Ok, 1, 128, 44100, 417, 2, "MPEG-1 Layer III, joint stereo"},
+    {{0xFF, 0xFB, 0x92, 0x30}, MpegRead::Ok, 1, 128, 44100, 418, 0, "stereo: mode_extension bits read as 0; padding"},
+    {{0xFF, 0xF3, 0x84, 0xC0}, MpegRead::Ok, 1, 64, 24000, 192, 0, "lower sampling rate Layer III, 72000 x rate"},
+    {{0xFF, 0xF5, 0x80, 0xC0}, MpegRead::Ok, 2, 64, 22050, 417, 0, "lower sampling rate Layer II, 144000 x rate"},
+    {{0xFF, 0xFF, 0x90, 0x00}, MpegRead::LayerOne, 0, 0, 0, 0, 0, "Layer I without CRC is refused as Layer I"},
+    {{0xFF, 0xFE, 0x90, 0x00}, MpegRead::LayerOne, 0, 0, 0, 0, 0, "Layer I with CRC"},
+    {{0xFF, 0xFB, 0x00, 0x00}, MpegRead::FreeFormat, 0, 0, 0, 0, 0, "free format"},
+    {{0xFF, 0xE3, 0x90, 0x00}, MpegRead::NonIso, 0, 0, 0, 0, 0, "MPEG 2.5 sync"},
+    {{0xFF, 0xFB, 0xF0, 0x00}, MpegRead::EndOfFile, 0, 0, 0, 0, 0, "bitrate index 15 is no header"},
+    {{0xFF, 0xFB, 0x9C, 0x00}, MpegRead::EndOfFile, 0, 0, 0, 0, 0, "sampling_frequency 3 is no header"},
+    {{0xFF, 0xF9, 0x90, 0x00}, MpegRead::EndOfFile, 0, 0, 0, 0, 0, "layer 0 is no header"},
+    {{0xFF, 0xFF, 0xFF, 0xFF}, MpegRead::EndOfFile, 0, 0, 0, 0, 0, "a run of 0xFF bytes is no header"},
 };
 
 TEST(MpegBitstream, gethdrParsesAndChecksHeaders) {
@@ -121,7 +122,7 @@ TEST(MpegBitstream, gethdrParsesAndChecksHeaders) {
         AUDIO_HEADER h;
         std::memset(&h, 0x5A, sizeof(h));
         EXPECT_EQ(c.rc, s.bs.gethdr(&h));
-        if (c.rc != 0)
+        if (c.rc != MpegRead::Ok)
             continue;
         EXPECT_EQ(c.layer, h.layer);
         EXPECT_EQ(c.kbps, MpegBitstream::bitrate(&h));
@@ -137,36 +138,36 @@ TEST(MpegBitstream, gethdrSkipsLeadingZerosAndFindsHeader) {
     bytes.insert(bytes.end(), header, header + 4);
     FileStream s(bytes);
     AUDIO_HEADER h;
-    ASSERT_EQ(0, s.bs.gethdr(&h));
+    ASSERT_EQ(MpegRead::Ok, s.bs.gethdr(&h));
     EXPECT_EQ(2, h.layer);
     EXPECT_EQ(1004, s.bs.bytesRead);
 }
 
 struct MessageCase {
-    int code;
+    MpegRead code;
     const char* text;
 };
 static const MessageCase kMessages[] = {
-    {GETHDR_ERR, "error reading mpeg bitstream. exiting.\n"},
-    {GETHDR_NS, "this is a file in MPEG 2.5 format, which is not defined\nby ISO/MPEG. It is \"a special "
-                "Fraunhofer format\".\ntonbox does not support this format. sorry.\n"},
-    {GETHDR_FL1, "ISO/MPEG layer 1 is not supported by tonbox (yet).\n"},
-    {GETHDR_FF, "free format bitstreams are not supported. sorry.\n"},
-    {GETHDR_EOF, ""},
-    {3, ""},
+    {MpegRead::ReadError, "error reading mpeg bitstream. exiting.\n"},
+    {MpegRead::NonIso, "this is a file in MPEG 2.5 format, which is not defined\nby ISO/MPEG. It is \"a special "
+                       "Fraunhofer format\".\ntonbox does not support this format. sorry.\n"},
+    {MpegRead::LayerOne, "ISO/MPEG layer 1 is not supported by tonbox (yet).\n"},
+    {MpegRead::FreeFormat, "free format bitstreams are not supported. sorry.\n"},
+    {MpegRead::EndOfFile, ""},
+    {MpegRead::Ok, ""},
 };
 
 TEST(MpegBitstream, reportHeaderErrorPrintsTheDecodersWords) {
     MpegBitstream bs;
     for (const MessageCase& c : kMessages) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE((int)c.code);
         testing::internal::CaptureStderr();
         bs.report_header_error(c.code);
         EXPECT_EQ(c.text, testing::internal::GetCapturedStderr());
     }
     bs.output = 0;
     testing::internal::CaptureStderr();
-    bs.report_header_error(GETHDR_FL1);
+    bs.report_header_error(MpegRead::LayerOne);
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
@@ -201,9 +202,8 @@ TEST(MpegBitstream, getinfoReadsSideInformationFields) {
     h.layer = 1;
     h.mode = 3;
     SIDE_INFO si;
-    int readCode = -1;
-    ASSERT_EQ(2, s.bs.getinfo(&h, &si, &readCode));
-    EXPECT_EQ(GETHDR_OK, readCode);
+    ASSERT_EQ(MpegRead::Ok, s.bs.getinfo(&h, &si));
+    EXPECT_EQ(2, MpegBitstream::granules(&h));
     EXPECT_EQ(300, si.main_data_begin);
     EXPECT_EQ(1, si.scfsi[0][0]);
     EXPECT_EQ(0, si.scfsi[0][3]);
@@ -255,14 +255,46 @@ TEST(MpegBitstream, streamCutInsideFrameEndsWithoutMessage) {
     EXPECT_EQ(2u * 1152 * 2, d.samples.size());
 }
 
-TEST(MpegBitstream, setEofStopsDecoding) {
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    ASSERT_TRUE(decoder.openFile(fixture("l2_48k_stereo_192.mp2").c_str()));
-    EXPECT_EQ(48000, decoder.decodeMPEG());
-    EXPECT_EQ(0, decoder.decodeMPEGLoop());
-    snd_eof = true;
-    EXPECT_EQ(-1, decoder.decodeMPEGLoop());
-    EXPECT_EQ(2, decoder.getFramesDecoded());
-    decoder.closeInput();
-    snd_eof = false;
+// How a stream ends: the result says why, and once it has ended nothing more is read.
+TEST(MpegBitstream, streamEndSaysWhyAndReadsNothingMore) {
+    struct EndCase {
+        std::vector<unsigned char> bytes;
+        MpegDecoder::FrameResult result;
+        int frames;
+        const char* why;
+    };
+    std::vector<unsigned char> cut = readFile(fixture("l2_48k_stereo_192.mp2"));
+    cut.resize(2 * 576 + 300); // 576-byte frames: cut in the middle of the third
+    std::vector<unsigned char> layer1 = {0xFF, 0xFF, 0x94, 0x00};
+    layer1.resize(384, 0);
+    std::vector<unsigned char> freeFormat = {0xFF, 0xFD, 0x04, 0x00};
+    freeFormat.resize(400, 0);
+    const EndCase cases[] = {
+        {cut, MpegDecoder::FrameResult::EndOfStream, 2, "a frame cut by the end of the file"},
+        {layer1, MpegDecoder::FrameResult::Unsupported, 0, "Layer I"},
+        {freeFormat, MpegDecoder::FrameResult::Unsupported, 0, "free format"},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        FileStream s(c.bytes);
+        MpegDecoder decoder;
+        decoder.setMessages(false);
+        ASSERT_TRUE(decoder.open(s.path.c_str()));
+        MpegDecoder::FrameResult result;
+        while ((result = decoder.decodeFrame()) == MpegDecoder::FrameResult::Ok) {
+        }
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.result, decoder.decodeFrame());
+        EXPECT_EQ(0, decoder.frameSampleFrames());
+        EXPECT_EQ(c.frames, decoder.getFramesDecoded());
+    }
+}
+
+// A folder opens for reading but cannot be read.
+TEST(MpegBitstream, unreadableStreamIsAReadError) {
+    TempFolder scratch("mpegtest");
+    MpegDecoder decoder;
+    decoder.setMessages(false);
+    ASSERT_TRUE(decoder.open(scratch.path.c_str()));
+    EXPECT_EQ(MpegDecoder::FrameResult::ReadError, decoder.decodeFrame());
 }

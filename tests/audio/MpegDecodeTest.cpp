@@ -51,18 +51,26 @@ std::vector<ManifestRow> readManifest(const std::string& dir) {
     return rows;
 }
 
-// Granules handed to the sink, for the count checks.
-struct GranuleCount {
-    int granules = 0;
-    int channels = 0;
-};
-
-void countGranule(const short*, int nch, void* user) {
-    GranuleCount* c = static_cast<GranuleCount*>(user);
-    c->granules++;
-    c->channels = nch;
+// Every sample of a stream, frame after frame, each frame in its own channel count.
+std::vector<short> decodeByFrames(const std::string& path) {
+    std::vector<short> all;
+    MpegDecoder decoder;
+    decoder.setMessages(false);
+    if (!decoder.open(path.c_str()))
+        return all;
+    while (decoder.decodeFrame() == MpegDecoder::FrameResult::Ok)
+        all.insert(all.end(), decoder.framePcm(),
+                   decoder.framePcm() + decoder.frameSampleFrames() * decoder.frameChannels());
+    return all;
 }
 
+// Reads the decoder's next block into all; false once the stream has ended.
+bool pullBlock(MpegDecoder& decoder, size_t blockFrames, std::vector<short>* all) {
+    std::vector<short> block(blockFrames * 2);
+    size_t got = decoder.readPcm(block.data(), blockFrames);
+    all->insert(all->end(), block.begin(), block.begin() + (long)(got * (size_t)decoder.getChannels()));
+    return got == blockFrames;
+}
 } // namespace
 
 struct FixtureCase {
@@ -96,19 +104,67 @@ TEST(MpegDecoder, decodeFixtureMatchesMpg123Reference) {
 }
 
 TEST(MpegDecoder, granulesPerFrameFollowLayerAndId) {
-    MpegDecoder& decoder = MpegDecoder::getInstance();
     for (const FixtureCase& c : kFixtures) {
         SCOPED_TRACE(c.why);
-        ASSERT_TRUE(decoder.openFile((fixtureDir() + "/" + c.stream).c_str()));
-        GranuleCount count;
-        decoder.setSink(&countGranule, &count);
-        EXPECT_GT(decoder.decodeMPEG(), 0);
-        while (decoder.decodeMPEGLoop() == 0) {
+        MpegDecoder decoder;
+        ASSERT_TRUE(decoder.open((fixtureDir() + "/" + c.stream).c_str()));
+        int granules = 0;
+        while (decoder.decodeFrame() == MpegDecoder::FrameResult::Ok) {
+            granules += decoder.frameSampleFrames() / MpegDecoder::GRANULE_SAMPLES;
+            EXPECT_EQ(c.channels, decoder.frameChannels());
         }
-        decoder.setSink(nullptr, nullptr);
-        decoder.closeInput();
-        EXPECT_EQ(c.granulesPerFrame * decoder.getFramesDecoded(), count.granules);
-        EXPECT_EQ(c.channels, count.channels);
+        EXPECT_GT(decoder.getSampleRate(), 0);
+        EXPECT_EQ(c.granulesPerFrame * decoder.getFramesDecoded(), granules);
+    }
+}
+
+// The caller chooses the block size (an audio callback asks for what the card wants): the sound
+// is the same, sample for sample, whatever it asks for.
+TEST(MpegDecoder, pulledBlocksOfAnySizeGiveTheFrameByFrameSound) {
+    const std::string dir = vectorDir();
+    SKIP_WITHOUT_TESTDATA_FOLDER(dir);
+    const std::string streams[] = {
+        dir + "/l3-sin1k0db.bit",             // Layer III joint stereo
+        dir + "/M2L3_noise.bit",              // Layer III lower sampling rate: one granule a frame
+        dir + "/l2-fl16.bit",                 // Layer II stereo
+        fixtureDir() + "/l2_24k_mono_64.mp2", // Layer II mono
+    };
+    const size_t kBlockFrames[] = {1, 577, 4096};
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(stream);
+        std::vector<short> expected = decodeByFrames(stream);
+        ASSERT_FALSE(expected.empty());
+        for (size_t blockFrames : kBlockFrames) {
+            SCOPED_TRACE(blockFrames);
+            MpegDecoder decoder;
+            ASSERT_TRUE(decoder.open(stream.c_str()));
+            std::vector<short> pulled;
+            while (pullBlock(decoder, blockFrames, &pulled)) {
+            }
+            EXPECT_TRUE(pulled == expected);
+            EXPECT_EQ(0u, decoder.readPcm(pulled.data(), blockFrames)); // the end stays the end
+        }
+    }
+}
+
+// Two streams decoded at once, block by block in turn: each gets its own stream's sound, so no
+// state is shared between decoders.
+TEST(MpegDecoder, twoDecodersAtOnceKeepTheirOwnStreams) {
+    const std::string streams[2] = {fixtureDir() + "/l3_44k_joint_128.mp3", fixtureDir() + "/l3_22k_mono_32.mp3"};
+    MpegDecoder decoders[2];
+    std::vector<short> pulled[2];
+    bool more[2] = {true, true};
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(decoders[i].open(streams[i].c_str()));
+    while (more[0] || more[1])
+        for (int i = 0; i < 2; i++)
+            if (more[i])
+                more[i] = pullBlock(decoders[i], 577, &pulled[i]);
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(streams[i]);
+        std::vector<short> alone = decodeByFrames(streams[i]);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_TRUE(pulled[i] == alone);
     }
 }
 

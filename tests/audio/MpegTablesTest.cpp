@@ -39,7 +39,7 @@ std::vector<std::vector<std::string>> rows(const std::string& name) {
 
 // Walks the lookup tables with the code's bits, as the decoder does.
 bool lookup(int table, unsigned code, int len, int* value, int* used) {
-    const Layer3Huffman& huff = Layer3Huffman::getInstance();
+    const Layer3Huffman& huff = Layer3Huffman::tables();
     const Layer3Huffman::Entry* level = huff.root(table);
     int width = huff.rootBits(table);
     int consumed = 0;

@@ -80,7 +80,7 @@ inline Decoded decodeFile(const std::string& in, const std::string& dir) {
     std::string out = dir + "/out.raw";
     std::remove(out.c_str());
     Decoded d;
-    d.exitStatus = MpegFileDecoder::decodeToFile(in.c_str(), out.c_str(), true);
+    d.exitStatus = MpegFileDecoder::decodeToFile(in.c_str(), out.c_str(), true) ? 0 : 1;
     d.samples = readPcm(out);
     return d;
 }

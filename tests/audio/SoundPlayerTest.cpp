@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DiskAudio.h"
 #include "audio/MpegDecoder.h"
-#include "audio/MpegGlobals.h"
 #include "audio/SoundPlayer.h"
 
 namespace {
@@ -23,26 +23,17 @@ std::string fixture(const char* name) {
     return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
 }
 
-void collectGranule(const short* samples, int nch, void* into) {
-    std::vector<short>* all = static_cast<std::vector<short>*>(into);
-    all->insert(all->end(), samples, samples + 576 * nch);
-}
-
-// The decoder's whole output for a stream, granule after granule.
+// The decoder's whole output for a stream, in the channel count of its first frame.
 std::vector<short> decodeWhole(const std::string& path) {
     std::vector<short> all;
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    int output = decoder.getOutput();
-    decoder.setOutput(0);
-    decoder.setSink(&collectGranule, &all);
-    if (decoder.openFile(path.c_str())) {
-        decoder.decodeMPEG();
-        while (decoder.decodeMPEGLoop() == 0) {
-        }
-        decoder.closeInput();
-    }
-    decoder.setSink(nullptr, nullptr);
-    decoder.setOutput(output);
+    MpegDecoder decoder;
+    decoder.setMessages(false);
+    if (!decoder.open(path.c_str()))
+        return all;
+    short block[2 * MpegDecoder::GRANULE_SAMPLES];
+    size_t got;
+    while ((got = decoder.readPcm(block, MpegDecoder::GRANULE_SAMPLES)) > 0)
+        all.insert(all.end(), block, block + got * (size_t)decoder.getChannels());
     return all;
 }
 
@@ -81,7 +72,7 @@ bool playedInOrder(const std::vector<short>& played, const std::vector<short>& e
     return true;
 }
 
-bool waitFor(bool (*condition)(), int seconds) {
+bool waitFor(const std::function<bool()>& condition, int seconds) {
     std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
@@ -91,35 +82,21 @@ bool waitFor(bool (*condition)(), int seconds) {
     return true;
 }
 
-bool threadWaitsForRelease() {
-    return SoundPlayer::getInstance().isWaitingForRelease();
-}
-bool threadFinished() {
-    return SoundPlayer::getInstance().hasFinished();
-}
-bool bothBuffersQueued() {
-    return SoundPlayer::getInstance().getDevice().getQueuedCount() == 2;
+bool waitsForRelease(const SoundPlayer& player) {
+    return waitFor([&] { return player.isWaitingForRelease(); }, 30);
 }
 
-// Runs the player core on this thread the way the thread entry does, without the handshake.
-int runCore(const std::string& path, int frames) {
-    SoundPlayer& player = SoundPlayer::getInstance();
-    std::string file = path;
-    char* argv[2] = {nullptr, &file[0]};
-    quit2 = false;
-    snd_eof = false;
-    int result = player.main2(2, argv);
-    for (int i = 0; i < frames && MpegDecoder::getInstance().decodeMPEGLoop() == 0; i++) {
-    }
-    return result;
+bool finishes(const SoundPlayer& player) {
+    return waitFor([&] { return player.hasFinished(); }, 60);
 }
 
-void endCore() {
-    SoundPlayer& player = SoundPlayer::getInstance();
-    player.playExit();
-    player.main2Exit();
-    quit2 = false;
-    snd_eof = false;
+// The stream played from start to end on a player, released at once.
+void playWhole(SoundPlayer& player, const std::string& path) {
+    ASSERT_TRUE(player.open(path.c_str()));
+    ASSERT_TRUE(player.start());
+    player.release();
+    ASSERT_TRUE(finishes(player));
+    player.stop();
 }
 
 struct WholeCase {
@@ -142,22 +119,15 @@ TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
         ASSERT_EQ((size_t)c.frames * 576 * c.channels, expected.size());
 
         DiskAudio disk;
-        SoundPlayer& player = SoundPlayer::getInstance();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(player.start(fixture(c.file).c_str()));
-        ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
-        player.release();
-        ASSERT_TRUE(waitFor(&threadFinished, 60));
-        player.stop();
-        testing::internal::GetCapturedStdout();
+        SoundPlayer player;
+        playWhole(player, fixture(c.file));
 
-        AudioDevice& device = player.getDevice();
-        EXPECT_EQ((long long)(expected.size() * sizeof(short)), device.getBytesPlayed());
-        EXPECT_EQ(c.rate, player.PlayFreq);
-        EXPECT_EQ(c.channels, player.PlayChannels);
+        EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
+        EXPECT_EQ(c.rate, player.getRate());
+        EXPECT_EQ(c.channels, player.getChannels());
         int granuleBytes = 576 * 2 * c.channels;
         EXPECT_EQ((c.frames * granuleBytes + SoundPlayer::PLAY_BUFFER_BYTES - 1) / SoundPlayer::PLAY_BUFFER_BYTES,
-                  player.PlayCnt);
+                  player.getQueuedBuffers());
         std::string why;
         EXPECT_TRUE(playedInOrder(disk.samples(), expected, c.channels, &why)) << why;
     }
@@ -173,48 +143,31 @@ const RequestCase kRequestCases[] = {
     {"sp_44k_mono_140.mp3", 128, AudioDeviceRequest::TYPE_MONO16, 44100, 1152, "mono 44.1 kHz"},
 };
 
-TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
+// With SDL pausing a whole second after each 46 ms callback the first buffer takes about 18 s to
+// play: the thread queues both buffers and then waits for the first, and the stop finds it there.
+TEST(SoundPlayer, requestsCarryTheStreamFormatAndFollowEachOther) {
     for (const RequestCase& c : kRequestCases) {
         SCOPED_TRACE(c.why);
-        DiskAudio disk;
-        SoundPlayer& player = SoundPlayer::getInstance();
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture(c.file), 0));
-        int frames = 0;
-        while (player.PlayCnt == 0 && MpegDecoder::getInstance().decodeMPEGLoop() == 0) {
-            frames++;
-            if (player.PlayCnt == 0) {
-                ASSERT_LT(player.BufferFill, SoundPlayer::PLAY_BUFFER_BYTES);
-                ASSERT_EQ(player.getGranuleCount() * c.granuleBytes, player.BufferFill);
-            }
-        }
-        ASSERT_EQ(1, player.PlayCnt);
-        // The first buffer went out with its 64th (stereo) or 128th (mono) granule.
-        EXPECT_EQ(c.granules * c.granuleBytes, SoundPlayer::PLAY_BUFFER_BYTES);
-        EXPECT_EQ(c.granules, player.getGranuleCount() - player.BufferFill / c.granuleBytes);
-        AudioDeviceRequest* first = player.AHIReqs[0];
-        EXPECT_EQ(AudioDeviceRequest::CMD_WRITE, first->command);
-        EXPECT_EQ(3, first->command);
-        EXPECT_EQ(0, first->flags);
-        EXPECT_EQ(player.PlayBuffer[0], first->data);
-        EXPECT_EQ(0x24000, first->length);
-        EXPECT_EQ(0, first->offset);
-        EXPECT_EQ(c.type, first->type);
-        EXPECT_EQ(c.frequency, first->frequency);
-        EXPECT_EQ(0x10000, first->volume);
-        EXPECT_EQ(0x8000, first->position);
-        EXPECT_EQ(nullptr, first->link);
+        DiskAudio disk(1000);
+        SoundPlayer player;
+        ASSERT_TRUE(player.open(fixture(c.file).c_str()));
+        ASSERT_TRUE(player.start());
+        player.release();
+        ASSERT_TRUE(waitFor([&] { return player.getDevice().getQueuedCount() == 2; }, 30));
+        player.stop();
 
-        while (player.PlayCnt == 1 && MpegDecoder::getInstance().decodeMPEGLoop() == 0) {
+        ASSERT_EQ(2, player.getQueuedBuffers());
+        // Each buffer went out full, with its 64th (stereo) or 128th (mono) granule.
+        EXPECT_EQ(c.granules * c.granuleBytes, SoundPlayer::PLAY_BUFFER_BYTES);
+        EXPECT_EQ(2 * c.granules, player.getGranuleCount());
+        for (int buf = 0; buf < 2; buf++) {
+            const AudioDeviceRequest& request = player.getRequest(buf);
+            EXPECT_EQ(player.getBuffer(buf), request.data);
+            EXPECT_EQ(0x24000, request.length);
+            EXPECT_EQ(c.type, request.type);
+            EXPECT_EQ(c.frequency, request.frequency);
         }
-        ASSERT_EQ(2, player.PlayCnt);
-        AudioDeviceRequest* second = player.AHIReqs[1];
-        EXPECT_EQ(player.PlayBuffer[1], second->data);
-        EXPECT_EQ(first, second->link);
-        EXPECT_EQ(c.type, second->type);
-        EXPECT_EQ(0, player.Buffer); // filling the first buffer again
-        endCore();
-        testing::internal::GetCapturedStdout();
+        EXPECT_LT(player.getDevice().getBytesPlayed(), 2LL * SoundPlayer::PLAY_BUFFER_BYTES);
     }
 }
 
@@ -222,45 +175,64 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndLinkBackToBack) {
 // received granules of the other and was written past its end.
 TEST(SoundPlayer, mixedMonoAndStereoFramesKeepTheFirstFramesFormat) {
     DiskAudio disk;
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
+    SoundPlayer player;
     // Frames 0-9 mono, 10-109 two channels, 110-127 mono.
-    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture("sp_44k_mixed_128.mp3"), 1000));
-    EXPECT_EQ(1, player.PlayChannels);
-    EXPECT_EQ(1, player.getDevice().getChannels());
+    playWhole(player, fixture("sp_44k_mixed_128.mp3"));
+    EXPECT_EQ(1, player.getChannels());
     int granules = player.getGranuleCount();
     EXPECT_EQ(128 * 2, granules);
-    endCore();
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(granules * 1152LL, player.getDevice().getBytesPlayed());
 }
 
-TEST(SoundPlayer, stopRequestBetweenFramesEndsDecodingBeforeTheNextFrame) {
-    DiskAudio disk;
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(SoundPlayer::MAIN2_OK, runCore(fixture("l3_44k_joint_128.mp3"), 4));
-    MpegDecoder& decoder = MpegDecoder::getInstance();
-    int framesBefore = decoder.getFramesDecoded();
-    EXPECT_EQ(5, framesBefore);
-    quit2 = true; // the driver's stop request, between two frames
-    player.decodeUntilStopped();
-    EXPECT_EQ(framesBefore, decoder.getFramesDecoded());
-    endCore();
-    testing::internal::GetCapturedStdout();
+// A stop from another thread at any moment of the playing: the thread ends, the device closes,
+// and the same player then plays the same stream again whole, so nothing of the stopped run is left.
+TEST(SoundPlayer, stopFromAnotherThreadIsCleanAtAnyMoment) {
+    enum Moment { WHILE_STARTING, WHILE_WAITING, WHILE_DECODING };
+    struct StopCase {
+        Moment moment;
+        const char* why;
+    };
+    const StopCase cases[] = {
+        {WHILE_STARTING, "right after start: the first granules are being decoded"},
+        {WHILE_WAITING, "while the thread waits for the release"},
+        {WHILE_DECODING, "right after the release: the stream is being decoded and queued"},
+    };
+    const std::string stream = fixture("sp_22k_stereo_130.mp3");
+    const std::vector<short> expected = decodeWhole(stream);
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        DiskAudio disk;
+        SoundPlayer player;
+        ASSERT_TRUE(player.open(stream.c_str()));
+        ASSERT_TRUE(player.start());
+        if (c.moment == WHILE_WAITING) {
+            ASSERT_TRUE(waitsForRelease(player));
+        } else if (c.moment == WHILE_DECODING) {
+            player.release();
+        }
+        std::thread stopper([&] { player.stop(); });
+        stopper.join();
+        EXPECT_FALSE(player.isRunning());
+        EXPECT_FALSE(player.getDevice().isOpen());
+        EXPECT_LE(player.getDevice().getBytesPlayed(), (long long)(expected.size() * sizeof(short)));
+
+        playWhole(player, stream);
+        EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
+        std::string why;
+        EXPECT_TRUE(playedInOrder(disk.samples(), expected, 2, &why)) << why;
+    }
 }
 
 TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
     DiskAudio disk;
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
-    ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
+    SoundPlayer player;
+    ASSERT_TRUE(player.open(fixture("l3_44k_joint_128.mp3").c_str()));
+    ASSERT_TRUE(player.start());
+    ASSERT_TRUE(waitsForRelease(player));
     player.stop();
-    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(player.isRunning());
-    EXPECT_EQ(2, MpegDecoder::getInstance().getFramesDecoded()); // the two frames before the wait
-    EXPECT_EQ(0, player.PlayCnt);
+    EXPECT_EQ(2, player.getFramesDecoded()); // the two frames before the wait
+    EXPECT_EQ(0, player.getQueuedBuffers());
     EXPECT_EQ(0, player.getDevice().getBytesPlayed());
     EXPECT_FALSE(player.getDevice().isOpen());
 }
@@ -269,97 +241,77 @@ TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
 // a stop that did not wake the thread's wait for it would take that long.
 TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     DiskAudio disk(1000);
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(fixture("sp_44k_stereo_100.mp3").c_str()));
-    player.release();                             // before the thread waits: must not be lost
-    ASSERT_TRUE(waitFor(&bothBuffersQueued, 30)); // the thread now waits for the first one to play
+    SoundPlayer player;
+    ASSERT_TRUE(player.open(fixture("sp_44k_stereo_100.mp3").c_str()));
+    ASSERT_TRUE(player.start());
+    player.release(); // before the thread waits: must not be lost
+    // the thread now waits for the first buffer to play
+    ASSERT_TRUE(waitFor([&] { return player.getDevice().getQueuedCount() == 2; }, 30));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
     player.stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    testing::internal::GetCapturedStdout();
     EXPECT_LT(seconds, 5.0);
     EXPECT_FALSE(player.isRunning());
-    EXPECT_EQ(2, player.PlayCnt); // it was waiting for the first buffer to play
+    EXPECT_EQ(2, player.getQueuedBuffers()); // it was waiting for the first buffer to play
     EXPECT_LT(player.getDevice().getBytesPlayed(), 2LL * SoundPlayer::PLAY_BUFFER_BYTES);
 }
 
 TEST(SoundPlayer, earlyReleaseIsNotLostAndTheStreamPlaysToItsEnd) {
     DiskAudio disk;
-    SoundPlayer& player = SoundPlayer::getInstance();
+    SoundPlayer player;
     std::vector<short> expected = decodeWhole(fixture("l3_44k_joint_128.mp3"));
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
-    player.release();
-    EXPECT_TRUE(waitFor(&threadFinished, 60));
-    player.stop();
-    testing::internal::GetCapturedStdout();
+    playWhole(player, fixture("l3_44k_joint_128.mp3"));
     // 13 frames = 26 granules: less than one buffer, which plays out at the end.
-    EXPECT_EQ(1, player.PlayCnt);
+    EXPECT_EQ(1, player.getQueuedBuffers());
     EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
 }
 
-TEST(SoundPlayer, missingSoundtrackFileLeavesTheCallerRunning) {
-    DiskAudio disk;
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start("no/such/kaleidon.mp3"));
-    ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
-    player.release();
-    EXPECT_TRUE(waitFor(&threadFinished, 30));
-    player.stop();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("no/such/kaleidon.mp3\n"));
-    EXPECT_NE(std::string::npos, out.find("Could not open file no/such/kaleidon.mp3!\n"));
-    EXPECT_EQ(0, player.PlayCnt);
-    EXPECT_EQ(0, player.getGranuleCount());
-}
-
-// A named pipe as the soundtrack used to block the thread in its open for ever,
-// and with it the player, which waits for the thread to start.
-TEST(SoundPlayer, namedPipeSoundtrackIsRefusedWithoutWaiting) {
-    DiskAudio disk;
+// A missing soundtrack, or a named pipe (whose open would wait for a writer, and the caller with
+// it), is refused at once with a message; nothing starts, and the caller goes on without sound.
+TEST(SoundPlayer, missingOrUnplayableSoundtrackIsRefusedWithoutWaiting) {
     TempFolder folder("pipe");
     ASSERT_TRUE(folder.ok());
     const std::string pipe = folder.relative + "/kaleidon.mp3";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
-    SoundPlayer& player = SoundPlayer::getInstance();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(player.start(pipe.c_str()));
-    EXPECT_TRUE(waitFor(&threadWaitsForRelease, 30));
-    player.release();
-    EXPECT_TRUE(waitFor(&threadFinished, 30));
-    player.stop();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("Could not open file " + pipe + "!\n"));
-    EXPECT_EQ(0, player.getGranuleCount());
+    const std::string paths[] = {"no/such/kaleidon.mp3", pipe};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        DiskAudio disk;
+        SoundPlayer player;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(player.open(path.c_str()));
+        EXPECT_FALSE(player.start());
+        player.stop();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ("", testing::internal::GetCapturedStdout());
+        EXPECT_EQ("cannot open the soundtrack: " + path + "\n", err);
+        EXPECT_FALSE(player.isRunning());
+        EXPECT_EQ(0, player.getGranuleCount());
+    }
 }
 
-TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsRead) {
+TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsDecoded) {
     DiskAudio disk;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SoundPlayer& player = SoundPlayer::getInstance();
+    SoundPlayer player;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(player.start(fixture("l3_44k_joint_128.mp3").c_str()));
-    ASSERT_TRUE(waitFor(&threadWaitsForRelease, 30));
-    player.release();
-    EXPECT_TRUE(waitFor(&threadFinished, 30));
+    ASSERT_TRUE(player.open(fixture("l3_44k_joint_128.mp3").c_str()));
+    EXPECT_FALSE(player.start());
     player.stop();
     std::string err = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, err.find("\nError: Can't open AHI V4\n\n"));
-    EXPECT_EQ(0, player.filesize); // the file was never opened
-    EXPECT_EQ(0, player.getGranuleCount());
-    EXPECT_EQ(nullptr, player.PlayBuffer[0]);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(0u, err.find("cannot open the audio device: ")) << err;
+    EXPECT_EQ(std::string::npos, err.find("AHI"));
+    EXPECT_FALSE(player.isRunning());
+    EXPECT_EQ(0, player.getFramesDecoded());
 }
 
 TEST(SoundPlayer, stopWithoutStartAndTwiceIsHarmless) {
-    SoundPlayer& player = SoundPlayer::getInstance();
+    SoundPlayer player;
     player.stop();
     player.stop();
     EXPECT_FALSE(player.isRunning());
-    quit2 = false;
-    snd_eof = false;
 }

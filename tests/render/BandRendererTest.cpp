@@ -72,9 +72,9 @@ TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture) {
         for (size_t i = 0; i < batch.triangles.size(); i++) {
             ScreenTriangle t = batch.triangles[i];
             if (batch.blended[i])
-                blending.drawtpolyperspsubtri(&t);
+                blending.drawTriangle(&t);
             else
-                opaque.drawtpolyperspsubtri(&t);
+                opaque.drawTriangle(&t);
         }
         ASSERT_GT(reference.countPixelsNot(0x00102030u), width * height / 3);
 

@@ -9,20 +9,6 @@
 #include <limits>
 #include <vector>
 
-namespace {
-
-void drawBlended(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
-                 int textureWidth, int textureHeight) {
-    BlendMapper mapper{};
-    target.bind(&mapper);
-    ScreenTriangle t{};
-    setTriangle(t, a, b, c);
-    t.setTexture(texels, textureWidth, textureHeight);
-    mapper.drawtpolyperspsubtri(&t);
-}
-
-} // namespace
-
 // Per channel d + floor(((t - d) * 30583 + 32768) / 65536), worked out by hand.
 TEST(BlendMapper, blendsEachChannelByTheFixedWeight) {
     struct Case {
@@ -51,7 +37,7 @@ TEST(BlendMapper, blendsTheTriangleOverThePictureAndWritesDepth) {
     RenderTarget target(32, 32, 0x00FFFFFFu);
     const unsigned int texel = 0xFF000000u; // black with a top byte
     const float a[5] = {10, 10, 7, 0, 0}, b[5] = {20, 10, 7, 0, 0}, c[5] = {10, 20, 7, 0, 0};
-    drawBlended(target, a, b, c, &texel, 1, 1);
+    drawWith<BlendMapper>(target, a, b, c, &texel, 1, 1);
     EXPECT_EQ(55, target.countPixelsNot(0x00FFFFFFu));
     EXPECT_EQ(0x00888888u, target.pixelAt(10, 10));
     EXPECT_EQ(0x00888888u, target.pixelAt(10, 19));
@@ -60,11 +46,11 @@ TEST(BlendMapper, blendsTheTriangleOverThePictureAndWritesDepth) {
     EXPECT_EQ(40.0f, target.depthAt(20, 10));
 
     // The same triangle again at the same depth fails the strict test: blended once only.
-    drawBlended(target, a, b, c, &texel, 1, 1);
+    drawWith<BlendMapper>(target, a, b, c, &texel, 1, 1);
     EXPECT_EQ(0x00888888u, target.pixelAt(10, 10));
     // Nearer, it blends again: 136 - 63 = 73 per channel.
     const float a2[5] = {10, 10, 6, 0, 0}, b2[5] = {20, 10, 6, 0, 0}, c2[5] = {10, 20, 6, 0, 0};
-    drawBlended(target, a2, b2, c2, &texel, 1, 1);
+    drawWith<BlendMapper>(target, a2, b2, c2, &texel, 1, 1);
     EXPECT_EQ(0x00494949u, target.pixelAt(10, 10));
 }
 
@@ -92,7 +78,7 @@ TEST(BlendMapper, neverReadsPastTheTexture) {
         SCOPED_TRACE(c.why);
         RenderTarget target(32, 32);
         const float a[5] = {2, 2, 1, c.u0, c.v0}, b[5] = {30, 2, 1, c.u1, c.v0}, d[5] = {2, 30, 1, c.u0, c.v1};
-        drawBlended(target, a, b, d, store.data(), 4, 4);
+        drawWith<BlendMapper>(target, a, b, d, store.data(), 4, 4);
         int drawn = 0;
         for (int i = 0; i < 32 * 32; ++i) {
             unsigned int p = target.pixels()[i];

@@ -29,12 +29,7 @@ protected:
 
     static void draw(RenderTarget& target, const float a[5], const float b[5], const float c[5],
                      const unsigned int* texels, int textureWidth, int textureHeight) {
-        Mapper mapper{};
-        target.bind(&mapper);
-        ScreenTriangle t{};
-        setTriangle(t, a, b, c);
-        t.setTexture(texels, textureWidth, textureHeight);
-        mapper.drawtpolyperspsubtri(&t);
+        drawWith<Mapper>(target, a, b, c, texels, textureWidth, textureHeight);
     }
 };
 
@@ -120,7 +115,7 @@ TYPED_TEST(EveryMapper, neverReadsATextureWithoutTexels) {
     ScreenTriangle t{};
     setTriangle(t, a, b, d);
     t.texture = &texel;
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
     EXPECT_EQ(0, target.countPixelsNot(0u));
 }
 
@@ -172,7 +167,7 @@ TYPED_TEST(EveryMapper, computesTheTexelIndexInUnsignedArithmetic) {
     setTriangle(t, a, b, d);
     t.setTexture(texels.data(), 16, 1);
     t.textureWidth = 0x40000000u; // a record whose row width disagrees with its texel count
-    mapper.drawtpolyperspsubtri(&t);
+    mapper.drawTriangle(&t);
     EXPECT_EQ(this->kShown, target.pixelAt(7, 2)); // u = 5.5
     EXPECT_EQ(0u, target.pixelAt(6, 2));
     EXPECT_EQ(0u, target.pixelAt(8, 2));

@@ -20,16 +20,6 @@ std::vector<unsigned int> codedTexture(int w, int h) {
     return texels;
 }
 
-void drawOpaque(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
-                int textureWidth, int textureHeight) {
-    PerspectiveMapper mapper{};
-    target.bind(&mapper);
-    ScreenTriangle t{};
-    setTriangle(t, a, b, c);
-    t.setTexture(texels, textureWidth, textureHeight);
-    mapper.drawtpolyperspsubtri(&t);
-}
-
 } // namespace
 
 // Row y (from the bottom) of the triangle (10,10),(20,10),(10,20) has columns 10 ... 19 - (y - 10).
@@ -37,7 +27,7 @@ TEST(PerspectiveMapper, drawsTheFiftyFivePixelTriangleExactly) {
     RenderTarget target(32, 32);
     std::vector<unsigned int> texels(16 * 16, 0x00123456u);
     const float a[5] = {10, 10, 10, 0, 0}, b[5] = {20, 10, 10, 0, 0}, c[5] = {10, 20, 10, 0, 0};
-    drawOpaque(target, a, b, c, texels.data(), 16, 16);
+    drawWith<PerspectiveMapper>(target, a, b, c, texels.data(), 16, 16);
 
     int drawn = 0;
     for (int y = 0; y < 32; ++y) {
@@ -60,7 +50,7 @@ TEST(PerspectiveMapper, takesTheTexelAtThePixelCentreAtConstantDepth) {
     RenderTarget target(40, 40);
     std::vector<unsigned int> texels = codedTexture(16, 16);
     const float a[5] = {10, 10, 1, 0, 0}, b[5] = {26, 10, 1, 16, 0}, c[5] = {10, 26, 1, 0, 16};
-    drawOpaque(target, a, b, c, texels.data(), 16, 16);
+    drawWith<PerspectiveMapper>(target, a, b, c, texels.data(), 16, 16);
 
     int drawn = 0;
     for (int y = 10; y <= 25; ++y)
@@ -79,7 +69,7 @@ TEST(PerspectiveMapper, foreshortensTheTextureOnARecedingPlane) {
     RenderTarget target(64, 64);
     std::vector<unsigned int> texels = codedTexture(32, 32);
     const float a[5] = {10, 10, 2, 0, 0}, b[5] = {50, 10, 8, 32, 0}, c[5] = {10, 50, 2, 0, 32};
-    drawOpaque(target, a, b, c, texels.data(), 32, 32);
+    drawWith<PerspectiveMapper>(target, a, b, c, texels.data(), 32, 32);
 
     int drawn = 0, compared = 0;
     for (int y = 10; y <= 49; ++y) {
@@ -123,11 +113,11 @@ TEST(PerspectiveMapper, drawsOnlyWhereStrictlyNearer) {
         SCOPED_TRACE(c.why);
         RenderTarget target(16, 16);
         const float a[5] = {2, 2, c.first, 0, 0}, b[5] = {12, 2, c.first, 0, 0}, d[5] = {2, 12, c.first, 0, 0};
-        drawOpaque(target, a, b, d, &first, 1, 1);
+        drawWith<PerspectiveMapper>(target, a, b, d, &first, 1, 1);
         if (c.second > 0.0f) {
             const float a2[5] = {2, 2, c.second, 0, 0}, b2[5] = {12, 2, c.second, 0, 0},
                         d2[5] = {2, 12, c.second, 0, 0};
-            drawOpaque(target, a2, b2, d2, &second, 1, 1);
+            drawWith<PerspectiveMapper>(target, a2, b2, d2, &second, 1, 1);
         }
         EXPECT_EQ(c.expected, target.pixelAt(3, 3));
     }
@@ -138,7 +128,7 @@ TEST(PerspectiveMapper, putsScreenRowZeroAtTheBottomOfTheBuffer) {
     RenderTarget target(16, 16);
     const unsigned int texel = 0x00ABCDEFu;
     const float a[5] = {0, 0, 1, 0, 0}, b[5] = {8, 0, 1, 0, 0}, c[5] = {0, 8, 1, 0, 0};
-    drawOpaque(target, a, b, c, &texel, 1, 1);
+    drawWith<PerspectiveMapper>(target, a, b, c, &texel, 1, 1);
     EXPECT_EQ(texel, target.pixelAtBufferRow(15, 0));
     EXPECT_EQ(texel, target.pixelAtBufferRow(15, 7));
     EXPECT_EQ(0u, target.pixelAtBufferRow(15, 8));
@@ -191,7 +181,7 @@ TEST(PerspectiveMapper, neverReadsPastTheTexture) {
         SCOPED_TRACE(c.why);
         RenderTarget target(32, 32);
         const float a[5] = {2, 2, 1, c.u0, c.v0}, b[5] = {30, 2, 1, c.u1, c.v0}, d[5] = {2, 30, 1, c.u0, c.v1};
-        drawOpaque(target, a, b, d, store.data(), 4, 4);
+        drawWith<PerspectiveMapper>(target, a, b, d, store.data(), 4, 4);
         int drawn = 0;
         for (int i = 0; i < 32 * 32; ++i) {
             unsigned int p = target.pixels()[i];
@@ -205,7 +195,7 @@ TEST(PerspectiveMapper, neverReadsPastTheTexture) {
     // An index inside the texture still reads the texel the rule puts there: the first pixel, u = v = 0.5 / 7.
     RenderTarget target(32, 32);
     const float a[5] = {2, 2, 1, 0, 0}, b[5] = {30, 2, 1, 8, 0}, d[5] = {2, 30, 1, 0, 8};
-    drawOpaque(target, a, b, d, store.data(), 4, 4);
+    drawWith<PerspectiveMapper>(target, a, b, d, store.data(), 4, 4);
     EXPECT_EQ(0x00010000u, target.pixelAt(2, 2));
     EXPECT_EQ(0x00010000u + 2, target.pixelAt(11, 2));         // u = 9.5 * 8 / 28 = 2.71
     EXPECT_EQ(0x00010000u + 4 * 2 + 1, target.pixelAt(6, 10)); // u = 1.29, v = 2.43
@@ -217,9 +207,9 @@ TEST(PerspectiveMapper, limitingToThePictureKeepsTheVisiblePixels) {
     std::vector<unsigned int> texels = codedTexture(64, 64);
     const float a[5] = {5.2f, 3.1f, 2, 0, 0}, b[5] = {50.7f, 12.9f, 4, 60, 5}, c[5] = {3.4f, 70.6f, 9, 7, 63};
     RenderTarget small(32, 32);
-    drawOpaque(small, a, b, c, texels.data(), 64, 64);
+    drawWith<PerspectiveMapper>(small, a, b, c, texels.data(), 64, 64);
     RenderTarget big(128, 128);
-    drawOpaque(big, a, b, c, texels.data(), 64, 64);
+    drawWith<PerspectiveMapper>(big, a, b, c, texels.data(), 64, 64);
     int drawn = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {

@@ -73,3 +73,15 @@ inline void setTriangle(ScreenTriangle& t, const float a[5], const float b[5], c
     t.u3 = c[3];
     t.v3 = c[4];
 }
+
+// Draws the triangle a, b, c (screen x, y, depth, texel u, v) with a fresh mapper of the given kind into target.
+template <class Mapper>
+void drawWith(RenderTarget& target, const float a[5], const float b[5], const float c[5], const unsigned int* texels,
+              int textureWidth, int textureHeight) {
+    Mapper mapper{};
+    target.bind(&mapper);
+    ScreenTriangle t{};
+    setTriangle(t, a, b, c);
+    t.setTexture(texels, textureWidth, textureHeight);
+    mapper.drawTriangle(&t);
+}

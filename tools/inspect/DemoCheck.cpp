@@ -211,14 +211,14 @@ double checkSoundtrack() {
     FILE* null = std::fopen("/dev/null", "w");
     if (null != nullptr)
         ::dup2(fileno(null), 2);
-    const int status = MpegFileDecoder::decodeToFile(kSoundtrack, wav, false);
+    const bool decoded = MpegFileDecoder::decodeToFile(kSoundtrack, wav, false);
     if (saved >= 0) {
         ::dup2(saved, 2);
         ::close(saved);
     }
     if (null != nullptr)
         std::fclose(null);
-    const double seconds = status == 0 ? wavSeconds(wav) : -1.0;
+    const double seconds = decoded ? wavSeconds(wav) : -1.0;
     std::remove(wav);
     if (seconds < 0.0) {
         const std::string kind = DemoCheck::fileKind(kSoundtrack);
