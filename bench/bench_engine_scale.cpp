@@ -23,7 +23,7 @@
 #include "../tools/stress/StressScene.h"
 #include "assets/Loader.h"
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
 #include "core/FloatArrayList.h"

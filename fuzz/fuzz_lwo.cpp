@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "assets/ImportedMesh.h"
-#include "assets/LightWaveObjectReader.h"
+#include "import/ImportedMesh.h"
+#include "import/LightWaveObjectReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the first byte picks the layer, as LoadObjectLayer would

@@ -14,6 +14,7 @@
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
+#include "import/SceneReach.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     scene.model.flat = model.flat;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
-            SceneImporter importer(data);
+            SceneImporter importer(data, SceneReach::measure);
             if (!importer.importScene(input, scene)) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
                 failures++;

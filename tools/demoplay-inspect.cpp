@@ -18,7 +18,7 @@
 #include "inspect/DemoCheck.h"
 
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "core/BinaryInput.h"

@@ -377,6 +377,8 @@ int Mesh::readCollisionMesh(const String& path) {
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
+// The importer writes this format (VertexeWriter, src/import): the reader and
+// that writer change together.
 int Mesh::readRenderMesh(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))

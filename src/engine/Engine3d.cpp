@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 #include "core/StringTools.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"

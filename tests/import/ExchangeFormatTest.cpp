@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ImportFixtures.h"
-#include "assets/ImportedMesh.h"
+#include "import/ImportedMesh.h"
 #include "import/ModelConverter.h"
 
 using namespace importfixtures;

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "ImportFixtures.h"
-#include "assets/ImportedMesh.h"
-#include "assets/LightWaveObjectReader.h"
-#include "assets/PolygonTriangulator.h"
+#include "import/ImportedMesh.h"
+#include "import/LightWaveObjectReader.h"
+#include "import/PolygonTriangulator.h"
 #include "import/ModelConverter.h"
 
 using namespace importfixtures;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "ImportFixtures.h"
-#include "assets/SgiWriter.h"
+#include "import/SgiWriter.h"
 
 using namespace importfixtures;
 

@@ -2,7 +2,7 @@
 
 #include "assets/Loader.h"
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "audio/MpegFileDecoder.h"

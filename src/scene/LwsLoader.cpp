@@ -1,6 +1,6 @@
 // Scene file parser: LightWave scene text in two dialects, read word by word.
 
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 
 #include <cstring>
 #include <utility>

@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_ASSETS_VERTEXEWRITER_H
-#define DEMOPLAY_ASSETS_VERTEXEWRITER_H
+#ifndef DEMOPLAY_IMPORT_VERTEXEWRITER_H
+#define DEMOPLAY_IMPORT_VERTEXEWRITER_H
 
 #include <string>
 #include <vector>
@@ -12,6 +12,8 @@ class ImportedMesh;
 // with its corners' texture coordinates, its surface's colour and its texture
 // number. Numbers are plain decimals (the player's number reader takes no
 // exponent), written at most 6 places after the point.
+// The player's reader of this format is Mesh::readRenderMesh (src/assets/Mesh.cpp):
+// the writer and that reader change together.
 class VertexeWriter {
 public:
     // textureNames: the table, as the player opens the files (data/texturer/...);

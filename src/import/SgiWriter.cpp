@@ -1,5 +1,5 @@
 // Pictures written as uncompressed four-channel SGI images.
-#include "assets/SgiWriter.h"
+#include "import/SgiWriter.h"
 
 #include "core/FileTools.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"

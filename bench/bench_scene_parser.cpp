@@ -3,7 +3,7 @@
 // 200 objects with 60 keys per channel, each from its plain text and from its
 // scrambled companion. Meshes are absent: this measures the parser alone.
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"

@@ -1,5 +1,5 @@
 // A model on its way into the player's render mesh.
-#include "assets/ImportedMesh.h"
+#include "import/ImportedMesh.h"
 
 #include <cmath>
 #include <utility>

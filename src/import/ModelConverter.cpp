@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <set>
 
-#include "assets/LightWaveObjectReader.h"
-#include "assets/SgiWriter.h"
-#include "assets/VertexeWriter.h"
+#include "import/LightWaveObjectReader.h"
+#include "import/SgiWriter.h"
+#include "import/VertexeWriter.h"
 #include "import/AssimpModelReader.h"
 #include "import/ImportFiles.h"
 #include "import/PictureReader.h"

@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_ASSETS_LWSLOADER_H
-#define DEMOPLAY_ASSETS_LWSLOADER_H
+#ifndef DEMOPLAY_SCENE_LWSLOADER_H
+#define DEMOPLAY_SCENE_LWSLOADER_H
 
 #include <string>
 #include <unordered_map>

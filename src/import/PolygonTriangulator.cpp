@@ -1,5 +1,5 @@
 // Polygons with more than three corners become triangles.
-#include "assets/PolygonTriangulator.h"
+#include "import/PolygonTriangulator.h"
 
 #include <cmath>
 
@@ -83,8 +83,11 @@ bool PolygonTriangulator::isEar(int previous, int current, int next) const {
     return true;
 }
 
-// O(n^2) ear clipping. A polygon that has no ear left (self-intersecting or
-// degenerate) is finished as a fan of what remains, so every corner is used.
+// Ear clipping: each ear test looks at every remaining corner, and up to that
+// many corners may be tried before an ear is found, for each of the n - 3 cuts:
+// O(n^3) at worst, about O(n^2) when ears come within a few tries (the usual
+// case). A polygon that has no ear left (self-intersecting or degenerate) is
+// finished as a fan of what remains, so every corner is used.
 void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
     const int n = static_cast<int>(u.size());
     remaining.resize(static_cast<size_t>(n));

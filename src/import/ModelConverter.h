@@ -1,10 +1,10 @@
-#ifndef DEMOPLAY_TOOLS_IMPORT_MODELCONVERTER_H
-#define DEMOPLAY_TOOLS_IMPORT_MODELCONVERTER_H
+#ifndef DEMOPLAY_IMPORT_MODELCONVERTER_H
+#define DEMOPLAY_IMPORT_MODELCONVERTER_H
 
 #include <string>
 #include <vector>
 
-#include "assets/ImportedMesh.h"
+#include "import/ImportedMesh.h"
 
 class PictureReader;
 

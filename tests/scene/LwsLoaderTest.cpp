@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
-#include "assets/LwsLoader.h"
+#include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"

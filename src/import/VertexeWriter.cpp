@@ -1,10 +1,10 @@
 // The player's text render mesh written from an imported model.
-#include "assets/VertexeWriter.h"
+#include "import/VertexeWriter.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "assets/ImportedMesh.h"
+#include "import/ImportedMesh.h"
 #include "core/FileTools.h"
 
 void VertexeWriter::appendNumber(std::string& out, double value) {

@@ -1,5 +1,5 @@
-#ifndef DEMOPLAY_ASSETS_SGIWRITER_H
-#define DEMOPLAY_ASSETS_SGIWRITER_H
+#ifndef DEMOPLAY_IMPORT_SGIWRITER_H
+#define DEMOPLAY_IMPORT_SGIWRITER_H
 
 #include <string>
 #include <vector>

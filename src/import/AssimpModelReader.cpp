@@ -10,8 +10,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include "assets/ImportedMesh.h"
-#include "assets/SgiWriter.h"
+#include "import/ImportedMesh.h"
+#include "import/SgiWriter.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
 
-#include "assets/LightWaveObjectReader.h"
-#include "assets/ImportedMesh.h"
-#include "assets/VertexeWriter.h"
+#include "import/LightWaveObjectReader.h"
+#include "import/ImportedMesh.h"
+#include "import/VertexeWriter.h"
 #include "import/ImportFiles.h"
-#include "import/SceneReach.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +92,8 @@ std::string safeName(std::string name) {
 
 } // namespace
 
-SceneImporter::SceneImporter(const std::string& dataFolder) : data(dataFolder) {}
+SceneImporter::SceneImporter(const std::string& dataFolder, ReachMeasure measure)
+    : data(dataFolder), measureReach(std::move(measure)) {}
 
 std::string SceneImporter::sceneNameOf(const std::string& scenePath) {
     return safeName(ModelConverter::baseName(scenePath));
@@ -392,14 +393,14 @@ bool SceneImporter::importScene(const std::string& scenePath, const Options& opt
     std::vector<std::string> meshNames;
     for (const auto& entry : sourceOfMesh)
         meshNames.push_back(entry.first);
-    const bool measured = SceneReach::measure(data, sceneName, meshNames, farthest);
+    const bool measured = measureReach && measureReach(data, sceneName, meshNames, farthest);
     if (measured && options.fit && options.sceneScale <= 0.0f && farthest > kFitDepth) {
         scale = kFitDepth / farthest;
         std::printf("  fit: scene scaled by %s (objects came up to %.1f units in front of the camera)\n",
                     number(scale).c_str(), farthest);
         if (!convertObjects(options, scale, false) || !writeScene(scale))
             return false;
-        SceneReach::measure(data, sceneName, meshNames, farthest);
+        measureReach(data, sceneName, meshNames, farthest);
     } else if (options.fit && !convertObjects(options, scale, false)) {
         return false; // in reach already: the report, unscaled
     } else if (measured && farthest >= kDrawingDistance) {

@@ -1,5 +1,5 @@
 // LightWave objects (LWOB and LWO2) read into an ImportedMesh.
-#include "assets/LightWaveObjectReader.h"
+#include "import/LightWaveObjectReader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "assets/ImportedMesh.h"
-#include "assets/PolygonTriangulator.h"
+#include "import/ImportedMesh.h"
+#include "import/PolygonTriangulator.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-#ifndef DEMOPLAY_TOOLS_IMPORT_SCENEIMPORTER_H
-#define DEMOPLAY_TOOLS_IMPORT_SCENEIMPORTER_H
+#ifndef DEMOPLAY_IMPORT_SCENEIMPORTER_H
+#define DEMOPLAY_IMPORT_SCENEIMPORTER_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,15 +16,24 @@
 // and a background record from its backdrop colour. Optionally the whole scene
 // is scaled so that every object stays within the player's drawing distance.
 // Running it again replaces its own records instead of adding more.
+// How far in front of the camera the objects come is measured by the caller's
+// ReachMeasure (the program plays the scene through the engine, which this
+// library does not link).
 class SceneImporter {
 public:
+    // The largest camera-space depth of the scene's objects over its frames
+    // (dataFolder, scene name, its mesh names, out: farthest); false when
+    // nothing could be measured.
+    using ReachMeasure = std::function<bool(const std::string&, const std::string&,
+                                            const std::vector<std::string>&, float&)>;
+
     struct Options {
         ModelConverter::Options model; // flat colours
         bool fit = false;              // scale the scene into reach
         float sceneScale = 0.0f;       // > 0: this factor
     };
 
-    explicit SceneImporter(const std::string& dataFolder);
+    SceneImporter(const std::string& dataFolder, ReachMeasure measureReach);
 
     bool importScene(const std::string& scenePath, const Options& options); // false with error set
     static std::string sceneNameOf(const std::string& scenePath);           // base name, blanks as '_'
@@ -56,6 +66,7 @@ private:
     std::string valueOf(const std::string& keyword) const; // words after the keyword's first line
 
     std::string data;
+    ReachMeasure measureReach;
     std::string sceneName;
     std::vector<std::string> lines;
     int version = 0;
