@@ -121,7 +121,7 @@ struct BenchScene {
         scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
         SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
         scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->sceneNodes,
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), camera);

@@ -27,7 +27,6 @@
 #include "assets/SGI.h"
 #include "core/Binary.h"
 #include "core/FloatArrayList.h"
-#include "core/HugePageHeap.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/ProblemReport.h"
@@ -37,9 +36,6 @@
 #include "scene/Motion.h"
 
 namespace {
-
-// The heap the player loads into (huge pages where offered), made before any case runs.
-[[maybe_unused]] const bool heapAsThePlayers = HugePageHeap::reserve(size_t(1) << 30);
 
 // A scratch demo folder (data/Scene, data/object/...) the process works in from the first use.
 class ScratchDemo {
@@ -274,13 +270,13 @@ struct BoneChainScene {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
             ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+                new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
-            bone->restZ = 0.001f;
-            bone->restLength = 0.001f;
-            bone->boneOwner = object;
+            bone->boneState->restZ = 0.001f;
+            bone->boneState->restLength = 0.001f;
+            bone->boneState->boneOwner = object;
             boneNode->addBoneObject(String("bone") + String(b), bone);
         }
     }

@@ -24,7 +24,6 @@
 #include "core/BinaryInput.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
-#include "core/HugePageHeap.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -479,7 +478,7 @@ void printNodes(Scene3d& scene) {
                             instance->mesh->format == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
-                            instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
+                            instance->boneState->boneOwner ? text(instance->boneState->boneOwner->name) : "", instance->boneState->restLength);
             if (instance == scene.camera)
                 std::printf(", the scene's camera");
             std::printf("\n");
@@ -610,7 +609,6 @@ int inspectScene(const std::string& given) {
 } // namespace
 
 int main(int argc, char** argv) {
-    HugePageHeap::reserve(size_t(1) << 30); // a demo check loads every scene, a few kilobytes per line
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);

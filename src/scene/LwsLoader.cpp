@@ -466,9 +466,9 @@ bool LwsLoader::readBone(const char* word) {
     String name = nextWord();
     dropPendingBone(); // the previous bone got no parent line
     ObjectInstance* bone =
-        new ObjectInstance(ObjectInstance::KIND_BONE, textures, meshes, nullptr, nullptr, false, nullptr);
-    bone->boneOwner = currentInstance;
-    bone->falloffType = boneFalloffType;
+        new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, nullptr);
+    bone->boneState->boneOwner = currentInstance;
+    bone->boneState->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
     boneName = bone->name;
     pendingBone = bone;
@@ -496,20 +496,20 @@ bool LwsLoader::readBoneSetting(const char* word) {
         if (bone == nullptr)
             return true;
         if (position) {
-            bone->restX = a;
-            bone->restY = b;
-            bone->restZ = c;
+            bone->boneState->restX = a;
+            bone->boneState->restY = b;
+            bone->boneState->restZ = c;
         } else {
-            bone->restHeading = a;
-            bone->restPitch = b;
-            bone->restBank = c;
+            bone->boneState->restHeading = a;
+            bone->boneState->restPitch = b;
+            bone->boneState->restBank = c;
         }
         return true;
     }
     if (is(word, "BoneRestLength")) {
         const float value = nextFloat();
         if (bone != nullptr)
-            bone->restLength = value;
+            bone->boneState->restLength = value;
         return true;
     }
     if (is(word, "BoneStrength") || is(word, "ScaleBoneStrength")) {
@@ -706,7 +706,7 @@ bool LwsLoader::readLight(const char* word) {
     }
     currentNode = node;
     ObjectInstance* light =
-        new ObjectInstance(ObjectInstance::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
+        new ObjectInstance(ObjectInstance::KIND_LIGHT, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, light);
@@ -748,7 +748,7 @@ bool LwsLoader::readCamera(const char* word) {
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
     ObjectInstance* camera =
-        new ObjectInstance(ObjectInstance::KIND_CAMERA, textures, meshes, sceneNodes, node->instances, false, node);
+        new ObjectInstance(ObjectInstance::KIND_CAMERA, sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;

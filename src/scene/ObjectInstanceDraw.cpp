@@ -17,7 +17,6 @@
 #include "render/Clipping3d.h"
 #include "render/ScreenTriangle.h"
 #include "render/TriangleBatch.h"
-#include "scene/CollisionObject.h"
 #include "scene/SceneNode.h"
 #include "scene/Motion.h"
 
@@ -68,16 +67,18 @@ bool finite3(float a, float b, float c) {
 // valid: the lookup array is rebuilt only when the registry has grown since.
 bool ObjectInstance::prepareTextureLookup() {
     if (mesh == nullptr || mesh->textures == nullptr) {
-        textureLookup.clear();
+        textureLookup.reset();
         return false;
     }
     const ObjectLinkedList<SGI>* registry = mesh->textures;
-    if (static_cast<int>(textureLookup.size()) == registry->getSize())
+    if (textureLookup == nullptr)
+        textureLookup.reset(new std::vector<SGI*>());
+    if (static_cast<int>(textureLookup->size()) == registry->getSize())
         return true;
-    textureLookup.clear();
-    textureLookup.reserve(static_cast<size_t>(registry->getSize()));
+    textureLookup->clear();
+    textureLookup->reserve(static_cast<size_t>(registry->getSize()));
     for (ObjectLinkedListElement<SGI>* element = registry->first; element != nullptr; element = element->next)
-        textureLookup.push_back(element->object);
+        textureLookup->push_back(element->object);
     return true;
 }
 
@@ -94,7 +95,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 
     updateBoneMatrix();
     handleBones();
-    if (boneMatrices == nullptr)
+    if (!isSkinned())
         mesh->calculateRotation(viewMatrix);
     else
         mesh->calculateRotationBones(viewMatrix);
@@ -117,7 +118,8 @@ void ObjectInstance::draw(TriangleBatch& batch) {
     const float* v2 = mesh->cornerV2->buffer;
     const float* u3 = mesh->cornerU3->buffer;
     const float* v3 = mesh->cornerV3->buffer;
-    const int textureCount = static_cast<int>(textureLookup.size());
+    const std::vector<SGI*>& textures = *textureLookup;
+    const int textureCount = static_cast<int>(textures.size());
 
     const Clipping3d::Mesh clipMesh = {x, y, z, corner1, corner2, corner3, u1, v1, u2, v2, u3, v3};
 
@@ -135,7 +137,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
         const int t = polygonTexture[i];
         if (t < 0 || t >= textureCount)
             continue;
-        const SGI* texture = textureLookup[static_cast<size_t>(t)];
+        const SGI* texture = textures[static_cast<size_t>(t)];
         if (texture == nullptr || texture->getBuffer() == nullptr || texture->getWidth() <= 0 ||
             texture->getHeight() <= 0)
             continue;
@@ -156,49 +158,8 @@ void ObjectInstance::draw(TriangleBatch& batch) {
     }
 }
 
-// View test against the sight records. Without a record list the candidates stay
-// as they are (n); with an empty list, 0 tells the scene to draw every node. With
-// records, the sight instance itself is hidden and the node of every target whose
-// world position lies inside the box of the sight mesh (in world space) is listed
-// after the candidates.
-int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes) {
-    if (sightObjects == nullptr)
-        return n;
-    if (sightObjects->getSize() == 0 || visibleNodes == nullptr)
-        return 0;
-    visible = false;
-    if (mesh == nullptr || !holds(mesh->vertexX, mesh->getVertexCount()) ||
-        !holds(mesh->vertexY, mesh->getVertexCount()) || !holds(mesh->vertexZ, mesh->getVertexCount()) ||
-        mesh->getVertexCount() <= 0)
-        return n;
-    float low[3] = {INFINITY, INFINITY, INFINITY};
-    float high[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int v = 0; v < mesh->getVertexCount(); v++) {
-        const float p[3] = {mesh->vertexX->buffer[v], mesh->vertexY->buffer[v], mesh->vertexZ->buffer[v]};
-        for (int k = 0; k < 3; k++) {
-            const float w =
-                p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] + worldMatrix[3][k];
-            low[k] = w < low[k] ? w : low[k];
-            high[k] = w > high[k] ? w : high[k];
-        }
-    }
-    int count = n;
-    for (int r = 0; r < sightObjects->getSize(); r++) {
-        CollisionObject* record = sightObjects->getObject(r);
-        if (record == nullptr || record->item == nullptr || record->item->owner == nullptr)
-            continue;
-        const float p[3] = {record->item->getCalculatedPositionX(), record->item->getCalculatedPositionY(),
-                            record->item->getCalculatedPositionZ()};
-        bool inside = true;
-        for (int k = 0; k < 3; k++)
-            inside = inside && p[k] >= low[k] && p[k] <= high[k];
-        if (!inside || count >= visibleNodes->getSize())
-            continue;
-        // The visible list borrows nodes: empty the slot before filling it.
-        if (visibleNodes->elements[count] != nullptr)
-            visibleNodes->elements[count]->object = nullptr;
-        visibleNodes->setObject(record->item->owner, count);
-        count++;
-    }
-    return count;
+// View test of a visibility volume against its sight records. Nothing makes such
+// records, so the test finds nothing: 0 tells the scene to handle every node.
+int ObjectInstance::checkObjectVisible(int, ObjectArrayList<SceneNode>*) {
+    return 0;
 }

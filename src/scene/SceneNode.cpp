@@ -41,7 +41,7 @@ static String instanceNameOf(const String& path) {
 }
 
 ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
-    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
+    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {

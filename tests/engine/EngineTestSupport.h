@@ -85,7 +85,7 @@ public:
 
     ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->sceneNodes,
                                                     node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), camera);
@@ -94,7 +94,7 @@ public:
 
     ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
+        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->sceneNodes,
                                                    node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), light);

@@ -210,9 +210,9 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     ObjectInstance* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         SceneNode* node = world.addNode("bone");
-        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr,
                                                   nullptr, false, node);
-        bone->boneOwner = owners[i];
+        bone->boneState->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
         node->addBoneObject(String("bone"), bone);
     }

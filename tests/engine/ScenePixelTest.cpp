@@ -148,10 +148,10 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     SceneNode* boneNode = world.addNode("bone");
-    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr,
                                               nullptr, false, boneNode);
-    bone->boneOwner = object;
-    bone->restLength = 1.0f;
+    bone->boneState->boneOwner = object;
+    bone->boneState->restLength = 1.0f;
     bone->name = String("bone");
     bone->addMotion3d(at(0.5f, 0, 0), String("(unnamed)"));
     bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
@@ -159,7 +159,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     bone->motion->sceneParentNumber = 1;
     boneNode->addBoneObject(String("bone"), bone);
     world.assemble();
-    ASSERT_NE(nullptr, object->boneMatrices);
+    ASSERT_TRUE(object->isSkinned());
     world.scene->run(0.0f);
 
     EXPECT_EQ(40 * 24, drawnPixels(world));

@@ -304,11 +304,11 @@ TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
     ObjectInstance* bone = scene.root(1);
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(bone->kind, ObjectInstance::KIND_BONE);
-    EXPECT_EQ(bone->boneOwner, scene.root(0));
-    EXPECT_EQ(bone->falloffType, 2);
-    EXPECT_FLOAT_EQ(bone->restY, 2.0f);
-    EXPECT_FLOAT_EQ(bone->restBank, 30.0f);
-    EXPECT_FLOAT_EQ(bone->restLength, 0.5f);
+    EXPECT_EQ(bone->boneState->boneOwner, scene.root(0));
+    EXPECT_EQ(bone->boneState->falloffType, 2);
+    EXPECT_FLOAT_EQ(bone->boneState->restY, 2.0f);
+    EXPECT_FLOAT_EQ(bone->boneState->restBank, 30.0f);
+    EXPECT_FLOAT_EQ(bone->boneState->restLength, 0.5f);
     ASSERT_NE(bone->motion, nullptr);
     EXPECT_EQ(bone->motion->sceneParentIndex, 1);
     EXPECT_EQ(bone->motion->sceneParentKind, 1);
@@ -506,7 +506,7 @@ TEST(LwsLoaderHostile, keywordsWithoutTheirItemAreIgnored) {
     // only the bone, whose parent line made its node
     ASSERT_EQ(scene.nodeCount(), 1);
     EXPECT_EQ(scene.nodeName(0), "Lonely");
-    EXPECT_EQ(scene.root(0)->boneOwner, nullptr);
+    EXPECT_EQ(scene.root(0)->boneState->boneOwner, nullptr);
 }
 
 TEST(LwsLoaderHostile, manyObjectsStayFast) {

@@ -83,7 +83,7 @@ TEST(LwsLoaderVersion, itemIdsAndPluginBlocksAreSkipped) {
     EXPECT_EQ(scene.name(3), "Sun");
     EXPECT_EQ(scene.name(4), "(unnamed)");
     EXPECT_EQ(scene.root(0)->motion->sceneParentIndex, -1); // the plug-in's parent line was not read
-    EXPECT_FLOAT_EQ(scene.root(2)->restLength, 2.5f);
+    EXPECT_FLOAT_EQ(scene.root(2)->boneState->restLength, 2.5f);
     EXPECT_EQ(scene.root(3)->kind, ObjectInstance::KIND_LIGHT);
     EXPECT_FLOAT_EQ(valueAt(scene.root(3)->motion->getChannel(0), 0.0f), 2.0f);
     EXPECT_EQ(scene.root(4)->kind, ObjectInstance::KIND_CAMERA);
