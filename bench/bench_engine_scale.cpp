@@ -269,8 +269,7 @@ struct BoneChainScene {
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));

@@ -90,8 +90,7 @@ struct SkinnedScene {
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));

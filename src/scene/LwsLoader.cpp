@@ -465,8 +465,7 @@ bool LwsLoader::readBone(const char* word) {
         return true;
     String name = nextWord();
     dropPendingBone(); // the previous bone got no parent line
-    ObjectInstance* bone =
-        new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, nullptr);
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, nullptr);
     bone->boneState->boneOwner = currentInstance;
     bone->boneState->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
@@ -705,8 +704,7 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     }
     currentNode = node;
-    ObjectInstance* light =
-        new ObjectInstance(ObjectInstance::KIND_LIGHT, sceneNodes, node->instances, false, node);
+    ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, light);
@@ -747,8 +745,7 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    ObjectInstance* camera =
-        new ObjectInstance(ObjectInstance::KIND_CAMERA, sceneNodes, node->instances, false, node);
+    ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;

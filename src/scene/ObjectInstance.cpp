@@ -16,10 +16,8 @@
 
 namespace {
 
-const float kIdentity[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f},
-                               {0.0f, 1.0f, 0.0f, 0.0f},
-                               {0.0f, 0.0f, 1.0f, 0.0f},
-                               {0.0f, 0.0f, 0.0f, 1.0f}};
+const float kIdentity[4][4] = {
+    {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 
 } // namespace
 

@@ -93,10 +93,10 @@ public:
     void initMatrixForPreCalcBones();                                        // rest pose into the local pose
     void calculateBoneParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
     void createBoneInverseMatrixForPreCalc();                                // inverseRest, boneBase, boneTip
-    void boneCalcWithBoneWeight(Mesh* mesh); // raw weights from the rest vertices
-    void normaliseBoneWeights();             // weights sum to 1 per vertex
-    void initBones();                        // skinning matrices and flat skin arrays
-    bool isSkinned() const;                  // has skinning matrices
+    void boneCalcWithBoneWeight(Mesh* mesh);                                 // raw weights from the rest vertices
+    void normaliseBoneWeights();                                             // weights sum to 1 per vertex
+    void initBones();                                                        // skinning matrices and flat skin arrays
+    bool isSkinned() const;                                                  // has skinning matrices
 
     // Bones, per frame
     void reserveTreeBone();  // animated boneChain into worldMatrix
@@ -111,22 +111,22 @@ public:
     float worldMatrix[4][4]; // local, then world transform
 
     // Item state
-    bool nullObject;                           // no mesh attached
-    bool pivotRotationPending;                 // pivot rotation not built yet
-    bool positionOnly;                         // inherit the parent's position only
-    bool transparent;                          // draw with the blending mapper
-    bool visible;                              // drawn by the node
-    int kind;                                  // a Kind code
-    float scaleX, scaleY, scaleZ;              // including the parents' scale
-    float ownScaleX, ownScaleY, ownScaleZ;     // own scale channels
+    bool nullObject;                                   // no mesh attached
+    bool pivotRotationPending;                         // pivot rotation not built yet
+    bool positionOnly;                                 // inherit the parent's position only
+    bool transparent;                                  // draw with the blending mapper
+    bool visible;                                      // drawn by the node
+    int kind;                                          // a Kind code
+    float scaleX, scaleY, scaleZ;                      // including the parents' scale
+    float ownScaleX, ownScaleY, ownScaleZ;             // own scale channels
     std::unique_ptr<ObjectLinkedList<Motion>> motions; // objects, bones: made by the first motion
-    Motion* motion;                            // current motion
-    String name;                               // instance name
-    Mesh* mesh;                                // shared through the registry
-    ObjectArrayList<SceneNode>* sceneNodes;    // the scene's nodes (borrowed)
-    ObjectArrayList<ObjectInstance>* siblings; // the node's instances (borrowed)
-    SceneNode* owner;                          // the owning node
-    std::unique_ptr<std::vector<SGI*>> textureLookup; // registry by position, made by the first draw
+    Motion* motion;                                    // current motion
+    String name;                                       // instance name
+    Mesh* mesh;                                        // shared through the registry
+    ObjectArrayList<SceneNode>* sceneNodes;            // the scene's nodes (borrowed)
+    ObjectArrayList<ObjectInstance>* siblings;         // the node's instances (borrowed)
+    SceneNode* owner;                                  // the owning node
+    std::unique_ptr<std::vector<SGI*>> textureLookup;  // registry by position, made by the first draw
 
     std::unique_ptr<BoneState> boneState; // bones only
     std::unique_ptr<SkinState> skin;      // objects with bones only
@@ -146,15 +146,15 @@ private:
     // The pieces of a chain element: elementary rotations, pivot and position.
     struct ChainPieces;
 
-    bool keepsMotionList() const;                      // objects and bones
+    bool keepsMotionList() const; // objects and bones
     struct MotionValues {
         float heading, pitch, bank; // degrees
         float x, y, z;              // position
     };
-    MotionValues evaluateMotion(bool withScale);       // channel values; withScale: also the scale
+    MotionValues evaluateMotion(bool withScale); // channel values; withScale: also the scale
     void setPose(float h, float p, float b, float pivotX, float pivotY, float pivotZ, float x, float y, float z);
-    void buildPivotRotation();                         // pivotRotation from the motion's pivot angles
-    void composeChainElement(bool forCamera);          // motion into chainMatrix
+    void buildPivotRotation();                // pivotRotation from the motion's pivot angles
+    void composeChainElement(bool forCamera); // motion into chainMatrix
     ObjectInstance* sceneParentRoot(ObjectArrayList<SceneNode>* nodes, bool* missingNode); // node root above
     int collectSceneChain(ObjectArrayList<SceneNode>* nodes);               // fills chainBuffer; -1: missing
     void growChainBuffer(int needed);                                       // capacity for needed elements

@@ -76,7 +76,8 @@ ObjectInstance* ObjectInstance::boneWalkParent(ObjectInstance* element, bool* mi
 }
 
 bool ObjectInstance::sameMeshBone(const ObjectInstance* element) const {
-    return element->kind == KIND_BONE && boneState->boneMesh != nullptr && element->boneState->boneMesh == boneState->boneMesh;
+    return element->kind == KIND_BONE && boneState->boneMesh != nullptr &&
+           element->boneState->boneMesh == boneState->boneMesh;
 }
 
 // Fills out with this bone's chain and returns its length; sets missingChainNode
@@ -157,9 +158,10 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
         if (!sameMeshBone(parent))
             continue;
         const bool kept =
-            rest ? parent->boneState->restChainKept &&
-                       (parent->boneState->restChainStamp == now || (onlyThisSince && parent->boneState->restChainStamp == now - 1))
-                 : parent->boneState->boneChainStamp == now && parent->boneState->boneChainLength > 0 && !parent->boneState->boneChainLoops;
+            rest ? parent->boneState->restChainKept && (parent->boneState->restChainStamp == now ||
+                                                        (onlyThisSince && parent->boneState->restChainStamp == now - 1))
+                 : parent->boneState->boneChainStamp == now && parent->boneState->boneChainLength > 0 &&
+                       !parent->boneState->boneChainLoops;
         if (kept) {
             *reached = parent;
             return true;
@@ -425,10 +427,9 @@ void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh) {
     bone.weighted = true;
     bone.rawWeights.assign(count, 0.0f);
     for (size_t i = 0; i < count; i++) {
-        double distance =
-            Math3d::distanceFromLine(bone.restVertexX[i], bone.restVertexY[i], bone.restVertexZ[i], bone.boneBase[0],
-                                     bone.boneBase[1], bone.boneBase[2], bone.boneTip[0], bone.boneTip[1],
-                                     bone.boneTip[2]);
+        double distance = Math3d::distanceFromLine(bone.restVertexX[i], bone.restVertexY[i], bone.restVertexZ[i],
+                                                   bone.boneBase[0], bone.boneBase[1], bone.boneBase[2],
+                                                   bone.boneTip[0], bone.boneTip[1], bone.boneTip[2]);
         double power = distance;
         for (int k = 0; k < squarings; k++)
             power *= power;

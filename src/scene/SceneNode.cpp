@@ -41,8 +41,8 @@ static String instanceNameOf(const String& path) {
 }
 
 ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
-    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances,
-                                                  false, owner != nullptr ? owner : this);
+    ObjectInstance* instance =
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances, false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
         // meshes are shared by name; without a registry nobody could own a new mesh

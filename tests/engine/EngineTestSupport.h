@@ -85,8 +85,8 @@ public:
 
     ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->sceneNodes,
-                                                    node->instances, false, node);
+        ObjectInstance* camera =
+            new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->sceneNodes, node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), camera);
         return camera;
@@ -94,8 +94,8 @@ public:
 
     ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->sceneNodes,
-                                                   node->instances, false, node);
+        ObjectInstance* light =
+            new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->sceneNodes, node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), light);
         return light;

@@ -210,8 +210,7 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     ObjectInstance* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         SceneNode* node = world.addNode("bone");
-        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr,
-                                                  nullptr, false, node);
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, node);
         bone->boneState->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
         node->addBoneObject(String("bone"), bone);

@@ -148,8 +148,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     SceneNode* boneNode = world.addNode("bone");
-    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr,
-                                              nullptr, false, boneNode);
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, boneNode);
     bone->boneState->boneOwner = object;
     bone->boneState->restLength = 1.0f;
     bone->name = String("bone");

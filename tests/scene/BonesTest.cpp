@@ -70,8 +70,7 @@ struct SkinFixture {
                             int falloff = 0, ObjectInstance* owner = nullptr) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
-        ObjectInstance* bone =
-            new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, node);
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, node);
         Motion* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
@@ -218,8 +217,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     SkinFixture f({{0, 0, 0, 1}});
     ObjectInstance* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
     // a bone of another object between upper and lower in the hierarchy
-    ObjectInstance* otherObject =
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
+    ObjectInstance* otherObject = new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
     Mesh otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
@@ -363,8 +361,7 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 // loop, which keeps the bone-by-bone products.
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
-    ObjectInstance* otherObject =
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
+    ObjectInstance* otherObject = new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
     Mesh otherMesh(nullptr, nullptr);
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
@@ -446,7 +443,8 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
         const std::vector<ObjectInstance*> walked = referenceChain(bone, &f.nodes);
         ASSERT_EQ(static_cast<int>(walked.size()), bone->boneState->boneChainLength) << bone->name.getBuffer();
         for (int k = 0; k < bone->boneState->boneChainLength; k++)
-            EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneState->boneChain[k]) << bone->name.getBuffer() << " " << k;
+            EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneState->boneChain[k])
+                << bone->name.getBuffer() << " " << k;
     }
     f.skin();
     delete otherObject;

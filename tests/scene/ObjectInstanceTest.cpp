@@ -16,8 +16,7 @@ using scenetest::transform;
 namespace {
 
 std::unique_ptr<ObjectInstance> makeInstance(int kind) {
-    return std::unique_ptr<ObjectInstance>(
-        new ObjectInstance(kind, nullptr, nullptr, false, nullptr));
+    return std::unique_ptr<ObjectInstance>(new ObjectInstance(kind, nullptr, nullptr, false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
