@@ -71,7 +71,7 @@ private:
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
 
@@ -90,8 +90,8 @@ struct LoadedScene {
 
     void load(const char* path) {
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        scene->lwsLoader->setCompanionWriting(false);
+        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        scene->setCompanionWriting(false);
         scene->lwsLoad(path);
         scene->setViewPort(0, 0, 64, 48);
     }
@@ -142,7 +142,7 @@ void BM_SceneLoad_Objects(benchmark::State& state) {
     world.preloadMeshes(n);
     for (auto _ : state) {
         world.load("data/Scene/objects.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/objects.lws", n);
@@ -163,7 +163,7 @@ void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
         LoadedScene* world = new LoadedScene();
         state.ResumeTiming();
         world->load("data/Scene/missing.lws");
-        benchmark::DoNotOptimize(world->scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world->scene->getSceneNodes()->getSize());
         state.PauseTiming();
         delete world;
         state.ResumeTiming();
@@ -185,7 +185,7 @@ void BM_SceneLoad_Instances(benchmark::State& state) {
     LoadedScene world;
     for (auto _ : state) {
         world.load("data/Scene/instances.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/instances.lws", n);
@@ -200,7 +200,7 @@ void frames(benchmark::State& state, const std::string& name, const std::string&
         return;
     LoadedScene world;
     world.load(path.c_str());
-    if (world.scene->camera == nullptr) {
+    if (!world.scene->hasCamera()) {
         state.SkipWithError("the scene has no camera");
         return;
     }

@@ -77,10 +77,10 @@ public:
     void calculateParentCamera(ObjectInstance* parent);   // chain = parent chain * chain
 
     // Drawing (ObjectInstanceDraw.cpp)
-    void draw3dAcc(TriangleBatch& batch);                                    // a render mesh
-    void draw(TriangleBatch& batch);                                         // mesh's screen triangles into batch
-    int checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes); // 0: no sight records
-    bool prepareTextureLookup();                                             // textureLookup from the registry
+    void draw3dAcc(TriangleBatch& batch);                                 // a render mesh
+    void draw(TriangleBatch& batch);                                      // mesh's screen triangles into batch
+    int checkObjectVisible(int n, std::vector<SceneNode*>* visibleNodes); // 0: no sight records
+    bool prepareTextureLookup();                                          // textureLookup from the registry
 
     // Bones, load time (ObjectInstanceBones.cpp)
     void prepareBoneRestPose();                                              // rest transform, inverse, weights

@@ -160,6 +160,6 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 
 // View test of a visibility volume against its sight records. Nothing makes such
 // records, so the test finds nothing: 0 tells the scene to handle every node.
-int ObjectInstance::checkObjectVisible(int, ObjectArrayList<SceneNode>*) {
+int ObjectInstance::checkObjectVisible(int, std::vector<SceneNode*>*) {
     return 0;
 }

@@ -104,7 +104,7 @@ ObjectInstance* SceneNode::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-ObjectInstance* SceneNode::getInstanceByName(const String& name) {
+ObjectInstance* SceneNode::findInstance(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)
@@ -114,7 +114,7 @@ ObjectInstance* SceneNode::getInstanceByName(const String& name) {
 }
 
 void SceneNode::setTransparent(String name, bool flag) {
-    ObjectInstance* instance = getInstanceByName(name);
+    ObjectInstance* instance = findInstance(name);
     if (instance != nullptr)
         instance->transparent = flag;
 }

@@ -7,7 +7,6 @@
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
-class LightObject;
 class Mesh;
 class SGI;
 class TriangleBatch;
@@ -29,14 +28,14 @@ public:
     ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
     ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
     ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it
-    void setRoot(ObjectInstance* instance);                // the first instance by default
-    ObjectInstance* getInstanceByName(const String& name); // null when unknown
-    void setTransparent(String name, bool flag);           // one instance by name
-    void resizeTree();                                     // drops work arrays, pair lists
-    void correctParentName();                              // node-level parents, bone rest
-    void createBones();                                    // skin info, bone chains
-    void setMotion3d(String name);                         // every instance switches
-    void forceResetTimeForMotion(float t);                 // restart every motion; node clock = t
+    void setRoot(ObjectInstance* instance);           // the first instance by default
+    ObjectInstance* findInstance(const String& name); // null when unknown
+    void setTransparent(String name, bool flag);      // one instance by name
+    void resizeTree();                                // drops work arrays, pair lists
+    void correctParentName();                         // node-level parents, bone rest
+    void createBones();                               // skin info, bone chains
+    void setMotion3d(String name);                    // every instance switches
+    void forceResetTimeForMotion(float t);            // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startMotion();                                                         // motions, then scale pass

@@ -216,7 +216,7 @@ TEST_F(ScenePixelTest, invisibleMotionIsNotDrawnButAdvances) {
     ObjectInstance* object = world.addObject("grid", "grid", scenetest::rampMotion(2, 4.0f, 14.0f, 10.0f));
     object->motion->visible = false;
     world.assemble();
-    world.scene->numberOfSceneFrames = 100.0f;
+    world.scene->setPreviewRange(0.0f, 100.0f);
     world.scene->run(3.0f);
     EXPECT_EQ(0, drawnPixels(world));
     EXPECT_FLOAT_EQ(7.0f, object->motion->getChannelValue(2));

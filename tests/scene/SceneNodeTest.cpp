@@ -94,8 +94,8 @@ TEST(SceneNode, addedItemsBecomeNullObjects) {
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), light));
     EXPECT_TRUE(light->nullObject);
-    EXPECT_EQ(light, f.node->getInstanceByName(String("lamp")));
-    EXPECT_EQ(nullptr, f.node->getInstanceByName(String("lump")));
+    EXPECT_EQ(light, f.node->findInstance(String("lamp")));
+    EXPECT_EQ(nullptr, f.node->findInstance(String("lump")));
     EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), nullptr));
 }
 
