@@ -1,6 +1,7 @@
 #include "scene/SceneNode.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "assets/Mesh.h"
@@ -62,7 +63,7 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
             instance->setNullObject();
         }
     }
-    return appendInstance(instance, name);
+    return appendInstance(instance, std::move(name));
 }
 
 ObjectInstance* SceneNode::addLightObject(const String& name, ObjectInstance* instance) {
@@ -81,11 +82,11 @@ ObjectInstance* SceneNode::addCameraObject(const String& name, ObjectInstance* i
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name) {
-    instance->name = name;
+ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, String name) {
     if (instance->owner == nullptr)
         instance->owner = this;
     instances->addLast(instance, name);
+    instance->name = std::move(name);
     if (root == nullptr)
         root = instance;
     resizeTree();

@@ -69,12 +69,12 @@ private:
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
 
-    ObjectInstance* appendInstance(ObjectInstance* instance, const String& name); // list, root, tree
-    int instanceCount();                                                          // slots of the instance list
-    ObjectInstance* instanceAt(int index);                                        // 0-based, null when empty
-    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child);      // one scale or matrix product
-    void replayPairs(int mode);                                                   // cached pairs in order
-    void buildPairs(int mode);                                                    // breadth-first, applying
+    ObjectInstance* appendInstance(ObjectInstance* instance, String name);   // list, root, tree
+    int instanceCount();                                                     // slots of the instance list
+    ObjectInstance* instanceAt(int index);                                   // 0-based, null when empty
+    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
+    void replayPairs(int mode);                                              // cached pairs in order
+    void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();
 };
 
