@@ -23,7 +23,8 @@ class TriangleBatch;
 // (pivot, rotation, position, scale) into worldMatrix, cross-node chains into
 // chainMatrix, and the instance-to-camera (or the camera's world-to-camera)
 // transform into viewMatrix. Matrices are float[4][4], row vectors, translation
-// in row 3, A*B applies A first; angles are degrees.
+// in row 3, A*B applies A first; angles are degrees. What only bones or skinned
+// objects need lives in their BoneState or SkinState, made for them alone.
 class ObjectInstance {
 public:
     enum Kind {
@@ -33,7 +34,7 @@ public:
         KIND_BONE = 4
     };
 
-    // owner is the node; a bone gets its bone state, an object its motion list
+    // owner is the node; a bone gets its bone state here
     ObjectInstance(int kind, ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
                    bool hasDefaultMotion, SceneNode* owner);
     ~ObjectInstance(); // never deletes the mesh
