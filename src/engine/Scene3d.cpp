@@ -135,10 +135,11 @@ ObjectInstance* Scene3d::getFirstCamera() {
 // The candidates and the visibility volume are found once, when the nodes are
 // known: the frames only read them.
 void Scene3d::resizeTreeSort() {
+    const String insideBox("insidebox");
     candidateNodes.clear();
     for (int i = 0; i < nodeCount(); i++) {
         SceneNode* node = nodeAt(i);
-        if (node != nullptr && node->findInstance(String("insidebox")) == nullptr)
+        if (node != nullptr && node->findInstance(insideBox) == nullptr)
             candidateNodes.push_back(node);
     }
     visibilityVolume = getSceneNode(String("pyramid"));
