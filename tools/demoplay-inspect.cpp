@@ -493,8 +493,8 @@ void printMeshes(ObjectLinkedList<Mesh>& meshes, std::vector<std::string>& missi
         std::printf("  %s: %s", text(mesh->getBaseName()), meshSource(*mesh).c_str());
         if (mesh->getFormat() == Mesh::FORMAT_NONE) {
             std::printf("\n");
-            missing.push_back(std::string(text(mesh->getFileName())) + " (none of " + text(mesh->getVertexPath()) + ", " +
-                              text(mesh->getVertbinPath()) + ", " + text(mesh->getVertexePath()) + ")");
+            missing.push_back(std::string(text(mesh->getFileName())) + " (none of " + text(mesh->getVertexPath()) +
+                              ", " + text(mesh->getVertbinPath()) + ", " + text(mesh->getVertexePath()) + ")");
             continue;
         }
         std::printf(", %d vertices, %d polygons\n", mesh->getVertexCount(), mesh->getPolygonCount());

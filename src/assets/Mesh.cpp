@@ -253,7 +253,7 @@ static bool openWords(const String& path, WordReader& words) {
     String found;
     if (!Loader::locateFile(path, &found))
         return false;
-    words.input.storeWordsInOneBlock(1); // one shared word array, sized by readFile
+    words.input.storeWordsInOneBlock(1); // one shared word array; readFile sizes it to the text
     return words.input.readFile(found) == FileTools::DONE;
 }
 
@@ -275,8 +275,7 @@ bool Mesh::readCollisionMesh(const String& path) {
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in writeCache) for the next run.
-// The importer writes this format (VertexeWriter, src/import): this reader and
-// that writer change together.
+// Written by VertexeWriter (src/import/VertexeWriter.cpp): the two change together.
 bool Mesh::readRenderMesh(const String& path) {
     WordReader words;
     if (!openWords(path, words))
@@ -353,8 +352,7 @@ bool Mesh::readRenderMesh(const String& path) {
 // texts  T texture names
 // Written to a temporary file and renamed into place; a failure is ignored.
 void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& textureNumbers,
-                      const std::vector<int>& weightIndices, const std::vector<float>& weightValues,
-                      bool hasWeights) {
+                      const std::vector<int>& weightIndices, const std::vector<float>& weightValues, bool hasWeights) {
     const int vertexCount = getVertexCount();
     const int polygonCount = getPolygonCount();
     Binary cache;

@@ -83,11 +83,11 @@ public:
     int getTextureNameCount() const;        // T of the mesh's own texture table
     String getTextureName(int n) const;     // n-th name of that table; "0" outside it
 
-    const Vertices& getVertices() const;   // object space, V each
-    const Triangles& getTriangles() const; // P each (texture and coordinates empty for a collision mesh)
-    const Vertices& getRotated() const;    // view space after the last transform; render meshes, V each
-    Vertices& boneVertices();              // bone-deformed object space, written by skinning; render meshes
-    bool hasBoneWeights() const;           // the file had a weight map
+    const Vertices& getVertices() const;              // object space, V each
+    const Triangles& getTriangles() const;            // P each (texture and coordinates empty for a collision mesh)
+    const Vertices& getRotated() const;               // view space after the last transform; render meshes, V each
+    Vertices& boneVertices();                         // bone-deformed object space, written by skinning; render meshes
+    bool hasBoneWeights() const;                      // the file had a weight map
     const std::vector<float>& getBoneWeights() const; // at least V weights when present
 
     // Bones that took this mesh as theirs count themselves here; their kept
@@ -96,13 +96,13 @@ public:
     int getPreparedBones() const;
 
 private:
-    void readVertexList();                    // the sources in their order
-    void clear();                             // everything a load creates
-    void derivePaths(const String& name);     // baseName and the three cache paths
+    void readVertexList();                // the sources in their order
+    void clear();                         // everything a load creates
+    void derivePaths(const String& name); // baseName and the three cache paths
     void allocateGeometry(int vertexCount, int polygonCount);
-    void allocateSurfaces(int polygonCount);  // texture numbers and coordinates
-    void finishRenderMesh();                  // format 2, the per-frame arrays
-    void registerTextureNames();              // each table name into the registry once
+    void allocateSurfaces(int polygonCount);        // texture numbers and coordinates
+    void finishRenderMesh();                        // format 2, the per-frame arrays
+    void registerTextureNames();                    // each table name into the registry once
     std::vector<int> textureTablePositions() const; // registry position per table number, then of "0"
     void setBoneWeights(int count, const int* indices, const float* weights); // as a file lists them
     bool loadFromSequences(const IntArrayList& ints, const FloatArrayList& floats, const StringLinkedList& texts);

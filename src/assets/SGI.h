@@ -41,9 +41,9 @@ public:
         int numberOfP = 3;
     };
 
-    SGI();                                   // empty texture (the registry's "NULL"); loads nothing
-    explicit SGI(String name);               // loads at once (caches written)
-    SGI(String name, bool writeCache);       // as above; writeCache false never writes a file
+    SGI();                             // empty texture (the registry's "NULL"); loads nothing
+    explicit SGI(String name);         // loads at once (caches written)
+    SGI(String name, bool writeCache); // as above; writeCache false never writes a file
     SGI(int width, int height, std::vector<unsigned int> texels); // texels made in memory, top row first
 
     int getWidth() const;                  // texels per row; 0 without texels
@@ -59,7 +59,7 @@ public:
     bool readCompressedCacheFile(const String& path); // a .comp chunk stream
     bool readBinaryCacheFile(const String& path);     // a .bin chunk stream, settings included
     bool readImageFile(const String& path);           // an SGI image; "_ALFA.rgb" rule from path
-    bool loadDisplacementData(); // the settings file; false (settings kept) when there is none
+    bool loadDisplacementData();                      // the settings file; false (settings kept) when there is none
 
     String getBase() const;                // file name without folder and extension
     String getRoot() const;                // the folder above the image's folder
@@ -79,12 +79,12 @@ public:
                                                       int* width, int* height);
 
 private:
-    void load();                                            // caches, then image
-    void releaseTexels();                                   // no texels, width/height 0
-    bool readCaches();                                      // compressed, then binary cache
+    void load();                                               // caches, then image
+    void releaseTexels();                                      // no texels, width/height 0
+    bool readCaches();                                         // compressed, then binary cache
     bool decodeImage(const String& path, BinaryInput& reader); // false when the file cannot be read
-    void reportUnusable(const BinaryInput* readFile) const; // the author hears why there are no texels
-    void writeBinaryCache();                                // texels + settings, via a temporary file
+    void reportUnusable(const BinaryInput* readFile) const;    // the author hears why there are no texels
+    void writeBinaryCache();                                   // texels + settings, via a temporary file
 
     std::vector<unsigned int> texels; // width*(height+1) words, or none
     int width = 0;

@@ -22,8 +22,8 @@ public:
     static void makeCameraMatrix(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
                                  float mY[4][4], float mX[4][4], float mPosition[4][4], float mExtra[4][4]);
     // out[i] = (in[i], 1) * m for i below count; every array holds at least count values
-    static void calculateRotation(const float m[4][4], int count, const float* inX, const float* inY,
-                                  const float* inZ, float* outX, float* outY, float* outZ);
+    static void calculateRotation(const float m[4][4], int count, const float* inX, const float* inY, const float* inZ,
+                                  float* outX, float* outY, float* outZ);
 };
 
 #endif

@@ -594,8 +594,8 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
                 EXPECT_TRUE(mesh.isPolygonValid(p)) << base << " polygon " << p;
                 const int position = mesh.getTriangles().texture[p];
                 SGI* texture = textures.getObject(position);
-                bool drawn = position > 0 && texture && texture->getBuffer() &&
-                             texture->getWidth() > 0 && texture->getHeight() > 0;
+                bool drawn = position > 0 && texture && texture->getBuffer() && texture->getWidth() > 0 &&
+                             texture->getHeight() > 0;
                 untextured += drawn ? 0 : 1;
             }
             EXPECT_EQ(0, untextured) << base << ": polygons the player would skip for want of a texture";
