@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_ROTATIONS_H
-#define DEMOPLAY_MATH_ROTATIONS_H
+#pragma once
 
 // Rotations: builds the elementary rotation and translation matrices of an item from its
 // angles (degrees, converted with 3.14/180) and transforms whole vertex arrays.
@@ -25,5 +24,3 @@ public:
     static void calculateRotation(const float m[4][4], int count, const float* inX, const float* inY, const float* inZ,
                                   float* outX, float* outY, float* outZ);
 };
-
-#endif
