@@ -1,5 +1,4 @@
-// Meshes: the three cache file formats, texture registration, and the per-frame
-// transforms.
+// Meshes: the three cache file formats, texture registration, the per-frame transforms.
 #include "assets/Mesh.h"
 
 #include "assets/Loader.h"

@@ -1,3 +1,4 @@
+// SGI images read by their header, and what to tell an author about files that are not.
 #include "assets/SgiImageFile.h"
 
 #include <cstdint>
