@@ -325,10 +325,9 @@ bool Mesh::readRenderMesh(const String& path) {
     if (word && std::strcmp(word, "BoneSize") != 0 && words.fault.empty())
         words.fault = std::string("\"") + word + "\" follows the last \"Polygon\" record";
     reportMeshFault(path, words, polygonCount, vertexCount);
-    const bool hasWeights = word && std::strcmp(word, "BoneSize") == 0;
     std::vector<int> weightIndices;
     std::vector<float> weightValues;
-    if (hasWeights) {
+    if (word && std::strcmp(word, "BoneSize") == 0) {
         const int weightCount = words.cappedCount(words.nextInt(), kWeightRecordWords);
         weightIndices.resize(static_cast<size_t>(weightCount));
         weightValues.resize(static_cast<size_t>(weightCount));
@@ -340,7 +339,7 @@ bool Mesh::readRenderMesh(const String& path) {
         setBoneWeights(weightCount, weightIndices.data(), weightValues.data());
     }
     if (writeCaches)
-        writeCache(colours, textureNumbers, weightIndices, weightValues, hasWeights);
+        writeCache(colours, textureNumbers, weightIndices, weightValues);
     finishRenderMesh();
     return true;
 }
@@ -351,7 +350,7 @@ bool Mesh::readRenderMesh(const String& path) {
 // texts  T texture names
 // Written to a temporary file and renamed into place; a failure is ignored.
 void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& textureNumbers,
-                      const std::vector<int>& weightIndices, const std::vector<float>& weightValues, bool hasWeights) {
+                      const std::vector<int>& weightIndices, const std::vector<float>& weightValues) {
     const int vertexCount = getVertexCount();
     const int polygonCount = getPolygonCount();
     Binary cache;
@@ -367,8 +366,8 @@ void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& t
         cache.addInt(colours[i]);
         cache.addInt(textureNumbers[i]);
     }
-    cache.addInt(hasWeights ? 1 : 0);
-    if (hasWeights) {
+    cache.addInt(boneWeightsRead ? 1 : 0);
+    if (boneWeightsRead) {
         cache.addInt(static_cast<int>(weightIndices.size()));
         for (int index : weightIndices)
             cache.addInt(index);

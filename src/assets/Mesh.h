@@ -107,7 +107,7 @@ private:
     void setBoneWeights(int count, const int* indices, const float* weights); // as a file lists them
     bool loadFromSequences(const IntArrayList& ints, const FloatArrayList& floats, const StringLinkedList& texts);
     void writeCache(const std::vector<int>& colours, const std::vector<int>& textureNumbers,
-                    const std::vector<int>& weightIndices, const std::vector<float>& weightValues, bool hasWeights);
+                    const std::vector<int>& weightIndices, const std::vector<float>& weightValues);
 
     ObjectLinkedList<SGI>* textures; // shared registry, borrowed
     String fileName;                 // the name given to load
