@@ -200,7 +200,7 @@ void SGI::reportUnusable(const BinaryInput* readFile) const {
 namespace {
 
 // A texture cache's stream and its texels: the first raw chunk holds width x height
-// texels, the first two int chunks the size. Null texels when the file cannot be
+// texels, the first two int chunks the size. No texels when the file cannot be
 // read, holds fewer chunks of a type than wanted (by chunk type), or its
 // texels are cut short.
 std::vector<unsigned int> readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width,
