@@ -144,7 +144,7 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
     pending->push_back(this);
     *reached = nullptr;
     *missing = false;
-    const int now = boneState->boneMesh != nullptr ? boneState->boneMesh->bonesPrepared : 0;
+    const int now = boneState->boneMesh != nullptr ? boneState->boneMesh->getPreparedBones() : 0;
     const bool onlyThisSince = boneState->boneMesh != nullptr && boneState->boneMeshStamp == now;
     ObjectInstance* element = this;
     const int steps = boneWalkSteps();
@@ -196,7 +196,7 @@ void ObjectInstance::makeReserveTreeListBone() {
             e->boneState->boneChainNext = above;
             e->boneState->boneChainLength = above != nullptr ? above->boneState->boneChainLength + 1 : 1;
             e->boneState->boneChainLoops = false;
-            e->boneState->boneChainStamp = boneState->boneMesh->bonesPrepared;
+            e->boneState->boneChainStamp = boneState->boneMesh->getPreparedBones();
             above = e;
         }
         return;
@@ -251,7 +251,7 @@ void ObjectInstance::keepRestChainWorld(int length) {
     boneState->restChainKept = true;
     Matrix4::copy4x4Matrix(worldMatrix, boneState->restChainWorld);
     boneState->restChainLength = length;
-    boneState->restChainStamp = boneState->boneMesh != nullptr ? boneState->boneMesh->bonesPrepared : 0;
+    boneState->restChainStamp = boneState->boneMesh != nullptr ? boneState->boneMesh->getPreparedBones() : 0;
 }
 
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
@@ -358,22 +358,19 @@ void ObjectInstance::prepareBoneRestPose() {
     if (boneState == nullptr || boneState->boneOwner == nullptr || boneState->prepared)
         return;
     Mesh* ownerMesh = boneState->boneOwner->mesh;
-    if (ownerMesh == nullptr || ownerMesh->vertexX == nullptr || ownerMesh->vertexY == nullptr ||
-        ownerMesh->vertexZ == nullptr)
-        return;
+    if (ownerMesh == nullptr ||
+        (ownerMesh->getFormat() != Mesh::FORMAT_COLLISION && ownerMesh->getFormat() != Mesh::FORMAT_RENDER))
+        return; // no mesh file was read
     BoneState& bone = *boneState;
     bone.prepared = true;
     bone.boneMesh = ownerMesh;
-    bone.boneMeshStamp = ++ownerMesh->bonesPrepared; // the mesh's kept chains may grow
+    bone.boneMeshStamp = ownerMesh->addPreparedBone(); // the mesh's kept chains may grow
     preCalcBone(true);
     createBoneInverseMatrixForPreCalc();
-    const FloatArrayList* sources[3] = {ownerMesh->vertexX, ownerMesh->vertexY, ownerMesh->vertexZ};
-    std::vector<float>* copies[3] = {&bone.restVertexX, &bone.restVertexY, &bone.restVertexZ};
-    for (int axis = 0; axis < 3; axis++) {
-        const FloatArrayList* source = sources[axis];
-        const int count = source->buffer != nullptr ? source->size : 0;
-        copies[axis]->assign(source->buffer, source->buffer + count);
-    }
+    const Mesh::Vertices& rest = ownerMesh->getVertices();
+    bone.restVertexX = rest.x;
+    bone.restVertexY = rest.y;
+    bone.restVertexZ = rest.z;
     boneCalcWithBoneWeight(ownerMesh);
     bone.boneOwner->addBone(this);
 }
@@ -416,11 +413,9 @@ static float storeWeight(double value) {
 // segment (d = 0) gets 0. Computed in double. A mesh without a weight map gives no
 // weights.
 void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh) {
-    if (boneState == nullptr || mesh == nullptr || mesh->boneWeights == nullptr)
+    if (boneState == nullptr || mesh == nullptr || !mesh->hasBoneWeights())
         return;
-    FloatArrayList* weightMap = mesh->boneWeights->getObject(0);
-    if (weightMap == nullptr)
-        return;
+    const std::vector<float>& weightMap = mesh->getBoneWeights();
     BoneState& bone = *boneState;
     const size_t count = std::min({bone.restVertexX.size(), bone.restVertexY.size(), bone.restVertexZ.size()});
     const int squarings = bone.falloffType + 2 < 4 ? bone.falloffType + 2 : 4;
@@ -434,7 +429,8 @@ void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh) {
         for (int k = 0; k < squarings; k++)
             power *= power;
         double inverse = power == 0.0 ? 0.0 : 1.0 / power;
-        bone.rawWeights[i] = storeWeight(weightMap->getFloat(static_cast<int>(i)) * inverse);
+        const float mapped = i < weightMap.size() ? weightMap[i] : 0.0f;
+        bone.rawWeights[i] = storeWeight(mapped * inverse);
     }
 }
 
@@ -485,7 +481,7 @@ void ObjectInstance::initBones() {
         return;
     SkinState& state = *skin;
     const size_t boneCount = state.bones.size();
-    const int vertexCount = mesh != nullptr && mesh->vertexX != nullptr ? mesh->vertexX->getSize() : 0;
+    const int vertexCount = mesh != nullptr ? mesh->getVertexCount() : 0;
     state.matrices.assign(boneCount, Bone3dMatrix());
     state.weights.assign(boneCount, nullptr);
     for (size_t j = 0; j < boneCount; j++) {
@@ -551,19 +547,17 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 void ObjectInstance::handleBones() {
     if (mesh == nullptr || !isSkinned() || skin->sums.empty())
         return;
-    Mesh* m = mesh;
-    if (m->vertexX == nullptr || m->vertexY == nullptr || m->vertexZ == nullptr || m->boneX == nullptr ||
-        m->boneY == nullptr || m->boneZ == nullptr)
-        return;
     SkinState& state = *skin;
+    const Mesh::Vertices& rest = mesh->getVertices();
+    Mesh::Vertices& deformed = mesh->boneVertices(); // sized by the mesh: empty unless it is drawn
     int count = state.vertexCount;
-    const int sizes[6] = {m->vertexX->size, m->vertexY->size, m->vertexZ->size,
-                          m->boneX->size,   m->boneY->size,   m->boneZ->size};
-    for (int s = 0; s < 6; s++)
-        count = sizes[s] < count ? sizes[s] : count;
-    const float* vx = m->vertexX->buffer;
-    const float* vy = m->vertexY->buffer;
-    const float* vz = m->vertexZ->buffer;
+    count = rest.count() < count ? rest.count() : count;
+    count = deformed.count() < count ? deformed.count() : count;
+    if (count == 0)
+        return;
+    const float* vx = rest.x.data();
+    const float* vy = rest.y.data();
+    const float* vz = rest.z.data();
     float* sumX = state.sums.data();
     float* sumY = sumX + state.vertexCount;
     float* sumZ = sumX + 2 * state.vertexCount;
@@ -574,12 +568,12 @@ void ObjectInstance::handleBones() {
         if (state.weights[j] != nullptr) // a bone without weights adds nothing
             accumulateBone(count, state.weights[j], state.matrices[j].matrix, vx, vy, vz, sumX, sumY, sumZ, total);
     }
-    FloatArrayList* weightMap = m->boneWeights != nullptr ? m->boneWeights->getObject(0) : nullptr;
-    const float* map = weightMap != nullptr ? weightMap->buffer : nullptr;
-    int mapSize = weightMap != nullptr ? weightMap->size : 0;
-    float* bx = m->boneX->buffer;
-    float* by = m->boneY->buffer;
-    float* bz = m->boneZ->buffer;
+    const std::vector<float>& weightMap = mesh->getBoneWeights();
+    const float* map = weightMap.data();
+    int mapSize = static_cast<int>(weightMap.size());
+    float* bx = deformed.x.data();
+    float* by = deformed.y.data();
+    float* bz = deformed.z.data();
     for (int i = 0; i < count; i++) {
         bool atRest = i >= mapSize || map[i] == 0.0f || total[i] == 0.0f;
         bx[i] = atRest ? vx[i] : sumX[i];
