@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "import/ImportedMesh.h"
+#include "import/PatchSubdivider.h"
 #include "import/PolygonTriangulator.h"
 #include "import/TextureProjection.h"
 
@@ -101,8 +102,9 @@ struct SurfaceInfo {
 
 struct Polygon {
     std::vector<uint32_t> corners; // global point indices
-    int tag = -1;                  // surface name index (TAGS, or LWOB SRFS)
+    int tag = -1;                  // surface name index (TAGS, or LWOB SRFS); -2 a kind not drawn
     int layer = 0;                 // position of its layer in file order
+    bool patch = false;            // a subdivision patch's cage polygon
 };
 
 struct LayerInfo {
@@ -156,7 +158,8 @@ void readPolygons2(Cursor chunk, ObjectFile& file) {
             polygon.corners.push_back(static_cast<uint32_t>(base + chunk.vx()));
         if (!chunk.ok)
             break;
-        if (kind != "FACE") {
+        polygon.patch = kind == "PTCH" || kind == "SUBD";
+        if (kind != "FACE" && !polygon.patch) {
             file.otherKinds++;
             // keep the numbering of PTAG and VMAD records, which count every polygon of the chunk
             polygon.corners.clear();
@@ -423,6 +426,10 @@ public:
             }
         const int surface = surfaceOf(polygon.tag);
         const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
+        if (polygon.patch) {
+            addPatch(polygonIndex, surface);
+            return;
+        }
         const int axis = info.projection.kind == TextureProjection::CUBIC ? mainAxis(file, polygon.corners)
                                                                           : info.projection.axis;
 
@@ -450,7 +457,116 @@ public:
         }
     }
 
+    // Subdivides the patches gathered by add into triangles of the mesh.
+    void finishPatches(int levels) {
+        if (patches.faceCount() == 0)
+            return;
+        const int wanted = std::max(0, std::min(levels, kMostPatchLevels));
+        int level = wanted;
+        while (level > 1 && PatchSubdivider::quadsAt(patches.cornerCount(), level) > kMostPatchQuads)
+            level--;
+        if (level < wanted)
+            warnings.push_back("subdivision patches subdivided " + std::to_string(level) + " times instead of " +
+                               std::to_string(wanted) + ", which would make more than " +
+                               std::to_string(2 * kMostPatchQuads) + " triangles");
+        patches.subdivide(level);
+        mesh.subdivided.level = level;
+        const int base = mesh.vertexCount();
+        for (int p = 0; p < patches.pointCount(); p++) {
+            float px, py, pz;
+            patches.point(p, px, py, pz);
+            mesh.addVertex(px, py, pz);
+        }
+        for (int f = 0; f < patches.faceCount(); f++)
+            addPatchFace(f, base);
+    }
+
 private:
+    // Over this many quads (two triangles each) the patches get fewer levels:
+    // each level makes four times as many.
+    static const int kMostPatchQuads = 4 * 1024 * 1024;
+    static const int kMostPatchLevels = 5;
+
+    // The patch's corners join the cage, with the texture coordinates of its
+    // surface's UV map; projected pictures are laid onto the smooth surface later.
+    void addPatch(size_t polygonIndex, int surface) {
+        const Polygon& polygon = file.polygons[polygonIndex];
+        const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
+        mesh.subdivided.patches++;
+        cageCorners.clear();
+        cageU.clear();
+        cageV.clear();
+        for (uint32_t point : polygon.corners) {
+            if (patchPoint.empty())
+                patchPoint.assign(file.px.size(), -1);
+            int& index = patchPoint[point];
+            if (index < 0)
+                index = patches.addPoint(file.px[point], file.py[point], file.pz[point]);
+            cageCorners.push_back(index);
+            float u = 0.0f, v = 0.0f;
+            if (info.projection.kind == TextureProjection::UV)
+                cornerUv(info, info.projection.axis, polygonIndex, point, u, v);
+            cageU.push_back(u);
+            cageV.push_back(v);
+        }
+        if (!patches.addFace(cageCorners.data(), cageU.data(), cageV.data(), static_cast<int>(cageCorners.size()),
+                             surface))
+            mesh.dropped.degenerate++;
+    }
+
+    // One face of the subdivided patches: a quad after any level, the cage
+    // polygon at level 0.
+    void addPatchFace(int face, int base) {
+        const int size = patches.faceSize(face);
+        const int surface = patches.tag(face);
+        const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
+        xs.clear();
+        ys.clear();
+        zs.clear();
+        for (int k = 0; k < size; k++) {
+            float px, py, pz;
+            patches.point(patches.corner(face, k), px, py, pz);
+            xs.push_back(px);
+            ys.push_back(py);
+            zs.push_back(pz);
+        }
+        pieces.clear();
+        if (size == 4)
+            pieces = {0, 1, 2, 0, 2, 3};
+        else
+            triangulator.triangulate(xs, ys, zs, pieces);
+        const bool projected =
+            info.projection.kind != TextureProjection::NONE && info.projection.kind != TextureProjection::UV;
+        int axis = info.projection.axis;
+        if (info.projection.kind == TextureProjection::CUBIC) {
+            double n[3] = {0.0, 0.0, 0.0};
+            for (int i = 0; i < size; i++) {
+                const int j = (i + 1) % size;
+                n[0] += (double(ys[i]) - ys[j]) * (double(zs[i]) + zs[j]);
+                n[1] += (double(zs[i]) - zs[j]) * (double(xs[i]) + xs[j]);
+                n[2] += (double(xs[i]) - xs[j]) * (double(ys[i]) + ys[j]);
+            }
+            axis = TextureProjection::mainAxis(n[0], n[1], n[2]);
+        }
+        for (size_t t = 0; t + 2 < pieces.size(); t += 3) {
+            ImportedMesh::Triangle triangle;
+            triangle.surface = surface;
+            for (int k = 0; k < 3; k++) {
+                const int at = pieces[t + static_cast<size_t>(k)];
+                triangle.corner[k] = base + patches.corner(face, at);
+                if (projected)
+                    info.projection.map(xs[static_cast<size_t>(at)], ys[static_cast<size_t>(at)],
+                                        zs[static_cast<size_t>(at)], axis, triangle.u[k], triangle.v[k]);
+                else
+                    patches.uv(face, at, triangle.u[k], triangle.v[k]);
+            }
+            if (info.projection.wraps())
+                closeSeam(triangle, info.projection.widthWraps);
+            if (mesh.addTriangle(triangle))
+                mesh.subdivided.triangles++;
+        }
+    }
+
     int vertexOf(uint32_t point) {
         int& index = remap[point];
         if (index < 0)
@@ -537,6 +653,10 @@ private:
     PolygonTriangulator triangulator;
     std::vector<float> xs, ys, zs;
     std::vector<int> pieces;
+    PatchSubdivider patches;             // the cage of every patch read, in one piece
+    std::vector<int> patchPoint;         // file point -> cage point
+    std::vector<int> cageCorners;        // of one patch
+    std::vector<float> cageU, cageV;     // of one patch
 };
 
 } // namespace
@@ -629,5 +749,6 @@ bool LightWaveObjectReader::read(const unsigned char* bytes, size_t size, int la
     for (size_t i = 0; i < file.polygons.size(); i++)
         if (chosen < 0 || file.polygons[i].layer == chosen)
             builder.add(i);
+    builder.finishPatches(subdivisionLevel);
     return true;
 }

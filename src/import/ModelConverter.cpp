@@ -69,7 +69,7 @@ void ModelConverter::warn(const std::string& text) const {
         std::printf("  warning: %s\n", text.c_str());
 }
 
-bool ModelConverter::readModel(const std::string& modelPath, int layer) {
+bool ModelConverter::readModel(const std::string& modelPath, int layer, int subdivide) {
     mesh = ImportedMesh();
     readerWarnings.clear();
     std::error_code code;
@@ -81,6 +81,7 @@ bool ModelConverter::readModel(const std::string& modelPath, int layer) {
     }
     if (isLightWaveObject(modelPath)) {
         LightWaveObjectReader reader;
+        reader.subdivisionLevel = subdivide;
         const bool ok = reader.readFile(modelPath, layer, mesh);
         readerWarnings = reader.warnings;
         if (!ok)
@@ -102,7 +103,7 @@ bool ModelConverter::readModel(const std::string& modelPath, int layer) {
 bool ModelConverter::convert(const std::string& modelPath, const std::string& name, int layer, const Options& options) {
     error.clear();
     textureCount = 0;
-    if (!readModel(modelPath, layer))
+    if (!readModel(modelPath, layer, options.subdivide))
         return false;
     if (mesh.triangleCount() == 0) {
         error = modelPath + ": no polygons to draw";
@@ -335,6 +336,9 @@ void ModelConverter::report(const std::string& name) const {
     std::printf("%s: %d vertices, %d triangles, %d textures, bounds x %g..%g y %g..%g z %g..%g\n", name.c_str(),
                 mesh.vertexCount(), mesh.triangleCount(), textureCount, low[0], high[0], low[1], high[1], low[2],
                 high[2]);
+    if (mesh.subdivided.patches > 0)
+        std::printf("  subdivided: %lld patches into %lld triangles (level %d)\n", mesh.subdivided.patches,
+                    mesh.subdivided.triangles, mesh.subdivided.level);
     const ImportedMesh::Dropped& d = mesh.dropped;
     if (mesh.droppedTotal() > 0) {
         std::string text;
@@ -346,7 +350,7 @@ void ModelConverter::report(const std::string& name) const {
         item(d.lines, "lines");
         item(d.empty, "polygons with fewer than three corners");
         item(d.degenerate, "degenerate triangles");
-        item(d.otherKinds, "curves, patches and other non-face polygons");
+        item(d.otherKinds, "curves and other non-face polygons");
         item(d.badIndices, "polygons naming missing points");
         std::printf("  dropped: %s\n", text.c_str());
     }
