@@ -484,8 +484,8 @@ public:
 private:
     // Over this many quads (two triangles each) the patches get fewer levels:
     // each level makes four times as many.
-    static const int kMostPatchQuads = 4 * 1024 * 1024;
-    static const int kMostPatchLevels = 5;
+    static constexpr int kMostPatchQuads = 4 * 1024 * 1024;
+    static constexpr int kMostPatchLevels = 5;
 
     // The patch's corners join the cage, with the texture coordinates of its
     // surface's UV map; projected pictures are laid onto the smooth surface later.
