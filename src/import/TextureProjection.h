@@ -4,7 +4,8 @@
 // surface's image map does when the object carries no UV map: planar along an
 // axis, wrapped round a cylinder or a sphere about an axis, or cubic (planar
 // along each polygon's own main axis). Positions are taken relative to the
-// map's centre and divided by its size; v is 0 at the picture's top.
+// map's centre; planar maps divide them by the map's size, a cylinder only its
+// height along the axis, a sphere not at all. v is 0 at the picture's top.
 //
 // Round an axis the map works in a frame whose "up" is that axis: for y it is
 // the object's own (x, y, z); for x it is (-z, x, -y); for z (x, z, -y). The

@@ -120,6 +120,29 @@ TEST(TextureProjection, centreSizeAndWrapCounts) {
     EXPECT_NEAR(v, 2.0f / 3.0f, 1e-6f);
 }
 
+// A map sized 4 x 2 x 1 (a bounding box, as modellers set it): the turn
+// round the axis and the latitude are the point's own angles; only a
+// cylinder's height is measured in its size.
+TEST(TextureProjection, sizeAcrossTheAxisLeavesTheAnglesAlone) {
+    TextureProjection map;
+    map.size[0] = 4.0f;
+    map.size[1] = 2.0f;
+    map.size[2] = 1.0f;
+    float u, v;
+    map.kind = TextureProjection::CYLINDRICAL;
+    map.map(1.0f, 0.5f, 1.0f, 1, u, v); // 45 degrees from +x to +z
+    EXPECT_NEAR(u, 0.625f, 1e-6f);
+    EXPECT_NEAR(v, 0.25f, 1e-6f);
+    map.kind = TextureProjection::SPHERICAL;
+    map.map(0.0f, 0.5f, -kHalfRoot3, 1, u, v);
+    EXPECT_NEAR(u, 0.25f, 1e-6f);
+    EXPECT_NEAR(v, 1.0f / 3.0f, 1e-6f);
+    map.kind = TextureProjection::PLANAR;
+    map.map(1.0f, 0.5f, 0.0f, 2, u, v);
+    EXPECT_NEAR(u, 0.75f, 1e-6f);
+    EXPECT_NEAR(v, 0.25f, 1e-6f);
+}
+
 TEST(TextureProjection, mainAxisIsTheNormalsLargestPart) {
     const struct {
         double x, y, z;
