@@ -22,10 +22,10 @@ public:
     bool addFace(const int* corners, const float* u, const float* v, int count, int tag);
     void subdivide(int levels); // levels >= 0
 
-    // Faces to make a level's worth of quads from this cage: the number of
-    // corners, times 4 for each level past the first.
+    // Quads a cage of this many corners becomes after levels levels (0 at
+    // level 0): one per corner at level 1, four times as many each level on.
     static int64_t quadsAt(int64_t cageCorners, int levels);
-    int64_t cornerCount() const;
+    int64_t cornerCount() const; // of the faces as they are now
 
     int pointCount() const;
     void point(int index, float& x, float& y, float& z) const;
@@ -37,9 +37,9 @@ public:
 
 private:
     struct Edge {
-        int a, b;      // its points, a < b
-        int faces;     // faces along it (counting a face twice if it runs along it twice)
-        int face[2];   // the first two
+        int a, b;    // its points, a < b
+        int faces;   // faces along it (a face running along it twice counts twice)
+        int face[2]; // the first two
     };
     void findEdges();  // edges, and cornerEdge: the edge from each corner to the next
     void subdivideOnce();
