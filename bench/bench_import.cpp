@@ -172,8 +172,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     const std::string cache = std::string("data/object/vertbin/") + name + ".vertbin";
     std::remove(cache.c_str());
     if (fromCache) {
-        ObjectLinkedList<SGI> textures, images;
-        Mesh first(&textures, &images);
+        ObjectLinkedList<SGI> textures;
+        Mesh first(&textures);
         first.load(String((std::string("data/object/") + name + ".lwo").c_str()));
     }
     int polygons = 0;
@@ -183,8 +183,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             std::remove(cache.c_str());
             state.ResumeTiming();
         }
-        ObjectLinkedList<SGI> textures, images;
-        Mesh mesh(&textures, &images);
+        ObjectLinkedList<SGI> textures;
+        Mesh mesh(&textures);
         mesh.load(String((std::string("data/object/") + name + ".lwo").c_str()));
         polygons = mesh.getPolygonCount();
     }
