@@ -72,7 +72,7 @@ private:
         SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
         ObjectLinkedList<SGI> textures;
         ObjectLinkedList<SGI> surfaceImages;
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures, &surfaceImages, DataFolder(path("data")));
         mesh.load(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
@@ -89,7 +89,7 @@ void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures, &surfaceImages, DataFolder(data().path("data")));
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
@@ -102,7 +102,7 @@ void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures, &surfaceImages, DataFolder(data().path("data")));
         if (mesh.readBinList(file) != FileTools::DONE)
             state.SkipWithError("the .vertbin cache was not written");
     }

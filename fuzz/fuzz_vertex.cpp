@@ -8,12 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::playMesh("vertex", data, size);
 
-    fuzzsupport::writeFile("data/object/vertex/fuzzmesh.vertex", data, size);
+    fuzzsupport::writeFile(fuzzsupport::demoFile("data/object/vertex/fuzzmesh.vertex"), data, size);
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> surfaceImages;
     {
-        Mesh mesh(&textures, &surfaceImages);
-        mesh.load(String("data/object/fuzzmesh.lwo"));
+        Mesh mesh(&textures, &surfaceImages, fuzzsupport::demoData());
+        mesh.load(String(fuzzsupport::demoFile("data/object/fuzzmesh.lwo").c_str()));
         if (mesh.format == Mesh::FORMAT_COLLISION) {
             float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
             mesh.makeNormalsWithDistanceCollision(mesh.getPolygonCount());
@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mesh.calcCollisionRotation(turn, 1, 1, 1);
         }
     }
-    remove("data/object/vertex/fuzzmesh.vertex");
+    remove(fuzzsupport::demoFile("data/object/vertex/fuzzmesh.vertex").c_str());
     return 0;
 }

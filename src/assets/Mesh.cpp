@@ -144,7 +144,9 @@ int resolveTexture(const std::vector<int>& positions, int number) {
 
 } // namespace
 
-Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry) {
+Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry,
+           const DataFolder& dataFolder)
+    : data(dataFolder) {
     reset();
     textures = textureRegistry;
     surfaceImages = surfaceImageRegistry;
@@ -257,11 +259,10 @@ void Mesh::derivePaths(const String& name) {
     vertbinPath = cachePath(folder, "/vertbin/", baseName, ".vertbin");
 }
 
-int Mesh::load(const String& name) {
+void Mesh::load(const String& name) {
     derivePaths(name);
     remove(0);
     readVertexList();
-    return 1;
 }
 
 // Each kind's file is looked up (case-forgiving) before its reader is made, and a
@@ -459,7 +460,7 @@ int Mesh::readRenderMesh(const String& path) {
         setBoneWeights(weightCount, weightIndices->buffer, weightValues->buffer);
     }
 
-    if (writeCaches) {
+    if (writeCaches && data.holds(vertbinPath)) {
         // Layout of a .vertbin, by type (readBinList reads it back; change both together):
         // ints   V, P, P x (corner 1, 2, 3), T, P x (colour, texture number), bone flag, [W, W x index]
         // floats V x (x, y, z), P x (U1, V1, U2, V2, U3, V3), [W x weight]
@@ -675,8 +676,12 @@ void Mesh::registerTextureNames() {
     for (StringElement* element = textureNames->count > 0 ? textureNames->first : nullptr; element;
          element = element->next) {
         const String name = element->value;
-        if (known.insert(registryKey(name)).second)
-            textures->addLast(new SGI(name, writeCaches), name);
+        if (!known.insert(registryKey(name)).second)
+            continue;
+        // The texture's caches go beside its image's folder: written only when that lies in the data folder.
+        const String path = data.resolve(name);
+        const String root = StringTools::partBeforeLast(StringTools::partBeforeLast(path, '/'), '/');
+        textures->addLast(new SGI(path, writeCaches && data.holds(root)), name);
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef DEMOPLAY_ASSETS_MESH_H
 #define DEMOPLAY_ASSETS_MESH_H
 
+#include "core/DataFolder.h"
 #include "core/String.h"
 
 #include <vector>
@@ -37,11 +38,12 @@ public:
     };
 
     // textures: the shared registry polygon texture numbers index (its "NULL" entry included);
-    // surfaceImages: a second registry kept for the object parser; both borrowed
-    Mesh(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
+    // surfaceImages: a second registry kept for the object parser; both borrowed. data: the
+    // folder the mesh's texture names are read against and the only one caches are written in.
+    Mesh(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages, const DataFolder& data);
     ~Mesh(); // frees everything owned, never a texture
 
-    int load(const String& name);              // derive paths, load; always returns 1
+    void load(const String& name);             // derive paths, load; format tells what was found
     void readVertexList();                     // .vertex, else .vertbin, else .vertexe
     int readBinList(const String& path);       // load a .vertbin; 1 only when complete
     int readCollisionMesh(const String& path); // load a .vertex; the file status (1 read)
@@ -127,6 +129,7 @@ public:
     FloatArrayList* cornerU3;
     FloatArrayList* cornerV3;
     bool writeCaches; // false: never write a cache file
+    DataFolder data;  // the demo's data folder
 
 private:
     void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY,

@@ -172,10 +172,11 @@ void SGI::releaseTexels() {
 // ---------------------------------------------------------------- derived paths
 
 String SGI::getBase() const {
-    // The part after the last '/' of the name cut before its last '.'. A name
-    // without a folder or an extension has no base, and then no cache is used:
-    // otherwise all such textures would share the one file "/texturerbin/.bin".
-    return StringTools::partAfterLast(StringTools::partBeforeLast(name, '.'), '/');
+    // The part after the last '/' of the name cut before its last '.' (a dot in
+    // a folder's name does not count). A name without a folder or an extension
+    // has no base, and then no cache is used: otherwise all such textures would
+    // share the one file "/texturerbin/.bin".
+    return StringTools::partBeforeLast(StringTools::partAfterLast(name, '/'), '.');
 }
 
 String SGI::getRoot() const {

@@ -22,8 +22,8 @@ bool readNumber(const char* text, double low, double high, double* value) {
 
 DemoOptions::DemoOptions()
     : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
-      fresh(false), unknownOption(false), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT),
-      threads(0), valueRefused(false) {}
+      fresh(false), dataDir("data"), unknownOption(false), scale(0), maxFps(60), width(DEFAULT_WIDTH),
+      height(DEFAULT_HEIGHT), threads(0), valueRefused(false) {}
 
 const std::string& DemoOptions::error() const {
     return message;
@@ -32,6 +32,7 @@ const std::string& DemoOptions::error() const {
 const char* DemoOptions::usage() {
     return "usage: demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]\n"
            "                [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]\n"
+           "                [--data DIR]\n"
            "  -full            play full screen (any first argument containing -full)\n"
            "  --capture DIR    render without a window: DIR/frame_000000.png ... and DIR/soundtrack.wav\n"
            "  --video FILE     render without a window into FILE (.mp4, .mkv or .mov: H.264 and AAC) through ffmpeg\n"
@@ -45,6 +46,7 @@ const char* DemoOptions::usage() {
            "  --scene NAME     play only that scene of data/scene.txt: looped without sound in a window\n"
            "                   (Escape ends it), once in a capture or benchmark\n"
            "  --fresh          ignore the caches (.ch, .vertbin, .bin) for this run and write them anew\n"
+           "  --data DIR       play the demo in DIR (default: data in the current folder)\n"
            "  --help           this text\n";
 }
 
@@ -110,6 +112,13 @@ bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* i
             return false;
         }
         sceneName = next;
+        (*index)++;
+    } else if (std::strcmp(arg, "--data") == 0) {
+        if (next == nullptr || *next == 0) {
+            message = "--data needs the demo's data folder";
+            return false;
+        }
+        dataDir = next;
         (*index)++;
     } else if (arg[0] == '-' && std::strstr(arg, "-full") == nullptr) {
         message = std::string("unknown option ") + arg;

@@ -1,6 +1,6 @@
 // DemoOptions: the player's command line.
 //   demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]
-//            [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]
+//            [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh] [--data DIR]
 // Full screen follows the old rule: the first argument containing "-full"
 // anywhere (so "-fullscreen" counts too). No other option contains "-full".
 #pragma once
@@ -27,6 +27,7 @@ public:
     bool help;              // --help was given
     bool fresh;             // --fresh: no cache is read; every one is written anew
     std::string sceneName;  // --scene NAME: play only that scene; empty: the playlist
+    std::string dataDir;    // --data DIR: the demo's data folder (default "data")
     bool unknownOption;     // parse failed on a word that is none of our options
     // Screen and output options (one place, parseScreenOption)
     int scale;             // window scale; 0 = the largest that fits the screen

@@ -35,7 +35,7 @@ const int kNoRoot = -2;
 } // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-                 ObjectLinkedList<Mesh>* meshes, bool softwareRendering)
+                 ObjectLinkedList<Mesh>* meshes, bool softwareRendering, const DataFolder& data)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
       textures3(textures3), sceneNodes(new ObjectArrayList<SceneNode>()), lights(new ObjectLinkedList<LightObject>()),
       visibleNodes(new ObjectArrayList<SceneNode>()), candidateNodes(new ObjectArrayList<SceneNodeRef>()),
@@ -47,7 +47,7 @@ Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* texture
       bufferWidth(0), bufferHeight(0), selectionScratch(nullptr), selectionCapacity(0), batch(new TriangleBatch()),
       renderer(nullptr), ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer;
-    lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
+    lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes, data);
 }
 
 Scene3d::~Scene3d() {

@@ -17,6 +17,7 @@ class InstanceRef;
 class SceneNodeRef;
 class SGI;
 class BandRenderer;
+class DataFolder;
 class TriangleBatch;
 
 // Scene3d: one loaded scene. Its nodes as the scene file built them, its camera
@@ -29,8 +30,9 @@ class TriangleBatch;
 // counts one turn. The shared texture and mesh registries are borrowed.
 class Scene3d {
 public:
+    // data: the folder the scene's objects and their textures are loaded from
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-            ObjectLinkedList<Mesh>* meshes, bool softwareRendering);
+            ObjectLinkedList<Mesh>* meshes, bool softwareRendering, const DataFolder& data);
     ~Scene3d(); // nodes, lists, parser, buffers
 
     // Assembly

@@ -22,7 +22,6 @@
 namespace {
 
 const char* const kUnnamed = "(unnamed)";
-const char* const kObjectFolder = "data/object/";
 
 bool is(const char* word, const char* keyword) {
     return std::strcmp(word, keyword) == 0;
@@ -121,7 +120,8 @@ bool startsANumber(const String& word) {
 } // namespace
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes)
+                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes,
+                     const DataFolder& dataFolder)
     : textRead(false), companionRead(false), headerFound(false), previewFirstFrame(0), previewLastFrame(0),
       sceneVersion3(false), itemIds(false), versionWord(""), layerNumber(0), ambientRed(255.0f), ambientGreen(255.0f),
       ambientBlue(255.0f), ambientIntensity(1.0f), sceneAmbient{255.0f, 255.0f, 255.0f},
@@ -130,7 +130,7 @@ LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* tex
       sceneNodes(sceneNodes), meshes(meshes), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr),
       currentLight(nullptr), currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), boneNodePending(false),
       lightRedText(""), lightGreenText(""), lightBlueText(""), objectMotionName(""), boneMotionName(""),
-      companionWriting(true), wordsEnded(false), pendingBone(nullptr) {}
+      data(dataFolder), companionWriting(true), wordsEnded(false), pendingBone(nullptr) {}
 
 LwsLoader::~LwsLoader() {
     delete scanner;
@@ -207,7 +207,7 @@ bool LwsLoader::loadText(String& path) {
         return true;
     }
     textRead = true;
-    if (companionWriting && companion != path) {
+    if (companionWriting && companion != path && data.holds(companion)) {
         scanner->swapNibbles();
         Loader::writeCache(scanner, companion);
         scanner->swapNibbles();
@@ -378,7 +378,7 @@ bool LwsLoader::readObject(const char* word) {
         // dialect: authors write either separator in both. A path without
         // either is a bare file name.
         const char* file = fileNamePart(path.getBuffer());
-        fileName = String::join({kObjectFolder, file});
+        fileName = String::join({data.path().c_str(), "/object/", file});
         nodeName = withoutExtension(file);
         objectFiles->addLast(fileName);
     } else {
@@ -392,7 +392,7 @@ bool LwsLoader::readObject(const char* word) {
     if (node == nullptr)
         return true;
     currentNode = node;
-    currentInstance = node->addLwoObject(fileName, null, node);
+    currentInstance = node->addLwoObject(fileName, null, node, data);
     return true;
 }
 

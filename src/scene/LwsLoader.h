@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/Loader.h"
+#include "core/DataFolder.h"
 #include "core/String.h"
 
 template <class T> class ObjectLinkedList;
@@ -31,11 +32,12 @@ class StringLinkedList;
 // first load writes a scrambled ".ch" companion beside the scene file, which
 // later loads prefer.
 // Registries and the node list are borrowed; nodes appended to sceneNodes are
-// owned by that list.
+// owned by that list. Object files are looked for in the data folder's
+// object/, and the companion is written only inside the data folder.
 class LwsLoader {
 public:
     LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
-              ObjectLinkedList<Mesh>* meshes);
+              ObjectLinkedList<Mesh>* meshes, const DataFolder& data);
     ~LwsLoader(); // scanner and own texts
 
     void read(char* path);                  // load and parse one scene file
@@ -92,6 +94,7 @@ public:
     String objectMotionName;                            // name of attached object motions
     String boneMotionName;                              // name of attached bone motions
     Loader loader;                                      // stateless helper
+    DataFolder data;                                    // where the demo's files are
 
 private:
     // One newer-dialect channel as read, before the handler exists.

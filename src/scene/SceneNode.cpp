@@ -40,7 +40,7 @@ static String instanceNameOf(const String& path) {
     return name;
 }
 
-ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
+ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data) {
     ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
                                                   false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -48,13 +48,9 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
         // meshes are shared by name; without a registry nobody could own a new mesh
         Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new Mesh(textures, textures2);
-            if (mesh->load(path) == 1) {
-                meshes->addLast(mesh, mesh->baseName);
-            } else {
-                delete mesh;
-                mesh = nullptr;
-            }
+            mesh = new Mesh(textures, textures2, data);
+            mesh->load(path); // a mesh without files stays registered, empty, and draws nothing
+            meshes->addLast(mesh, mesh->baseName);
         }
         if (mesh != nullptr) {
             instance->lwoLoad(mesh);

@@ -36,12 +36,12 @@ std::string pairImage() {
     return fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80});
 }
 
-void writeSquareMesh(const std::string& base = "square", bool withBones = false,
+void writeSquareMesh(const ScratchFolder& folder, const std::string& base = "square", bool withBones = false,
                      const std::vector<Weight>& weights = {}) {
-    fixtures::writeFile("data/texturer/a.rgb", pairImage());
-    fixtures::writeFile("data/texturer/b.rgb", pairImage());
-    fixtures::makeFolders("data/object/vertbin");
-    fixtures::writeFile("data/object/vertexe/" + base + ".vertexe",
+    fixtures::writeFile(folder, "data/texturer/a.rgb", pairImage());
+    fixtures::writeFile(folder, "data/texturer/b.rgb", pairImage());
+    fixtures::makeFolders(folder, "data/object/vertbin");
+    fixtures::writeFile(folder, "data/object/vertexe/" + base + ".vertexe",
                         fixtures::renderMeshText(kSquare, kSquareTriangles,
                                                  {"data/texturer/a.rgb", "data/texturer/b.rgb"}, kSquareSurfaces,
                                                  withBones, weights));
@@ -90,17 +90,17 @@ void expectSameMesh(const Mesh& a, const Mesh& b) {
 } // namespace
 
 TEST(Mesh, derivesCachePathsFromObjectName) {
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_UNLOADED);
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    EXPECT_EQ(mesh.load(String("data/object/ship.lwo")), 1);
+    Registry registry;
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    EXPECT_EQ(mesh.format, Mesh::FORMAT_UNLOADED);
+    mesh.load(folder.at("data/object/ship.lwo"));
     EXPECT_EQ(mesh.baseName, String("ship"));
-    EXPECT_EQ(mesh.vertexPath, String("data/object/vertex/ship.vertex"));
-    EXPECT_EQ(mesh.vertexePath, String("data/object/vertexe/ship.vertexe"));
-    EXPECT_EQ(mesh.vertbinPath, String("data/object/vertbin/ship.vertbin"));
-    EXPECT_EQ(mesh.binPath, String("data/object/bin/ship.bin"));
+    EXPECT_EQ(mesh.vertexPath, folder.at("data/object/vertex/ship.vertex"));
+    EXPECT_EQ(mesh.vertexePath, folder.at("data/object/vertexe/ship.vertexe"));
+    EXPECT_EQ(mesh.vertbinPath, folder.at("data/object/vertbin/ship.vertbin"));
+    EXPECT_EQ(mesh.binPath, folder.at("data/object/bin/ship.bin"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.vertexX, nullptr);
 }
@@ -108,18 +108,18 @@ TEST(Mesh, derivesCachePathsFromObjectName) {
 TEST(Mesh, collisionMeshWinsOverRenderMesh) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("box");
-    fixtures::writeFile("data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
+    writeSquareMesh(folder, "box");
+    fixtures::writeFile(folder, "data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/box.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/box.lwo"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
     EXPECT_EQ(mesh.getVertexCount(), 4);
     EXPECT_EQ(mesh.getPolygonCount(), 2);
     EXPECT_EQ(mesh.layerU1, nullptr);
     EXPECT_EQ(mesh.polygonTexture, nullptr);
     EXPECT_EQ(registry.textures.getSize(), 1); // nothing registered
-    EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/box.vertbin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/object/vertbin/box.vertbin"));
 
     // the per-frame transform has no arrays to fill on a collision mesh
     float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -141,18 +141,18 @@ TEST(Mesh, collisionMeshWinsOverRenderMesh) {
 TEST(Mesh, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
+    writeSquareMesh(folder, "square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
     Registry registry;
-    Mesh first(&registry.textures, &registry.surfaceImages);
-    first.load(String("data/object/square.lwo"));
+    Mesh first(&registry.textures, &registry.surfaceImages, folder.data());
+    first.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(first.format, Mesh::FORMAT_RENDER);
     EXPECT_EQ(first.layerCount, 1);
-    ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
+    ASSERT_TRUE(fixtures::fileExists(folder, "data/object/vertbin/square.vertbin"));
 
     // without the text file, the second load can only come from the cache
-    ASSERT_EQ(std::remove("data/object/vertexe/square.vertexe"), 0);
-    Mesh second(&registry.textures, &registry.surfaceImages);
-    second.load(String("data/object/square.lwo"));
+    ASSERT_EQ(std::remove(folder.file("data/object/vertexe/square.vertexe").c_str()), 0);
+    Mesh second(&registry.textures, &registry.surfaceImages, folder.data());
+    second.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(second.format, Mesh::FORMAT_RENDER);
     expectSameMesh(first, second);
     EXPECT_EQ(second.getTextureNameCount(), 2);
@@ -166,13 +166,13 @@ TEST(Mesh, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
 TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
+    writeSquareMesh(folder);
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(mesh.boneWeights, nullptr);
     Binary cache;
-    ASSERT_EQ(cache.readFile(String("data/object/vertbin/square.vertbin")), 1);
+    ASSERT_EQ(cache.readFile(folder.at("data/object/vertbin/square.vertbin")), 1);
     const int expectedInts[] = {4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0};
     for (int i = 0; i < 14; i++)
         EXPECT_EQ(cache.getInt(i), expectedInts[i]) << "int " << i;
@@ -185,7 +185,7 @@ TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
 TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("data/texturer/a.rgb", pairImage());
+    fixtures::writeFile(folder, "data/texturer/a.rgb", pairImage());
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}};
     const std::vector<Surface> surfaces = {
         {0, 0, 0, 0, 0, 0, 1, 0},  // a
@@ -195,11 +195,11 @@ TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
         {0, 0, 0, 0, 0, 0, 1, -2}, // outside the table too
     };
     fixtures::writeFile(
-        "data/object/vertexe/m.vertexe",
+        folder, "data/object/vertexe/m.vertexe",
         fixtures::renderMeshText(kSquare, triangles, {"data/texturer/a.rgb", "data/texturer/b.rgb"}, surfaces));
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/m.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/m.lwo"));
     ASSERT_EQ(mesh.polygonTexture->size, 5);
     EXPECT_EQ(mesh.polygonTexture->getInt(0), 1);
     EXPECT_EQ(mesh.polygonTexture->getInt(1), -1);
@@ -211,8 +211,8 @@ TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
 
     // a registry holding a texture named "0" catches the out-of-table numbers
     registry.textures.addLast(new SGI(), String("0"));
-    Mesh again(&registry.textures, &registry.surfaceImages);
-    again.load(String("data/object/m.lwo"));
+    Mesh again(&registry.textures, &registry.surfaceImages, folder.data());
+    again.load(folder.at("data/object/m.lwo"));
     EXPECT_EQ(again.polygonTexture->getInt(2), 3);
     EXPECT_EQ(again.polygonTexture->getInt(4), 3);
 }
@@ -235,16 +235,16 @@ TEST(Mesh, longTextureTableResolvesEveryNumberFromTextAndCache) {
         surfaces.push_back({0, 0, 0, 0, 0, 0, 1, i});
     surfaces.push_back({0, 0, 0, 0, 0, 0, 1, -1});        // none
     surfaces.push_back({0, 0, 0, 0, 0, 0, 1, names + 5}); // outside the table: name "0", not registered
-    fixtures::makeFolders("data/object/vertbin");
-    fixtures::writeFile("data/object/vertexe/long.vertexe",
+    fixtures::makeFolders(folder, "data/object/vertbin");
+    fixtures::writeFile(folder, "data/object/vertexe/long.vertexe",
                         fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
     Registry registry;
-    Mesh text(&registry.textures, &registry.surfaceImages);
-    text.load(String("data/object/long.lwo"));
-    ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
-    Mesh cached(&registry.textures, &registry.surfaceImages);
-    cached.load(String("data/object/long.lwo"));
+    Mesh text(&registry.textures, &registry.surfaceImages, folder.data());
+    text.load(folder.at("data/object/long.lwo"));
+    ASSERT_TRUE(fixtures::fileExists(folder, "data/object/vertbin/long.vertbin"));
+    Mesh cached(&registry.textures, &registry.surfaceImages, folder.data());
+    cached.load(folder.at("data/object/long.lwo"));
 
     EXPECT_EQ(registry.textures.getSize(), names); // "NULL" and each distinct name once
     for (const Mesh* mesh : {&text, &cached}) {
@@ -262,15 +262,15 @@ TEST(Mesh, longTextureTableResolvesEveryNumberFromTextAndCache) {
 TEST(Mesh, meshesNamingSameTextureShareOneRegistryEntry) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("one");
-    fixtures::writeFile("data/object/vertexe/two.vertexe",
+    writeSquareMesh(folder, "one");
+    fixtures::writeFile(folder, "data/object/vertexe/two.vertexe",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/b.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
-    Mesh one(&registry.textures, &registry.surfaceImages);
-    Mesh two(&registry.textures, &registry.surfaceImages);
-    one.load(String("data/object/one.lwo"));
-    two.load(String("data/object/two.lwo"));
+    Mesh one(&registry.textures, &registry.surfaceImages, folder.data());
+    Mesh two(&registry.textures, &registry.surfaceImages, folder.data());
+    one.load(folder.at("data/object/one.lwo"));
+    two.load(folder.at("data/object/two.lwo"));
     EXPECT_EQ(registry.textures.getSize(), 3);
     EXPECT_EQ(one.polygonTexture->getInt(1), two.polygonTexture->getInt(0));
     EXPECT_EQ(two.polygonTexture->getInt(0), 2);
@@ -293,10 +293,11 @@ TEST(Mesh, polygonPlanesWorkedByHand) {
         SCOPED_TRACE(c.why);
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
-        fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({c.a, c.b, c.c}, {{0, 1, 2}}));
+        fixtures::writeFile(folder, "data/object/vertex/t.vertex",
+                            fixtures::geometryText({c.a, c.b, c.c}, {{0, 1, 2}}));
         Registry registry;
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/t.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+        mesh.load(folder.at("data/object/t.lwo"));
         ASSERT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
         EXPECT_FLOAT_EQ(mesh.polygonNormalX->getFloat(0), c.nx);
         EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(0), c.ny);
@@ -312,11 +313,11 @@ TEST(Mesh, vertexNormalsAverageAdjacentPolygons) {
     const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}};
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 3}};
     fixtures::writeFile(
-        "data/object/vertexe/bend.vertexe",
+        folder, "data/object/vertexe/bend.vertexe",
         fixtures::renderMeshText(vertices, triangles, {}, {{0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/bend.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/bend.lwo"));
     ASSERT_EQ(mesh.format, Mesh::FORMAT_RENDER);
     EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(1), -1.0f);
     const FloatArrayList* nx = mesh.layerNormalX->getObject(0);
@@ -336,10 +337,10 @@ TEST(Mesh, vertexNormalsAverageAdjacentPolygons) {
 TEST(Mesh, calculateRotationTransformsEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
+    writeSquareMesh(folder);
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/square.lwo"));
     float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     mesh.calculateRotation(identity);
     expectSameFloats(mesh.rotatedX, mesh.vertexX, "x");
@@ -364,10 +365,10 @@ TEST(Mesh, calculateRotationTransformsEveryVertex) {
 TEST(Mesh, secondPreparationChangesNothing) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
+    writeSquareMesh(folder);
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/square.lwo"));
     FloatArrayList* rotated = mesh.rotatedX;
     ASSERT_NE(rotated, nullptr);
     EXPECT_EQ(rotated->size, 4);
@@ -382,14 +383,14 @@ TEST(Mesh, secondPreparationChangesNothing) {
 TEST(Mesh, reloadResizesWorkingArrays) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("big");
+    writeSquareMesh(folder, "big");
     fixtures::writeFile(
-        "data/object/vertexe/small.vertexe",
+        folder, "data/object/vertexe/small.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/big.lwo"));
-    mesh.load(String("data/object/small.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/big.lwo"));
+    mesh.load(folder.at("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_EQ(mesh.rotatedX->size, 3);
     EXPECT_EQ(mesh.boneX->size, 3);
@@ -405,13 +406,14 @@ TEST(Mesh, outOfRangeCornersAreKeptButMarkedInvalid) {
     ASSERT_TRUE(folder.ok());
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 4}, {-1, 1, 2}, {0, 200000, 2}};
     std::vector<Surface> surfaces(4, Surface{0, 0, 0, 0, 0, 0, 0, -1});
-    fixtures::writeFile("data/object/vertexe/bad.vertexe", fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
-    fixtures::makeFolders("data/object/vertbin");
+    fixtures::writeFile(folder, "data/object/vertexe/bad.vertexe",
+                        fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
+    fixtures::makeFolders(folder, "data/object/vertbin");
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/bad.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+        mesh.load(folder.at("data/object/bad.lwo"));
         ASSERT_EQ(mesh.getPolygonCount(), 4);
         EXPECT_TRUE(mesh.isPolygonValid(0));
         EXPECT_FALSE(mesh.isPolygonValid(1));
@@ -446,11 +448,11 @@ TEST(Mesh, textCountsAreCappedByFileSize) {
         SCOPED_TRACE(c.why);
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
-        fixtures::writeFile("data/object/vertexe/c.vertexe", c.text);
+        fixtures::writeFile(folder, "data/object/vertexe/c.vertexe", c.text);
         Registry registry;
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
+        Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
         mesh.setCacheWriting(false);
-        mesh.load(String("data/object/c.lwo"));
+        mesh.load(folder.at("data/object/c.lwo"));
         EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
         EXPECT_LE(mesh.getVertexCount(), c.maxVertices);
         EXPECT_LE(mesh.getPolygonCount(), c.maxPolygons);
@@ -459,12 +461,12 @@ TEST(Mesh, textCountsAreCappedByFileSize) {
     // a header count larger than the records present keeps zeros up to the cap
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("data/object/vertex/z.vertex",
+    fixtures::writeFile(folder, "data/object/vertex/z.vertex",
                         "VertexList NumberOfPolygons: 0 NumberOfVertices: 3\nVertex X: 1 Y: 2 Z: 3\n"
                         "                                                                          \n");
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/z.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/z.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_FLOAT_EQ(mesh.vertexZ->getFloat(0), 3.0f);
     EXPECT_EQ(mesh.vertexX->getFloat(2), 0.0f);
@@ -473,18 +475,18 @@ TEST(Mesh, textCountsAreCappedByFileSize) {
 TEST(Mesh, weightCountIsCappedAndNegativeReadsAsZero) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
-    std::string text = fixtures::readFile("data/object/vertexe/square.vertexe");
-    fixtures::writeFile("data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
-    fixtures::writeFile("data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
+    writeSquareMesh(folder);
+    std::string text = fixtures::readFile(folder, "data/object/vertexe/square.vertexe");
+    fixtures::writeFile(folder, "data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
+    fixtures::writeFile(folder, "data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
     Registry registry;
-    Mesh huge(&registry.textures, &registry.surfaceImages);
-    huge.load(String("data/object/huge.lwo"));
+    Mesh huge(&registry.textures, &registry.surfaceImages, folder.data());
+    huge.load(folder.at("data/object/huge.lwo"));
     ASSERT_NE(huge.boneWeights, nullptr);
     EXPECT_LE(huge.boneWeights->getObject(0)->size, 100);
     EXPECT_FLOAT_EQ(huge.boneWeights->getObject(0)->getFloat(0), 0.5f);
-    Mesh negative(&registry.textures, &registry.surfaceImages);
-    negative.load(String("data/object/negative.lwo"));
+    Mesh negative(&registry.textures, &registry.surfaceImages, folder.data());
+    negative.load(folder.at("data/object/negative.lwo"));
     ASSERT_NE(negative.boneWeights, nullptr);
     EXPECT_EQ(negative.boneWeights->getObject(0)->size, 4);
     EXPECT_EQ(negative.boneWeights->getObject(0)->getFloat(0), 0.0f);
@@ -495,12 +497,12 @@ TEST(Mesh, weightCountIsCappedAndNegativeReadsAsZero) {
 TEST(Mesh, shortWeightMapCoversEveryVertex) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh("w", true, {{1, 0.5f}, {3, 0.9f}});
+    writeSquareMesh(folder, "w", true, {{1, 0.5f}, {3, 0.9f}});
     Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/w.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+        mesh.load(folder.at("data/object/w.lwo"));
         ASSERT_NE(mesh.boneWeights, nullptr);
         const FloatArrayList* weights = mesh.boneWeights->getObject(0);
         ASSERT_GE(weights->size, 4);
@@ -528,19 +530,19 @@ TEST(Mesh, truncatedCacheFallsBackToText) {
         SCOPED_TRACE(c.why);
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
-        writeSquareMesh();
+        writeSquareMesh(folder);
         Registry registry;
-        Mesh reference(&registry.textures, &registry.surfaceImages);
-        reference.load(String("data/object/square.lwo"));
-        const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
+        Mesh reference(&registry.textures, &registry.surfaceImages, folder.data());
+        reference.load(folder.at("data/object/square.lwo"));
+        const std::string whole = fixtures::readFile(folder, "data/object/vertbin/square.vertbin");
         const size_t keep = c.keepBytes > 0 ? static_cast<size_t>(c.keepBytes) : whole.size() + c.keepBytes;
-        fixtures::writeFile("data/object/vertbin/square.vertbin", whole.substr(0, keep));
+        fixtures::writeFile(folder, "data/object/vertbin/square.vertbin", whole.substr(0, keep));
 
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/square.lwo"));
+        Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+        mesh.load(folder.at("data/object/square.lwo"));
         EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
         expectSameMesh(reference, mesh);
-        EXPECT_EQ(fixtures::readFile("data/object/vertbin/square.vertbin"), whole);
+        EXPECT_EQ(fixtures::readFile(folder, "data/object/vertbin/square.vertbin"), whole);
     }
 }
 
@@ -551,12 +553,12 @@ TEST(Mesh, cacheWithHugeCountsIsRejected) {
     cache.addInt(2000000000);
     cache.addInt(1000000000);
     cache.addInt(0);
-    fixtures::makeFolders("data/object/vertbin");
-    ASSERT_EQ(cache.writeToFile(String("data/object/vertbin/h.vertbin")), 1);
+    fixtures::makeFolders(folder, "data/object/vertbin");
+    ASSERT_EQ(cache.writeToFile(folder.at("data/object/vertbin/h.vertbin")), 1);
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    EXPECT_EQ(mesh.readBinList(String("data/object/vertbin/h.vertbin")), 0);
-    mesh.load(String("data/object/h.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    EXPECT_EQ(mesh.readBinList(folder.at("data/object/vertbin/h.vertbin")), 0);
+    mesh.load(folder.at("data/object/h.lwo"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.vertexX, nullptr);
 }
@@ -565,48 +567,74 @@ TEST(Mesh, cacheWithHugeCountsIsRejected) {
 TEST(Mesh, staleCompleteCacheIsUsed) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
+    writeSquareMesh(folder);
     Registry registry;
     {
-        Mesh first(&registry.textures, &registry.surfaceImages);
-        first.load(String("data/object/square.lwo"));
+        Mesh first(&registry.textures, &registry.surfaceImages, folder.data());
+        first.load(folder.at("data/object/square.lwo"));
     }
     fixtures::writeFile(
-        "data/object/vertexe/square.vertexe",
+        folder, "data/object/vertexe/square.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(mesh.getVertexCount(), 4);
 }
 
 TEST(Mesh, cacheWritingOffWritesNoFile) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
-    fixtures::makeFolders("data/texturerbin");
+    writeSquareMesh(folder);
+    fixtures::makeFolders(folder, "data/texturerbin");
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
     mesh.setCacheWriting(false);
-    mesh.load(String("data/object/square.lwo"));
+    mesh.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
-    EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/a.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/object/vertbin/square.vertbin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/a.bin"));
     EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
 }
 
 TEST(Mesh, findsFilesInOtherLetterCase) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("Data/Texturer/A.RGB", pairImage());
-    fixtures::makeFolders("Data/Object/VertBin");
-    fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE",
+    fixtures::writeFile(folder, "Data/Texturer/A.RGB", pairImage());
+    fixtures::makeFolders(folder, "Data/Object/VertBin");
+    fixtures::writeFile(folder, "Data/Object/VerTexe/Ship.VERTEXE",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/a.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/ship.lwo"));
+    Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
+    mesh.load(folder.at("data/object/ship.lwo"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
     EXPECT_EQ(mesh.getPolygonCount(), 2);
     EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
-    EXPECT_TRUE(fixtures::fileExists("Data/Object/VertBin/ship.vertbin"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "Data/Object/VertBin/ship.vertbin"));
+}
+
+// A demo's data folder may have any name and lie anywhere: the names a mesh gives its textures
+// ("data/...") are read against it, and caches are written inside it only, never beside a
+// texture the mesh names elsewhere.
+TEST(Mesh, texturesAreNamedAgainstTheDataFolderAndCachedOnlyInsideIt) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    fixtures::writeFile(folder, "demo/texturer/a.rgb", pairImage());
+    fixtures::writeFile(folder, "outside/texturer/b.rgb", pairImage());
+    fixtures::makeFolders(folder, "demo/texturerbin");
+    fixtures::makeFolders(folder, "outside/texturerbin");
+    fixtures::makeFolders(folder, "demo/object/vertbin");
+    fixtures::writeFile(folder, "demo/object/vertexe/m.vertexe",
+                        fixtures::renderMeshText(kSquare, kSquareTriangles,
+                                                 {"data/texturer/a.rgb", "outside/texturer/b.rgb"}, kSquareSurfaces));
+    Registry registry;
+    Mesh mesh(&registry.textures, &registry.surfaceImages, DataFolder(folder.file("demo")));
+    mesh.load(folder.at("demo/object/m.lwo"));
+    ASSERT_EQ(registry.textures.getSize(), 3);
+    EXPECT_EQ(*registry.textures.getName(1), String("data/texturer/a.rgb")); // the registry keeps the names
+    EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
+    EXPECT_EQ(registry.textures.getObject(2)->getWidth(), 2);
+    EXPECT_TRUE(fixtures::fileExists(folder, "demo/object/vertbin/m.vertbin"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "demo/texturerbin/a.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "outside/texturerbin/b.bin"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -39,9 +40,9 @@ struct SkinFixture {
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new Mesh(nullptr, nullptr);
+        mesh = new Mesh(nullptr, nullptr, DataFolder());
         meshes.addLast(mesh, String("body"));
         int count = static_cast<int>(vertices.size());
         FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
@@ -220,7 +221,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, nullptr);
+    Mesh otherMesh(nullptr, nullptr, DataFolder());
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
@@ -365,7 +366,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, nullptr);
+    Mesh otherMesh(nullptr, nullptr, DataFolder());
     otherMesh.vertexX = new FloatArrayList(1);
     otherMesh.vertexY = new FloatArrayList(1);
     otherMesh.vertexZ = new FloatArrayList(1);
