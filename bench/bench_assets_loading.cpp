@@ -103,7 +103,7 @@ void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
     ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
         Mesh mesh(&textures, &surfaceImages, DataFolder(data().path("data")));
-        if (mesh.readBinList(file) != FileTools::DONE)
+        if (!mesh.readBinList(file))
             state.SkipWithError("the .vertbin cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1));
@@ -124,7 +124,7 @@ void BM_SGI_readBinaryCacheFile(benchmark::State& state) {
     const String file(data().path("data/texturerbin/wood.bin").c_str());
     for (auto _ : state) {
         SGI texture(file, -2);
-        if (texture.readBinaryCacheFile(file) != 1)
+        if (!texture.readBinaryCacheFile(file))
             state.SkipWithError("the binary texture cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide);

@@ -97,19 +97,14 @@ const char* textureKindName(TextureKind kind) {
 // Reads the one file given, without falling back to another source.
 bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
     const String file(path.c_str());
-    int status = 0;
     switch (kind) {
     case TEXTURE_BINARY_CACHE:
-        status = texture.readBinaryCacheFile(file);
-        break;
+        return texture.readBinaryCacheFile(file);
     case TEXTURE_COMPRESSED_CACHE:
-        status = texture.readCompressedCacheFile(file);
-        break;
+        return texture.readCompressedCacheFile(file);
     default:
-        status = texture.readImageFile(file);
-        break;
+        return texture.readImageFile(file);
     }
-    return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
 bool fileReadable(const std::string& path) {
@@ -292,23 +287,23 @@ int inspectMesh(const std::string& path, MeshKind kind) {
     Mesh mesh(&textures, &surfaceImages, dataFolderAbove(path, "object/"));
     mesh.setCacheWriting(false);
     const String file(path.c_str());
-    int status = 0;
+    bool read = false;
     const char* what = "";
     switch (kind) {
     case MESH_COLLISION:
-        status = mesh.readCollisionMesh(file);
+        read = mesh.readCollisionMesh(file);
         what = "collision mesh (text)";
         break;
     case MESH_TEXT:
-        status = mesh.readRenderMesh(file);
+        read = mesh.readRenderMesh(file);
         what = "render mesh (text)";
         break;
     default:
-        status = mesh.readBinList(file);
+        read = mesh.readBinList(file);
         what = "render mesh (binary cache)";
         break;
     }
-    if (status != FileTools::DONE) {
+    if (!read) {
         if (kind == MESH_BINARY && fileReadable(path))
             std::fprintf(stderr, "%s: %s is not a complete mesh cache\n", kProgram, path.c_str());
         else

@@ -315,21 +315,21 @@ Loader::~Loader() {}
 
 namespace {
 
-template <class Stream> int writeAndNote(Stream* stream, const String& path) {
+template <class Stream> FileTools::Result writeAndNote(Stream* stream, const String& path) {
     const String target = Loader::findFileForWriting(path);
-    const int status = stream->writeToFile(target);
-    if (status == FileTools::DONE)
+    const FileTools::Result status = stream->writeToFile(target);
+    if (status == FileTools::Result::DONE)
         noteWritten(std::string(target.getBuffer(), target.getLength()));
     return status;
 }
 
 } // namespace
 
-int Loader::writeCache(Binary* stream, const String& path) {
+FileTools::Result Loader::writeCache(Binary* stream, const String& path) {
     return writeAndNote(stream, path);
 }
 
-int Loader::writeCache(StringInput* text, const String& path) {
+FileTools::Result Loader::writeCache(StringInput* text, const String& path) {
     return writeAndNote(text, path);
 }
 

@@ -1,6 +1,7 @@
 #ifndef DEMOPLAY_ASSETS_LOADER_H
 #define DEMOPLAY_ASSETS_LOADER_H
 
+#include "core/FileTools.h"
 #include "core/String.h"
 
 class Binary;
@@ -28,9 +29,9 @@ public:
     static String findFileForWriting(const String& path);
     // Writes a cache to findFileForWriting(path) (skipped when that has no
     // text); the written name is then known to later lookups in its folder
-    // without listing the folder again. writeToFile's result.
-    static int writeCache(Binary* stream, const String& path);
-    static int writeCache(StringInput* text, const String& path);
+    // without listing the folder again. The write's result.
+    static FileTools::Result writeCache(Binary* stream, const String& path);
+    static FileTools::Result writeCache(StringInput* text, const String& path);
 
     // Between these two calls (a scene's loading pass; passes nest) each
     // folder is looked at once: files added to it by anyone but the loader

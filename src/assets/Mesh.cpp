@@ -270,17 +270,17 @@ void Mesh::load(const String& name) {
 // meshes tries three kinds for each.
 void Mesh::readVertexList() {
     format = FORMAT_COLLISION;
-    if (readCollisionMesh(vertexPath) == FileTools::DONE)
+    if (readCollisionMesh(vertexPath))
         return;
     // The binary cache is preferred to the text mesh; a run that does not read
     // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
     const bool preferCache = Loader::cacheReading();
-    if (preferCache && readBinList(vertbinPath) == FileTools::DONE)
+    if (preferCache && readBinList(vertbinPath))
         return;
-    if (readRenderMesh(vertexePath) == FileTools::DONE)
+    if (readRenderMesh(vertexePath))
         return;
-    if (!preferCache && readBinList(vertbinPath) == FileTools::DONE)
+    if (!preferCache && readBinList(vertbinPath))
         return;
     format = FORMAT_NONE;
     ProblemReport::add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
@@ -352,15 +352,14 @@ static void readGeometryRecords(WordReader& words, Mesh* mesh) {
     }
 }
 
-int Mesh::readCollisionMesh(const String& path) {
+bool Mesh::readCollisionMesh(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+        return false;
     WordReader words;
     words.input.storeWordsInOneBlock(1); // one shared word array, sized by readFile
-    const int status = words.input.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
+    if (words.input.readFile(found) != FileTools::Result::DONE)
+        return false;
     remove(0);
     int polygonCount = 0;
     int vertexCount = 0;
@@ -373,22 +372,21 @@ int Mesh::readCollisionMesh(const String& path) {
     markValidPolygons();
     makeNormalsWithDistanceCollision(polygonCount);
     format = FORMAT_COLLISION;
-    return status;
+    return true;
 }
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
 // content as a .vertbin chunk stream (layout in readBinList) for the next run.
 // The importer writes this format (VertexeWriter, src/import): the reader and
 // that writer change together.
-int Mesh::readRenderMesh(const String& path) {
+bool Mesh::readRenderMesh(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+        return false;
     WordReader words;
     words.input.storeWordsInOneBlock(1);
-    const int status = words.input.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
+    if (words.input.readFile(found) != FileTools::Result::DONE)
+        return false;
     remove(0);
     int polygonCount = 0;
     int vertexCount = 0;
@@ -508,7 +506,7 @@ int Mesh::readRenderMesh(const String& path) {
     delete weightValues;
 
     finishRenderMesh();
-    return status;
+    return true;
 }
 
 // ---------------------------------------------------------------- binary cache
@@ -518,21 +516,20 @@ int Mesh::readRenderMesh(const String& path) {
 // rejected before anything is allocated, so the loader falls back to the text
 // mesh and rewrites the cache. A complete cache written from another source is
 // still used as it is. Pinned by MeshTest.truncatedCacheFallsBackToText.
-int Mesh::readBinList(const String& path) {
+bool Mesh::readBinList(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+        return false;
     Binary cache;
-    const int status = cache.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
+    if (cache.readFile(found) != FileTools::Result::DONE)
+        return false;
     // One sequential walk splits the stream into its int, float and text
     // sequences; the values are then taken in order, as with the per-type cursors.
     IntArrayList* intValues = nullptr;
     FloatArrayList* floatValues = nullptr;
     StringLinkedList* textValues = nullptr;
     cache.splitChunks(&intValues, &floatValues, &textValues);
-    const int loaded = loadFromSequences(intValues, floatValues, textValues) ? status : 0;
+    const bool loaded = loadFromSequences(intValues, floatValues, textValues);
     delete intValues;
     delete floatValues;
     delete textValues;

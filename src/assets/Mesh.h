@@ -45,9 +45,9 @@ public:
 
     void load(const String& name);             // derive paths, load; format tells what was found
     void readVertexList();                     // .vertex, else .vertbin, else .vertexe
-    int readBinList(const String& path);       // load a .vertbin; 1 only when complete
-    int readCollisionMesh(const String& path); // load a .vertex; the file status (1 read)
-    int readRenderMesh(const String& path);    // load a .vertexe, write its .vertbin; status
+    bool readBinList(const String& path);      // load a .vertbin; true only when complete
+    bool readCollisionMesh(const String& path); // load a .vertex; true when the file was read
+    bool readRenderMesh(const String& path);    // load a .vertexe, write its .vertbin; true when read
     void setCacheWriting(bool enabled);        // false: no .vertbin, no texture cache written
 
     // preparation (load time)

@@ -156,8 +156,8 @@ void SGI::resetDisplacementMapping() {
     numberOfP = 3;
 }
 
-int SGI::readCompressedTextureAndConvert(String, String) {
-    return -1;
+bool SGI::readCompressedTextureAndConvert(String, String) {
+    return false;
 }
 
 void SGI::releaseTexels() {
@@ -201,10 +201,10 @@ String SGI::getSettingsPath() const {
 
 // ---------------------------------------------------------------- loading
 
-int SGI::readAndLoadSoftware() {
+bool SGI::readAndLoadSoftware() {
     if (name.getLength() == 0)
-        return 0;
-    const int result = readFileAndConvertToRaw32();
+        return false;
+    const bool result = readFileAndConvertToRaw32();
     delete input;
     input = nullptr;
     return result;
@@ -213,7 +213,7 @@ int SGI::readAndLoadSoftware() {
 // Sources in a fixed order: compressed cache, DDS (unsupported), binary cache,
 // image. A cache that does not hold what its own counts promise is skipped like
 // a missing one; a stale but complete cache is used as it is.
-int SGI::readFileAndConvertToRaw32() {
+bool SGI::readFileAndConvertToRaw32() {
     releaseTexels();
     if (!input)
         input = new BinaryInput();
@@ -222,33 +222,35 @@ int SGI::readFileAndConvertToRaw32() {
     // A run that does not read caches (--fresh) decodes the image, which writes
     // the binary cache anew; the caches then only stand in for a missing image.
     const bool preferCaches = Loader::cacheReading();
-    if (cachesUsable && preferCaches && readCaches() == FileTools::DONE)
-        return FileTools::DONE;
+    if (cachesUsable && preferCaches && readCaches())
+        return true;
 
-    const int status = readImageFile(name);
-    if (status == FileTools::DONE && buffer && cachesUsable) {
+    const bool decoded = readImageFile(name);
+    if (decoded && cachesUsable) {
         loadDisplacementData();
         if (writeCache)
             writeBinaryCache();
     }
-    if (status != FileTools::DONE && cachesUsable && !preferCaches && readCaches() == FileTools::DONE)
-        return FileTools::DONE;
-    if (!buffer)
-        reportUnusable(status);
-    return status;
+    // a cache stands in for an image that cannot be read, not for one that cannot be decoded
+    const bool imageRead = input->getFileStatus() == FileTools::Result::DONE;
+    if (!imageRead && cachesUsable && !preferCaches && readCaches())
+        return true;
+    if (!decoded)
+        reportUnusable();
+    return decoded;
 }
 
-int SGI::readCaches() {
-    if (readCompressedCacheFile(getCompressedCachePath()) == FileTools::DONE)
-        return FileTools::DONE;
+bool SGI::readCaches() {
+    if (readCompressedCacheFile(getCompressedCachePath()))
+        return true;
     readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
     return readBinaryCacheFile(getBinaryCachePath());
 }
 
 // Tells the author once why this texture has no texels and what to do.
-void SGI::reportUnusable(int status) const {
+void SGI::reportUnusable() const {
     const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
-    if (status != FileTools::DONE || !input) {
+    if (!input || input->getFileStatus() != FileTools::Result::DONE) {
         ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
                                  "that names it (the polygons using it are not drawn)");
         return;
@@ -265,7 +267,7 @@ namespace {
 // read, holds fewer chunks of a type than wanted (by chunk type), or its
 // texels are cut short.
 unsigned int* readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width, int* height) {
-    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE)
+    if (stream->readFile(Loader::findFile(path)) != FileTools::Result::DONE)
         return nullptr;
     int counts[4];
     stream->countChunks(counts);
@@ -281,7 +283,7 @@ unsigned int* readCacheTexels(const String& path, Binary* stream, const int want
 
 } // namespace
 
-int SGI::readCompressedCacheFile(String path) {
+bool SGI::readCompressedCacheFile(String path) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
@@ -290,7 +292,7 @@ int SGI::readCompressedCacheFile(String path) {
     int h = 0;
     unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
     if (!texels)
-        return FileTools::CANNOT_OPEN;
+        return false;
     buffer = texels;
     width = w;
     height = h;
@@ -298,10 +300,10 @@ int SGI::readCompressedCacheFile(String path) {
     compressedValue2 = stream.getInt(3);
     compressed = true;
     source = SOURCE_COMPRESSED_CACHE;
-    return FileTools::DONE;
+    return true;
 }
 
-int SGI::readBinaryCacheFile(String path) {
+bool SGI::readBinaryCacheFile(String path) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
@@ -312,7 +314,7 @@ int SGI::readBinaryCacheFile(String path) {
     int h = 0;
     unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
     if (!texels)
-        return FileTools::CANNOT_OPEN;
+        return false;
     buffer = texels;
     width = w;
     height = h;
@@ -327,14 +329,13 @@ int SGI::readBinaryCacheFile(String path) {
     heightBiasP = stream.getFloat(5);
     heightMapScaleP = stream.getFloat(6);
     source = SOURCE_BINARY_CACHE;
-    return FileTools::DONE;
+    return true;
 }
 
-int SGI::readImageFile(String path) {
+bool SGI::readImageFile(String path) {
     releaseTexels();
     BinaryInput* reader = input ? input : new BinaryInput();
-    const int status = reader->readFile(Loader::findFile(path));
-    if (status == FileTools::DONE) {
+    if (reader->readFile(Loader::findFile(path)) == FileTools::Result::DONE) {
         int w = 0;
         int h = 0;
         buffer = decodeSgi(reinterpret_cast<const unsigned char*>(reader->getInternBuffer()),
@@ -347,7 +348,7 @@ int SGI::readImageFile(String path) {
     }
     if (reader != input)
         delete reader;
-    return status;
+    return buffer != nullptr;
 }
 
 // Planes start at offset 512, each (file size - 512) / 4 bytes. Texels are
@@ -405,11 +406,10 @@ unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, boo
 
 // ---------------------------------------------------------------- settings and cache
 
-int SGI::loadDisplacementData() {
+bool SGI::loadDisplacementData() {
     Properties settings;
-    const int status = settings.readFile(Loader::findFile(getSettingsPath()));
-    if (status == FileTools::CANNOT_OPEN)
-        return status;
+    if (settings.readFile(Loader::findFile(getSettingsPath())) == FileTools::Result::CANNOT_OPEN)
+        return false;
     heightMapScale = Parse::stringToFloat(settings.getData(String("heightMapScale")));
     lodBias = Parse::stringToFloat(settings.getData(String("lodBias")));
     textureWidth = Parse::stringToFloat(settings.getData(String("textureWidth")));
@@ -420,7 +420,7 @@ int SGI::loadDisplacementData() {
     heightBiasP = Parse::stringToFloat(settings.getData(String("heightBiasP")));
     heightMapScaleP = Parse::stringToFloat(settings.getData(String("heightMapScaleP")));
     numberOfP = truncateToInt(Parse::stringToFloat(settings.getData(String("numberOfP"))));
-    return status;
+    return true;
 }
 
 // Layout (chunk order): int width, int height, raw texels as little-endian

@@ -41,16 +41,16 @@ public:
 
     void resetDisplacementMapping(); // the ten settings to their defaults
 
-    int readAndLoadSoftware();                                          // full load by name; 1 when texels were loaded
-    int readFileAndConvertToRaw32();                                    // caches, then image; result of the last read
-    int readCompressedTextureAndConvert(String dds, String compressed); // DDS unsupported: always -1
-    int loadDisplacementData();                                         // settings file; its status (0: none, kept)
+    bool readAndLoadSoftware();                                          // full load by name; true when texels loaded
+    bool readFileAndConvertToRaw32();                                    // caches, then image; true when texels loaded
+    bool readCompressedTextureAndConvert(String dds, String compressed); // DDS unsupported: always false
+    bool loadDisplacementData(); // settings file; false when there is none (the settings are kept)
 
     // Single sources, for tools: each replaces the texels, falls back to nothing
-    // and writes no file. Result FileTools::DONE when texels were loaded.
-    int readCompressedCacheFile(String path); // a .comp chunk stream
-    int readBinaryCacheFile(String path);     // a .bin chunk stream, settings included
-    int readImageFile(String path);           // an SGI image; "_ALFA.rgb" rule from path
+    // and writes no file. True when texels were loaded.
+    bool readCompressedCacheFile(String path); // a .comp chunk stream
+    bool readBinaryCacheFile(String path);     // a .bin chunk stream, settings included
+    bool readImageFile(String path);           // an SGI image; "_ALFA.rgb" rule from path
 
     String getBase() const;                // file name without folder and extension
     String getRoot() const;                // the folder above the image's folder
@@ -97,8 +97,8 @@ public:
 private:
     void initFields(int givenMode);        // the constructors' common part
     void releaseTexels();                  // frees buffer, width/height 0
-    int readCaches();                      // compressed, DDS, binary cache; 1 when loaded
-    void reportUnusable(int status) const; // the author hears why there are no texels
+    bool readCaches();                     // compressed, DDS, binary cache; true when loaded
+    void reportUnusable() const;           // the author hears why there are no texels
     void writeBinaryCache();               // texels + settings, via a temporary file
 };
 

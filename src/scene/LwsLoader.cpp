@@ -91,7 +91,7 @@ struct LoadingPassScope {
 
 // The scrambled companion read and unscrambled; false when it cannot be read.
 bool readCompanion(StringInput* scanner, const String& companion) {
-    if (scanner->readFile(Loader::findFile(companion)) != FileTools::DONE)
+    if (scanner->readFile(Loader::findFile(companion)) != FileTools::Result::DONE)
         return false;
     scanner->swapNibbles();
     return true;
@@ -200,7 +200,7 @@ bool LwsLoader::loadText(String& path) {
         textRead = companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != FileTools::DONE) {
+    if (scanner->readFile(Loader::findFile(path)) != FileTools::Result::DONE) {
         if (preferCompanion || !readCompanion(scanner, companion))
             return false;
         textRead = companionRead = true;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <string>
 #include <vector>
 
@@ -172,7 +174,7 @@ TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
     mesh.load(folder.at("data/object/square.lwo"));
     EXPECT_EQ(mesh.boneWeights, nullptr);
     Binary cache;
-    ASSERT_EQ(cache.readFile(folder.at("data/object/vertbin/square.vertbin")), 1);
+    ASSERT_EQ(cache.readFile(folder.at("data/object/vertbin/square.vertbin")), FileTools::Result::DONE);
     const int expectedInts[] = {4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0};
     for (int i = 0; i < 14; i++)
         EXPECT_EQ(cache.getInt(i), expectedInts[i]) << "int " << i;
@@ -554,10 +556,10 @@ TEST(Mesh, cacheWithHugeCountsIsRejected) {
     cache.addInt(1000000000);
     cache.addInt(0);
     fixtures::makeFolders(folder, "data/object/vertbin");
-    ASSERT_EQ(cache.writeToFile(folder.at("data/object/vertbin/h.vertbin")), 1);
+    ASSERT_EQ(cache.writeToFile(folder.at("data/object/vertbin/h.vertbin")), FileTools::Result::DONE);
     Registry registry;
     Mesh mesh(&registry.textures, &registry.surfaceImages, folder.data());
-    EXPECT_EQ(mesh.readBinList(folder.at("data/object/vertbin/h.vertbin")), 0);
+    EXPECT_FALSE(mesh.readBinList(folder.at("data/object/vertbin/h.vertbin")));
     mesh.load(folder.at("data/object/h.lwo"));
     EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.vertexX, nullptr);

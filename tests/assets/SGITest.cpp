@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -92,7 +94,7 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.image);
         SGI texture(String(fixturePath(c.image).c_str()), -2);
-        ASSERT_EQ(texture.readImageFile(String(fixturePath(c.image).c_str())), 1);
+        ASSERT_TRUE(texture.readImageFile(String(fixturePath(c.image).c_str())));
         const std::string reference = fixtures::readFile(fixturePath(c.reference));
         const std::vector<unsigned char> rgba(reference.begin(), reference.end());
         ASSERT_EQ(texture.getWidth(), c.width);
@@ -124,7 +126,7 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
                               .c_str()),
               0);
     SGI texture(folder.at("out.rgb"), -2);
-    ASSERT_EQ(texture.readImageFile(folder.at("out.rgb")), 1);
+    ASSERT_TRUE(texture.readImageFile(folder.at("out.rgb")));
     const std::string back = fixtures::readFile(folder, "back.rgba");
     const std::vector<unsigned char> rgba(back.begin(), back.end());
     ASSERT_EQ(texture.getWidth(), width);
@@ -157,7 +159,7 @@ TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
     fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
     SGI texture(folder.at("data/texturer/pair.rgb"));
     Binary cache;
-    ASSERT_EQ(cache.readFile(folder.at("data/texturerbin/pair.bin")), 1);
+    ASSERT_EQ(cache.readFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
     EXPECT_EQ(cache.getInt(0), 2);
     EXPECT_EQ(cache.getInt(1), 1);
     int length = 0;
@@ -293,7 +295,7 @@ TEST(SGI, constructorsSetModeAndLoadNothingByName) {
     EXPECT_EQ(bumpWithoutFolder.mode, 5);
     SGI lowerCase(String("data/texturer/bumpStone.rgb"), 5);
     EXPECT_EQ(lowerCase.mode, 5);
-    EXPECT_EQ(lowerCase.readCompressedTextureAndConvert(String("x.dds"), String("x.comp")), -1);
+    EXPECT_FALSE(lowerCase.readCompressedTextureAndConvert(String("x.dds"), String("x.comp")));
 }
 
 TEST(SGI, missingImageLeavesNoTexels) {
@@ -319,7 +321,7 @@ TEST(SGI, compressedCacheWinsOverEverything) {
     const unsigned char texels[8] = {0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD};
     comp.addCharBuffer(reinterpret_cast<const char*>(texels), 8);
     fixtures::makeFolders(folder, "data/texturercompressed");
-    ASSERT_EQ(comp.writeToFile(folder.at("data/texturercompressed/wood.comp")), 1);
+    ASSERT_EQ(comp.writeToFile(folder.at("data/texturercompressed/wood.comp")), FileTools::Result::DONE);
 
     SGI texture(folder.at("data/texturer/wood.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_COMPRESSED_CACHE);
@@ -426,7 +428,7 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
                 broken.addFloat(1.0f);
         if (keep())
             broken.addInt(1);
-        ASSERT_EQ(broken.writeToFile(folder.at("data/texturerbin/pair.bin")), 1);
+        ASSERT_EQ(broken.writeToFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
 
         SGI texture(folder.at("data/texturer/pair.rgb"));
         EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);

@@ -573,7 +573,7 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
             const MeshInfo& expected = readMesh(base);
             Mesh mesh(&textures, &surfaceImages, DataFolder(kData));
             mesh.setCacheWriting(false);
-            ASSERT_EQ(1, mesh.readRenderMesh(String((kData + "/object/vertexe/" + base + ".vertexe").c_str()))) << base;
+            ASSERT_TRUE(mesh.readRenderMesh(String((kData + "/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;
             ASSERT_EQ(expected.triangles, mesh.getPolygonCount()) << base;
             int untextured = 0;
