@@ -48,11 +48,12 @@ bool Driver::displayAvailable() {
 }
 
 int Driver::main(int argc, char** argv) {
-    if (!options.parse(argc, argv)) {
+    const DemoOptions::Parsed parsed = options.parse(argc, argv);
+    if (parsed != DemoOptions::Parsed::OK) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
-        if (options.unknownOption)
+        if (parsed == DemoOptions::Parsed::UNKNOWN_OPTION)
             return EXIT_UNKNOWN_OPTION;
-        return options.valueRefused ? EXIT_REFUSED : EXIT_USAGE;
+        return parsed == DemoOptions::Parsed::REFUSED_VALUE ? EXIT_REFUSED : EXIT_USAGE;
     }
     if (options.help) {
         std::printf("%s", DemoOptions::usage());
