@@ -162,8 +162,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     const std::string cache = root + "/data/object/vertbin/" + name + ".vertbin";
     std::remove(cache.c_str());
     if (fromCache) {
-        ObjectLinkedList<SGI> textures, images;
-        Mesh first(&textures, &images, data);
+        ObjectLinkedList<SGI> textures;
+        Mesh first(&textures, data);
         first.load(object);
     }
     int polygons = 0;
@@ -173,8 +173,8 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             std::remove(cache.c_str());
             state.ResumeTiming();
         }
-        ObjectLinkedList<SGI> textures, images;
-        Mesh mesh(&textures, &images, data);
+        ObjectLinkedList<SGI> textures;
+        Mesh mesh(&textures, data);
         mesh.load(object);
         polygons = mesh.getPolygonCount();
     }

@@ -309,27 +309,23 @@ size_t countParts(const std::string& path) {
 
 } // namespace
 
-Loader::Loader() {}
-
-Loader::~Loader() {}
-
 namespace {
 
-template <class Stream> FileTools::Result writeAndNote(Stream* stream, const String& path) {
+template <class Stream> bool writeAndNote(Stream* stream, const String& path) {
     const String target = Loader::findFileForWriting(path);
-    const FileTools::Result status = stream->writeToFile(target);
-    if (status == FileTools::Result::DONE)
-        noteWritten(std::string(target.getBuffer(), target.getLength()));
-    return status;
+    if (stream->writeToFile(target) != FileTools::Result::DONE)
+        return false;
+    noteWritten(std::string(target.getBuffer(), target.getLength()));
+    return true;
 }
 
 } // namespace
 
-FileTools::Result Loader::writeCache(Binary* stream, const String& path) {
+bool Loader::writeCache(Binary* stream, const String& path) {
     return writeAndNote(stream, path);
 }
 
-FileTools::Result Loader::writeCache(StringInput* text, const String& path) {
+bool Loader::writeCache(StringInput* text, const String& path) {
     return writeAndNote(text, path);
 }
 

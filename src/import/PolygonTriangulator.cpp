@@ -5,8 +5,9 @@
 
 namespace {
 
-// Ear clipping costs up to n^3 steps; beyond this many corners (LWOB allows
-// 65535) a hostile file could stall the import, so such polygons are fanned.
+// Ear clipping costs up to n^3 turn tests (see clipEars); beyond this many
+// corners (LWOB allows 65535) one hostile polygon could stall the import, so
+// such polygons are fanned.
 const int kMostClippedCorners = 512;
 
 } // namespace
@@ -83,11 +84,14 @@ bool PolygonTriangulator::isEar(int previous, int current, int next) const {
     return true;
 }
 
-// Ear clipping: each ear test looks at every remaining corner, and up to that
-// many corners may be tried before an ear is found, for each of the n - 3 cuts:
-// O(n^3) at worst, about O(n^2) when ears come within a few tries (the usual
-// case). A polygon that has no ear left (self-intersecting or degenerate) is
-// finished as a fan of what remains, so every corner is used.
+// Ear clipping: each of the n - 3 cuts walks on from the last one until a
+// corner is an ear. A reflex corner is refused after one turn test; a convex
+// one is checked against the remaining corners until one lies inside it. At
+// worst every remaining corner is tried for a cut and each is checked against
+// all the others: O(n^3). Stars, wavy outlines, combs and spirals find an ear
+// within a few tries: about n^2 turn tests in all (and the erase per cut adds
+// O(n^2) moves). A polygon that has no ear left (self-intersecting or
+// degenerate) is finished as a fan of what remains, so every corner is used.
 void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
     const int n = static_cast<int>(u.size());
     remaining.resize(static_cast<size_t>(n));

@@ -48,9 +48,9 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
         // meshes are shared by name; without a registry nobody could own a new mesh
         Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new Mesh(textures, textures2, data);
+            mesh = new Mesh(textures, data);
             mesh->load(path); // a mesh without files stays registered, empty, and draws nothing
-            meshes->addLast(mesh, mesh->baseName);
+            meshes->addLast(mesh, mesh->getBaseName());
         }
         if (mesh != nullptr) {
             instance->lwoLoad(mesh);

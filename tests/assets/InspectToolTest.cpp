@@ -152,8 +152,7 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
     {
         // the player's own load writes the mesh and texture caches to cut up
         ObjectLinkedList<SGI> textures;
-        ObjectLinkedList<SGI> surfaceImages;
-        Mesh mesh(&textures, &surfaceImages, folder.data());
+        Mesh mesh(&textures, folder.data());
         mesh.load(folder.at("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {

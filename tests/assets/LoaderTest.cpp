@@ -109,10 +109,10 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     // new file is written under the name of one that exists in other case.
     Binary cache;
     cache.addInt(7);
-    EXPECT_EQ(Loader::writeCache(&cache, folder.at("data/mesh/Boat.VertBin")), FileTools::Result::DONE);
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/Boat.VertBin")));
     EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Boat.VertBin").size(), 9u);
     EXPECT_EQ(Loader::findFile(folder.at("data/mesh/boat.vertbin")), folder.at("Data/Mesh/Boat.VertBin"));
-    EXPECT_EQ(Loader::writeCache(&cache, folder.at("data/mesh/SHIP.VERTBIN")), FileTools::Result::DONE);
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/SHIP.VERTBIN")));
     EXPECT_EQ(Loader::findFile(folder.at("DATA/MESH/ship.vertbin")), folder.at("Data/Mesh/Ship.vertbin"));
     EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Ship.vertbin").size(), 9u);
 
@@ -145,7 +145,7 @@ TEST(Loader, aLoadingPassLooksAtEachFolderOnce) {
     EXPECT_FALSE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
     Binary cache;
     cache.addInt(7);
-    EXPECT_EQ(Loader::writeCache(&cache, folder.at("Data/Mesh/Boat.vertbin")), FileTools::Result::DONE);
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("Data/Mesh/Boat.vertbin")));
     EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
     EXPECT_EQ(found, folder.at("Data/Mesh/Boat.vertbin"));
     Loader::endLoadingPass();
