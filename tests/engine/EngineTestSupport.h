@@ -42,7 +42,7 @@ public:
     // Meshes are written to and loaded from the data folder inside folder.
     explicit World(const fixtures::ScratchFolder& folder) : folder(folder) {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true, folder.data());
+        scene = new Scene3d(&textures, &textures2, &meshes, true, folder.data());
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -63,8 +63,8 @@ public:
     }
 
     SceneNode* addNode(const char* name) {
-        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(node, String(name));
+        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(node, String(name));
         return node;
     }
 
@@ -86,8 +86,8 @@ public:
 
     ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
-                                                    node->instances, false, node);
+        ObjectInstance* camera =
+            new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(), node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), camera);
         return camera;
@@ -95,8 +95,8 @@ public:
 
     ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
-                                                   node->instances, false, node);
+        ObjectInstance* light =
+            new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->getSceneNodes(), node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), light);
         return light;
@@ -104,19 +104,16 @@ public:
 
     // What the scene does after parsing, then the viewport.
     void assemble(int width = kWidth, int height = kHeight) {
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->finishAssembly();
         scene->setViewPort(0, 0, width, height);
     }
 
     // Pixel and depth at screen column x and screen row y counted from the bottom.
-    unsigned int pixel(int x, int y) const { return scene->frameBuffer[(kHeight - 1 - y) * kWidth + x]; }
-    float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
+    unsigned int pixel(int x, int y) const { return scene->getFrameBuffer()[(kHeight - 1 - y) * kWidth + x]; }
+    float depth(int x, int y) const { return scene->getDepthBuffer()[(kHeight - 1 - y) * kWidth + x]; }
 
     const fixtures::ScratchFolder& folder;
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;
 };
