@@ -1,32 +1,47 @@
-// Pictures for the importer: PNG, JPEG and SGI decoded to RGBA.
+// Pictures for the importer: SGI by our decoder, the common kinds through stb_image, all to RGBA.
 #include "import/PictureReader.h"
 
-#include <csetjmp>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include "assets/SGI.h"
+
+// stb_image (Debian's libstb-dev) is compiled here, private to this file, so that
+// the fuzz and sanitizer builds see into it. Its decoders keep no state between
+// calls; the vertical flip setting, its one global, is never touched.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO          // bytes come from us, never from a file it opens
+#define STBI_NO_LINEAR         // no float interface: HDR pictures come through tone-mapped to 8 bits
+#define STBI_MAX_DIMENSIONS (1 << 16)
+#include <stb_image.h>
 
 namespace {
 
 // Pictures larger than this are refused rather than decoded into gigabytes.
 const long long kMostTexels = 64LL * 1024 * 1024;
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegFailed(j_common_ptr info) {
-    JpegFailure* failure = reinterpret_cast<JpegFailure*>(info->err);
-    (*info->err->format_message)(info, failure->message);
-    std::longjmp(failure->jump, 1);
+std::string kindOf(const unsigned char* bytes, size_t size) {
+    auto starts = [&](const char* magic, size_t length) {
+        return size >= length && std::equal(bytes, bytes + length, reinterpret_cast<const unsigned char*>(magic));
+    };
+    if (starts("\x89PNG", 4))
+        return "PNG";
+    if (starts("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (starts("GIF8", 4))
+        return "GIF";
+    if (starts("BM", 2))
+        return "BMP";
+    if (starts("8BPS", 4))
+        return "PSD";
+    if (starts("#?", 2))
+        return "HDR";
+    if (size >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6'))
+        return "PNM";
+    return "TGA"; // TGA has no magic number: it is what is left to try
 }
 
 } // namespace
@@ -44,83 +59,38 @@ bool PictureReader::readFile(const std::string& path) {
 bool PictureReader::readBytes(const unsigned char* bytes, size_t size) {
     width = height = 0;
     rgba.clear();
-    if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0)
-        return readPng(bytes, size);
-    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return readJpeg(bytes, size);
+    error.clear();
     if (size >= 2 && bytes[0] == 0x01 && bytes[1] == 0xDA)
         return readSgi(bytes, size);
-    error = "not a PNG, JPEG or SGI picture";
-    return false;
+    return readCommon(bytes, size);
 }
 
-bool PictureReader::readPng(const unsigned char* bytes, size_t size) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, size)) {
-        error = std::string("PNG: ") + image.message;
+bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
+    const std::string kind = kindOf(bytes, size);
+    if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
+        error = "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)";
         return false;
     }
-    if (static_cast<long long>(image.width) * image.height > kMostTexels) {
-        png_image_free(&image);
-        error = "PNG: picture too large";
+    const int length = static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
+        error = kind == "TGA" ? "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)"
+                              : kind + ": " + stbi_failure_reason();
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = std::string("PNG: ") + image.message;
-        rgba.clear();
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMostTexels) {
+        error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
-}
-
-// libjpeg reports errors by longjmp; nothing with a destructor lives between
-// the setjmp and the calls that may jump.
-bool PictureReader::readJpeg(const unsigned char* bytes, size_t size) {
-    jpeg_decompress_struct info;
-    JpegFailure failure;
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    failure.message[0] = 0;
-    unsigned char* texels = nullptr;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::free(texels);
-        error = std::string("JPEG: ") + failure.message;
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA; // libjpeg-turbo adds the alpha itself
-    jpeg_start_decompress(&info);
-    const long long count = static_cast<long long>(info.output_width) * info.output_height;
-    if (count > kMostTexels || count <= 0) {
-        jpeg_destroy_decompress(&info);
-        error = "JPEG: picture too large";
-        return false;
-    }
-    const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
-    texels = static_cast<unsigned char*>(std::malloc(rowBytes * info.output_height));
+    unsigned char* texels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (texels == nullptr) {
-        jpeg_destroy_decompress(&info);
-        error = "JPEG: out of memory";
+        error = kind + ": " + stbi_failure_reason();
         return false;
     }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = texels + rowBytes * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    jpeg_destroy_decompress(&info);
-    rgba.assign(texels, texels + rowBytes * static_cast<size_t>(height));
-    std::free(texels);
+    rgba.assign(texels, texels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(texels);
+    width = w;
+    height = h;
     return true;
 }
 
