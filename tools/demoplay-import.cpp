@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/MpegFileDecoder.h"
+#include "core/ProblemReport.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
@@ -60,6 +61,18 @@ bool parseFactor(const char* text, float& value) {
     return true;
 }
 
+// The reach is measured on a copy of the scene without its textures: what the
+// engine would say about that copy is not the author's concern, so the pass
+// is silent and leaves nothing in the report.
+bool measureQuietly(const std::string& dataFolder, const std::string& sceneName,
+                    const std::vector<std::string>& meshNames, float& farthest) {
+    ProblemReport::setEcho(false);
+    const bool measured = SceneReach::measure(dataFolder, sceneName, meshNames, farthest);
+    ProblemReport::clear();
+    ProblemReport::setEcho(true);
+    return measured;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "demoplay-import: %s\n", message.c_str());
     return 1;
@@ -68,6 +81,7 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProblemReport::setProgram("demoplay-import");
     std::string data, name, soundtrack;
     ModelConverter::Options model;
     SceneImporter::Options scene;
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
     scene.model.flat = model.flat;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
-            SceneImporter importer(data, SceneReach::measure);
+            SceneImporter importer(data, measureQuietly);
             if (!importer.importScene(input, scene)) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
                 failures++;
