@@ -38,9 +38,9 @@ public:
     bool importScene(const std::string& scenePath, const Options& options); // false with error set
     static std::string sceneNameOf(const std::string& scenePath);           // base name, blanks as '_'
     // Lines of a scene text with positions, pivots and bone rest positions and
-    // lengths multiplied by factor; newer: the envelope dialect (version 3 up).
-    static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer,
-                                           bool perChannelKeys);
+    // lengths multiplied by factor; newer: the envelope dialect (version 3 up),
+    // else the older one (version 2 is written in it).
+    static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer);
 
     std::string error;
     std::vector<std::string> missing; // objects and pictures not found
@@ -64,6 +64,7 @@ private:
     bool writeScene(float scale);
     bool updatePlaylists();
     std::string valueOf(const std::string& keyword) const; // words after the keyword's first line
+    double framesPerSecond() const;                        // the scene's, 30 when it gives none
 
     std::string data;
     ReachMeasure measureReach;
