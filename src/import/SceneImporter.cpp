@@ -311,15 +311,21 @@ bool SceneImporter::updatePlaylists() {
             value *= 255.0;
         rgb[k] = static_cast<int>(std::lround(std::min(255.0, std::max(0.0, std::isfinite(value) ? value : 0.0))));
     }
-    const bool ok =
-        rewritePlaylist(data + "/scene.txt", 1, 1, {{sceneName}}, true) &&
-        rewritePlaylist(data + "/scenetimesync.txt", 2, 1, {{sceneName, number(1000.0 / fps)}}, false) &&
-        rewritePlaylist(data + "/scenebackground.txt", 4, 1,
-                        {{sceneName, std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}}, false) &&
-        rewritePlaylist(data + "/scenetransparent.txt", 2, 2, {}, true);
-    if (!ok)
+    if (!addToPlaylists(data, sceneName, 1000.0 / fps, rgb)) {
         error = "cannot write the playlists in " + data;
-    return ok;
+        return false;
+    }
+    return true;
+}
+
+bool SceneImporter::addToPlaylists(const std::string& data, const std::string& sceneName, double msPerFrame,
+                                   const int rgb[3]) {
+    return rewritePlaylist(data + "/scene.txt", 1, 1, {{sceneName}}, true) &&
+           rewritePlaylist(data + "/scenetimesync.txt", 2, 1, {{sceneName, number(msPerFrame)}}, false) &&
+           rewritePlaylist(data + "/scenebackground.txt", 4, 1,
+                           {{sceneName, std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}},
+                           false) &&
+           rewritePlaylist(data + "/scenetransparent.txt", 2, 2, {}, true);
 }
 
 // ------------------------------------------------------------------ the whole scene
