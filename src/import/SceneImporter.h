@@ -15,6 +15,8 @@
 // to the playlists: scene.txt, a time-sync record from its frames per second
 // and a background record from its backdrop colour. Optionally the whole scene
 // is scaled so that every object stays within the player's drawing distance.
+// Its motions and preview range are written so that it plays as the modeller
+// shows it (SceneMotions).
 // Running it again replaces its own records instead of adding more.
 // How far in front of the camera the objects come is measured by the caller's
 // ReachMeasure (the program plays the scene through the engine, which this
