@@ -82,12 +82,29 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
-    unsigned char* texels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+    // The texels come in the picture's own channels: stb_image's conversion to
+    // another count reads a 16-bit PNM as 8-bit and runs past its buffer.
+    unsigned char* texels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 0);
     if (texels == nullptr) {
         error = kind + ": " + stbi_failure_reason();
         return false;
     }
-    rgba.assign(texels, texels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (channels < 1 || channels > 4) {
+        stbi_image_free(texels);
+        error = kind + ": " + std::to_string(channels) + " channels";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    rgba.resize(count * 4);
+    for (size_t i = 0; i < count; i++) {
+        const unsigned char* from = texels + i * static_cast<size_t>(channels);
+        unsigned char* to = &rgba[i * 4];
+        const bool grey = channels < 3;
+        to[0] = from[0];
+        to[1] = grey ? from[0] : from[1];
+        to[2] = grey ? from[0] : from[2];
+        to[3] = channels == 2 ? from[1] : channels == 4 ? from[3] : 255;
+    }
     stbi_image_free(texels);
     width = w;
     height = h;

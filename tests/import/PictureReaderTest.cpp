@@ -195,3 +195,37 @@ TEST(PictureReader, picturesCutShortGiveTheirSizeOrNothing) {
             EXPECT_FALSE(reader.error.empty());
     }
 }
+
+// Inputs that once made the decoder read or write past its buffers (found by
+// the picture fuzz target): each is read or refused cleanly.
+TEST(PictureReader, fuzzFindingsAreReadOrRefusedCleanly) {
+    const fs::path folder = fs::path(DEMOPLAY_SOURCE_DIR) / "tests/import/data/fuzz-regressions";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("picture-", 0) != 0)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        files++;
+        PictureReader reader;
+        if (reader.readFile(entry.path().string()))
+            EXPECT_EQ(reader.rgba.size(), static_cast<size_t>(reader.width) * reader.height * 4);
+        else
+            EXPECT_FALSE(reader.error.empty());
+    }
+    EXPECT_GT(files, 0);
+}
+
+// 16 bits a sample: the decoder keeps the high byte of each.
+TEST(PictureReader, sixteenBitPnmReads) {
+    if (!haveImageMagick())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    Scratch folder;
+    ASSERT_TRUE(shell("convert -size 5x4 xc:'rgb(200,100,30)' -depth 16 '" + (folder / "deep.ppm") + "'"));
+    PictureReader reader;
+    ASSERT_TRUE(reader.readFile(folder / "deep.ppm")) << reader.error;
+    ASSERT_EQ(reader.width, 5);
+    ASSERT_EQ(reader.height, 4);
+    const int expected[4] = {200, 100, 30, 255};
+    for (size_t i = 0; i < reader.rgba.size(); i++)
+        ASSERT_NEAR(reader.rgba[i], expected[i % 4], 1) << "byte " << i;
+}
