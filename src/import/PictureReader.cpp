@@ -2,6 +2,7 @@
 #include "import/PictureReader.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,48 @@ std::string kindOf(const unsigned char* bytes, size_t size) {
     return "TGA"; // TGA has no magic number: it is what is left to try
 }
 
+uint32_t bigEndian(const unsigned char* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; i++)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// A PSD's merged picture with its colour planes only. stb_image takes a fourth
+// plane as alpha and takes the colours, which PSD keeps matted against white,
+// off the white again, converting floats out of a byte's range: undefined
+// behaviour, whatever it gives. Without the alpha plane the picture is what
+// the file shows on white. The header's channel count becomes 3 and, in a
+// run-length picture, the table of row lengths loses the planes after the
+// third. False when the file is cut short before its texels.
+bool psdColourPlanes(const unsigned char* bytes, size_t size, std::vector<unsigned char>& out) {
+    if (size < 26)
+        return false;
+    const uint32_t channels = bigEndian(bytes + 12, 2), height = bigEndian(bytes + 14, 4);
+    size_t at = 26;
+    for (int section = 0; section < 3; section++) { // colour mode data, image resources, layers and masks
+        if (at + 4 > size)
+            return false;
+        at += 4 + static_cast<size_t>(bigEndian(bytes + at, 4));
+    }
+    if (at + 2 > size)
+        return false;
+    const uint32_t compression = bigEndian(bytes + at, 2);
+    at += 2;
+    out.assign(bytes, bytes + at);
+    out[12] = 0;
+    out[13] = 3;
+    if (compression == 1) {
+        const size_t table = static_cast<size_t>(height) * channels * 2;
+        if (table > size - at)
+            return false;
+        out.insert(out.end(), bytes + at, bytes + at + static_cast<size_t>(height) * 3 * 2);
+        at += table;
+    }
+    out.insert(out.end(), bytes + at, bytes + size);
+    return true;
+}
+
 } // namespace
 
 bool PictureReader::readFile(const std::string& path) {
@@ -71,7 +114,7 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)";
         return false;
     }
-    const int length = static_cast<int>(size);
+    int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
         error = kind == "TGA" ? "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)"
@@ -81,6 +124,15 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMostTexels) {
         error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
+    }
+    std::vector<unsigned char> colours;
+    if (kind == "PSD" && size >= 14 && bigEndian(bytes + 12, 2) >= 4) {
+        if (!psdColourPlanes(bytes, size, colours)) {
+            error = "PSD: cut short";
+            return false;
+        }
+        bytes = colours.data();
+        length = static_cast<int>(colours.size());
     }
     // The texels come in the picture's own channels: stb_image's conversion to
     // another count reads a 16-bit PNM as 8-bit and runs past its buffer.

@@ -229,3 +229,25 @@ TEST(PictureReader, sixteenBitPnmReads) {
     for (size_t i = 0; i < reader.rgba.size(); i++)
         ASSERT_NEAR(reader.rgba[i], expected[i % 4], 1) << "byte " << i;
 }
+
+// A PSD's merged picture with an alpha plane: its colour planes, opaque (the
+// alpha plane is left out, see PictureReader). ImageMagick stores the colours
+// it was given there.
+TEST(PictureReader, psdWithAlphaGivesItsColourPlanes) {
+    if (!haveImageMagick())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    Scratch folder;
+    const std::string source = sourceTexels();
+    writeBytes(folder / "in.rgba", source);
+    for (const char* compression : {"None", "RLE"}) {
+        SCOPED_TRACE(compression);
+        const std::string file = folder / (std::string(compression) + ".psd");
+        ASSERT_TRUE(shell("convert -size 7x5 -depth 8 rgba:'" + (folder / "in.rgba") + "' -compress " + compression +
+                          " '" + file + "'"));
+        PictureReader reader;
+        ASSERT_TRUE(reader.readFile(file)) << reader.error;
+        ASSERT_EQ(reader.rgba.size(), source.size());
+        for (size_t i = 0; i < source.size(); i++)
+            ASSERT_EQ(reader.rgba[i], i % 4 == 3 ? 255 : static_cast<unsigned char>(source[i])) << "byte " << i;
+    }
+}
