@@ -1,6 +1,7 @@
 // Pictures for the importer: SGI by our decoder, the common kinds through stb_image, all to RGBA.
 #include "import/PictureReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -87,6 +88,30 @@ bool psdColourPlanes(const unsigned char* bytes, size_t size, std::vector<unsign
     return true;
 }
 
+// Whether every Huffman table of a JPEG holds at most 256 codes. stb_image
+// builds each table into room for 256 and writes past it when the counts add
+// up to more. A table is found by its marker, FF C4, which entropy-coded data
+// never holds (an FF byte there is followed by 00 or a restart marker).
+bool jpegTablesFit(const unsigned char* bytes, size_t size) {
+    for (size_t at = 0; at + 4 <= size; at++) {
+        if (bytes[at] != 0xFF || bytes[at + 1] != 0xC4)
+            continue;
+        // as stb_image reads them: tables while the segment's length lasts,
+        // their counts read past its end (and as 0 past the file's)
+        long left = static_cast<long>(bigEndian(bytes + at + 2, 2)) - 2;
+        for (size_t table = at + 4; left > 0;) {
+            size_t codes = 0;
+            for (size_t length = 1; length <= 16; length++)
+                codes += table + length < size ? bytes[table + length] : 0;
+            if (codes > 256)
+                return false;
+            table += 17 + codes;
+            left -= static_cast<long>(17 + codes);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool PictureReader::readFile(const std::string& path) {
@@ -112,6 +137,10 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
     const std::string kind = kindOf(bytes, size);
     if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
         error = "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)";
+        return false;
+    }
+    if (kind == "JPEG" && !jpegTablesFit(bytes, size)) {
+        error = "JPEG: a Huffman table of more than 256 codes";
         return false;
     }
     int length = static_cast<int>(size);

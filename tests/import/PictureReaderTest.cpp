@@ -160,11 +160,15 @@ TEST(PictureReader, damagedAndHostilePicturesAreRefused) {
     const std::string png = pngBytes(4, 4, testPicture(4, 4));
     // an uncompressed true-colour TGA header claiming 60000 x 60000 texels, and no texels
     const std::string hugeTga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x60\xEA\x60\xEA\x20\0", 18);
+    // a Huffman table whose code counts add up to 320, past the 256 a table holds
+    const std::string wideTable =
+        std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x14') + std::string("\xFF\xD9", 2);
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"cut png", png.substr(0, png.size() / 2)},
+        {"jpeg with a Huffman table of 320 codes", wideTable},
         {"jpeg header only", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
         {"sgi header only", std::string("\x01\xDA\0\x01\0\x03\0\x40\0\x40\0\x04", 12)},
         {"tga of 60000 x 60000", hugeTga},
