@@ -2,6 +2,7 @@
 #include "import/PictureReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +16,8 @@
 // calls; the vertical flip setting, its one global, is never touched.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO          // bytes come from us, never from a file it opens
-#define STBI_NO_LINEAR         // no float interface: HDR pictures come through tone-mapped to 8 bits
+#define STBI_NO_STDIO  // bytes come from us, never from a file it opens
+#define STBI_NO_LINEAR // no float interface: HDR pictures come through tone-mapped to 8 bits
 #define STBI_MAX_DIMENSIONS (1 << 16)
 #include <stb_image.h>
 
@@ -112,6 +113,66 @@ bool jpegTablesFit(const unsigned char* bytes, size_t size) {
     return true;
 }
 
+uint32_t littleEndian(const unsigned char* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; i--)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// Whether a TGA or BMP holds the texels its header promises. stb_image reads
+// zeros past the end of such a file, so a header of a few bytes would have it
+// fill hundreds of megabytes: a file cut short is refused instead. A run-length
+// TGA packs at most 128 texels into a packet of two bytes or more.
+bool texelsPresent(const std::string& kind, const unsigned char* bytes, size_t size, int width, int height) {
+    const unsigned long long texels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (kind == "TGA" && size >= 18) {
+        const unsigned long long start =
+            18ULL + bytes[0] + (bytes[1] != 0 ? littleEndian(bytes + 5, 2) * ((bytes[7] + 7ULL) / 8) : 0);
+        const unsigned type = bytes[2], texelBytes = (bytes[16] + 7u) / 8;
+        if (start > size)
+            return false;
+        if (type >= 9)
+            return texels <= 64ULL * (size - start);
+        return texels * texelBytes <= size - start;
+    }
+    if (kind == "BMP" && size >= 34) {
+        const bool core = littleEndian(bytes + 14, 4) == 12; // the oldest header: no compression word
+        const uint32_t compression = core ? 0 : littleEndian(bytes + 30, 4);
+        if (compression != 0 && compression != 3)
+            return true; // run-length or other: nothing to check ahead
+        const unsigned long long bits = littleEndian(bytes + (core ? 24 : 28), 2);
+        const unsigned long long rowBytes = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
+        const unsigned long long start = littleEndian(bytes + 10, 4);
+        return start <= size && rowBytes * static_cast<unsigned long long>(height) <= size - start;
+    }
+    return true;
+}
+
+// Whether the three numbers of a PNM header (width, height, largest value)
+// have at most nine digits each: stb_image reads them into an int without a
+// check, and more digits overflow it. Read as it reads them: blanks and
+// comments ("#" to the end of the line) between them.
+bool pnmNumbersFit(const unsigned char* bytes, size_t size) {
+    size_t at = 2;
+    for (int number = 0; number < 3; number++) {
+        for (;;) {
+            while (at < size && std::isspace(bytes[at]))
+                at++;
+            if (at >= size || bytes[at] != '#')
+                break;
+            while (at < size && bytes[at] != '\n' && bytes[at] != '\r')
+                at++;
+        }
+        int digits = 0;
+        for (; at < size && bytes[at] >= '0' && bytes[at] <= '9'; at++)
+            digits++;
+        if (digits > 9)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PictureReader::readFile(const std::string& path) {
@@ -143,6 +204,10 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = "JPEG: a Huffman table of more than 256 codes";
         return false;
     }
+    if (kind == "PNM" && !pnmNumbersFit(bytes, size)) {
+        error = "PNM: a number of more than nine digits in the header";
+        return false;
+    }
     int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
@@ -152,6 +217,10 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
     }
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMostTexels) {
         error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+        return false;
+    }
+    if (!texelsPresent(kind, bytes, size, w, h)) {
+        error = kind + ": cut short (" + std::to_string(w) + " x " + std::to_string(h) + " texels promised)";
         return false;
     }
     std::vector<unsigned char> colours;

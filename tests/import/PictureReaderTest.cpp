@@ -172,6 +172,8 @@ TEST(PictureReader, damagedAndHostilePicturesAreRefused) {
         {"jpeg header only", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
         {"sgi header only", std::string("\x01\xDA\0\x01\0\x03\0\x40\0\x40\0\x04", 12)},
         {"tga of 60000 x 60000", hugeTga},
+        {"pnm whose width has 13 digits", std::string("P6\n3444444444444 2\n255\n") + std::string(24, 'x')},
+        {"tga of 4000 x 4000 without texels", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\xA0\x0F\xA0\x0F\x20\0", 18)},
         {"text", std::string("not a picture")},
         {"nothing", std::string()},
     };
