@@ -25,6 +25,10 @@ namespace {
 
 // Pictures larger than this are refused rather than decoded into gigabytes.
 const long long kMostTexels = 64LL * 1024 * 1024;
+// No picture packs more texels into a byte of its file than this (a flat
+// 1-bit PNG comes nearest, at about 8000); a header promising more describes
+// texels that are not there, which the decoder would make up as zeros.
+const long long kMostTexelsPerByte = 16384;
 
 std::string kindOf(const unsigned char* bytes, size_t size) {
     auto starts = [&](const char* magic, size_t length) {
@@ -32,8 +36,13 @@ std::string kindOf(const unsigned char* bytes, size_t size) {
     };
     if (starts("\x89PNG", 4))
         return "PNG";
-    if (starts("\xFF\xD8\xFF", 3))
+    size_t fill = 0; // stb_image takes FF bytes before a JPEG's start marker as fill
+    while (fill < size && bytes[fill] == 0xFF)
+        fill++;
+    if (fill > 0 && fill < size && bytes[fill] == 0xD8)
         return "JPEG";
+    if (starts("\x53\x80\xF6\x34", 4))
+        return "PIC";
     if (starts("GIF8", 4))
         return "GIF";
     if (starts("BM", 2))
@@ -219,7 +228,8 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
-    if (!texelsPresent(kind, bytes, size, w, h)) {
+    if (!texelsPresent(kind, bytes, size, w, h) ||
+        static_cast<long long>(w) * h > kMostTexelsPerByte * static_cast<long long>(size)) {
         error = kind + ": cut short (" + std::to_string(w) + " x " + std::to_string(h) + " texels promised)";
         return false;
     }
