@@ -182,6 +182,33 @@ bool pnmNumbersFit(const unsigned char* bytes, size_t size) {
     return true;
 }
 
+// A PNG without its empty data chunks (IDAT of length 0, which the format
+// allows and which hold nothing): stb_image copies an empty first one into a
+// buffer it has not made yet, a null pointer. False when there are none.
+bool pngWithoutEmptyData(const unsigned char* bytes, size_t size, std::vector<unsigned char>& out) {
+    bool found = false;
+    for (size_t at = 8; at + 12 <= size;) {
+        const size_t length = bigEndian(bytes + at, 4);
+        found = found || (length == 0 && std::equal(bytes + at + 4, bytes + at + 8, "IDAT"));
+        if (length > size - at - 12)
+            break;
+        at += 12 + length;
+    }
+    if (!found)
+        return false;
+    out.assign(bytes, bytes + 8);
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const size_t length = bigEndian(bytes + at, 4);
+        const size_t end = length > size - at - 12 ? size : at + 12 + length;
+        if (length != 0 || !std::equal(bytes + at + 4, bytes + at + 8, "IDAT"))
+            out.insert(out.end(), bytes + at, bytes + end);
+        at = end;
+    }
+    out.insert(out.end(), bytes + at, bytes + size);
+    return true;
+}
+
 } // namespace
 
 bool PictureReader::readFile(const std::string& path) {
@@ -233,14 +260,18 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = kind + ": cut short (" + std::to_string(w) + " x " + std::to_string(h) + " texels promised)";
         return false;
     }
-    std::vector<unsigned char> colours;
+    std::vector<unsigned char> rewritten; // the bytes with what stb_image trips on taken out
+    if (kind == "PNG" && pngWithoutEmptyData(bytes, size, rewritten)) {
+        bytes = rewritten.data();
+        length = static_cast<int>(rewritten.size());
+    }
     if (kind == "PSD" && size >= 14 && bigEndian(bytes + 12, 2) >= 4) {
-        if (!psdColourPlanes(bytes, size, colours)) {
+        if (!psdColourPlanes(bytes, size, rewritten)) {
             error = "PSD: cut short";
             return false;
         }
-        bytes = colours.data();
-        length = static_cast<int>(colours.size());
+        bytes = rewritten.data();
+        length = static_cast<int>(rewritten.size());
     }
     // The texels come in the picture's own channels: stb_image's conversion to
     // another count reads a 16-bit PNM as 8-bit and runs past its buffer.

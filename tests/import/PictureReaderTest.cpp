@@ -41,10 +41,15 @@ TEST(PictureReader, pngAndSgiReadTexelExact) {
     const std::vector<unsigned char> picture = testPicture(5, 3);
     const std::string png = pngBytes(5, 3, picture);
     const std::vector<unsigned char> sgi = SgiWriter::encode(5, 3, picture, "test");
+    // the format allows data chunks of no bytes; one before the first real one
+    std::string emptyDataFirst = png;
+    emptyDataFirst.insert(emptyDataFirst.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
     const struct {
         const char* what;
         std::string bytes;
-    } cases[] = {{"png", png}, {"sgi", std::string(sgi.begin(), sgi.end())}};
+    } cases[] = {{"png", png},
+                 {"png with an empty data chunk first", emptyDataFirst},
+                 {"sgi", std::string(sgi.begin(), sgi.end())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PictureReader reader;
