@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
@@ -111,12 +112,10 @@ struct BenchScene {
         std::ofstream("data/object/vertexe/sheet.vertexe") << sheetMesh();
 
         textures.addLast(new SGI(), String("NULL"));
-        SGI* texture = new SGI();
-        texture->buffer = static_cast<unsigned int*>(calloc((size_t)kTextureSize * (kTextureSize + 1), 4));
-        texture->width = texture->height = kTextureSize;
+        std::vector<unsigned int> texels((size_t)kTextureSize * kTextureSize);
         for (int i = 0; i < kTextureSize * kTextureSize; i++)
-            texture->buffer[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
-        textures.addLast(texture, String("benchtexture"));
+            texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
+        textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
         scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
         SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
@@ -221,15 +220,14 @@ void frameTransformAndClip(benchmark::State& state) {
         for (ObjectInstance* object : bench.objects) {
             Mesh* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
-            const Clipping3d::Mesh clipMesh = {
-                mesh->rotatedX->buffer,       mesh->rotatedY->buffer,       mesh->rotatedZ->buffer,
-                mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer, mesh->polygonVertex3->buffer,
-                mesh->cornerU1->buffer,       mesh->cornerV1->buffer,       mesh->cornerU2->buffer,
-                mesh->cornerV2->buffer,       mesh->cornerU3->buffer,       mesh->cornerV3->buffer};
-            const float* z = mesh->rotatedZ->buffer;
+            const Mesh::Vertices& r = mesh->getRotated();
+            const Mesh::Triangles& t = mesh->getTriangles();
+            const Clipping3d::Mesh clipMesh = {r.x.data(),       r.y.data(),       r.z.data(),  t.corner1.data(),
+                                               t.corner2.data(), t.corner3.data(), t.u1.data(), t.v1.data(),
+                                               t.u2.data(),      t.v2.data(),      t.u3.data(), t.v3.data()};
+            const float* z = r.z.data();
             for (int i = 0; i < mesh->getPolygonCount(); i++) {
-                const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
-                            zc = z[mesh->polygonVertex3->buffer[i]];
+                const float za = z[t.corner1[i]], zb = z[t.corner2[i]], zc = z[t.corner3[i]];
                 if (!(za > 0.0f || zb > 0.0f || zc > 0.0f) || !(za < 40.0f || zb < 40.0f || zc < 40.0f))
                     continue;
                 clipper->clipPolygonAgainst6Planes(clipMesh, i);

@@ -26,7 +26,6 @@
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
-#include "core/FloatArrayList.h"
 #include "core/HugePageHeap.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -85,7 +84,7 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            Mesh* mesh = new Mesh(&textures, &textures2);
+            Mesh* mesh = new Mesh(&textures);
             mesh->setCacheWriting(false);
             mesh->load(String("data/object/tri.lwo"));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
@@ -256,19 +255,14 @@ struct BoneChainScene {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(still(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr, nullptr);
+        Mesh* mesh = new Mesh(nullptr);
         meshes.addLast(mesh, String("body"));
-        FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
-        for (FloatArrayList** array : arrays)
-            *array = new FloatArrayList(3);
-        FloatArrayList* map = new FloatArrayList(3);
-        for (int i = 0; i < 3; i++) {
-            mesh->vertexX->buffer[i] = static_cast<float>(i);
-            map->buffer[i] = 1.0f;
-        }
-        mesh->boneWeights = new ObjectLinkedList<FloatArrayList>();
-        mesh->boneWeights->addLast(map, String("0"));
+        Mesh::Vertices vertices;
+        vertices.assign(3);
+        for (int i = 0; i < 3; i++)
+            vertices.x[i] = static_cast<float>(i);
+        mesh->setGeometry(Mesh::FORMAT_RENDER, vertices, Mesh::Triangles());
+        mesh->setBoneWeights(std::vector<float>(3, 1.0f));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);

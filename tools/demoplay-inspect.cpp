@@ -96,19 +96,14 @@ const char* textureKindName(TextureKind kind) {
 // Reads the one file given, without falling back to another source.
 bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
     const String file(path.c_str());
-    int status = 0;
     switch (kind) {
     case TEXTURE_BINARY_CACHE:
-        status = texture.readBinaryCacheFile(file);
-        break;
+        return texture.readBinaryCacheFile(file);
     case TEXTURE_COMPRESSED_CACHE:
-        status = texture.readCompressedCacheFile(file);
-        break;
+        return texture.readCompressedCacheFile(file);
     default:
-        status = texture.readImageFile(file);
-        break;
+        return texture.readImageFile(file);
     }
-    return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
 bool fileReadable(const std::string& path) {
@@ -152,7 +147,7 @@ int failTexture(const std::string& path, TextureKind kind) {
 
 int inspectTexture(const std::string& path) {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), -2);
+    SGI texture;
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     std::printf("%s: %s\n", path.c_str(), textureKindName(kind));
@@ -160,13 +155,13 @@ int inspectTexture(const std::string& path) {
     if (kind == TEXTURE_IMAGE && endsWith(path, "_ALFA.rgb"))
         std::printf("alpha companion: texels are alpha, alpha, green, alpha\n");
     if (kind == TEXTURE_COMPRESSED_CACHE)
-        std::printf("compressed values: %d %d\n", texture.compressedValue1, texture.compressedValue2);
+        std::printf("compressed values: %d %d\n", texture.getCompressedValue(0), texture.getCompressedValue(1));
     if (kind == TEXTURE_BINARY_CACHE) {
+        const SGI::DisplacementSettings& s = texture.getSettings();
         std::printf("displacement settings: heightMapScale %g lodBias %g textureWidth %g textureHeight %g\n",
-                    texture.heightMapScale, texture.lodBias, texture.textureWidth, texture.textureHeight);
+                    s.heightMapScale, s.lodBias, s.textureWidth, s.textureHeight);
         std::printf("  maxSamples %d minSamples %d shadowSoftening %g heightBiasP %g heightMapScaleP %g numberOfP %d\n",
-                    texture.maxSamples, texture.minSamples, texture.shadowSoftening, texture.heightBiasP,
-                    texture.heightMapScaleP, texture.numberOfP);
+                    s.maxSamples, s.minSamples, s.shadowSoftening, s.heightBiasP, s.heightMapScaleP, s.numberOfP);
     }
     const unsigned int* texels = texture.getBuffer();
     std::printf("first texel: 0x%08X  last texel: 0x%08X\n", texels[0],
@@ -184,7 +179,7 @@ bool writePng(const std::string& path, const SGI& texture) {
 
 int writeTexturePng(const std::string& output, const std::string& path) {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), -2);
+    SGI texture;
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     if (!writePng(output, texture)) {
@@ -214,12 +209,13 @@ void printBounds(const Mesh& mesh) {
     const int count = mesh.getVertexCount();
     if (count == 0)
         return;
-    float low[3] = {mesh.vertexX->buffer[0], mesh.vertexY->buffer[0], mesh.vertexZ->buffer[0]};
+    const Mesh::Vertices& vertices = mesh.getVertices();
+    float low[3] = {vertices.x[0], vertices.y[0], vertices.z[0]};
     float high[3] = {low[0], low[1], low[2]};
-    const FloatArrayList* axes[3] = {mesh.vertexX, mesh.vertexY, mesh.vertexZ};
+    const std::vector<float>* axes[3] = {&vertices.x, &vertices.y, &vertices.z};
     for (int axis = 0; axis < 3; axis++) {
         for (int i = 1; i < count; i++) {
-            const float value = axes[axis]->buffer[i];
+            const float value = (*axes[axis])[i];
             if (value < low[axis])
                 low[axis] = value;
             if (value > high[axis])
@@ -242,8 +238,7 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
     }
     std::unordered_map<const SGI*, int> uses;
     int untextured = 0;
-    for (int p = 0; mesh.polygonTexture && p < mesh.polygonTexture->size; p++) {
-        const int position = mesh.polygonTexture->buffer[p];
+    for (const int position : mesh.getTriangles().texture) {
         if (position < 0)
             untextured++;
         else if (position < (int)atPosition.size())
@@ -268,28 +263,27 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
 
 int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
     textures.addLast(new SGI(), String("NULL"));
-    Mesh mesh(&textures, &surfaceImages);
+    Mesh mesh(&textures);
     mesh.setCacheWriting(false);
     const String file(path.c_str());
-    int status = 0;
+    bool read = false;
     const char* what = "";
     switch (kind) {
     case MESH_COLLISION:
-        status = mesh.readCollisionMesh(file);
+        read = mesh.readCollisionMesh(file);
         what = "collision mesh (text)";
         break;
     case MESH_TEXT:
-        status = mesh.readRenderMesh(file);
+        read = mesh.readRenderMesh(file);
         what = "render mesh (text)";
         break;
     default:
-        status = mesh.readBinList(file);
+        read = mesh.readBinList(file);
         what = "render mesh (binary cache)";
         break;
     }
-    if (status != FileTools::DONE) {
+    if (!read) {
         if (kind == MESH_BINARY && fileReadable(path))
             std::fprintf(stderr, "%s: %s is not a complete mesh cache\n", kProgram, path.c_str());
         else
@@ -306,13 +300,13 @@ int inspectMesh(const std::string& path, MeshKind kind) {
     printBounds(mesh);
     if (kind != MESH_COLLISION) {
         printTextureTable(mesh, textures);
-        if (mesh.boneWeights && mesh.boneWeights->getObject(0)) {
-            const FloatArrayList* weights = mesh.boneWeights->getObject(0);
+        if (mesh.hasBoneWeights()) {
+            const std::vector<float>& weights = mesh.getBoneWeights();
             int weighted = 0;
-            for (int i = 0; i < weights->size; i++)
-                if (weights->buffer[i] != 0.0f)
+            for (const float weight : weights)
+                if (weight != 0.0f)
                     weighted++;
-            std::printf("bone weights: %d entries, %d non-zero\n", weights->size, weighted);
+            std::printf("bone weights: %d entries, %d non-zero\n", static_cast<int>(weights.size()), weighted);
         } else {
             std::printf("bone weights: none\n");
         }
@@ -407,13 +401,13 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
 }
 
 std::string meshSource(const Mesh& mesh) {
-    switch (mesh.format) {
+    switch (mesh.getFormat()) {
     case Mesh::FORMAT_COLLISION:
-        return std::string("collision mesh ") + text(mesh.vertexPath) + " (not drawn)";
+        return std::string("collision mesh ") + text(mesh.getVertexPath()) + " (not drawn)";
     case Mesh::FORMAT_RENDER:
-        if (fileReadable(text(mesh.vertbinPath)))
-            return std::string("render mesh, binary cache ") + text(mesh.vertbinPath);
-        return std::string("render mesh, text ") + text(mesh.vertexePath);
+        if (fileReadable(text(mesh.getVertbinPath())))
+            return std::string("render mesh, binary cache ") + text(mesh.getVertbinPath());
+        return std::string("render mesh, text ") + text(mesh.getVertexePath());
     default:
         return "missing";
     }
@@ -421,22 +415,21 @@ std::string meshSource(const Mesh& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
-                   ObjectLinkedList<SGI>& textures2) {
+void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
     std::set<std::string> seen;
     // along the elements: a scene may name tens of thousands of files
     for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
         const String file = element->value;
         if (!seen.insert(text(file)).second)
             continue;
-        Mesh* mesh = new Mesh(&textures, &textures2);
+        Mesh* mesh = new Mesh(&textures);
         mesh->setCacheWriting(false);
         mesh->load(file);
-        if (meshes.getObject(mesh->baseName) != nullptr) {
+        if (meshes.getObject(mesh->getBaseName()) != nullptr) {
             delete mesh;
             continue;
         }
-        meshes.addLast(mesh, mesh->baseName);
+        meshes.addLast(mesh, mesh->getBaseName());
     }
 }
 
@@ -475,8 +468,8 @@ void printNodes(Scene3d& scene) {
             if (instance->kind == ObjectInstance::KIND_OBJECT && !instance->mesh)
                 std::printf(", null object");
             else if (instance->kind == ObjectInstance::KIND_OBJECT)
-                std::printf(", mesh %s%s", text(instance->mesh->baseName),
-                            instance->mesh->format == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
+                std::printf(", mesh %s%s", text(instance->mesh->getBaseName()),
+                            instance->mesh->getFormat() == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
                             instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
@@ -497,11 +490,11 @@ void printMeshes(ObjectLinkedList<Mesh>& meshes, std::vector<std::string>& missi
         Mesh* mesh = element->object;
         if (!mesh)
             continue;
-        std::printf("  %s: %s", text(mesh->baseName), meshSource(*mesh).c_str());
-        if (mesh->format == Mesh::FORMAT_NONE) {
+        std::printf("  %s: %s", text(mesh->getBaseName()), meshSource(*mesh).c_str());
+        if (mesh->getFormat() == Mesh::FORMAT_NONE) {
             std::printf("\n");
-            missing.push_back(std::string(text(mesh->fileName)) + " (none of " + text(mesh->vertexPath) + ", " +
-                              text(mesh->vertbinPath) + ", " + text(mesh->vertexePath) + ")");
+            missing.push_back(std::string(text(mesh->getFileName())) + " (none of " + text(mesh->getVertexPath()) +
+                              ", " + text(mesh->getVertbinPath()) + ", " + text(mesh->getVertexePath()) + ")");
             continue;
         }
         std::printf(", %d vertices, %d polygons\n", mesh->getVertexCount(), mesh->getPolygonCount());
@@ -563,7 +556,7 @@ int inspectScene(const std::string& given) {
     ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(objectFiles, meshes, textures, textures2);
+    preloadMeshes(objectFiles, meshes, textures);
 
     Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
     scene->lwsLoader->setCompanionWriting(false);

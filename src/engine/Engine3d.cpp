@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "assets/Loader.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"

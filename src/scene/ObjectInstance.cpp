@@ -506,6 +506,6 @@ void ObjectInstance::calculateParentCamera(ObjectInstance* parent) {
 }
 
 void ObjectInstance::draw3dAcc(TriangleBatch& batch) {
-    if (mesh != nullptr && mesh->format == Mesh::FORMAT_RENDER)
+    if (mesh != nullptr && mesh->getFormat() == Mesh::FORMAT_RENDER)
         draw(batch);
 }

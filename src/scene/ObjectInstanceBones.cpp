@@ -176,7 +176,7 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
     pending->push_back(this);
     *reached = nullptr;
     *missing = false;
-    const int now = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
+    const int now = boneMesh != nullptr ? boneMesh->getPreparedBones() : 0;
     const bool onlyThisSince = boneMesh != nullptr && boneMeshStamp == now;
     ObjectInstance* element = this;
     const int steps = boneWalkSteps();
@@ -225,7 +225,7 @@ void ObjectInstance::makeReserveTreeListBone() {
             e->boneChainNext = above;
             e->boneChainLength = above != nullptr ? above->boneChainLength + 1 : 1;
             e->boneChainLoops = false;
-            e->boneChainStamp = boneMesh->bonesPrepared;
+            e->boneChainStamp = boneMesh->getPreparedBones();
             above = e;
         }
         return;
@@ -281,7 +281,7 @@ void ObjectInstance::keepRestChainWorld(int length) {
         restChainWorld = new float[4][4];
     Matrix4::copy4x4Matrix(worldMatrix, restChainWorld);
     restChainLength = length;
-    restChainStamp = boneMesh != nullptr ? boneMesh->bonesPrepared : 0;
+    restChainStamp = boneMesh != nullptr ? boneMesh->getPreparedBones() : 0;
 }
 
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
@@ -382,15 +382,22 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
 // ---------------------------------------------------------------------------
 // Rest pose and weights
 
+static FloatArrayList* copyOf(const std::vector<float>& values) {
+    FloatArrayList* copy = new FloatArrayList(static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); i++)
+        copy->buffer[i] = values[i];
+    return copy;
+}
+
 void ObjectInstance::prepareBoneRestPose() {
     if (boneOwner == nullptr || restVertexX != nullptr)
         return;
     Mesh* ownerMesh = boneOwner->mesh;
-    if (ownerMesh == nullptr || ownerMesh->vertexX == nullptr || ownerMesh->vertexY == nullptr ||
-        ownerMesh->vertexZ == nullptr)
-        return;
+    if (ownerMesh == nullptr ||
+        (ownerMesh->getFormat() != Mesh::FORMAT_COLLISION && ownerMesh->getFormat() != Mesh::FORMAT_RENDER))
+        return; // no mesh file was read
     boneMesh = ownerMesh;
-    boneMeshStamp = ++ownerMesh->bonesPrepared; // the mesh's kept chains may grow
+    boneMeshStamp = ownerMesh->addPreparedBone(); // the mesh's kept chains may grow
     restVertexX = new ObjectLinkedList<FloatArrayList>();
     restVertexY = new ObjectLinkedList<FloatArrayList>();
     restVertexZ = new ObjectLinkedList<FloatArrayList>();
@@ -400,9 +407,10 @@ void ObjectInstance::prepareBoneRestPose() {
     preCalcBone(true);
     createBoneInverseMatrixForPreCalc();
     const String layer("");
-    FloatArrayList* x = restVertexX->addLast(ownerMesh->vertexX->clone(), layer);
-    FloatArrayList* y = restVertexY->addLast(ownerMesh->vertexY->clone(), layer);
-    FloatArrayList* z = restVertexZ->addLast(ownerMesh->vertexZ->clone(), layer);
+    const Mesh::Vertices& rest = ownerMesh->getVertices();
+    FloatArrayList* x = restVertexX->addLast(copyOf(rest.x), layer);
+    FloatArrayList* y = restVertexY->addLast(copyOf(rest.y), layer);
+    FloatArrayList* z = restVertexZ->addLast(copyOf(rest.z), layer);
     boneCalcWithBoneWeight(ownerMesh, layer, x, y, z);
     boneOwner->addBone(this);
 }
@@ -443,11 +451,9 @@ static float storeWeight(double value) {
 // segment (d = 0) gets 0. Computed in double.
 void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
                                             FloatArrayList* z) {
-    if (mesh == nullptr || mesh->boneWeights == nullptr || x == nullptr || y == nullptr || z == nullptr)
+    if (mesh == nullptr || !mesh->hasBoneWeights() || x == nullptr || y == nullptr || z == nullptr)
         return;
-    FloatArrayList* weightMap = mesh->boneWeights->getObject(0);
-    if (weightMap == nullptr)
-        return;
+    const std::vector<float>& weightMap = mesh->getBoneWeights();
     int count = x->getSize();
     if (y->getSize() < count)
         count = y->getSize();
@@ -463,7 +469,8 @@ void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArray
         for (int k = 0; k < squarings; k++)
             power *= power;
         double inverse = power == 0.0 ? 0.0 : 1.0 / power;
-        raw->setFloat(storeWeight(weightMap->getFloat(i) * inverse), i);
+        const float mapped = static_cast<size_t>(i) < weightMap.size() ? weightMap[static_cast<size_t>(i)] : 0.0f;
+        raw->setFloat(storeWeight(mapped * inverse), i);
         points[i] = i;
     }
     rawWeights->addLast(raw, layer);
@@ -554,7 +561,7 @@ void ObjectInstance::initBones() {
     int boneCount = bones != nullptr ? bones->getSize() : 0;
     if (boneCount == 0)
         return;
-    int vertexCount = mesh != nullptr && mesh->vertexX != nullptr ? mesh->vertexX->getSize() : 0;
+    int vertexCount = mesh != nullptr ? mesh->getVertexCount() : 0;
     boneMatrices = new ObjectArrayList<Bone3dMatrix>(boneCount);
     skinBones = new ObjectInstance*[boneCount];
     skinMatrices = new Bone3dMatrix*[boneCount];
@@ -632,18 +639,16 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 void ObjectInstance::handleBones() {
     if (mesh == nullptr || skinBoneCount == 0 || skinSums == nullptr)
         return;
-    Mesh* m = mesh;
-    if (m->vertexX == nullptr || m->vertexY == nullptr || m->vertexZ == nullptr || m->boneX == nullptr ||
-        m->boneY == nullptr || m->boneZ == nullptr)
-        return;
+    const Mesh::Vertices& rest = mesh->getVertices();
+    Mesh::Vertices& deformed = mesh->boneVertices(); // sized by the mesh: empty unless it is drawn
     int count = skinVertexCount;
-    const int sizes[6] = {m->vertexX->size, m->vertexY->size, m->vertexZ->size,
-                          m->boneX->size,   m->boneY->size,   m->boneZ->size};
-    for (int s = 0; s < 6; s++)
-        count = sizes[s] < count ? sizes[s] : count;
-    const float* vx = m->vertexX->buffer;
-    const float* vy = m->vertexY->buffer;
-    const float* vz = m->vertexZ->buffer;
+    count = rest.count() < count ? rest.count() : count;
+    count = deformed.count() < count ? deformed.count() : count;
+    if (count == 0)
+        return;
+    const float* vx = rest.x.data();
+    const float* vy = rest.y.data();
+    const float* vz = rest.z.data();
     float* sumX = skinSums;
     float* sumY = skinSums + skinVertexCount;
     float* sumZ = skinSums + 2 * skinVertexCount;
@@ -654,12 +659,12 @@ void ObjectInstance::handleBones() {
         if (skinWeights[j] != nullptr) // a bone without weights adds nothing
             accumulateBone(count, skinWeights[j], skinMatrices[j]->matrix, vx, vy, vz, sumX, sumY, sumZ, total);
     }
-    FloatArrayList* weightMap = m->boneWeights != nullptr ? m->boneWeights->getObject(0) : nullptr;
-    const float* map = weightMap != nullptr ? weightMap->buffer : nullptr;
-    int mapSize = weightMap != nullptr ? weightMap->size : 0;
-    float* bx = m->boneX->buffer;
-    float* by = m->boneY->buffer;
-    float* bz = m->boneZ->buffer;
+    const std::vector<float>& weightMap = mesh->getBoneWeights();
+    const float* map = weightMap.data();
+    int mapSize = static_cast<int>(weightMap.size());
+    float* bx = deformed.x.data();
+    float* by = deformed.y.data();
+    float* bz = deformed.z.data();
     for (int i = 0; i < count; i++) {
         bool atRest = i >= mapSize || map[i] == 0.0f || total[i] == 0.0f;
         bx[i] = atRest ? vx[i] : sumX[i];

@@ -48,13 +48,9 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
         // meshes are shared by name; without a registry nobody could own a new mesh
         Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new Mesh(textures, textures2);
-            if (mesh->load(path) == 1) {
-                meshes->addLast(mesh, mesh->baseName);
-            } else {
-                delete mesh;
-                mesh = nullptr;
-            }
+            mesh = new Mesh(textures);
+            mesh->load(path);
+            meshes->addLast(mesh, mesh->getBaseName());
         }
         if (mesh != nullptr) {
             instance->lwoLoad(mesh);

@@ -46,13 +46,11 @@ public:
 
     // A texture of w x h texels, texel(u, v) with v = 0 the first row.
     SGI* addTexture(const char* name, int w, int h, const std::function<unsigned int(int, int)>& texel) {
-        SGI* texture = new SGI();
-        texture->buffer = static_cast<unsigned int*>(calloc(static_cast<size_t>(w) * (h + 1), sizeof(unsigned int)));
-        texture->width = w;
-        texture->height = h;
+        std::vector<unsigned int> texels(static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0));
         for (int v = 0; v < h; v++)
             for (int u = 0; u < w; u++)
-                texture->buffer[v * w + u] = texel(u, v);
+                texels[static_cast<size_t>(v) * w + u] = texel(u, v);
+        SGI* texture = new SGI(w, h, texels);
         textures.addLast(texture, String(name));
         return texture;
     }

@@ -189,14 +189,18 @@ TEST_F(ScenePixelTest, unsafeOrHopelessPolygonsAreSkippedAndTheRestIsDrawn) {
     world.assemble();
     ASSERT_NE(nullptr, object->mesh);
     // Vertex 4 (used only by polygon 4) is not finite.
-    object->mesh->vertexX->buffer[4] = NAN;
+    Mesh::Vertices corrupt = object->mesh->getVertices();
+    Mesh::Triangles corners = object->mesh->getTriangles();
+    corrupt.x[4] = NAN;
+    object->mesh->setGeometry(Mesh::FORMAT_RENDER, corrupt, corners);
     world.scene->run(0.0f);
     expectCovers(16, 48, 12, 36);
     EXPECT_EQ(0x0000FF00u, world.pixel(20, 20));
 
     // A texture number past the registry draws nothing either.
-    object->mesh->polygonTexture->buffer[0] = 1000;
-    object->mesh->polygonTexture->buffer[1] = -7;
+    corners.texture[0] = 1000;
+    corners.texture[1] = -7;
+    object->mesh->setGeometry(Mesh::FORMAT_RENDER, corrupt, corners);
     world.scene->run(0.0f);
     EXPECT_EQ(0, drawnPixels(world));
 }

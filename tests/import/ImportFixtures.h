@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include "import/PictureReader.h"
@@ -157,6 +158,19 @@ inline void writeBox(const Scratch& folder) {
     obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
     writeBytes(folder / "in/box.obj", obj);
     writeBytes(folder / "in/box.mtl", "newmtl orange\nKd 1 0.5 0\n");
+}
+
+// The SGI texture the importer wrote, decoded by the player's reader, equals
+// the picture (rgba, top row first) texel for texel in its colour channels.
+inline void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned char>& rgba, int width,
+                             int height) {
+    PictureReader texture;
+    ASSERT_TRUE(texture.readFile(sgiPath)) << texture.error;
+    ASSERT_EQ(texture.width, width);
+    ASSERT_EQ(texture.height, height);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < 3; c++)
+            ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
 }
 
 inline bool toolsBuilt() {

@@ -41,26 +41,19 @@ struct SkinFixture {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new Mesh(nullptr, nullptr);
+        mesh = new Mesh(nullptr);
         meshes.addLast(mesh, String("body"));
-        int count = static_cast<int>(vertices.size());
-        FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
-        for (FloatArrayList** array : arrays)
-            *array = new FloatArrayList(count);
-        FloatArrayList* map = new FloatArrayList(count);
-        for (int i = 0; i < count; i++) {
-            mesh->vertexX->setFloat(vertices[i].x, i);
-            mesh->vertexY->setFloat(vertices[i].y, i);
-            mesh->vertexZ->setFloat(vertices[i].z, i);
-            map->setFloat(vertices[i].weightMap, i);
+        Mesh::Vertices positions;
+        std::vector<float> map;
+        for (const Vertex& v : vertices) {
+            positions.x.push_back(v.x);
+            positions.y.push_back(v.y);
+            positions.z.push_back(v.z);
+            map.push_back(v.weightMap);
         }
-        if (withWeightMap) {
-            mesh->boneWeights = new ObjectLinkedList<FloatArrayList>();
-            mesh->boneWeights->addLast(map, String("0"));
-        } else {
-            delete map;
-        }
+        mesh->setGeometry(Mesh::FORMAT_RENDER, positions, Mesh::Triangles());
+        if (withWeightMap)
+            mesh->setBoneWeights(map);
         object->lwoLoad(mesh);
     }
 
@@ -103,9 +96,9 @@ struct SkinFixture {
 
     void expectBoneVertex(int i, float x, float y, float z) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(x, mesh->boneX->getFloat(i), 1e-5f);
-        EXPECT_NEAR(y, mesh->boneY->getFloat(i), 1e-5f);
-        EXPECT_NEAR(z, mesh->boneZ->getFloat(i), 1e-5f);
+        EXPECT_NEAR(x, mesh->boneVertices().x[i], 1e-5f);
+        EXPECT_NEAR(y, mesh->boneVertices().y[i], 1e-5f);
+        EXPECT_NEAR(z, mesh->boneVertices().z[i], 1e-5f);
     }
 };
 
@@ -199,7 +192,7 @@ TEST(Bones, extremeDistancesGiveFiniteWeights) {
     EXPECT_FLOAT_EQ(0.5f, f.bones[0]->weights->getObject(0)->getFloat(2));
     f.skin();
     for (int i = 0; i < 3; i++)
-        EXPECT_TRUE(std::isfinite(f.mesh->boneX->getFloat(i)));
+        EXPECT_TRUE(std::isfinite(f.mesh->boneVertices().x[i]));
 }
 
 // Mended: a mesh without a weight map left the bone arrays unwritten while the drawing read them.
@@ -220,10 +213,10 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, nullptr);
-    otherMesh.vertexX = new FloatArrayList(1);
-    otherMesh.vertexY = new FloatArrayList(1);
-    otherMesh.vertexZ = new FloatArrayList(1);
+    Mesh otherMesh(nullptr);
+    Mesh::Vertices oneVertex;
+    oneVertex.assign(1);
+    otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());
     otherObject->lwoLoad(&otherMesh);
     ObjectInstance* foreign = f.addBone("foreign", kOrigin, kOrigin, 2, 0, otherObject); // node 3
     const float lowerRest[3] = {0, 0, 1};
@@ -259,9 +252,9 @@ TEST(Bones, objectWithoutBonesSkipsSkinning) {
     SkinFixture f({{1, 2, 3, 1}});
     f.prepare();
     EXPECT_EQ(nullptr, f.object->boneMatrices);
-    f.mesh->boneX->setFloat(-7.0f, 0);
+    f.mesh->boneVertices().x[0] = -7.0f;
     f.skin();
-    EXPECT_FLOAT_EQ(-7.0f, f.mesh->boneX->getFloat(0));
+    EXPECT_FLOAT_EQ(-7.0f, f.mesh->boneVertices().x[0]);
 }
 
 TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
@@ -307,9 +300,9 @@ TEST(Bones, blendEqualsThePerVertexSumInBoneOrder) {
                 sum[k] += w * (p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k]);
         }
         const float* expected = vertices[i].weightMap == 0.0f ? p : sum;
-        EXPECT_EQ(expected[0], f.mesh->boneX->getFloat(i));
-        EXPECT_EQ(expected[1], f.mesh->boneY->getFloat(i));
-        EXPECT_EQ(expected[2], f.mesh->boneZ->getFloat(i));
+        EXPECT_EQ(expected[0], f.mesh->boneVertices().x[i]);
+        EXPECT_EQ(expected[1], f.mesh->boneVertices().y[i]);
+        EXPECT_EQ(expected[2], f.mesh->boneVertices().z[i]);
     }
 }
 
@@ -365,10 +358,10 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, nullptr);
-    otherMesh.vertexX = new FloatArrayList(1);
-    otherMesh.vertexY = new FloatArrayList(1);
-    otherMesh.vertexZ = new FloatArrayList(1);
+    Mesh otherMesh(nullptr);
+    Mesh::Vertices oneVertex;
+    oneVertex.assign(1);
+    otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());
     otherObject->lwoLoad(&otherMesh);
     struct Spec {
         const char* name;

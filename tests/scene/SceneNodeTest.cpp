@@ -85,7 +85,7 @@ TEST(SceneNode, sameObjectFileSharesOneMesh) {
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
     EXPECT_FALSE(a->nullObject);
-    EXPECT_EQ(Mesh::FORMAT_NONE, a->mesh->format);
+    EXPECT_EQ(Mesh::FORMAT_NONE, a->mesh->getFormat());
 }
 
 TEST(SceneNode, addedItemsBecomeNullObjects) {

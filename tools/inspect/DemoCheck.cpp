@@ -124,13 +124,13 @@ void preloadMeshes(const std::string& scenePath, Registries& r) {
     lister.read(scenePath.c_str());
     nodes.removeAll();
     for (int i = 0; i < lister.objectFiles->getSize(); i++) {
-        Mesh* mesh = new Mesh(&r.textures, &r.textures2);
+        Mesh* mesh = new Mesh(&r.textures);
         mesh->setCacheWriting(false);
         mesh->load(lister.objectFiles->getString(i));
-        if (r.meshes.getObject(mesh->baseName) != nullptr)
+        if (r.meshes.getObject(mesh->getBaseName()) != nullptr)
             delete mesh;
         else
-            r.meshes.addLast(mesh, mesh->baseName);
+            r.meshes.addLast(mesh, mesh->getBaseName());
     }
 }
 
@@ -265,7 +265,7 @@ void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedLi
     for (int i = 0; i < meshes.getSize(); i++) {
         const Mesh* mesh = meshes.getObject(i);
         if (mesh != nullptr)
-            reportIfStale(text(mesh->vertbinPath), text(mesh->vertexePath));
+            reportIfStale(text(mesh->getVertbinPath()), text(mesh->getVertexePath()));
     }
     for (int i = 1; i < textures.getSize(); i++) { // 0 is the default texture "NULL"
         const SGI* texture = textures.getObject(i);
