@@ -182,6 +182,22 @@ bool pnmNumbersFit(const unsigned char* bytes, size_t size) {
     return true;
 }
 
+// Whether every chunk of a PNG ends within the file: stb_image makes room for
+// a data chunk's declared length before it reads it, gigabytes for a few
+// hostile bytes.
+bool pngChunksInside(const unsigned char* bytes, size_t size) {
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const size_t length = bigEndian(bytes + at, 4);
+        if (length > size - at - 8)
+            return false;
+        if (std::equal(bytes + at + 4, bytes + at + 8, "IEND"))
+            break; // what follows the end is not read
+        at += 12 + length;
+    }
+    return true;
+}
+
 // A PNG without its empty data chunks (IDAT of length 0, which the format
 // allows and which hold nothing): stb_image copies an empty first one into a
 // buffer it has not made yet, a null pointer. False when there are none.
@@ -258,6 +274,10 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
     if (!texelsPresent(kind, bytes, size, w, h) ||
         static_cast<long long>(w) * h > kMostTexelsPerByte * static_cast<long long>(size)) {
         error = kind + ": cut short (" + std::to_string(w) + " x " + std::to_string(h) + " texels promised)";
+        return false;
+    }
+    if (kind == "PNG" && !pngChunksInside(bytes, size)) {
+        error = "PNG: cut short (a chunk runs past the end of the file)";
         return false;
     }
     std::vector<unsigned char> rewritten; // the bytes with what stb_image trips on taken out

@@ -174,6 +174,7 @@ TEST(PictureReader, damagedAndHostilePicturesAreRefused) {
     } cases[] = {
         {"cut png", png.substr(0, png.size() / 2)},
         {"jpeg with a Huffman table of 320 codes", wideTable},
+        {"png whose chunk promises 2 GB", png.substr(0, 33) + std::string("\x7F\xFF\xFF\xF0IDAT", 8) + "xx"},
         {"jpeg header only", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
         {"sgi header only", std::string("\x01\xDA\0\x01\0\x03\0\x40\0\x40\0\x04", 12)},
         {"tga of 60000 x 60000", hugeTga},
