@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
@@ -97,19 +98,20 @@ Motion* turningMotion(float x, float y, float z) {
 
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
     ObjectInstance* objects[kObjects] = {};
 
     BenchScene() {
-        char folder[] = "/tmp/bench_engine-XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+        char made[] = "/tmp/bench_engine-XXXXXX";
+        if (mkdtemp(made) == nullptr)
             return;
-        mkdir("data", 0755);
-        mkdir("data/object", 0755);
-        mkdir("data/object/vertexe", 0755);
-        std::ofstream("data/object/vertexe/sheet.vertexe") << sheetMesh();
+        const std::string folder = made;
+        for (const char* sub : {"/data", "/data/object", "/data/object/vertexe"})
+            mkdir((folder + sub).c_str(), 0755);
+        std::ofstream(folder + "/data/object/vertexe/sheet.vertexe") << sheetMesh();
+        const DataFolder data(folder + "/data");
 
         textures.addLast(new SGI(), String("NULL"));
         std::vector<unsigned int> texels((size_t)kTextureSize * kTextureSize);
@@ -117,10 +119,10 @@ struct BenchScene {
             texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        scene = new Scene3d(&textures, &textures2, &meshes, true, data);
+        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(cameraNode, String("(unnamed)"));
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(),
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), camera);
@@ -130,33 +132,28 @@ struct BenchScene {
             const int column = i % 5, row = i / 5;
             const float depth = 6.0f + (float)(i % 4);
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
-            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-            scene->sceneNodes->addLast(node, String(i));
-            objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, node);
+            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+            scene->getSceneNodes()->addLast(node, String(i));
+            objects[i] = node->addLwoObject(data.file("object/sheet.lwo"), false, node, data);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_X, size);
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Y, size);
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Z, size);
         }
-        scene->firstFrame = 0.0f;
-        scene->lastFrame = 100.0f;
-        scene->numberOfSceneFrames = 100.0f;
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->setPreviewRange(0.0f, 100.0f);
+        scene->finishAssembly();
         scene->setViewPort(0, 0, kWidth, kHeight);
         scene->run(0.0f);
-        std::system((std::string("rm -rf ") + folder).c_str());
+        std::system(("rm -rf '" + folder + "'").c_str());
     }
     ~BenchScene() { delete scene; }
 
     int coveredPixels() const {
-        const int pixels = scene->bufferWidth * scene->bufferHeight;
+        const int pixels = scene->getBufferWidth() * scene->getBufferHeight();
         int covered = 0;
         for (int i = 0; i < pixels; i++)
-            covered += scene->depthBuffer[i] < Scene3d::CLEAR_DEPTH;
+            covered += scene->getDepthBuffer()[i] < Scene3d::CLEAR_DEPTH;
         return covered;
     }
 };

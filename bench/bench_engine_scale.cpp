@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "../tools/stress/StressScene.h"
+#include "core/DataFolder.h"
 #include "assets/Loader.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
-#include "core/HugePageHeap.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/ProblemReport.h"
@@ -37,9 +37,6 @@
 
 namespace {
 
-// The heap the player loads into (huge pages where offered), made before any case runs.
-[[maybe_unused]] const bool heapAsThePlayers = HugePageHeap::reserve(size_t(1) << 30);
-
 // A scratch demo folder (data/Scene, data/object/...) the process works in from the first use.
 class ScratchDemo {
 public:
@@ -48,9 +45,11 @@ public:
         return demo;
     }
     bool ok() const { return ready; }
+    std::string file(const std::string& inside) const { return root + "/" + inside; } // a path inside
+    DataFolder data() const { return DataFolder(file("data")); }
 
-    bool writeFile(const std::string& path, const std::string& text) {
-        FILE* f = std::fopen(path.c_str(), "wb");
+    bool writeFile(const std::string& inside, const std::string& text) {
+        FILE* f = std::fopen(file(inside).c_str(), "wb");
         bool written = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
         if (f != nullptr && std::fclose(f) != 0)
             written = false;
@@ -60,21 +59,23 @@ public:
 private:
     ScratchDemo() {
         char folder[] = "/tmp/bench_engine_scale_XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+        if (mkdtemp(folder) == nullptr)
             return;
+        root = folder;
         for (const char* sub : {"data", "data/Scene", "data/object", "data/object/vertexe", "data/object/vertbin",
                                 "data/texturer", "data/texturerbin"})
-            if (mkdir(sub, 0755) != 0)
+            if (mkdir(file(sub).c_str(), 0755) != 0)
                 return;
         ready = writeFile("data/object/vertexe/tri.vertexe", stress::triangleMesh(false)) &&
                 writeFile("data/object/vertexe/skin.vertexe", stress::triangleMesh(true));
     }
+    std::string root; // the scratch folder, holding data/
     bool ready = false;
 };
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
 
@@ -84,18 +85,18 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            Mesh* mesh = new Mesh(&textures);
+            Mesh* mesh = new Mesh(&textures, ScratchDemo::get().data());
             mesh->setCacheWriting(false);
-            mesh->load(String("data/object/tri.lwo"));
+            mesh->load(String(ScratchDemo::get().file("data/object/tri.lwo").c_str()));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
         }
     }
 
-    void load(const char* path) {
+    void load(const char* inside) { // a scene file inside the scratch folder
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        scene->lwsLoader->setCompanionWriting(false);
-        scene->lwsLoad(path);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, ScratchDemo::get().data());
+        scene->setCompanionWriting(false);
+        scene->lwsLoad(ScratchDemo::get().file(inside).c_str());
         scene->setViewPort(0, 0, 64, 48);
     }
 };
@@ -145,7 +146,7 @@ void BM_SceneLoad_Objects(benchmark::State& state) {
     world.preloadMeshes(n);
     for (auto _ : state) {
         world.load("data/Scene/objects.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/objects.lws", n);
@@ -166,7 +167,7 @@ void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
         LoadedScene* world = new LoadedScene();
         state.ResumeTiming();
         world->load("data/Scene/missing.lws");
-        benchmark::DoNotOptimize(world->scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world->scene->getSceneNodes()->getSize());
         state.PauseTiming();
         delete world;
         state.ResumeTiming();
@@ -188,7 +189,7 @@ void BM_SceneLoad_Instances(benchmark::State& state) {
     LoadedScene world;
     for (auto _ : state) {
         world.load("data/Scene/instances.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/instances.lws", n);
@@ -203,7 +204,7 @@ void frames(benchmark::State& state, const std::string& name, const std::string&
         return;
     LoadedScene world;
     world.load(path.c_str());
-    if (world.scene->camera == nullptr) {
+    if (!world.scene->hasCamera()) {
         state.SkipWithError("the scene has no camera");
         return;
     }
@@ -253,9 +254,9 @@ struct BoneChainScene {
     explicit BoneChainScene(int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
         object->addMotion3d(still(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr);
+        Mesh* mesh = new Mesh(nullptr, DataFolder());
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices vertices;
         vertices.assign(3);
@@ -267,14 +268,13 @@ struct BoneChainScene {
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
-            bone->restZ = 0.001f;
-            bone->restLength = 0.001f;
-            bone->boneOwner = object;
+            bone->boneState->restZ = 0.001f;
+            bone->boneState->restLength = 0.001f;
+            bone->boneState->boneOwner = object;
             boneNode->addBoneObject(String("bone") + String(b), bone);
         }
     }
@@ -331,7 +331,8 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
     cache.addInt(1);
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string folder = "data/object/vertbin/first" + std::to_string(round++);
+        const std::string name = "first" + std::to_string(round++);
+        const std::string folder = ScratchDemo::get().file("data/object/vertbin/" + name);
         const bool made = mkdir(folder.c_str(), 0755) == 0;
         state.ResumeTiming();
         if (!made) {
@@ -339,8 +340,9 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < n; i++) {
-            const String path(
-                ("DATA/Object/VertBin/" + folder.substr(20) + "/Mesh" + std::to_string(i) + ".vertbin").c_str());
+            const String path(ScratchDemo::get()
+                                  .file("DATA/Object/VertBin/" + name + "/Mesh" + std::to_string(i) + ".vertbin")
+                                  .c_str());
             benchmark::DoNotOptimize(Loader::findFile(path));
             Loader::writeCache(&cache, path);
         }

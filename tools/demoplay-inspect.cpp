@@ -11,9 +11,9 @@
 //                                          the playlists, or its parent), see DemoCheck
 //
 // A scene is read with the player's own parser and assembly; its meshes and
-// textures are looked up below the demo folder (the folder holding data/Scene/,
-// else the working directory) and every referenced file that is missing is
-// listed. Exit status 0 when the file was read, 1 (with a message naming the
+// textures are looked up in its data folder (the folder holding its Scene/,
+// when that is named data, else data/ in the working directory) and every
+// referenced file that is missing is listed. Exit status 0 when the file was read, 1 (with a message naming the
 // file) when not.
 #include "inspect/DemoCheck.h"
 
@@ -22,9 +22,9 @@
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "core/BinaryInput.h"
+#include "core/DataFolder.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
-#include "core/HugePageHeap.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -261,10 +261,28 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
     std::printf("polygons without texture: %d\n", untextured);
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The data folder a file given on its own belongs to: the folder above its
+// kind's folder (Scene/ or object/) when that folder is named data in any
+// letter case, else data/ in the working directory.
+DataFolder dataFolderAbove(const std::string& path, const char* kindFolder) {
+    const std::string lower = lowerCase(path);
+    const std::string marker = std::string("data/") + kindFolder;
+    size_t at = lower.rfind(marker);
+    while (at != std::string::npos && at > 0 && path[at - 1] != '/')
+        at = lower.rfind(marker, at - 1);
+    return at != std::string::npos ? DataFolder(path.substr(0, at + 4)) : DataFolder();
+}
+
 int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL"));
-    Mesh mesh(&textures);
+    Mesh mesh(&textures, dataFolderAbove(path, "object/"));
     mesh.setCacheWriting(false);
     const String file(path.c_str());
     bool read = false;
@@ -330,20 +348,6 @@ bool isScenePath(const std::string& path) {
     return endsWith(path, ".lws") || endsWith(path, ".LWS") || endsWith(path, ".ch") || startsWithSceneHeader(path);
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The folder holding data/Scene/ above the scene file; empty when the scene
-// lies elsewhere (then the working directory is the demo folder).
-std::string demoFolderOf(const std::string& absolutePath) {
-    const std::string lower = lowerCase(absolutePath);
-    const size_t at = lower.rfind("/data/scene/");
-    return at != std::string::npos ? absolutePath.substr(0, at) : std::string();
-}
-
 const char* kindName(int kind) {
     switch (kind) {
     case ObjectInstance::KIND_OBJECT:
@@ -392,7 +396,7 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
         std::printf("%sparent:", indent);
     }
     if (motion->sceneParentIndex >= 1) {
-        const String* name = scene.sceneNodes->getName(motion->sceneParentIndex - 1);
+        const String* name = scene.getSceneNodes()->getName(motion->sceneParentIndex - 1);
         std::printf(" node %d %s", motion->sceneParentIndex, name ? text(*name) : "");
     } else if (!motion->parentByName) {
         std::printf(" not found (kind %d, number %d)", motion->sceneParentKind, motion->sceneParentNumber);
@@ -415,14 +419,13 @@ std::string meshSource(const Mesh& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
+void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
+                   const DataFolder& data) {
     std::set<std::string> seen;
-    // along the elements: a scene may name tens of thousands of files
-    for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
-        const String file = element->value;
+    for (const String& file : files) {
         if (!seen.insert(text(file)).second)
             continue;
-        Mesh* mesh = new Mesh(&textures);
+        Mesh* mesh = new Mesh(&textures, data);
         mesh->setCacheWriting(false);
         mesh->load(file);
         if (meshes.getObject(mesh->getBaseName()) != nullptr) {
@@ -434,27 +437,23 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header) {
+LwsReadResult listObjectFiles(const std::string& path, const DataFolder& data) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader* loader = new LwsLoader(&textures, &textures2, &nodes, nullptr);
-    loader->setCompanionWriting(false);
-    loader->read(path.c_str());
-    const StringLinkedList* named = loader->objectFiles;
-    for (StringElement* element = named->count > 0 ? named->first : nullptr; element; element = element->next)
-        files.addLast(element->value);
+    LwsLoader loader(&textures, &textures2, &nodes, nullptr, data);
+    loader.setCompanionWriting(false);
+    LwsReadResult read = loader.read(path.c_str());
     nodes.removeAll();
-    *header = loader;
-    return loader->textRead;
+    return read;
 }
 
 void printNodes(Scene3d& scene) {
-    const int count = scene.sceneNodes->getSize();
+    const int count = scene.getSceneNodes()->getSize();
     std::printf("nodes: %d\n", count);
     for (int i = 0; i < count; i++) {
-        SceneNode* node = scene.sceneNodes->getObject(i);
-        const String* name = scene.sceneNodes->getName(i);
+        SceneNode* node = scene.getSceneNodes()->getObject(i);
+        const String* name = scene.getSceneNodes()->getName(i);
         if (!node)
             continue;
         const int instances = node->instances->getSize();
@@ -472,8 +471,9 @@ void printNodes(Scene3d& scene) {
                             instance->mesh->getFormat() == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
-                            instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
-            if (instance == scene.camera)
+                            instance->boneState->boneOwner ? text(instance->boneState->boneOwner->name) : "",
+                            instance->boneState->restLength);
+            if (instance == scene.getCamera())
                 std::printf(", the scene's camera");
             std::printf("\n");
             printMotion(instance->motion, "      ");
@@ -510,7 +510,7 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
         const char* label = name ? text(*name) : "";
         if (texture && texture->getBuffer()) {
             std::printf("  %s: %d x %d texels\n", label, texture->getWidth(), texture->getHeight());
-        } else if (!fileReadable(label)) {
+        } else if (!fileReadable(texture ? text(texture->getName()) : label)) {
             std::printf("  %s: missing\n", label);
             missing.push_back(std::string("texture ") + label);
         } else {
@@ -519,29 +519,22 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
     }
 }
 
-int inspectScene(const std::string& given) {
-    std::error_code error;
-    const std::string path = std::filesystem::absolute(given, error).string();
+int inspectScene(const std::string& path) {
+    const std::string& given = path;
     // the scrambled companion alone is enough: the player reads it first
-    if (error || (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str())))))) {
+    if (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str()))))) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
         return 1;
     }
-    const std::string folder = demoFolderOf(path);
-    if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot enter the demo folder %s\n", kProgram, folder.c_str());
-        return 1;
-    }
+    const DataFolder data = dataFolderAbove(path, "scene/");
 
     ProblemReport::setEcho(false); // listed at the end instead
-    StringLinkedList objectFiles;
-    LwsLoader* header = nullptr;
-    const bool read = listObjectFiles(path, objectFiles, &header);
-    const bool companion = header->companionRead;
-    const bool found = header->headerFound;
-    const bool newer = header->sceneVersion3;
-    const std::string version = text(header->versionWord);
-    delete header;
+    const LwsReadResult header = listObjectFiles(path, data);
+    const bool read = header.textRead;
+    const bool companion = header.companionRead;
+    const bool found = header.headerFound;
+    const bool newer = header.sceneVersion3;
+    const std::string version = text(header.versionWord);
     if (!read) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
         return 1;
@@ -553,13 +546,12 @@ int inspectScene(const std::string& given) {
 
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(objectFiles, meshes, textures);
+    preloadMeshes(header.objectFiles, meshes, textures, data);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-    scene->lwsLoader->setCompanionWriting(false);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true, data);
+    scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 
     std::printf("%s: scene, version word \"%s\", %s dialect%s\n", given.c_str(), version.c_str(),
@@ -570,11 +562,13 @@ int inspectScene(const std::string& given) {
     if (!knownVersion)
         std::printf("note: only the version words 1 and 3 or later are known; this one is read as the older "
                     "dialect\n");
-    std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
-    std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
-    std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);
+    std::printf("data folder: %s\n", data.path().c_str());
+    std::printf("preview frames: %d ... %d\n", header.previewFirstFrame, header.previewLastFrame);
+    float ambient[3];
+    scene->getAmbient(&ambient[0], &ambient[1], &ambient[2]);
+    std::printf("ambient: %g %g %g\n", ambient[0], ambient[1], ambient[2]);
     printNodes(*scene);
-    if (!scene->camera)
+    if (!scene->hasCamera())
         std::printf("no camera: the scene's clock never moves\n");
 
     std::vector<std::string> missing;
@@ -603,7 +597,6 @@ int inspectScene(const std::string& given) {
 } // namespace
 
 int main(int argc, char** argv) {
-    HugePageHeap::reserve(size_t(1) << 30); // a demo check loads every scene, a few kilobytes per line
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);
@@ -617,7 +610,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     if (std::filesystem::is_directory(path)) {
-        if (!DemoCheck::demoFolderOf(path).empty())
+        if (!DemoCheck::dataFolderOf(path).empty())
             return DemoCheck::run(path);
         std::fprintf(stderr, "%s: %s: a folder without scene.txt or data/scene.txt: not a demo folder\n", kProgram,
                      path.c_str());

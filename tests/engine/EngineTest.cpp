@@ -18,12 +18,11 @@ protected:
 };
 
 TEST_F(EngineTest, startsWithTheDefaultTexture) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     ASSERT_EQ(1, engine.textureList->getSize());
     EXPECT_EQ(String("NULL"), *engine.textureList->getName(0));
     EXPECT_EQ(nullptr, engine.textureList->getObject(0)->getBuffer());
     EXPECT_EQ(0, engine.textureList2->getSize());
-    EXPECT_EQ(0, engine.textureList3->getSize());
     EXPECT_EQ(0, engine.sceneList->getSize());
 }
 
@@ -33,18 +32,22 @@ TEST_F(EngineTest, fileArgumentIsAPathOnlyWhenTextFollowsASlash) {
         const char* path;
     };
     const Case cases[] = {
-        {"intro", "data/Scene/intro.lws"},
-        {"dir/x.lws", "dir/x.lws"},
-        {"dir/", "data/Scene/dir/.lws"},
-        {"/abs/y.lws", "/abs/y.lws"},
+        {"intro", "data/Scene/intro.lws"},        {"dir/x.lws", "dir/x.lws"},
+        {"dir/", "data/Scene/dir/.lws"},          {"/abs/y.lws", "/abs/y.lws"},
+        {"data/Scene/x.lws", "data/Scene/x.lws"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(String(c.path), Engine3d::scenePath(String(c.file))) << c.file;
+        EXPECT_EQ(String(c.path), Engine3d::scenePath(String(c.file), DataFolder())) << c.file;
+    // another data folder: names follow it as the demo's files name files
+    const DataFolder other("/demos/one");
+    EXPECT_EQ(String("/demos/one/Scene/intro.lws"), Engine3d::scenePath(String("intro"), other));
+    EXPECT_EQ(String("/demos/one/Scene/x.lws"), Engine3d::scenePath(String("data/Scene/x.lws"), other));
+    EXPECT_EQ(String("/demos/dir/x.lws"), Engine3d::scenePath(String("dir/x.lws"), other));
 }
 
 // A missing scene file still gives a registered, empty scene; a name is loaded and printed once.
 TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("intro"), String("intro"));
     engine.addSceneSoftware(String("intro"), String("other"));
@@ -55,12 +58,12 @@ TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
     ASSERT_NE(nullptr, intro);
     EXPECT_NE(intro, engine.getScene(String("again")));
     EXPECT_FALSE(intro->hasCamera());
-    EXPECT_EQ(0, intro->sceneNodes->getSize());
+    EXPECT_EQ(0, intro->getSceneNodes()->getSize());
     EXPECT_EQ(nullptr, engine.getScene(String("nothing")));
 }
 
 TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     engine.addSceneSoftware(String("b"), String("b"));
@@ -73,8 +76,8 @@ TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
     EXPECT_EQ(32, a->getViewportWidth());
     EXPECT_EQ(16, a->getViewportHeight());
     EXPECT_EQ(0, b->getViewportWidth());
-    EXPECT_TRUE(a->clearBackBuffer);
-    EXPECT_FALSE(b->clearBackBuffer);
+    EXPECT_TRUE(a->getClearBackBufferWithColour());
+    EXPECT_FALSE(b->getClearBackBufferWithColour());
 
     engine.setScene(String("a"));
     engine.run(1.0f);
@@ -85,7 +88,7 @@ TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
 }
 
 TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     testing::internal::GetCapturedStdout();
@@ -100,7 +103,7 @@ TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
 }
 
 TEST_F(EngineTest, unknownSceneNamesChangeNothing) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     engine.setViewPort(String("x"), 0, 0, 10, 10);
     engine.setBackGroundColour(String("x"), 1, 2, 3);
     engine.setClearBackBufferWithColour(String("x"), true);

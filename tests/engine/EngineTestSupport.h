@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../assets/AssetFixtures.h"
+#include "core/DataFolder.h"
 #include "../scene/SceneTestSupport.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
@@ -38,9 +39,10 @@ public:
     static const int kWidth = 64;
     static const int kHeight = 48;
 
-    World() {
+    // Meshes are written to and loaded from the data folder inside folder.
+    explicit World(const fixtures::ScratchFolder& folder) : folder(folder) {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, folder.data());
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -55,36 +57,37 @@ public:
         return texture;
     }
 
-    // Writes data/object/vertexe/<base>.vertexe below the current folder.
+    // Writes data/object/vertexe/<base>.vertexe in the scratch folder.
     void writeMesh(const std::string& base, const std::string& text) {
-        fixtures::writeFile("data/object/vertexe/" + base + ".vertexe", text);
+        fixtures::writeFile(folder, "data/object/vertexe/" + base + ".vertexe", text);
     }
 
     SceneNode* addNode(const char* name) {
-        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(node, String(name));
+        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(node, String(name));
         return node;
     }
 
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
     ObjectInstance* addObject(const char* nodeName, const std::string& base, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, node);
+        ObjectInstance* object =
+            node->addLwoObject(folder.at("data/object/" + base + ".lwo"), false, node, folder.data());
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addNull(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node);
+        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node, DataFolder());
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
-                                                    node->instances, false, node);
+        ObjectInstance* camera =
+            new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(), node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), camera);
         return camera;
@@ -92,8 +95,8 @@ public:
 
     ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
-                                                   node->instances, false, node);
+        ObjectInstance* light =
+            new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->getSceneNodes(), node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), light);
         return light;
@@ -101,18 +104,16 @@ public:
 
     // What the scene does after parsing, then the viewport.
     void assemble(int width = kWidth, int height = kHeight) {
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->finishAssembly();
         scene->setViewPort(0, 0, width, height);
     }
 
     // Pixel and depth at screen column x and screen row y counted from the bottom.
-    unsigned int pixel(int x, int y) const { return scene->frameBuffer[(kHeight - 1 - y) * kWidth + x]; }
-    float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
+    unsigned int pixel(int x, int y) const { return scene->getFrameBuffer()[(kHeight - 1 - y) * kWidth + x]; }
+    float depth(int x, int y) const { return scene->getDepthBuffer()[(kHeight - 1 - y) * kWidth + x]; }
 
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    const fixtures::ScratchFolder& folder;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ObjectArrayList.h"
+#include "core/DataFolder.h"
 #include "core/ObjectLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
@@ -16,8 +17,7 @@ using scenetest::transform;
 namespace {
 
 std::unique_ptr<ObjectInstance> makeInstance(int kind) {
-    return std::unique_ptr<ObjectInstance>(
-        new ObjectInstance(kind, nullptr, nullptr, nullptr, nullptr, false, nullptr));
+    return std::unique_ptr<ObjectInstance>(new ObjectInstance(kind, nullptr, nullptr, false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
@@ -40,10 +40,10 @@ ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Mot
     nodes->addLast(node, String(name));
     ObjectInstance* instance;
     if (kind == ObjectInstance::KIND_OBJECT) {
-        instance = node->addLwoObject(String(name), true, node);
+        instance = node->addLwoObject(String(name), true, node, DataFolder());
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
-        instance = new ObjectInstance(kind, nullptr, nullptr, nodes, nullptr, false, node);
+        instance = new ObjectInstance(kind, nodes, nullptr, false, node);
         instance->setMotion(motion);
         node->addLightObject(String(name), instance);
     }
@@ -78,8 +78,8 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node);
-    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node);
+    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node, DataFolder());
+    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node, DataFolder());
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
     Motion* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
@@ -132,7 +132,7 @@ TEST(ObjectInstance, setMotion3dSwitchesOnlyToKnownNames) {
 
 TEST(ObjectInstance, defaultMotionIsStillAtUnitScale) {
     std::unique_ptr<ObjectInstance> object(
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, true, nullptr));
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, true, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
     for (int r = 0; r < 4; r++)
@@ -168,8 +168,8 @@ TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node);
-    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node);
+    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node, DataFolder());
+    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node, DataFolder());
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
     Motion* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;
