@@ -1,6 +1,6 @@
 // DemoOptions: the player's command line.
 //   demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]
-//            [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]
+//            [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh] [--hold-frame N]
 // Full screen follows the old rule: the first argument containing "-full"
 // anywhere (so "-fullscreen" counts too). No other option contains "-full".
 #pragma once
@@ -33,6 +33,7 @@ public:
     int maxFps;            // window frame-rate cap; 0 = none
     int width, height;     // rendering size (default 640 x 480)
     int threads;           // rendering threads; 0 = the machine's cores, at most MAX_THREADS
+    long holdFrame;        // window: the capture's fixed step, stopping on this frame; -1 = play in real time
     std::string videoPath; // --video output file
     bool valueRefused;     // the failed parse refused a screen or output value (exit status 1)
 
