@@ -331,6 +331,8 @@
     },
     printErr(text) {
       console.warn(text);
+      // emscripten's note that the page's thread waits for the render threads: it does, briefly, by design
+      if (/^Blocking on the main thread/.test(text)) return;
       errorLines.push(text);
       if (player) addMessage(text);
     },
