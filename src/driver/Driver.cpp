@@ -388,7 +388,7 @@ void Driver::printBenchScene(int position, const String& name, long frames, doub
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
     std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
-    if (frames > 0)
+    if (frames > 0 && spent.process > 0.0) // a browser tells no processor time
         std::printf("; cpu %.2f ms/frame (main thread %.2f ms/frame)", spent.process / (double)frames,
                     spent.mainThread / (double)frames);
     std::printf("\n");
