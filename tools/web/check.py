@@ -221,8 +221,8 @@ def native_references(build, work):
 
 
 def make_fixtures(folder):
-    """Zips to drop: the sample demo, a demo naming a missing scene, one without data/, a damaged one, and one
-    that would unpack past 1 GB (zeros, so it is small)."""
+    """Zips to drop: the sample demo, a demo naming a missing scene, one without data/, a damaged zip, a sound
+    zip of damaged files, and one that would unpack past 1 GB (zeros, so it is small)."""
     with zipfile.ZipFile(os.path.join(folder, "sample.zip"), "w", zipfile.ZIP_DEFLATED) as z:
         for base, _, names in os.walk(os.path.join(ROOT, "data")):
             for name in names:
@@ -232,6 +232,17 @@ def make_fixtures(folder):
         z.writestr("data/scene.txt", "nosuchscene\n")
     with zipfile.ZipFile(os.path.join(folder, "nodata.zip"), "w") as z:
         z.writestr("demo/readme.txt", "no data folder here\n")
+    # Every mesh, scene, texture and the soundtrack damaged inside a sound zip (the playlists kept).
+    with zipfile.ZipFile(os.path.join(folder, "garbled.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+        for base, _, names in os.walk(os.path.join(ROOT, "data")):
+            for name in names:
+                path = os.path.join(base, name)
+                with open(path, "rb") as f:
+                    content = bytearray(f.read())
+                if os.path.dirname(path) != os.path.join(ROOT, "data"):
+                    for i in range(len(content) // 3, len(content), 101):
+                        content[i] ^= 0xA5
+                z.writestr(os.path.relpath(path, ROOT), bytes(content))
     with open(os.path.join(folder, "sample.zip"), "rb") as f:
         damaged = bytearray(f.read())
     for i in range(100, len(damaged), 997):
@@ -299,6 +310,12 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile):
                 text = browser.message_text()
             checks.expect(bool(text) and words in text, f"{label}: dropped {name} gets a message: {text[:90]!r}")
         browser.evaluate("document.title = 'dropping'")
+        browser.drop("test/garbled.zip")
+        title = browser.wait_title("frame 300|error", timeout=120)
+        text = browser.message_text()
+        checks.expect("player stopped" not in text,
+                      f"{label}: a zip of damaged files plays or says why ({title}): {text[:90]!r}")
+        browser.evaluate("document.title = 'dropping'")
         browser.drop("test/sample.zip")
         try:
             title = browser.wait_title("frame 300|error", timeout=120)
@@ -323,16 +340,51 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def renderer_cpu_seconds(browser_pid):
+    """Processor time used so far by the page (renderer) processes below this Chromium."""
+    parents, stats = {}, {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            parents[int(pid)] = int(fields[1])
+            stats[int(pid)] = int(fields[11]) + int(fields[12])  # utime, stime of every thread
+        except OSError:
+            pass
+    total = 0
+    for pid, ticks in stats.items():
+        ancestor = parents.get(pid)
+        while ancestor not in (None, 0, 1, browser_pid):
+            ancestor = parents.get(ancestor)
+        if ancestor != browser_pid:
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" in f.read():
+                    total += ticks
+        except OSError:
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def bench(site, size):
+    """The page's benchmark; the processor time of the page's process (load and compile included) per
+    frame, which on a machine shared with other work says more than the wall-clock rate."""
     folder = tempfile.mkdtemp(prefix="demoplay-bench-")
     server = serve.make_server(os.path.abspath(site), 0)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     browser = Browser(os.path.join(folder, "profile"))
     try:
         url = f"http://127.0.0.1:{server.server_address[1]}/index.html?bench&size={size}"
+        before = renderer_cpu_seconds(browser.proc.pid)
         browser.open(url)
-        browser.wait_title("bench done|bench failed|error", timeout=600)
-        print(browser.evaluate("document.getElementById('messages').textContent"))
+        browser.wait_title("bench done|bench failed|error", timeout=1200)
+        spent = renderer_cpu_seconds(browser.proc.pid) - before
+        text = browser.evaluate("document.getElementById('messages').textContent")
+        print(text)
+        frames = sum(int(n) for n in re.findall(r": (\d+) frames in", text))
+        if frames:
+            print(f"bench: page process cpu {1000 * spent / frames:.2f} ms/frame over {frames} frames")
     finally:
         browser.close()
         server.shutdown()
