@@ -1,3 +1,4 @@
+// Binary: writing and reading the typed chunks of the engine's binary caches.
 #include "core/Binary.h"
 
 #include "core/FloatArrayList.h"

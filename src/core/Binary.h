@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_BINARY_H
-#define DEMOPLAY_CORE_BINARY_H
+#pragma once
 
 #include <cstdint>
 
@@ -82,5 +81,3 @@ private:
     int intCursor;        // offset of the current int chunk
     int textCursor;       // offset of the current text chunk
 };
-
-#endif

@@ -1,3 +1,4 @@
+// BinaryInput: bytes, integers and floats read in either byte order from a file held in memory.
 #include "core/BinaryInput.h"
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_BINARYINPUT_H
-#define DEMOPLAY_CORE_BINARYINPUT_H
+#pragma once
 
 #include "core/FileTools.h"
 #include "core/String.h"
@@ -55,5 +54,3 @@ private:
     int charCounter;             // bytes consumed since resetCharCounter
     FileTools fileTools;         // loads the file
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_FLOATARRAYLIST_H
-#define DEMOPLAY_CORE_FLOATARRAYLIST_H
+#pragma once
 
 #include "core/ValueArrayList.h"
 
@@ -16,5 +15,3 @@ public:
     void removeFloat(int i) { removeAt(i); }                         // removes the value at i
     FloatArrayList* clone() const { return copy<FloatArrayList>(); } // caller owns it
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_FLOATLINKEDLIST_H
-#define DEMOPLAY_CORE_FLOATLINKEDLIST_H
+#pragma once
 
 #include "core/FloatArrayList.h"
 #include "core/ValueLinkedList.h"
@@ -18,5 +17,3 @@ public:
     void removeAllFloats() { removeAll(); }           // empties the list
     FloatArrayList* clone() const { return copyToArray<FloatArrayList>(); } // caller owns it
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_INTARRAYLIST_H
-#define DEMOPLAY_CORE_INTARRAYLIST_H
+#pragma once
 
 #include "core/ValueArrayList.h"
 
@@ -16,5 +15,3 @@ public:
     void removeInt(int i) { removeAt(i); }                       // removes the value at i
     IntArrayList* clone() const { return copy<IntArrayList>(); } // caller owns it
 };
-
-#endif

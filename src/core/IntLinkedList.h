@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_INTLINKEDLIST_H
-#define DEMOPLAY_CORE_INTLINKEDLIST_H
+#pragma once
 
 #include "core/IntArrayList.h"
 #include "core/ValueLinkedList.h"
@@ -17,5 +16,3 @@ public:
     void removeAllInts() { removeAll(); }                               // empties the list
     IntArrayList* clone() const { return copyToArray<IntArrayList>(); } // caller owns it
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_OBJECTARRAYLIST_H
-#define DEMOPLAY_CORE_OBJECTARRAYLIST_H
+#pragma once
 
 #include <cstdlib>
 
@@ -160,5 +159,3 @@ template <class T> void ObjectArrayList<T>::removeAll() {
     capacity = 0;
     internIndex = 0;
 }
-
-#endif

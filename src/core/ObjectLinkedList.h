@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_OBJECTLINKEDLIST_H
-#define DEMOPLAY_CORE_OBJECTLINKEDLIST_H
+#pragma once
 
 #include <string>
 #include <unordered_map>
@@ -145,5 +144,3 @@ template <class T> void ObjectLinkedList<T>::removeAll() {
     last = nullptr;
     count = 0;
 }
-
-#endif

@@ -1,3 +1,4 @@
+// Parse: text to number and number to text.
 #include "core/Parse.h"
 
 #include <cfloat>

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_PARSE_H
-#define DEMOPLAY_CORE_PARSE_H
+#pragma once
 
 // Parse: text to number and number to text. Stateless. A null text reads as 0.
 class Parse {
@@ -10,5 +9,3 @@ public:
     static char* intToString(int v, int* count); // new 13-byte malloc'd decimal text; *count = length
     static char* intToString(int v, int* count, bool negativeZero); // as above; 0 with negativeZero gives "-0"
 };
-
-#endif

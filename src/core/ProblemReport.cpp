@@ -1,3 +1,4 @@
+// ProblemReport: problems kept once per file, printed as they come or gathered for a report.
 #include "core/ProblemReport.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Properties: key lookups in a settings file of word pairs.
 #include "core/Properties.h"
 
 #include "core/StringInput.h"

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_PROPERTIES_H
-#define DEMOPLAY_CORE_PROPERTIES_H
+#pragma once
 
 #include "core/String.h"
 
@@ -31,5 +30,3 @@ private:
     String* currentKey;   // key word last scanned
     String* currentValue; // value word last scanned
 };
-
-#endif

@@ -1,3 +1,4 @@
+// String: the owned text, its copies, joins and comparisons.
 #include "core/String.h"
 
 #include <climits>

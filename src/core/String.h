@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_STRING_H
-#define DEMOPLAY_CORE_STRING_H
+#pragma once
 
 #include <initializer_list>
 
@@ -43,5 +42,3 @@ private:
 };
 
 String operator+(const char* left, const String& right); // plain text + String
-
-#endif

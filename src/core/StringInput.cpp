@@ -1,3 +1,4 @@
+// StringInput: a whole text file handed out word by word, quoted words kept whole.
 #include "core/StringInput.h"
 
 #include <cstdlib>

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_STRINGINPUT_H
-#define DEMOPLAY_CORE_STRINGINPUT_H
+#pragma once
 
 #include "core/FileTools.h"
 #include "core/String.h"
@@ -58,5 +57,3 @@ private:
     int fileStatus;       // code of the last readFile
     FileTools fileTools;  // does the reading and writing
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_STRINGLINKEDLIST_H
-#define DEMOPLAY_CORE_STRINGLINKEDLIST_H
+#pragma once
 
 #include "core/String.h"
 #include "core/ValueLinkedList.h"
@@ -19,5 +18,3 @@ public:
     int removeString(int i) { return removeAt(i); }            // 1 when the element at i was removed, else 0
     void removeAllStrings() { removeAll(); }                   // empties the list
 };
-
-#endif

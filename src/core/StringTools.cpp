@@ -1,3 +1,4 @@
+// StringTools: lengths, copies, comparisons, searches and cuts on NUL-terminated arrays.
 #include "core/StringTools.h"
 
 #include <cstdlib>

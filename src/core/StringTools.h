@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_STRINGTOOLS_H
-#define DEMOPLAY_CORE_STRINGTOOLS_H
+#pragma once
 
 class String;
 
@@ -32,5 +31,3 @@ public:
     static String partBeforeLast(const String& s, char c); // part before the last c; no text when c is absent
     static String partAfterLast(const String& s, char c);  // part after the last c; no text when nothing follows
 };
-
-#endif

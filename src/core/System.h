@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_SYSTEM_H
-#define DEMOPLAY_CORE_SYSTEM_H
+#pragma once
 
 class String;
 
@@ -9,5 +8,3 @@ class System {
 public:
     static void println(const String& text); // text and a line end; nothing for no text
 };
-
-#endif

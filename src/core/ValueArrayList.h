@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_VALUEARRAYLIST_H
-#define DEMOPLAY_CORE_VALUEARRAYLIST_H
+#pragma once
 
 #include <climits>
 #include <cstdlib>
@@ -72,5 +71,3 @@ private:
     ValueArrayList(const ValueArrayList&) = delete;
     ValueArrayList& operator=(const ValueArrayList&) = delete;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_VALUELINKEDLIST_H
-#define DEMOPLAY_CORE_VALUELINKEDLIST_H
+#pragma once
 
 #include <new>
 
@@ -119,5 +118,3 @@ private:
         return element;
     }
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_FPOINT_H
-#define DEMOPLAY_MATH_FPOINT_H
+#pragma once
 
 // FPoint: a point with two scratch values, all zero after construction. The collision
 // tests store there the signed plane distances of a segment's ends (s1 first, then s0).
@@ -11,5 +10,3 @@ public:
     float distance1; // scratch: s1 (end p1)
     float distance2; // scratch: s0 (end p0)
 };
-
-#endif

@@ -1,3 +1,4 @@
+// Math3d: distances and the angle between two vectors.
 #include "math/Math3d.h"
 
 #include <cmath>

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_MATH3D_H
-#define DEMOPLAY_MATH_MATH3D_H
+#pragma once
 
 // Math3d: stateless distance and angle helpers.
 class Math3d {
@@ -11,5 +10,3 @@ public:
     // bearing from (x1, y1) to (x2, y2) in degrees, about -0.05 .. 360.05; 0 for equal points
     static float calcXAngleBetween2Vertices(float x1, float y1, float x2, float y2);
 };
-
-#endif

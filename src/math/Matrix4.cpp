@@ -1,3 +1,4 @@
+// Matrix4: products, inverses and point transforms of row-major 4x4 matrices.
 #include "math/Matrix4.h"
 
 #include <cmath>

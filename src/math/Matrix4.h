@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_MATRIX4_H
-#define DEMOPLAY_MATH_MATRIX4_H
+#pragma once
 
 // Matrix4: stateless 4x4 matrix helpers. A matrix is float[4][4], row-major; points are
 // row vectors (p * M) with the translation in row 3, and A * B applies A first.
@@ -13,5 +12,3 @@ public:
                                    float dst[4][4]); // affine a*b; dst may alias
     static void inverse4x4Matrix(float m[4][4]);     // in place; unchanged when singular
 };
-
-#endif

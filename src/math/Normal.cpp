@@ -1,3 +1,4 @@
+// Normal: polygon normals and the vertex normals summed from them.
 #include "math/Normal.h"
 
 #include "core/FloatArrayList.h"

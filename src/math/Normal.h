@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_NORMAL_H
-#define DEMOPLAY_MATH_NORMAL_H
+#pragma once
 
 class FloatArrayList;
 class IntArrayList;
@@ -13,5 +12,3 @@ public:
                                     const FloatArrayList* pnx, const FloatArrayList* pny, const FloatArrayList* pnz,
                                     FloatArrayList* vnx, FloatArrayList* vny, FloatArrayList* vnz);
 };
-
-#endif

@@ -1,3 +1,4 @@
+// Rotations: the heading, pitch, bank and translation matrices of an item, applied to vertex arrays.
 #include "math/Rotations.h"
 
 #include "core/FloatArrayList.h"

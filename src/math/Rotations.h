@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_MATH_ROTATIONS_H
-#define DEMOPLAY_MATH_ROTATIONS_H
+#pragma once
 
 class FloatArrayList;
 class IntArrayList;
@@ -28,5 +27,3 @@ public:
     static void calculateRotation(const float m[4][4], FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
                                   const FloatArrayList* inX, const FloatArrayList* inY, const FloatArrayList* inZ);
 };
-
-#endif

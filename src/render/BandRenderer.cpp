@@ -1,3 +1,4 @@
+// BandRenderer: the fill threads, their bands of rows and the hand-off of each frame's batch.
 #include "render/BandRenderer.h"
 
 #include "render/TriangleBatch.h"

@@ -1,3 +1,4 @@
+// BlendMapper: the blended triangle fill (47 % texel over 53 % of the pixel), with a depth write.
 #include "render/BlendMapper.h"
 
 #include "render/TriangleWalk.h"

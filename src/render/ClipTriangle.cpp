@@ -1,3 +1,4 @@
+// ClipTriangle: loading a camera-space triangle and its corner attributes into a clip slot.
 #include "render/ClipTriangle.h"
 
 ClipTriangle::ClipTriangle()

@@ -1,3 +1,4 @@
+// Clipping3d: a triangle clipped against the view volume, split where planes cut it, and projected.
 #include "render/Clipping3d.h"
 
 #include "render/ScreenTriangle.h"

@@ -1,3 +1,4 @@
+// MapperTarget: binding the buffers and texture, and the edge and gradient set-up both mappers share.
 #include "render/MapperTarget.h"
 
 void MapperTarget::bindTarget(unsigned int* pixelBuffer, float* depthBuffer, int widthInPixels, int height) {

@@ -1,3 +1,4 @@
+// PerspectiveMapper: the opaque perspective-correct triangle fill with its depth test.
 #include "render/PerspectiveMapper.h"
 
 #include "render/TriangleWalk.h"

@@ -1,3 +1,4 @@
+// ScreenTriangle: the screen-space triangle record handed from the clipper to the mappers.
 #include "render/ScreenTriangle.h"
 
 void ScreenTriangle::setTexture(const unsigned int* texels, int width, int height) {

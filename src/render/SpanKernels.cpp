@@ -1,3 +1,4 @@
+// SpanKernels: the scalar and AVX2 span loops of both mappers, and the choice between them at start-up.
 #include "render/SpanKernels.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// TriangleBatch: one frame's projected triangles in drawing order, published to the fill threads.
 #include "render/TriangleBatch.h"
 
 #include "render/BandRenderer.h"

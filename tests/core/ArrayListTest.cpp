@@ -1,3 +1,4 @@
+// Tests of the array lists: reads and writes outside the array, the cursor, adding, removing and cloning.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Tests of BinaryInput: both byte orders, peeks, and reads past the end that fail without moving.
 #include <gtest/gtest.h>
 
 #include <string>

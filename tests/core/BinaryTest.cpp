@@ -1,3 +1,4 @@
+// Tests of Binary: chunk streams counted byte by byte, typed cursors and the empty stream.
 #include <gtest/gtest.h>
 
 #include <cstring>

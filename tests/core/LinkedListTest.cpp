@@ -1,3 +1,4 @@
+// Tests of the linked lists: reads out of range, removal, cloning and clearing.
 #include <gtest/gtest.h>
 
 #include "core/FloatArrayList.h"

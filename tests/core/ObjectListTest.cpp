@@ -1,3 +1,4 @@
+// Tests of ObjectLinkedList: lookup by name and index, the first of equal names, and clearing.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of Parse: integer limits, decimal text, long digit runs and numbers written as text.
 #include <gtest/gtest.h>
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// Tests of ProblemReport: each problem kept once per file, in the order first seen.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of Properties: lookups by key and words taken strictly in pairs.
 #include <gtest/gtest.h>
 
 #include <cstring>

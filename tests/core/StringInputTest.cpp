@@ -1,3 +1,4 @@
+// Tests of StringInput: separators, quoted words and the status after the last word.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of String: the two empty forms, copies that never share and self-assignment.
 #include <gtest/gtest.h>
 
 #include <climits>

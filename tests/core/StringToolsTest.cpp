@@ -1,3 +1,4 @@
+// Tests of StringTools: sizes and lengths, copies, comparisons and cuts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of System: what the print helpers write.
 #include <gtest/gtest.h>
 
 #include <string>

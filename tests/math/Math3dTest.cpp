@@ -1,3 +1,4 @@
+// Tests of Math3d: division by zero, distances from segments and the bearing table.
 #include "math/Math3d.h"
 
 #include "math/FPoint.h"

@@ -1,3 +1,4 @@
+// Tests of Matrix4: identity, products in order, parent products and inverses worked by hand.
 #include "math/Matrix4.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Normal: vertex normals as the average of their polygons', unused vertices left at zero.
 #include "math/Normal.h"
 
 #include "core/FloatArrayList.h"

@@ -1,3 +1,4 @@
+// Tests of Rotations: the piece matrices against their table, and camera pieces as the inverse of object pieces.
 #include "math/Rotations.h"
 
 #include "core/FloatArrayList.h"

@@ -1,3 +1,4 @@
+// Tests of BandRenderer: every thread count gives the one-thread picture, clears, and a batch filled as it grows.
 #include "render/BandRenderer.h"
 #include "render/PerspectiveMapper.h"
 #include "render/ScreenTriangle.h"

@@ -1,3 +1,4 @@
+// Tests of BlendMapper: the fixed blend per channel, the depth write and reads kept inside the texture.
 #include "render/BlendMapper.h"
 #include "render/PerspectiveMapper.h"
 #include "render/ScreenTriangle.h"

@@ -1,3 +1,4 @@
+// Tests of Clipping3d: triangles kept, split at the far and side planes, and projected to the screen.
 #include "render/Clipping3d.h"
 #include "render/ClipTriangle.h"
 #include "render/ScreenTriangle.h"

@@ -1,3 +1,4 @@
+// Tests both mappers share: degenerate and non-finite triangles, empty textures, oversized triangles, texel indices.
 #include "render/PerspectiveMapper.h"
 #include "render/ScreenTriangle.h"
 #include "render/BlendMapper.h"

@@ -1,3 +1,4 @@
+// Tests of PerspectiveMapper: exact pixel coverage, texel choice, foreshortening and the depth test.
 #include "render/PerspectiveMapper.h"
 #include "render/ScreenTriangle.h"
 

@@ -1,3 +1,4 @@
+// Tests of SpanKernels: the vector loops against the scalar ones bit for bit, the blend formula and index wrapping.
 #include "render/SpanKernels.h"
 
 #include <gtest/gtest.h>
