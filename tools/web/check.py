@@ -8,7 +8,8 @@ The checks: frames 0, 300 and 900 of the sample demo (?frame=N&fps=30) equal BUI
 for pixel; the first 10 s of the soundtrack through the page's pull path hash as the native decoder's output
 does; hostile drops (a zip that would unpack past 1 GB, a zip without data/, a damaged zip) get a message and
 leave the page working; a dropped zip of the sample demo plays (its frame 300 again); a demo whose scene.txt
-names a missing scene shows a message; and no page threw an uncaught exception. Exit status 0 when all pass.
+names a missing scene shows a message (the drops on the first site only: the page is the same); and no page
+threw an uncaught exception. Exit status 0 when all pass.
 """
 import base64
 import json
@@ -271,7 +272,7 @@ class Checks:
             self.failed += 1
 
 
-def check_site(site, frames, pcm_hash, fixtures, checks, profile):
+def check_site(site, frames, pcm_hash, fixtures, checks, profile, drops):
     label = os.path.basename(os.path.dirname(os.path.abspath(site)))
     folder = tempfile.mkdtemp(prefix="demoplay-web-")
     for name in os.listdir(site):
@@ -298,46 +299,52 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile):
         checks.expect(title == "pcm " + pcm_hash, f"{label}: first {PCM_SECONDS} s of sound hash as natively "
                                                   f"({title} vs {pcm_hash})")
 
-        browser.open(f"{base}?frame=300&fps={FPS}")
-        browser.wait_title("frame 300|error")
-        for name, words in (("huge.zip", "1 GB"), ("nodata.zip", "data/scene.txt"), ("damaged.zip", "")):
-            browser.evaluate("document.getElementById('messages').hidden = true")
-            browser.drop("test/" + name)
-            deadline = time.time() + 60
-            text = ""
-            while time.time() < deadline and not text:
-                time.sleep(0.3)
-                text = browser.message_text()
-            checks.expect(bool(text) and words in text, f"{label}: dropped {name} gets a message: {text[:90]!r}")
-        browser.evaluate("document.title = 'dropping'")
-        browser.drop("test/garbled.zip")
-        title = browser.wait_title("frame 300|error", timeout=120)
-        text = browser.message_text()
-        checks.expect("player stopped" not in text,
-                      f"{label}: a zip of damaged files plays or says why ({title}): {text[:90]!r}")
-        browser.evaluate("document.title = 'dropping'")
-        browser.drop("test/sample.zip")
-        try:
-            title = browser.wait_title("frame 300|error", timeout=120)
-            shown = browser.canvas_rgb()
-        except TimeoutError:
-            title, shown = "timeout", None
-        checks.expect(title == "frame 300" and shown == frames[300],
-                      f"{label}: a dropped zip of the sample demo plays after the hostile drops (its frame 300)")
-
-        browser.open(f"{base}?frame=0")
-        browser.wait_title("frame 0|error")
-        browser.evaluate("document.title = 'dropping'")
-        browser.drop("test/missing.zip")
-        title = browser.wait_title("error|frame 0", timeout=60)
-        text = browser.message_text()
-        checks.expect(title == "error" and "nosuchscene" in text,
-                      f"{label}: a demo naming a missing scene shows a message: {text[:120]!r}")
+        if drops:
+            check_drops(browser, base, frames, checks, label)
         checks.expect(not browser.exceptions, f"{label}: no uncaught exception ({browser.exceptions[:3]})")
     finally:
         browser.close()
         server.shutdown()
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_drops(browser, base, frames, checks, label):
+    """Hostile drops, a zip of damaged files, then the sample demo as a zip; a demo naming a missing scene."""
+    browser.open(f"{base}?frame=300&fps={FPS}")
+    browser.wait_title("frame 300|error")
+    for name, words in (("huge.zip", "1 GB"), ("nodata.zip", "data/scene.txt"), ("damaged.zip", "")):
+        browser.evaluate("document.getElementById('messages').hidden = true")
+        browser.drop("test/" + name)
+        deadline = time.time() + 60
+        text = ""
+        while time.time() < deadline and not text:
+            time.sleep(0.3)
+            text = browser.message_text()
+        checks.expect(bool(text) and words in text, f"{label}: dropped {name} gets a message: {text[:90]!r}")
+    browser.evaluate("document.title = 'dropping'")
+    browser.drop("test/garbled.zip")
+    title = browser.wait_title("frame 300|error", timeout=120)
+    text = browser.message_text()
+    checks.expect("player stopped" not in text,
+                  f"{label}: a zip of damaged files plays or says why ({title}): {text[:90]!r}")
+    browser.evaluate("document.title = 'dropping'")
+    browser.drop("test/sample.zip")
+    try:
+        title = browser.wait_title("frame 300|error", timeout=120)
+        shown = browser.canvas_rgb()
+    except TimeoutError:
+        title, shown = "timeout", None
+    checks.expect(title == "frame 300" and shown == frames[300],
+                  f"{label}: a dropped zip of the sample demo plays after the hostile drops (its frame 300)")
+
+    browser.open(f"{base}?frame=0")
+    browser.wait_title("frame 0|error")
+    browser.evaluate("document.title = 'dropping'")
+    browser.drop("test/missing.zip")
+    title = browser.wait_title("error|frame 0", timeout=60)
+    text = browser.message_text()
+    checks.expect(title == "error" and "nosuchscene" in text,
+                  f"{label}: a demo naming a missing scene shows a message: {text[:120]!r}")
 
 
 def renderer_cpu_seconds(browser_pid):
@@ -408,8 +415,9 @@ def main():
         os.mkdir(fixtures)
         make_fixtures(fixtures)
         checks = Checks()
-        for site in sites:
-            check_site(site, frames, pcm_hash, fixtures, checks, os.path.join(work, "profile"))
+        # The drops exercise the page, the same in both builds: the first site only.
+        for position, site in enumerate(sites):
+            check_site(site, frames, pcm_hash, fixtures, checks, os.path.join(work, "profile"), position == 0)
         print(f"web: {checks.passed} passed, {checks.failed} failed")
         return 1 if checks.failed else 0
     finally:
