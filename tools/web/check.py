@@ -4,7 +4,7 @@
   check.py --native BUILD SITE [SITE...]   the checks below, for each built site
   check.py --bench SITE [--size WxH]       prints the page's benchmark (?bench): frames per second per scene
 
-The checks: frames 0, 300 and 900 of the sample demo (?frame=N&fps=30) equal BUILD/demoplay's capture PNGs pixel
+The checks: a click plays the sample demo and Escape ends it; frames 0, 300 and 900 of the sample demo (?frame=N&fps=30) equal BUILD/demoplay's capture PNGs pixel
 for pixel; the first 10 s of the soundtrack through the page's pull path hash as the native decoder's output
 does; hostile drops (a zip that would unpack past 1 GB, a zip without data/, a damaged zip) get a message and
 leave the page working; a dropped zip of the sample demo plays (its frame 300 again); a demo whose scene.txt
@@ -300,12 +300,33 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile, drops):
                                                   f"({title} vs {pcm_hash})")
 
         if drops:
+            check_click_and_escape(browser, base, checks, label)
             check_drops(browser, base, frames, checks, label)
         checks.expect(not browser.exceptions, f"{label}: no uncaught exception ({browser.exceptions[:3]})")
     finally:
         browser.close()
         server.shutdown()
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_click_and_escape(browser, base, checks, label):
+    """The page as a visitor sees it: a click plays the sample demo, Escape ends it and the page says so."""
+    browser.open(base)
+    deadline = time.time() + 60
+    while time.time() < deadline and not browser.evaluate("document.getElementById('play').hidden === false"):
+        time.sleep(0.2)
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", {"type": kind, "x": 300, "y": 200, "button": "left", "clickCount": 1},
+                     session=browser.session)
+    time.sleep(2)
+    playing = browser.evaluate("document.getElementById('overlay').hidden")
+    for kind in ("keyDown", "keyUp"):
+        browser.call("Input.dispatchKeyEvent", {"type": kind, "key": "Escape", "code": "Escape",
+                                                "windowsVirtualKeyCode": 27}, session=browser.session)
+    time.sleep(1)
+    status = browser.evaluate("document.getElementById('overlay').hidden ? '' : "
+                              "document.getElementById('status').textContent")
+    checks.expect(playing and "Escape" in status, f"{label}: a click plays the demo, Escape ends it: {status!r}")
 
 
 def check_drops(browser, base, frames, checks, label):
