@@ -71,8 +71,7 @@ private:
         std::ofstream(path("data/texturer/wood.rgb"), std::ios::binary) << file;
         SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
         ObjectLinkedList<SGI> textures;
-        ObjectLinkedList<SGI> surfaceImages;
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures);
         mesh.load(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
@@ -87,9 +86,8 @@ BenchData& data() {
 void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
     const String file(data().path("data/object/vertexe/grid.vertexe").c_str());
     ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures);
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
@@ -100,10 +98,9 @@ BENCHMARK(BM_Mesh_readRenderMesh_vertexe)->Unit(benchmark::kMillisecond);
 void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
     const String file(data().path("data/object/vertbin/grid.vertbin").c_str());
     ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
     for (auto _ : state) {
-        Mesh mesh(&textures, &surfaceImages);
-        if (mesh.readBinList(file) != FileTools::DONE)
+        Mesh mesh(&textures);
+        if (!mesh.readBinList(file))
             state.SkipWithError("the .vertbin cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * 2 * (kGridSide - 1) * (kGridSide - 1));
@@ -113,7 +110,7 @@ BENCHMARK(BM_Mesh_readBinList_vertbin)->Unit(benchmark::kMillisecond);
 void BM_SGI_readImageFile(benchmark::State& state) {
     const String file(data().path("data/texturer/wood.rgb").c_str());
     for (auto _ : state) {
-        SGI texture(file, -2);
+        SGI texture;
         benchmark::DoNotOptimize(texture.readImageFile(file));
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide); // texels/s
@@ -123,8 +120,8 @@ BENCHMARK(BM_SGI_readImageFile)->Unit(benchmark::kMillisecond);
 void BM_SGI_readBinaryCacheFile(benchmark::State& state) {
     const String file(data().path("data/texturerbin/wood.bin").c_str());
     for (auto _ : state) {
-        SGI texture(file, -2);
-        if (texture.readBinaryCacheFile(file) != 1)
+        SGI texture;
+        if (!texture.readBinaryCacheFile(file))
             state.SkipWithError("the binary texture cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
@@ -96,7 +97,7 @@ Motion* turningMotion(float x, float y, float z) {
 
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
     ObjectInstance* objects[kObjects] = {};
@@ -111,17 +112,15 @@ struct BenchScene {
         std::ofstream("data/object/vertexe/sheet.vertexe") << sheetMesh();
 
         textures.addLast(new SGI(), String("NULL"));
-        SGI* texture = new SGI();
-        texture->buffer = static_cast<unsigned int*>(calloc((size_t)kTextureSize * (kTextureSize + 1), 4));
-        texture->width = texture->height = kTextureSize;
+        std::vector<unsigned int> texels((size_t)kTextureSize * kTextureSize);
         for (int i = 0; i < kTextureSize * kTextureSize; i++)
-            texture->buffer[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
-        textures.addLast(texture, String("benchtexture"));
+            texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
+        textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(cameraNode, String("(unnamed)"));
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(),
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), camera);
@@ -131,8 +130,8 @@ struct BenchScene {
             const int column = i % 5, row = i / 5;
             const float depth = 6.0f + (float)(i % 4);
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
-            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-            scene->sceneNodes->addLast(node, String(i));
+            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+            scene->getSceneNodes()->addLast(node, String(i));
             objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
@@ -140,13 +139,8 @@ struct BenchScene {
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Y, size);
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Z, size);
         }
-        scene->firstFrame = 0.0f;
-        scene->lastFrame = 100.0f;
-        scene->numberOfSceneFrames = 100.0f;
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->setPreviewRange(0.0f, 100.0f);
+        scene->finishAssembly();
         scene->setViewPort(0, 0, kWidth, kHeight);
         scene->run(0.0f);
         std::system((std::string("rm -rf ") + folder).c_str());
@@ -154,10 +148,10 @@ struct BenchScene {
     ~BenchScene() { delete scene; }
 
     int coveredPixels() const {
-        const int pixels = scene->bufferWidth * scene->bufferHeight;
+        const int pixels = scene->getBufferWidth() * scene->getBufferHeight();
         int covered = 0;
         for (int i = 0; i < pixels; i++)
-            covered += scene->depthBuffer[i] < Scene3d::CLEAR_DEPTH;
+            covered += scene->getDepthBuffer()[i] < Scene3d::CLEAR_DEPTH;
         return covered;
     }
 };
@@ -221,15 +215,14 @@ void frameTransformAndClip(benchmark::State& state) {
         for (ObjectInstance* object : bench.objects) {
             Mesh* mesh = object->mesh;
             mesh->calculateRotation(object->viewMatrix);
-            const Clipping3d::Mesh clipMesh = {
-                mesh->rotatedX->buffer,       mesh->rotatedY->buffer,       mesh->rotatedZ->buffer,
-                mesh->polygonVertex1->buffer, mesh->polygonVertex2->buffer, mesh->polygonVertex3->buffer,
-                mesh->cornerU1->buffer,       mesh->cornerV1->buffer,       mesh->cornerU2->buffer,
-                mesh->cornerV2->buffer,       mesh->cornerU3->buffer,       mesh->cornerV3->buffer};
-            const float* z = mesh->rotatedZ->buffer;
+            const Mesh::Vertices& r = mesh->getRotated();
+            const Mesh::Triangles& t = mesh->getTriangles();
+            const Clipping3d::Mesh clipMesh = {r.x.data(),       r.y.data(),       r.z.data(),  t.corner1.data(),
+                                               t.corner2.data(), t.corner3.data(), t.u1.data(), t.v1.data(),
+                                               t.u2.data(),      t.v2.data(),      t.u3.data(), t.v3.data()};
+            const float* z = r.z.data();
             for (int i = 0; i < mesh->getPolygonCount(); i++) {
-                const float za = z[mesh->polygonVertex1->buffer[i]], zb = z[mesh->polygonVertex2->buffer[i]],
-                            zc = z[mesh->polygonVertex3->buffer[i]];
+                const float za = z[t.corner1[i]], zb = z[t.corner2[i]], zc = z[t.corner3[i]];
                 if (!(za > 0.0f || zb > 0.0f || zc > 0.0f) || !(za < 40.0f || zb < 40.0f || zc < 40.0f))
                     continue;
                 clipper->clipPolygonAgainst6Planes(clipMesh, i);

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "assets/Mesh.h"
-#include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
 #include "core/ObjectArrayList.h"
@@ -71,33 +71,28 @@ struct SkinnedScene {
         nodes.addLast(node, String("body"));
         object = node->addLwoObject(String("a/body.lwo"), true, node);
         object->addMotion3d(movingMotion(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr, nullptr);
+        Mesh* mesh = new Mesh(nullptr);
         meshes.addLast(mesh, String("body"));
-        FloatArrayList** arrays[] = {&mesh->vertexX, &mesh->vertexY, &mesh->vertexZ,
-                                     &mesh->boneX,   &mesh->boneY,   &mesh->boneZ};
-        for (FloatArrayList** array : arrays)
-            *array = new FloatArrayList(vertexCount);
-        FloatArrayList* map = new FloatArrayList(vertexCount);
+        Mesh::Vertices vertices;
+        vertices.assign(vertexCount);
         for (int i = 0; i < vertexCount; i++) {
-            mesh->vertexX->buffer[i] = static_cast<float>(i % 17) * 0.3f;
-            mesh->vertexY->buffer[i] = static_cast<float>(i % 13) * 0.2f;
-            mesh->vertexZ->buffer[i] = static_cast<float>(i % boneCount) + 0.5f;
-            map->buffer[i] = 1.0f;
+            vertices.x[i] = static_cast<float>(i % 17) * 0.3f;
+            vertices.y[i] = static_cast<float>(i % 13) * 0.2f;
+            vertices.z[i] = static_cast<float>(i % boneCount) + 0.5f;
         }
-        mesh->boneWeights = new ObjectLinkedList<FloatArrayList>();
-        mesh->boneWeights->addLast(map, String("0"));
+        mesh->setGeometry(Mesh::FORMAT_RENDER, vertices, Mesh::Triangles());
+        mesh->setBoneWeights(std::vector<float>(static_cast<size_t>(vertexCount), 1.0f));
         object->lwoLoad(mesh);
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
-            bone->restZ = b == 0 ? 0.0f : 1.0f;
-            bone->restLength = 1.0f;
-            bone->boneOwner = object;
+            bone->boneState->restZ = b == 0 ? 0.0f : 1.0f;
+            bone->boneState->restLength = 1.0f;
+            bone->boneState->boneOwner = object;
             boneNode->addBoneObject(String("bone") + String(b), bone);
         }
         for (int n = 1; n < nodes.getSize(); n++)

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remove("data/texturerbin/fuzz.bin");
     int width = 0;
     int height = 0;
-    free(SGI::decodeSgi(data, static_cast<int>(size), true, &width, &height));
+    SGI::decodeSgi(data, static_cast<int>(size), true, &width, &height);
     return 0;
 }

@@ -1,5 +1,7 @@
 // A text collision mesh (.vertex): loaded by a scene that turns it in front of its camera (the
-// player keeps it undrawn), then given its planes and moved as the collision step does.
+// player keeps it undrawn), then loaded alone: its arrays must agree with its counts.
+#include <cstdlib>
+
 #include "MeshScene.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
@@ -10,16 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzzsupport::writeFile("data/object/vertex/fuzzmesh.vertex", data, size);
     ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
     {
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures);
         mesh.load(String("data/object/fuzzmesh.lwo"));
-        if (mesh.format == Mesh::FORMAT_COLLISION) {
-            float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
-            mesh.makeNormalsWithDistanceCollision(mesh.getPolygonCount());
-            mesh.calcCollisionRotationWithNormals(turn, 2, 1, 0.5f);
-            mesh.calcCollisionRotation(turn, 1, 1, 1);
-        }
+        const Mesh::Vertices& v = mesh.getVertices();
+        const Mesh::Triangles& t = mesh.getTriangles();
+        if (v.y.size() != v.x.size() || v.z.size() != v.x.size() || t.corner2.size() != t.corner1.size() ||
+            t.corner3.size() != t.corner1.size())
+            abort();
     }
     remove("data/object/vertex/fuzzmesh.vertex");
     return 0;

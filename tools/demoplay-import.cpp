@@ -1,7 +1,8 @@
 // demoplay-import: turns models and LightWave scenes into a data folder the player plays.
 //
-//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat]
-//   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]
+//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N]
+//   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
+//                   [--soundtrack MUSIC.mp3]
 
 #include <cmath>
 #include <cstdio>
@@ -19,8 +20,9 @@
 namespace {
 
 const char* const kUsage =
-    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat]\n"
-    "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]\n"
+    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N]\n"
+    "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]\n"
+    "                       [--soundtrack MUSIC.mp3]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (run the player in the\n"
     "folder that holds DATA, which must then be named data).\n"
@@ -36,6 +38,8 @@ const char* const kUsage =
     "  --scale F            multiply the model's positions by F\n"
     "  --center             move the model's bounding box centre to the origin\n"
     "  --flat               surfaces without a picture get one flat colour instead of a shaded ramp\n"
+    "  --subdivide N        LightWave subdivision patches: N Catmull-Clark levels, 0 ... 5 (default 2;\n"
+    "                       0 draws the cage)\n"
     "  --fit                scale a scene (by a factor <= 1) so that its objects stay within the\n"
     "                       player's 40-unit drawing distance over all its frames\n"
     "  --scene-scale F      scale a scene by F (object vertices, positions, pivots, bones)\n"
@@ -92,6 +96,11 @@ int main(int argc, char** argv) {
             model.center = true;
         } else if (arg == "--flat") {
             model.flat = true;
+        } else if (arg == "--subdivide" && hasValue) {
+            const std::string level = argv[++i];
+            if (level.size() != 1 || level[0] < '0' || level[0] > '5')
+                return fail("--subdivide needs a level from 0 to 5");
+            model.subdivide = level[0] - '0';
         } else if (arg == "--fit") {
             scene.fit = true;
         } else if (arg == "--soundtrack" && hasValue) {
@@ -122,6 +131,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::vector<std::string> missing;
     scene.model.flat = model.flat;
+    scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
             SceneImporter importer(data, SceneReach::measure);

@@ -24,7 +24,6 @@
 #include "core/BinaryInput.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
-#include "core/HugePageHeap.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -96,19 +95,14 @@ const char* textureKindName(TextureKind kind) {
 // Reads the one file given, without falling back to another source.
 bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
     const String file(path.c_str());
-    int status = 0;
     switch (kind) {
     case TEXTURE_BINARY_CACHE:
-        status = texture.readBinaryCacheFile(file);
-        break;
+        return texture.readBinaryCacheFile(file);
     case TEXTURE_COMPRESSED_CACHE:
-        status = texture.readCompressedCacheFile(file);
-        break;
+        return texture.readCompressedCacheFile(file);
     default:
-        status = texture.readImageFile(file);
-        break;
+        return texture.readImageFile(file);
     }
-    return status == FileTools::DONE && texture.getBuffer() != nullptr;
 }
 
 bool fileReadable(const std::string& path) {
@@ -152,7 +146,7 @@ int failTexture(const std::string& path, TextureKind kind) {
 
 int inspectTexture(const std::string& path) {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), -2);
+    SGI texture;
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     std::printf("%s: %s\n", path.c_str(), textureKindName(kind));
@@ -160,13 +154,13 @@ int inspectTexture(const std::string& path) {
     if (kind == TEXTURE_IMAGE && endsWith(path, "_ALFA.rgb"))
         std::printf("alpha companion: texels are alpha, alpha, green, alpha\n");
     if (kind == TEXTURE_COMPRESSED_CACHE)
-        std::printf("compressed values: %d %d\n", texture.compressedValue1, texture.compressedValue2);
+        std::printf("compressed values: %d %d\n", texture.getCompressedValue(0), texture.getCompressedValue(1));
     if (kind == TEXTURE_BINARY_CACHE) {
+        const SGI::DisplacementSettings& s = texture.getSettings();
         std::printf("displacement settings: heightMapScale %g lodBias %g textureWidth %g textureHeight %g\n",
-                    texture.heightMapScale, texture.lodBias, texture.textureWidth, texture.textureHeight);
+                    s.heightMapScale, s.lodBias, s.textureWidth, s.textureHeight);
         std::printf("  maxSamples %d minSamples %d shadowSoftening %g heightBiasP %g heightMapScaleP %g numberOfP %d\n",
-                    texture.maxSamples, texture.minSamples, texture.shadowSoftening, texture.heightBiasP,
-                    texture.heightMapScaleP, texture.numberOfP);
+                    s.maxSamples, s.minSamples, s.shadowSoftening, s.heightBiasP, s.heightMapScaleP, s.numberOfP);
     }
     const unsigned int* texels = texture.getBuffer();
     std::printf("first texel: 0x%08X  last texel: 0x%08X\n", texels[0],
@@ -184,7 +178,7 @@ bool writePng(const std::string& path, const SGI& texture) {
 
 int writeTexturePng(const std::string& output, const std::string& path) {
     const TextureKind kind = textureKindOf(path);
-    SGI texture(String(path.c_str()), -2);
+    SGI texture;
     if (!loadTexture(texture, path, kind))
         return failTexture(path, kind);
     if (!writePng(output, texture)) {
@@ -214,12 +208,13 @@ void printBounds(const Mesh& mesh) {
     const int count = mesh.getVertexCount();
     if (count == 0)
         return;
-    float low[3] = {mesh.vertexX->buffer[0], mesh.vertexY->buffer[0], mesh.vertexZ->buffer[0]};
+    const Mesh::Vertices& vertices = mesh.getVertices();
+    float low[3] = {vertices.x[0], vertices.y[0], vertices.z[0]};
     float high[3] = {low[0], low[1], low[2]};
-    const FloatArrayList* axes[3] = {mesh.vertexX, mesh.vertexY, mesh.vertexZ};
+    const std::vector<float>* axes[3] = {&vertices.x, &vertices.y, &vertices.z};
     for (int axis = 0; axis < 3; axis++) {
         for (int i = 1; i < count; i++) {
-            const float value = axes[axis]->buffer[i];
+            const float value = (*axes[axis])[i];
             if (value < low[axis])
                 low[axis] = value;
             if (value > high[axis])
@@ -242,8 +237,7 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
     }
     std::unordered_map<const SGI*, int> uses;
     int untextured = 0;
-    for (int p = 0; mesh.polygonTexture && p < mesh.polygonTexture->size; p++) {
-        const int position = mesh.polygonTexture->buffer[p];
+    for (const int position : mesh.getTriangles().texture) {
         if (position < 0)
             untextured++;
         else if (position < (int)atPosition.size())
@@ -268,28 +262,27 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
 
 int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
     textures.addLast(new SGI(), String("NULL"));
-    Mesh mesh(&textures, &surfaceImages);
+    Mesh mesh(&textures);
     mesh.setCacheWriting(false);
     const String file(path.c_str());
-    int status = 0;
+    bool read = false;
     const char* what = "";
     switch (kind) {
     case MESH_COLLISION:
-        status = mesh.readCollisionMesh(file);
+        read = mesh.readCollisionMesh(file);
         what = "collision mesh (text)";
         break;
     case MESH_TEXT:
-        status = mesh.readRenderMesh(file);
+        read = mesh.readRenderMesh(file);
         what = "render mesh (text)";
         break;
     default:
-        status = mesh.readBinList(file);
+        read = mesh.readBinList(file);
         what = "render mesh (binary cache)";
         break;
     }
-    if (status != FileTools::DONE) {
+    if (!read) {
         if (kind == MESH_BINARY && fileReadable(path))
             std::fprintf(stderr, "%s: %s is not a complete mesh cache\n", kProgram, path.c_str());
         else
@@ -306,13 +299,13 @@ int inspectMesh(const std::string& path, MeshKind kind) {
     printBounds(mesh);
     if (kind != MESH_COLLISION) {
         printTextureTable(mesh, textures);
-        if (mesh.boneWeights && mesh.boneWeights->getObject(0)) {
-            const FloatArrayList* weights = mesh.boneWeights->getObject(0);
+        if (mesh.hasBoneWeights()) {
+            const std::vector<float>& weights = mesh.getBoneWeights();
             int weighted = 0;
-            for (int i = 0; i < weights->size; i++)
-                if (weights->buffer[i] != 0.0f)
+            for (const float weight : weights)
+                if (weight != 0.0f)
                     weighted++;
-            std::printf("bone weights: %d entries, %d non-zero\n", weights->size, weighted);
+            std::printf("bone weights: %d entries, %d non-zero\n", static_cast<int>(weights.size()), weighted);
         } else {
             std::printf("bone weights: none\n");
         }
@@ -398,7 +391,7 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
         std::printf("%sparent:", indent);
     }
     if (motion->sceneParentIndex >= 1) {
-        const String* name = scene.sceneNodes->getName(motion->sceneParentIndex - 1);
+        const String* name = scene.getSceneNodes()->getName(motion->sceneParentIndex - 1);
         std::printf(" node %d %s", motion->sceneParentIndex, name ? text(*name) : "");
     } else if (!motion->parentByName) {
         std::printf(" not found (kind %d, number %d)", motion->sceneParentKind, motion->sceneParentNumber);
@@ -407,13 +400,13 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
 }
 
 std::string meshSource(const Mesh& mesh) {
-    switch (mesh.format) {
+    switch (mesh.getFormat()) {
     case Mesh::FORMAT_COLLISION:
-        return std::string("collision mesh ") + text(mesh.vertexPath) + " (not drawn)";
+        return std::string("collision mesh ") + text(mesh.getVertexPath()) + " (not drawn)";
     case Mesh::FORMAT_RENDER:
-        if (fileReadable(text(mesh.vertbinPath)))
-            return std::string("render mesh, binary cache ") + text(mesh.vertbinPath);
-        return std::string("render mesh, text ") + text(mesh.vertexePath);
+        if (fileReadable(text(mesh.getVertbinPath())))
+            return std::string("render mesh, binary cache ") + text(mesh.getVertbinPath());
+        return std::string("render mesh, text ") + text(mesh.getVertexePath());
     default:
         return "missing";
     }
@@ -421,47 +414,40 @@ std::string meshSource(const Mesh& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
-                   ObjectLinkedList<SGI>& textures2) {
+void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
     std::set<std::string> seen;
-    // along the elements: a scene may name tens of thousands of files
-    for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
-        const String file = element->value;
+    for (const String& file : files) {
         if (!seen.insert(text(file)).second)
             continue;
-        Mesh* mesh = new Mesh(&textures, &textures2);
+        Mesh* mesh = new Mesh(&textures);
         mesh->setCacheWriting(false);
         mesh->load(file);
-        if (meshes.getObject(mesh->baseName) != nullptr) {
+        if (meshes.getObject(mesh->getBaseName()) != nullptr) {
             delete mesh;
             continue;
         }
-        meshes.addLast(mesh, mesh->baseName);
+        meshes.addLast(mesh, mesh->getBaseName());
     }
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header) {
+LwsReadResult listObjectFiles(const std::string& path) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader* loader = new LwsLoader(&textures, &textures2, &nodes, nullptr);
-    loader->setCompanionWriting(false);
-    loader->read(path.c_str());
-    const StringLinkedList* named = loader->objectFiles;
-    for (StringElement* element = named->count > 0 ? named->first : nullptr; element; element = element->next)
-        files.addLast(element->value);
+    LwsLoader loader(&textures, &textures2, &nodes, nullptr);
+    loader.setCompanionWriting(false);
+    LwsReadResult read = loader.read(path.c_str());
     nodes.removeAll();
-    *header = loader;
-    return loader->textRead;
+    return read;
 }
 
 void printNodes(Scene3d& scene) {
-    const int count = scene.sceneNodes->getSize();
+    const int count = scene.getSceneNodes()->getSize();
     std::printf("nodes: %d\n", count);
     for (int i = 0; i < count; i++) {
-        SceneNode* node = scene.sceneNodes->getObject(i);
-        const String* name = scene.sceneNodes->getName(i);
+        SceneNode* node = scene.getSceneNodes()->getObject(i);
+        const String* name = scene.getSceneNodes()->getName(i);
         if (!node)
             continue;
         const int instances = node->instances->getSize();
@@ -475,12 +461,13 @@ void printNodes(Scene3d& scene) {
             if (instance->kind == ObjectInstance::KIND_OBJECT && !instance->mesh)
                 std::printf(", null object");
             else if (instance->kind == ObjectInstance::KIND_OBJECT)
-                std::printf(", mesh %s%s", text(instance->mesh->baseName),
-                            instance->mesh->format == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
+                std::printf(", mesh %s%s", text(instance->mesh->getBaseName()),
+                            instance->mesh->getFormat() == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
-                            instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
-            if (instance == scene.camera)
+                            instance->boneState->boneOwner ? text(instance->boneState->boneOwner->name) : "",
+                            instance->boneState->restLength);
+            if (instance == scene.getCamera())
                 std::printf(", the scene's camera");
             std::printf("\n");
             printMotion(instance->motion, "      ");
@@ -497,11 +484,11 @@ void printMeshes(ObjectLinkedList<Mesh>& meshes, std::vector<std::string>& missi
         Mesh* mesh = element->object;
         if (!mesh)
             continue;
-        std::printf("  %s: %s", text(mesh->baseName), meshSource(*mesh).c_str());
-        if (mesh->format == Mesh::FORMAT_NONE) {
+        std::printf("  %s: %s", text(mesh->getBaseName()), meshSource(*mesh).c_str());
+        if (mesh->getFormat() == Mesh::FORMAT_NONE) {
             std::printf("\n");
-            missing.push_back(std::string(text(mesh->fileName)) + " (none of " + text(mesh->vertexPath) + ", " +
-                              text(mesh->vertbinPath) + ", " + text(mesh->vertexePath) + ")");
+            missing.push_back(std::string(text(mesh->getFileName())) + " (none of " + text(mesh->getVertexPath()) +
+                              ", " + text(mesh->getVertbinPath()) + ", " + text(mesh->getVertexePath()) + ")");
             continue;
         }
         std::printf(", %d vertices, %d polygons\n", mesh->getVertexCount(), mesh->getPolygonCount());
@@ -541,14 +528,12 @@ int inspectScene(const std::string& given) {
     }
 
     ProblemReport::setEcho(false); // listed at the end instead
-    StringLinkedList objectFiles;
-    LwsLoader* header = nullptr;
-    const bool read = listObjectFiles(path, objectFiles, &header);
-    const bool companion = header->companionRead;
-    const bool found = header->headerFound;
-    const bool newer = header->sceneVersion3;
-    const std::string version = text(header->versionWord);
-    delete header;
+    const LwsReadResult header = listObjectFiles(path);
+    const bool read = header.textRead;
+    const bool companion = header.companionRead;
+    const bool found = header.headerFound;
+    const bool newer = header.sceneVersion3;
+    const std::string version = text(header.versionWord);
     if (!read) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
         return 1;
@@ -560,13 +545,12 @@ int inspectScene(const std::string& given) {
 
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(objectFiles, meshes, textures, textures2);
+    preloadMeshes(header.objectFiles, meshes, textures);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-    scene->lwsLoader->setCompanionWriting(false);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true);
+    scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 
     std::printf("%s: scene, version word \"%s\", %s dialect%s\n", given.c_str(), version.c_str(),
@@ -578,10 +562,12 @@ int inspectScene(const std::string& given) {
         std::printf("note: only the version words 1 and 3 or later are known; this one is read as the older "
                     "dialect\n");
     std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
-    std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
-    std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);
+    std::printf("preview frames: %d ... %d\n", header.previewFirstFrame, header.previewLastFrame);
+    float ambient[3];
+    scene->getAmbient(&ambient[0], &ambient[1], &ambient[2]);
+    std::printf("ambient: %g %g %g\n", ambient[0], ambient[1], ambient[2]);
     printNodes(*scene);
-    if (!scene->camera)
+    if (!scene->hasCamera())
         std::printf("no camera: the scene's clock never moves\n");
 
     std::vector<std::string> missing;
@@ -610,7 +596,6 @@ int inspectScene(const std::string& given) {
 } // namespace
 
 int main(int argc, char** argv) {
-    HugePageHeap::reserve(size_t(1) << 30); // a demo check loads every scene, a few kilobytes per line
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);

@@ -309,27 +309,23 @@ size_t countParts(const std::string& path) {
 
 } // namespace
 
-Loader::Loader() {}
-
-Loader::~Loader() {}
-
 namespace {
 
-template <class Stream> int writeAndNote(Stream* stream, const String& path) {
+template <class Stream> bool writeAndNote(Stream* stream, const String& path) {
     const String target = Loader::findFileForWriting(path);
-    const int status = stream->writeToFile(target);
-    if (status == FileTools::DONE)
-        noteWritten(std::string(target.getBuffer(), target.getLength()));
-    return status;
+    if (stream->writeToFile(target) != FileTools::DONE)
+        return false;
+    noteWritten(std::string(target.getBuffer(), target.getLength()));
+    return true;
 }
 
 } // namespace
 
-int Loader::writeCache(Binary* stream, const String& path) {
+bool Loader::writeCache(Binary* stream, const String& path) {
     return writeAndNote(stream, path);
 }
 
-int Loader::writeCache(StringInput* text, const String& path) {
+bool Loader::writeCache(StringInput* text, const String& path) {
     return writeAndNote(text, path);
 }
 

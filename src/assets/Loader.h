@@ -10,9 +10,6 @@ class StringInput;
 // ignoring case remember each folder's listing for the run.
 class Loader {
 public:
-    Loader();  // nothing to set up
-    ~Loader(); // nothing to release
-
     // Demo data authored on case-insensitive file systems names its files in
     // other letter case. The path as written when it exists; otherwise each
     // folder and the file are matched ignoring case, one level at a time; the
@@ -27,9 +24,9 @@ public:
     static String findFileForWriting(const String& path);
     // Writes a cache to findFileForWriting(path) (skipped when that has no
     // text); the written name is then known to later lookups in its folder
-    // without listing the folder again. writeToFile's result.
-    static int writeCache(Binary* stream, const String& path);
-    static int writeCache(StringInput* text, const String& path);
+    // without listing the folder again. True when the file was written.
+    static bool writeCache(Binary* stream, const String& path);
+    static bool writeCache(StringInput* text, const String& path);
 
     // Between these two calls (a scene's loading pass; passes nest) each
     // folder is looked at once: files added to it by anyone but the loader

@@ -1,5 +1,4 @@
-// Meshes: the three cache file formats, texture registration, and the mesh
-// preparation and per-frame transforms.
+// Meshes: the three cache file formats, texture registration, the per-frame transforms.
 #include "assets/Mesh.h"
 
 #include "assets/Loader.h"
@@ -14,17 +13,15 @@
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 #include "core/StringTools.h"
-#include "math/Matrix4.h"
-#include "math/Normal.h"
 #include "math/Rotations.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,25 +103,6 @@ int nonNegative(int count) {
     return count > 0 ? count : 0;
 }
 
-FloatArrayList* firstArray(ObjectLinkedList<FloatArrayList>* list) {
-    return list ? list->getObject(0) : nullptr;
-}
-
-ObjectLinkedList<FloatArrayList>* listWithOneArray(int count, const char* name) {
-    ObjectLinkedList<FloatArrayList>* list = new ObjectLinkedList<FloatArrayList>();
-    list->addLast(new FloatArrayList(count), String(name));
-    return list;
-}
-
-template <class T> void release(T*& pointer) {
-    delete pointer;
-    pointer = nullptr;
-}
-
-bool holdsAtLeast(const FloatArrayList* array, int count) {
-    return array && array->size >= count && (count == 0 || array->buffer);
-}
-
 // Registry lookups go through a hash of the names: a mesh may list as many
 // texture names as its file has lines, and a search of the list per name (or
 // per polygon) made loading such a file take minutes.
@@ -142,97 +120,32 @@ int resolveTexture(const std::vector<int>& positions, int number) {
     return positions[static_cast<size_t>(number >= 0 && number < tableSize ? number : tableSize)];
 }
 
+bool cornerInRange(int corner, int vertexCount) {
+    return corner >= 0 && corner < vertexCount;
+}
+
 } // namespace
 
-Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, ObjectLinkedList<SGI>* surfaceImageRegistry) {
-    reset();
-    textures = textureRegistry;
-    surfaceImages = surfaceImageRegistry;
+void Mesh::Vertices::assign(int count) {
+    x.assign(static_cast<size_t>(count), 0.0f);
+    y.assign(static_cast<size_t>(count), 0.0f);
+    z.assign(static_cast<size_t>(count), 0.0f);
 }
 
-Mesh::~Mesh() {
-    remove(0);
-    release(rotatedX);
-    release(rotatedY);
-    release(rotatedZ);
-    release(boneX);
-    release(boneY);
-    release(boneZ);
-    release(boneWeights);
-}
+Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry) : textures(textureRegistry) {}
 
-void Mesh::reset() {
-    layerCount = 0;
-    surfaceImages = nullptr;
-    textures = nullptr;
-    vertexX = vertexY = vertexZ = nullptr;
-    polygonVertex1 = polygonVertex2 = polygonVertex3 = nullptr;
-    polygonTexture = nullptr;
-    polygonValid = nullptr;
-    polygonColours = nullptr;
-    layerU1 = layerV1 = layerU2 = layerV2 = layerU3 = layerV3 = nullptr;
-    polygonNormalX = polygonNormalY = polygonNormalZ = polygonDistance = nullptr;
-    layerNormalX = layerNormalY = layerNormalZ = nullptr;
-    boneWeights = nullptr;
-    textureNames = nullptr;
-    format = FORMAT_UNLOADED;
-    Matrix4::clear4x4Matrix(rotationMatrix);
-    collisionX = collisionY = collisionZ = nullptr;
-    collisionNormalX = collisionNormalY = collisionNormalZ = collisionDistance = nullptr;
-    rotatedX = rotatedY = rotatedZ = nullptr;
-    boneX = boneY = boneZ = nullptr;
-    cornerU1 = cornerV1 = cornerU2 = cornerV2 = cornerU3 = cornerV3 = nullptr;
-    writeCaches = true;
-}
-
-// Mode 0 (the loader's) releases everything a load creates. Mended: it also
-// releases the per-frame arrays and the bone weights, which
-// are sized for (and point into) the arrays released here; kept, a second load
-// of another mesh into the same object made the per-frame transform run over
-// the old vertex count. Pinned by MeshTest.reloadResizesWorkingArrays.
-void Mesh::remove(int mode) {
-    release(layerNormalX);
-    release(layerNormalY);
-    release(layerNormalZ);
-    release(polygonNormalX);
-    release(polygonNormalY);
-    release(polygonNormalZ);
-    release(polygonDistance);
-    release(polygonColours);
-    release(layerU1);
-    release(layerV1);
-    release(layerU2);
-    release(layerV2);
-    release(layerU3);
-    release(layerV3);
-    cornerU1 = cornerV1 = cornerU2 = cornerV2 = cornerU3 = cornerV3 = nullptr;
-    release(textureNames);
-    if (mode != 2)
-        release(polygonTexture);
-    if (mode != 0)
-        return;
-    release(vertexX);
-    release(vertexY);
-    release(vertexZ);
-    release(polygonVertex1);
-    release(polygonVertex2);
-    release(polygonVertex3);
-    release(polygonValid);
-    release(collisionX);
-    release(collisionY);
-    release(collisionZ);
-    release(collisionNormalX);
-    release(collisionNormalY);
-    release(collisionNormalZ);
-    release(collisionDistance);
-    release(rotatedX);
-    release(rotatedY);
-    release(rotatedZ);
-    release(boneX);
-    release(boneY);
-    release(boneZ);
-    release(boneWeights);
-    layerCount = 0;
+// Everything a load creates goes, the per-frame arrays included: they are sized
+// for the vertices released here, and a second load of another mesh into the
+// same object must not leave them at the old vertex count.
+// Pinned by MeshTest.reloadResizesWorkingArrays.
+void Mesh::clear() {
+    vertices = Vertices();
+    triangles = Triangles();
+    textureNames.clear();
+    boneWeightsRead = false;
+    boneWeights.clear();
+    rotated = Vertices();
+    bones = Vertices();
 }
 
 void Mesh::setCacheWriting(bool enabled) {
@@ -242,7 +155,7 @@ void Mesh::setCacheWriting(bool enabled) {
 // ---------------------------------------------------------------- finding the files
 
 // folder + kind + base + extension: a scene naming tens of thousands of meshes
-// derives four such paths for each.
+// derives three such paths for each.
 static String cachePath(const String& folder, const char* kind, const String& base, const char* extension) {
     return String::join({folder.getBuffer(), kind, base.getBuffer(), extension});
 }
@@ -251,17 +164,17 @@ void Mesh::derivePaths(const String& name) {
     fileName = name;
     const String folder = StringTools::partBeforeLast(name, '/');
     baseName = StringTools::partBeforeLast(StringTools::partAfterLast(name, '/'), '.');
-    binPath = cachePath(folder, "/bin/", baseName, ".bin");
     vertexPath = cachePath(folder, "/vertex/", baseName, ".vertex");
     vertexePath = cachePath(folder, "/vertexe/", baseName, ".vertexe");
     vertbinPath = cachePath(folder, "/vertbin/", baseName, ".vertbin");
 }
 
-int Mesh::load(const String& name) {
+// A mesh for which no file is found stays empty (FORMAT_NONE); the caller
+// registers it all the same, and it is never drawn.
+void Mesh::load(const String& name) {
     derivePaths(name);
-    remove(0);
+    clear();
     readVertexList();
-    return 1;
 }
 
 // Each kind's file is looked up (case-forgiving) before its reader is made, and a
@@ -269,17 +182,17 @@ int Mesh::load(const String& name) {
 // meshes tries three kinds for each.
 void Mesh::readVertexList() {
     format = FORMAT_COLLISION;
-    if (readCollisionMesh(vertexPath) == FileTools::DONE)
+    if (readCollisionMesh(vertexPath))
         return;
     // The binary cache is preferred to the text mesh; a run that does not read
     // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
     const bool preferCache = Loader::cacheReading();
-    if (preferCache && readBinList(vertbinPath) == FileTools::DONE)
+    if (preferCache && readBinList(vertbinPath))
         return;
-    if (readRenderMesh(vertexePath) == FileTools::DONE)
+    if (readRenderMesh(vertexePath))
         return;
-    if (!preferCache && readBinList(vertbinPath) == FileTools::DONE)
+    if (!preferCache && readBinList(vertbinPath))
         return;
     format = FORMAT_NONE;
     ProblemReport::add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
@@ -290,34 +203,19 @@ void Mesh::readVertexList() {
 // ---------------------------------------------------------------- text meshes
 
 void Mesh::allocateGeometry(int vertexCount, int polygonCount) {
-    vertexX = new FloatArrayList(vertexCount);
-    vertexY = new FloatArrayList(vertexCount);
-    vertexZ = new FloatArrayList(vertexCount);
-    polygonVertex1 = new IntArrayList(polygonCount);
-    polygonVertex2 = new IntArrayList(polygonCount);
-    polygonVertex3 = new IntArrayList(polygonCount);
-}
-
-void Mesh::allocateCollisionArrays(int vertexCount, int polygonCount) {
-    collisionX = new FloatArrayList(vertexCount);
-    collisionY = new FloatArrayList(vertexCount);
-    collisionZ = new FloatArrayList(vertexCount);
-    collisionNormalX = new FloatArrayList(polygonCount);
-    collisionNormalY = new FloatArrayList(polygonCount);
-    collisionNormalZ = new FloatArrayList(polygonCount);
-    collisionDistance = new FloatArrayList(polygonCount);
+    vertices.assign(vertexCount);
+    const size_t polygons = static_cast<size_t>(polygonCount);
+    triangles.corner1.assign(polygons, 0);
+    triangles.corner2.assign(polygons, 0);
+    triangles.corner3.assign(polygons, 0);
 }
 
 void Mesh::allocateSurfaces(int polygonCount) {
-    layerU1 = listWithOneArray(polygonCount, "texture");
-    layerV1 = listWithOneArray(polygonCount, "texture");
-    layerU2 = listWithOneArray(polygonCount, "texture");
-    layerV2 = listWithOneArray(polygonCount, "texture");
-    layerU3 = listWithOneArray(polygonCount, "texture");
-    layerV3 = listWithOneArray(polygonCount, "texture");
-    polygonTexture = new IntArrayList(polygonCount);
-    polygonColours = new ObjectLinkedList<IntArrayList>();
-    polygonColours->addLast(new IntArrayList(polygonCount), String("0"));
+    const size_t polygons = static_cast<size_t>(polygonCount);
+    triangles.texture.assign(polygons, 0);
+    for (std::vector<float>* coordinates :
+         {&triangles.u1, &triangles.v1, &triangles.u2, &triangles.v2, &triangles.u3, &triangles.v3})
+        coordinates->assign(polygons, 0.0f);
 }
 
 // The header shared by both text formats: P before V, each capped by what the
@@ -330,184 +228,168 @@ static void readHeader(WordReader& words, int* polygonCount, int* vertexCount) {
 }
 
 // The polygon records, then the vertex records, into the allocated arrays.
-static void readGeometryRecords(WordReader& words, Mesh* mesh) {
-    const int polygonCount = mesh->getPolygonCount();
-    const int vertexCount = mesh->getVertexCount();
-    for (int i = 0; i < polygonCount; i++) {
+static void readGeometryRecords(WordReader& words, Mesh::Triangles& triangles, Mesh::Vertices& vertices) {
+    for (int i = 0; i < triangles.count(); i++) {
         words.label("Points", 2);
-        mesh->polygonVertex1->setInt(words.nextInt(), i);
+        triangles.corner1[i] = words.nextInt();
         words.skip(1);
-        mesh->polygonVertex2->setInt(words.nextInt(), i);
+        triangles.corner2[i] = words.nextInt();
         words.skip(1);
-        mesh->polygonVertex3->setInt(words.nextInt(), i);
+        triangles.corner3[i] = words.nextInt();
     }
-    for (int i = 0; i < vertexCount; i++) {
+    for (int i = 0; i < vertices.count(); i++) {
         words.label("Vertex", 2);
-        mesh->vertexX->setFloat(words.nextFloat(), i);
+        vertices.x[i] = words.nextFloat();
         words.skip(1);
-        mesh->vertexY->setFloat(words.nextFloat(), i);
+        vertices.y[i] = words.nextFloat();
         words.skip(1);
-        mesh->vertexZ->setFloat(words.nextFloat(), i);
+        vertices.z[i] = words.nextFloat();
     }
 }
 
-int Mesh::readCollisionMesh(const String& path) {
+// Reads the whole file at path into words; false when there is none.
+static bool openWords(const String& path, WordReader& words) {
     String found;
     if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+        return false;
+    words.input.storeWordsInOneBlock(1); // one shared word array; readFile sizes it to the text
+    return words.input.readFile(found) == FileTools::DONE;
+}
+
+bool Mesh::readCollisionMesh(const String& path) {
     WordReader words;
-    words.input.storeWordsInOneBlock(1); // one shared word array, sized by readFile
-    const int status = words.input.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
-    remove(0);
+    if (!openWords(path, words))
+        return false;
+    clear();
     int polygonCount = 0;
     int vertexCount = 0;
     readHeader(words, &polygonCount, &vertexCount);
     allocateGeometry(vertexCount, polygonCount);
-    readGeometryRecords(words, this);
+    readGeometryRecords(words, triangles, vertices);
     words.checkRecordsComplete();
     reportMeshFault(path, words, polygonCount, vertexCount);
-    allocateCollisionArrays(vertexCount, polygonCount);
-    markValidPolygons();
-    makeNormalsWithDistanceCollision(polygonCount);
     format = FORMAT_COLLISION;
-    return status;
+    return true;
 }
 
 // Reads a text render mesh and, unless cache writing is off, writes the same
-// content as a .vertbin chunk stream (layout in readBinList) for the next run.
-// The importer writes this format (VertexeWriter, src/import): the reader and
-// that writer change together.
-int Mesh::readRenderMesh(const String& path) {
-    String found;
-    if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+// content as a .vertbin chunk stream (layout in writeCache) for the next run.
+// Written by VertexeWriter (src/import/VertexeWriter.cpp): the two change together.
+bool Mesh::readRenderMesh(const String& path) {
     WordReader words;
-    words.input.storeWordsInOneBlock(1);
-    const int status = words.input.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
-    remove(0);
+    if (!openWords(path, words))
+        return false;
+    clear();
     int polygonCount = 0;
     int vertexCount = 0;
     readHeader(words, &polygonCount, &vertexCount);
     allocateGeometry(vertexCount, polygonCount);
-    readGeometryRecords(words, this);
-    markValidPolygons();
-    makeNormalsWithDistanceCollision(polygonCount);
+    readGeometryRecords(words, triangles, vertices);
     allocateSurfaces(polygonCount);
 
     words.label("TextureSize", 1);
     const int textureCount = words.cappedCount(words.nextInt(), kTextureRecordWords);
-    textureNames = new StringLinkedList();
     for (int i = 0; i < textureCount; i++) {
         words.label("TextureName", 1);
-        textureNames->addLast(String(words.next()));
+        textureNames.push_back(String(words.next()));
     }
     registerTextureNames();
     const std::vector<int> tablePositions = textureTablePositions();
 
-    // Texture numbers as read (table index, -1 none) go to the cache; the mesh
-    // keeps registry positions.
-    IntArrayList readTextures(polygonCount);
-    FloatArrayList* u1 = firstArray(layerU1);
-    FloatArrayList* v1 = firstArray(layerV1);
-    FloatArrayList* u2 = firstArray(layerU2);
-    FloatArrayList* v2 = firstArray(layerV2);
-    FloatArrayList* u3 = firstArray(layerU3);
-    FloatArrayList* v3 = firstArray(layerV3);
-    IntArrayList* colours = polygonColours->getObject(0);
+    // Colours and the texture numbers as read (table index, -1 none) go to the
+    // cache only; the mesh keeps registry positions.
+    std::vector<int> colours(static_cast<size_t>(polygonCount), 0);
+    std::vector<int> textureNumbers(static_cast<size_t>(polygonCount), 0);
     for (int i = 0; i < polygonCount; i++) {
         words.label("Polygon", 2);
-        u1->setFloat(words.nextFloat(), i);
+        triangles.u1[i] = words.nextFloat();
         words.skip(1);
-        v1->setFloat(words.nextFloat(), i);
+        triangles.v1[i] = words.nextFloat();
         words.skip(1);
-        u2->setFloat(words.nextFloat(), i);
+        triangles.u2[i] = words.nextFloat();
         words.skip(1);
-        v2->setFloat(words.nextFloat(), i);
+        triangles.v2[i] = words.nextFloat();
         words.skip(1);
-        u3->setFloat(words.nextFloat(), i);
+        triangles.u3[i] = words.nextFloat();
         words.skip(1);
-        v3->setFloat(words.nextFloat(), i);
+        triangles.v3[i] = words.nextFloat();
         words.skip(1);
-        colours->setInt(words.nextInt(), i);
+        colours[i] = words.nextInt();
         words.skip(1);
-        const int number = words.nextInt(); // a missing word reads as 0
-        readTextures.setInt(number, i);
-        polygonTexture->setInt(resolveTexture(tablePositions, number), i);
+        textureNumbers[i] = words.nextInt(); // a missing word reads as 0
+        triangles.texture[i] = resolveTexture(tablePositions, textureNumbers[i]);
     }
 
-    int weightCount = 0;
-    IntArrayList* weightIndices = nullptr;
-    FloatArrayList* weightValues = nullptr;
     words.checkRecordsComplete();
     const char* word = words.next();
     if (word && std::strcmp(word, "BoneSize") != 0 && words.fault.empty())
         words.fault = std::string("\"") + word + "\" follows the last \"Polygon\" record";
     reportMeshFault(path, words, polygonCount, vertexCount);
+    std::vector<int> weightIndices;
+    std::vector<float> weightValues;
     if (word && std::strcmp(word, "BoneSize") == 0) {
-        weightCount = words.cappedCount(words.nextInt(), kWeightRecordWords);
-        weightIndices = new IntArrayList(weightCount);
-        weightValues = new FloatArrayList(weightCount);
+        const int weightCount = words.cappedCount(words.nextInt(), kWeightRecordWords);
+        weightIndices.resize(static_cast<size_t>(weightCount));
+        weightValues.resize(static_cast<size_t>(weightCount));
         for (int i = 0; i < weightCount; i++) {
-            weightIndices->setInt(words.nextInt(), i);
+            weightIndices[i] = words.nextInt();
             words.skip(1); // ":"
-            weightValues->setFloat(words.nextFloat(), i);
+            weightValues[i] = words.nextFloat();
         }
-        setBoneWeights(weightCount, weightIndices->buffer, weightValues->buffer);
+        setBoneWeights(weightCount, weightIndices.data(), weightValues.data());
     }
-
-    if (writeCaches) {
-        // Layout of a .vertbin, by type (readBinList reads it back; change both together):
-        // ints   V, P, P x (corner 1, 2, 3), T, P x (colour, texture number), bone flag, [W, W x index]
-        // floats V x (x, y, z), P x (U1, V1, U2, V2, U3, V3), [W x weight]
-        // texts  T texture names
-        Binary cache;
-        cache.addInt(vertexCount);
-        cache.addInt(polygonCount);
-        for (int i = 0; i < polygonCount; i++) {
-            cache.addInt(polygonVertex1->buffer[i]);
-            cache.addInt(polygonVertex2->buffer[i]);
-            cache.addInt(polygonVertex3->buffer[i]);
-        }
-        cache.addInt(textureCount);
-        for (int i = 0; i < polygonCount; i++) {
-            cache.addInt(colours->buffer[i]);
-            cache.addInt(readTextures.buffer[i]);
-        }
-        cache.addInt(weightIndices ? 1 : 0);
-        if (weightIndices) {
-            cache.addInt(weightCount);
-            for (int i = 0; i < weightCount; i++)
-                cache.addInt(weightIndices->buffer[i]);
-        }
-        for (int i = 0; i < vertexCount; i++) {
-            cache.addFloat(vertexX->buffer[i]);
-            cache.addFloat(vertexY->buffer[i]);
-            cache.addFloat(vertexZ->buffer[i]);
-        }
-        for (int i = 0; i < polygonCount; i++) {
-            cache.addFloat(u1->buffer[i]);
-            cache.addFloat(v1->buffer[i]);
-            cache.addFloat(u2->buffer[i]);
-            cache.addFloat(v2->buffer[i]);
-            cache.addFloat(u3->buffer[i]);
-            cache.addFloat(v3->buffer[i]);
-        }
-        for (int i = 0; i < weightCount; i++)
-            cache.addFloat(weightValues->buffer[i]);
-        for (int i = 0; i < textureCount; i++)
-            cache.addString(textureNames->getString(i));
-        // written to a temporary file and renamed into place; a failure is ignored
-        Loader::writeCache(&cache, vertbinPath);
-    }
-    delete weightIndices;
-    delete weightValues;
-
+    if (writeCaches)
+        writeCache(colours, textureNumbers, weightIndices, weightValues);
     finishRenderMesh();
-    return status;
+    return true;
+}
+
+// Layout of a .vertbin, by type (loadFromSequences reads it back; change both together):
+// ints   V, P, P x (corner 1, 2, 3), T, P x (colour, texture number), bone flag, [W, W x index]
+// floats V x (x, y, z), P x (U1, V1, U2, V2, U3, V3), [W x weight]
+// texts  T texture names
+// Written to a temporary file and renamed into place; a failure is ignored.
+void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& textureNumbers,
+                      const std::vector<int>& weightIndices, const std::vector<float>& weightValues) {
+    const int vertexCount = getVertexCount();
+    const int polygonCount = getPolygonCount();
+    Binary cache;
+    cache.addInt(vertexCount);
+    cache.addInt(polygonCount);
+    for (int i = 0; i < polygonCount; i++) {
+        cache.addInt(triangles.corner1[i]);
+        cache.addInt(triangles.corner2[i]);
+        cache.addInt(triangles.corner3[i]);
+    }
+    cache.addInt(getTextureNameCount());
+    for (int i = 0; i < polygonCount; i++) {
+        cache.addInt(colours[i]);
+        cache.addInt(textureNumbers[i]);
+    }
+    cache.addInt(boneWeightsRead ? 1 : 0);
+    if (boneWeightsRead) {
+        cache.addInt(static_cast<int>(weightIndices.size()));
+        for (int index : weightIndices)
+            cache.addInt(index);
+    }
+    for (int i = 0; i < vertexCount; i++) {
+        cache.addFloat(vertices.x[i]);
+        cache.addFloat(vertices.y[i]);
+        cache.addFloat(vertices.z[i]);
+    }
+    for (int i = 0; i < polygonCount; i++) {
+        cache.addFloat(triangles.u1[i]);
+        cache.addFloat(triangles.v1[i]);
+        cache.addFloat(triangles.u2[i]);
+        cache.addFloat(triangles.v2[i]);
+        cache.addFloat(triangles.u3[i]);
+        cache.addFloat(triangles.v3[i]);
+    }
+    for (float weight : weightValues)
+        cache.addFloat(weight);
+    for (const String& name : textureNames)
+        cache.addString(name);
+    Loader::writeCache(&cache, vertbinPath);
 }
 
 // ---------------------------------------------------------------- binary cache
@@ -517,33 +399,31 @@ int Mesh::readRenderMesh(const String& path) {
 // rejected before anything is allocated, so the loader falls back to the text
 // mesh and rewrites the cache. A complete cache written from another source is
 // still used as it is. Pinned by MeshTest.truncatedCacheFallsBackToText.
-int Mesh::readBinList(const String& path) {
+bool Mesh::readBinList(const String& path) {
     String found;
     if (!Loader::locateFile(path, &found))
-        return FileTools::CANNOT_OPEN;
+        return false;
     Binary cache;
-    const int status = cache.readFile(found);
-    if (status != FileTools::DONE)
-        return status;
+    if (cache.readFile(found) != FileTools::DONE)
+        return false;
     // One sequential walk splits the stream into its int, float and text
     // sequences; the values are then taken in order, as with the per-type cursors.
     IntArrayList* intValues = nullptr;
     FloatArrayList* floatValues = nullptr;
     StringLinkedList* textValues = nullptr;
     cache.splitChunks(&intValues, &floatValues, &textValues);
-    const int loaded = loadFromSequences(intValues, floatValues, textValues) ? status : 0;
-    delete intValues;
-    delete floatValues;
-    delete textValues;
-    return loaded;
+    const std::unique_ptr<IntArrayList> ints(intValues);
+    const std::unique_ptr<FloatArrayList> floats(floatValues);
+    const std::unique_ptr<StringLinkedList> texts(textValues);
+    return loadFromSequences(*ints, *floats, *texts);
 }
 
-bool Mesh::loadFromSequences(const IntArrayList* intValues, const FloatArrayList* floatValues,
-                             StringLinkedList* textValues) {
-    const int intCount = intValues->size;
-    const int floatCount = floatValues->size;
-    const int* ints = intValues->buffer;
-    const float* floats = floatValues->buffer;
+bool Mesh::loadFromSequences(const IntArrayList& intValues, const FloatArrayList& floatValues,
+                             const StringLinkedList& textValues) {
+    const int intCount = intValues.size;
+    const int floatCount = floatValues.size;
+    const int* ints = intValues.buffer;
+    const float* floats = floatValues.buffer;
     if (intCount < 2)
         return false;
     const int vertexCount = nonNegative(ints[0]);
@@ -566,84 +446,56 @@ bool Mesh::loadFromSequences(const IntArrayList* intValues, const FloatArrayList
         if (intCount < intsBeforeBones + 1 + weightCount || floatCount < floatsBeforeBones + weightCount)
             return false;
     }
-    if (textValues->getSize() < textureCount)
+    if (textValues.getSize() < textureCount)
         return false;
 
-    remove(0);
+    clear();
     allocateGeometry(vertexCount, polygonCount);
     for (int i = 0; i < polygonCount; i++) {
-        polygonVertex1->buffer[i] = corners[3 * i];
-        polygonVertex2->buffer[i] = corners[3 * i + 1];
-        polygonVertex3->buffer[i] = corners[3 * i + 2];
+        triangles.corner1[i] = corners[3 * i];
+        triangles.corner2[i] = corners[3 * i + 1];
+        triangles.corner3[i] = corners[3 * i + 2];
     }
     const float* positions = floats;
     for (int i = 0; i < vertexCount; i++) {
-        vertexX->buffer[i] = positions[3 * i];
-        vertexY->buffer[i] = positions[3 * i + 1];
-        vertexZ->buffer[i] = positions[3 * i + 2];
+        vertices.x[i] = positions[3 * i];
+        vertices.y[i] = positions[3 * i + 1];
+        vertices.z[i] = positions[3 * i + 2];
     }
-    markValidPolygons();
-    makeNormalsWithDistanceCollision(polygonCount);
     allocateSurfaces(polygonCount);
 
-    textureNames = new StringLinkedList();
-    StringElement* name = textValues->count > 0 ? textValues->first : nullptr;
+    const StringElement* name = textValues.count > 0 ? textValues.first : nullptr;
     for (int i = 0; i < textureCount && name; i++, name = name->next)
-        textureNames->addLast(name->value);
+        textureNames.push_back(name->value);
     registerTextureNames();
     const std::vector<int> tablePositions = textureTablePositions();
 
     const float* coordinates = floats + 3 * static_cast<int64_t>(vertexCount);
-    float* u1 = firstArray(layerU1)->buffer;
-    float* v1 = firstArray(layerV1)->buffer;
-    float* u2 = firstArray(layerU2)->buffer;
-    float* v2 = firstArray(layerV2)->buffer;
-    float* u3 = firstArray(layerU3)->buffer;
-    float* v3 = firstArray(layerV3)->buffer;
-    int* colours = polygonColours->getObject(0)->buffer;
     for (int i = 0; i < polygonCount; i++) {
         const float* corner = coordinates + 6 * static_cast<int64_t>(i);
-        u1[i] = corner[0];
-        v1[i] = corner[1];
-        u2[i] = corner[2];
-        v2[i] = corner[3];
-        u3[i] = corner[4];
-        v3[i] = corner[5];
-        colours[i] = surfaceInts[2 * i];
-        const int number = surfaceInts[2 * i + 1];
-        polygonTexture->buffer[i] = resolveTexture(tablePositions, number);
+        triangles.u1[i] = corner[0];
+        triangles.v1[i] = corner[1];
+        triangles.u2[i] = corner[2];
+        triangles.v2[i] = corner[3];
+        triangles.u3[i] = corner[4];
+        triangles.v3[i] = corner[5];
+        triangles.texture[i] = resolveTexture(tablePositions, surfaceInts[2 * i + 1]); // colours are not kept
     }
 
     if (hasBones)
         setBoneWeights(weightCount, ints + intsBeforeBones + 1, floats + floatsBeforeBones);
-    format = FORMAT_RENDER;
     finishRenderMesh();
     return true;
 }
 
 // ---------------------------------------------------------------- shared load steps
 
+// The per-frame arrays get their final size once per load; nothing allocates
+// while frames are drawn.
 void Mesh::finishRenderMesh() {
-    layerCount = 1;
-    layerNormalX = listWithOneArray(getVertexCount(), "0");
-    layerNormalY = listWithOneArray(getVertexCount(), "0");
-    layerNormalZ = listWithOneArray(getVertexCount(), "0");
-    prepareFrameArrays();
-    makeNormals();
-}
-
-void Mesh::markValidPolygons() {
-    const int polygonCount = getPolygonCount();
-    const int vertexCount = getVertexCount();
-    delete polygonValid;
-    polygonValid = new IntArrayList(polygonCount);
-    for (int i = 0; i < polygonCount; i++) {
-        const int a = polygonVertex1->buffer[i];
-        const int b = polygonVertex2->buffer[i];
-        const int c = polygonVertex3->buffer[i];
-        const bool valid = a >= 0 && a < vertexCount && b >= 0 && b < vertexCount && c >= 0 && c < vertexCount;
-        polygonValid->buffer[i] = valid ? 1 : 0;
-    }
+    format = FORMAT_RENDER;
+    rotated.assign(getVertexCount());
+    bones.assign(getVertexCount());
 }
 
 // Mended: a weight map with fewer entries than the mesh has vertices is kept in
@@ -652,32 +504,42 @@ void Mesh::markValidPolygons() {
 // still change nothing. Pinned by MeshTest.shortWeightMapCoversEveryVertex.
 void Mesh::setBoneWeights(int count, const int* indices, const float* weights) {
     const int vertexCount = getVertexCount();
-    FloatArrayList* map = new FloatArrayList(count > vertexCount ? count : vertexCount);
+    boneWeights.assign(static_cast<size_t>(count > vertexCount ? count : vertexCount), 0.0f);
     for (int i = 0; i < count; i++) {
         const int index = indices[i];
         if (index >= 0 && index < count)
-            map->setFloat(weights[i], index);
+            boneWeights[index] = weights[i];
     }
-    delete boneWeights;
-    boneWeights = new ObjectLinkedList<FloatArrayList>();
-    boneWeights->addLast(map, String("0"));
+    boneWeightsRead = true;
+}
+
+void Mesh::setBoneWeights(std::vector<float> weights) {
+    boneWeights = std::move(weights);
+    boneWeightsRead = true;
+}
+
+void Mesh::setGeometry(Format kind, Vertices givenVertices, Triangles givenTriangles) {
+    clear();
+    vertices = std::move(givenVertices);
+    triangles = std::move(givenTriangles);
+    if (kind == FORMAT_RENDER)
+        finishRenderMesh();
+    else
+        format = kind;
 }
 
 // A name the registry does not hold yet becomes a texture, loaded at once;
 // registry entries are never removed by a mesh.
 void Mesh::registerTextureNames() {
-    if (!textures || !textureNames)
+    if (!textures)
         return;
     std::unordered_set<std::string> known;
     for (ObjectLinkedListElement<SGI>* element = textures->count > 0 ? textures->first : nullptr; element;
          element = element->next)
         known.insert(registryKey(*element->name));
-    for (StringElement* element = textureNames->count > 0 ? textureNames->first : nullptr; element;
-         element = element->next) {
-        const String name = element->value;
+    for (const String& name : textureNames)
         if (known.insert(registryKey(name)).second)
             textures->addLast(new SGI(name, writeCaches), name);
-    }
 }
 
 // Table number -> position of the first registry entry with that name, -1 for
@@ -696,182 +558,113 @@ std::vector<int> Mesh::textureTablePositions() const {
         const auto found = first.find(registryKey(name));
         return found != first.end() ? found->second : -1;
     };
-    for (StringElement* element = textureNames && textureNames->count > 0 ? textureNames->first : nullptr; element;
-         element = element->next)
-        positions.push_back(find(element->value));
+    for (const String& name : textureNames)
+        positions.push_back(find(name));
     positions.push_back(find(String("0")));
     return positions;
 }
 
+// ---------------------------------------------------------------- what the other classes read
+
+Mesh::Format Mesh::getFormat() const {
+    return format;
+}
+
+const String& Mesh::getFileName() const {
+    return fileName;
+}
+
+const String& Mesh::getBaseName() const {
+    return baseName;
+}
+
+const String& Mesh::getVertexPath() const {
+    return vertexPath;
+}
+
+const String& Mesh::getVertexePath() const {
+    return vertexePath;
+}
+
+const String& Mesh::getVertbinPath() const {
+    return vertbinPath;
+}
+
+ObjectLinkedList<SGI>* Mesh::getTextures() const {
+    return textures;
+}
+
 int Mesh::getVertexCount() const {
-    return vertexX ? vertexX->size : 0;
+    return vertices.count();
 }
 
 int Mesh::getPolygonCount() const {
-    return polygonVertex1 ? polygonVertex1->size : 0;
+    return triangles.count();
 }
 
 bool Mesh::isPolygonValid(int polygon) const {
-    return polygonValid && polygonValid->getInt(polygon) == 1;
+    if (polygon < 0 || polygon >= getPolygonCount())
+        return false;
+    const int vertexCount = getVertexCount();
+    return cornerInRange(triangles.corner1[polygon], vertexCount) &&
+           cornerInRange(triangles.corner2[polygon], vertexCount) &&
+           cornerInRange(triangles.corner3[polygon], vertexCount);
 }
 
 int Mesh::getTextureNameCount() const {
-    return textureNames ? textureNames->getSize() : 0;
+    return static_cast<int>(textureNames.size());
 }
 
 String Mesh::getTextureName(int n) const {
-    return textureNames ? textureNames->getString(n) : String("0");
+    return n >= 0 && n < getTextureNameCount() ? textureNames[static_cast<size_t>(n)] : String("0");
 }
 
-// ---------------------------------------------------------------- preparation
-
-// Plane of every triangle: n = (B - A) x (C - B), normalised; distance = A . n.
-// A degenerate triangle (n of length exactly 0) and a polygon with a corner
-// outside the vertex arrays get normal (0, 0, 0) and distance 0. The sizes are
-// checked once, so the loop reads the arrays directly.
-void Mesh::makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z, FloatArrayList* nx,
-                      FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d) {
-    if (!x || !y || !z || !nx || !ny || !nz || !d || !polygonVertex2 || !polygonVertex3)
-        return;
-    int count = getPolygonCount();
-    for (const FloatArrayList* out : {nx, ny, nz, d})
-        count = out->size < count ? out->size : count;
-    count = polygonVertex2->size < count ? polygonVertex2->size : count;
-    count = polygonVertex3->size < count ? polygonVertex3->size : count;
-    const int vertexCount = x->size;
-    if (count <= 0 || y->size < vertexCount || z->size < vertexCount || !polygonValid || polygonValid->size < count)
-        return;
-    const float* px = x->buffer;
-    const float* py = y->buffer;
-    const float* pz = z->buffer;
-    const int* valid = polygonValid->buffer;
-    for (int polygon = 0; polygon < count; polygon++) {
-        nx->buffer[polygon] = ny->buffer[polygon] = nz->buffer[polygon] = d->buffer[polygon] = 0.0f;
-        const int a = polygonVertex1->buffer[polygon];
-        const int b = polygonVertex2->buffer[polygon];
-        const int c = polygonVertex3->buffer[polygon];
-        if (!valid[polygon] || a >= vertexCount || b >= vertexCount || c >= vertexCount)
-            continue;
-        const float ax = px[a], ay = py[a], az = pz[a];
-        const float e1x = px[b] - ax, e1y = py[b] - ay, e1z = pz[b] - az;
-        const float e2x = px[c] - px[b], e2y = py[c] - py[b], e2z = pz[c] - pz[b];
-        const float normalX = e1y * e2z - e1z * e2y;
-        const float normalY = e1z * e2x - e1x * e2z;
-        const float normalZ = e1x * e2y - e1y * e2x;
-        const float length = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
-        if (length == 0.0f)
-            continue;
-        d->buffer[polygon] = (ax * normalX + ay * normalY + az * normalZ) / length;
-        nx->buffer[polygon] = normalX / length;
-        ny->buffer[polygon] = normalY / length;
-        nz->buffer[polygon] = normalZ / length;
-    }
+const Mesh::Vertices& Mesh::getVertices() const {
+    return vertices;
 }
 
-void Mesh::makeNormalsWithDistanceCollision(int polygonCount) {
-    const int count = polygonCount < getPolygonCount() ? nonNegative(polygonCount) : getPolygonCount();
-    delete polygonNormalX;
-    delete polygonNormalY;
-    delete polygonNormalZ;
-    delete polygonDistance;
-    polygonNormalX = new FloatArrayList(nonNegative(polygonCount));
-    polygonNormalY = new FloatArrayList(nonNegative(polygonCount));
-    polygonNormalZ = new FloatArrayList(nonNegative(polygonCount));
-    polygonDistance = new FloatArrayList(nonNegative(polygonCount));
-    if (count > 0)
-        makePlanes(vertexX, vertexY, vertexZ, polygonNormalX, polygonNormalY, polygonNormalZ, polygonDistance);
+const Mesh::Triangles& Mesh::getTriangles() const {
+    return triangles;
 }
 
-void Mesh::makeNormals() {
-    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3 || !layerNormalX ||
-        !layerNormalY || !layerNormalZ)
-        return;
-    for (int i = 0; i < layerNormalX->getSize(); i++)
-        Normal::makeVerticesNormals(polygonVertex1, polygonVertex2, polygonVertex3, polygonNormalX, polygonNormalY,
-                                    polygonNormalZ, layerNormalX->getObject(i), layerNormalY->getObject(i),
-                                    layerNormalZ->getObject(i));
+const Mesh::Vertices& Mesh::getRotated() const {
+    return rotated;
 }
 
-// No culling record is kept: nothing would evaluate it, the depth buffer alone
-// decides what is seen. What stays is the preparation: the corner arrays and the
-// per-frame arrays, made once per load (the release clears rotatedX).
-void Mesh::prepareFrameArrays() {
-    if (rotatedX)
-        return;
-    cornerU1 = firstArray(layerU1);
-    cornerV1 = firstArray(layerV1);
-    cornerU2 = firstArray(layerU2);
-    cornerV2 = firstArray(layerV2);
-    cornerU3 = firstArray(layerU3);
-    cornerV3 = firstArray(layerV3);
-    if (!vertexX || !vertexY || !vertexZ || !polygonVertex1 || !polygonVertex2 || !polygonVertex3)
-        return;
-    const int vertexCount = getVertexCount();
-    if (!rotatedX)
-        rotatedX = new FloatArrayList(vertexCount);
-    if (!rotatedY)
-        rotatedY = new FloatArrayList(vertexCount);
-    if (!rotatedZ)
-        rotatedZ = new FloatArrayList(vertexCount);
-    if (!boneX)
-        boneX = new FloatArrayList(vertexCount);
-    if (!boneY)
-        boneY = new FloatArrayList(vertexCount);
-    if (!boneZ)
-        boneZ = new FloatArrayList(vertexCount);
+Mesh::Vertices& Mesh::boneVertices() {
+    return bones;
+}
+
+bool Mesh::hasBoneWeights() const {
+    return boneWeightsRead;
+}
+
+const std::vector<float>& Mesh::getBoneWeights() const {
+    return boneWeights;
+}
+
+int Mesh::addPreparedBone() {
+    return ++preparedBones;
+}
+
+int Mesh::getPreparedBones() const {
+    return preparedBones;
 }
 
 // ---------------------------------------------------------------- per frame
 
-void Mesh::calculateRotation(float m[4][4]) {
-    rotateInto(m, vertexX, vertexY, vertexZ);
+static void transform(const float m[4][4], const Mesh::Vertices& source, Mesh::Vertices& target) {
+    const int count = target.count();
+    if (source.count() < count)
+        return;
+    Rotations::calculateRotation(m, count, source.x.data(), source.y.data(), source.z.data(), target.x.data(),
+                                 target.y.data(), target.z.data());
 }
 
-void Mesh::calculateRotationBones(float m[4][4]) {
-    rotateInto(m, boneX, boneY, boneZ);
+void Mesh::calculateRotation(const float m[4][4]) {
+    transform(m, vertices, rotated);
 }
 
-// rotated = source * m for every used vertex; nothing when an array is shorter
-// than the rotated arrays.
-void Mesh::rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY, FloatArrayList* sourceZ) {
-    if (!rotatedX || !rotatedY || !rotatedZ)
-        return;
-    const int count = rotatedX->size;
-    if (!holdsAtLeast(rotatedY, count) || !holdsAtLeast(rotatedZ, count) || !holdsAtLeast(sourceX, count) ||
-        !holdsAtLeast(sourceY, count) || !holdsAtLeast(sourceZ, count))
-        return;
-    Matrix4::copy4x4Matrix(m, rotationMatrix);
-    Rotations::calculateRotation(m, rotatedX, rotatedY, rotatedZ, sourceX, sourceY, sourceZ);
-}
-
-// The scales multiply the first three entries of rows 0, 1 and 2, so the object
-// is scaled along its own axes before it is rotated and moved.
-void Mesh::calcCollisionRotation(float m[4][4], float sx, float sy, float sz) {
-    if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
-        return;
-    Matrix4::copy4x4Matrix(m, rotationMatrix);
-    const float scales[3] = {sx, sy, sz};
-    for (int row = 0; row < 3; row++)
-        for (int column = 0; column < 3; column++)
-            rotationMatrix[row][column] *= scales[row];
-    const float(*r)[4] = rotationMatrix;
-    const int count = collisionX->size;
-    for (int i = 0; i < count; i++) {
-        const float x = vertexX->getFloat(i);
-        const float y = vertexY->getFloat(i);
-        const float z = vertexZ->getFloat(i);
-        collisionX->setFloat(x * r[0][0] + y * r[1][0] + z * r[2][0] + r[3][0], i);
-        collisionY->setFloat(x * r[0][1] + y * r[1][1] + z * r[2][1] + r[3][1], i);
-        collisionZ->setFloat(x * r[0][2] + y * r[1][2] + z * r[2][2] + r[3][2], i);
-    }
-}
-
-void Mesh::calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz) {
-    if (!collisionNormalX || !collisionNormalY || !collisionNormalZ || !collisionDistance)
-        return;
-    if (!vertexX || !vertexY || !vertexZ || !collisionX || !collisionY || !collisionZ)
-        return;
-    calcCollisionRotation(m, sx, sy, sz);
-    makePlanes(collisionX, collisionY, collisionZ, collisionNormalX, collisionNormalY, collisionNormalZ,
-               collisionDistance);
+void Mesh::calculateRotationBones(const float m[4][4]) {
+    transform(m, bones, rotated);
 }

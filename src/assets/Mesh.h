@@ -1,31 +1,28 @@
-#ifndef DEMOPLAY_ASSETS_MESH_H
-#define DEMOPLAY_ASSETS_MESH_H
+#pragma once
 
 #include "core/String.h"
 
 #include <vector>
 
-class Binary;
 class FloatArrayList;
 class IntArrayList;
 class SGI;
-class StringInput;
 class StringLinkedList;
 template <class T> class ObjectLinkedList;
 
 // Mesh: one mesh (positions, triangles, per-corner texture coordinates,
-// per-polygon texture and colour, optional bone weights) with the working
-// arrays the per-frame code fills. Read from converted cache files beside the
-// object file named by the scene; for data/object/ship.lwo:
+// per-polygon texture, optional bone weights) with the view-space and
+// bone-deformed copies of its vertices that the per-frame code fills. Read from
+// converted cache files beside the object file named by the scene; for
+// data/object/ship.lwo:
 //   data/object/vertex/ship.vertex     text collision mesh (preferred when present)
 //   data/object/vertbin/ship.vertbin   binary render cache (written on first load)
 //   data/object/vertexe/ship.vertexe   text render mesh
 // Only render meshes (format 2) are drawn. Polygon texture numbers are stored as
 // positions in the shared texture registry, so every mesh indexes one list.
 //
-// Polygons whose corner indices lie outside the vertex range are kept as read
-// but marked invalid (polygonValid 0): nothing here reads vertices through them,
-// and the drawing code skips them.
+// Polygons whose corner indices lie outside the vertex range are kept as read;
+// isPolygonValid tells them apart, and the drawing code skips them.
 class Mesh {
 public:
     // format codes
@@ -36,30 +33,49 @@ public:
         FORMAT_RENDER = 2     // .vertexe or .vertbin: drawable
     };
 
-    // textures: the shared registry polygon texture numbers index (its "NULL" entry included);
-    // surfaceImages: a second registry kept for the object parser; both borrowed
-    Mesh(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* surfaceImages);
-    ~Mesh(); // frees everything owned, never a texture
+    // One coordinate array per axis, all of one length.
+    struct Vertices {
+        std::vector<float> x, y, z;
+        int count() const { return static_cast<int>(x.size()); }
+        void assign(int count); // count zeros per axis
+    };
 
-    int load(const String& name);              // derive paths, load; always returns 1
-    void readVertexList();                     // .vertex, else .vertbin, else .vertexe
-    int readBinList(const String& path);       // load a .vertbin; 1 only when complete
-    int readCollisionMesh(const String& path); // load a .vertex; the file status (1 read)
-    int readRenderMesh(const String& path);    // load a .vertexe, write its .vertbin; status
-    void setCacheWriting(bool enabled);        // false: no .vertbin, no texture cache written
+    // Per triangle: the corner vertex indices as read; for render meshes also
+    // the texture's registry position (-1 none) and the corners' texture
+    // coordinates, as stored in the file.
+    struct Triangles {
+        std::vector<int> corner1, corner2, corner3;
+        std::vector<int> texture;
+        std::vector<float> u1, v1, u2, v2, u3, v3;
+        int count() const { return static_cast<int>(corner1.size()); }
+    };
 
-    // preparation (load time)
-    void makeNormalsWithDistanceCollision(int polygonCount); // object-space plane of every polygon
-    void makeNormals();                                      // unit vertex normals of every layer
-    void prepareFrameArrays();                               // corner arrays, per-frame arrays; once
-    // per frame
-    void calculateRotation(float m[4][4]);                                              // rotated = vertex * m
-    void calculateRotationBones(float m[4][4]);                                         // rotated = bone * m
-    void calcCollisionRotation(float m[4][4], float sx, float sy, float sz);            // collision = vertex * scaled m
-    void calcCollisionRotationWithNormals(float m[4][4], float sx, float sy, float sz); // plus transformed planes
-    // release
-    void reset();          // every pointer field null (frees nothing)
-    void remove(int mode); // frees the loaded data (mode 0: all of it)
+    // textures: the shared registry that polygon texture numbers index (its
+    // "NULL" entry included); borrowed, and only ever appended to.
+    explicit Mesh(ObjectLinkedList<SGI>* textures);
+
+    void load(const String& name); // derive paths, read .vertex, else .vertbin, else .vertexe
+    // Single sources (the inspect tool reads one file): true when the mesh was read.
+    bool readCollisionMesh(const String& path); // a .vertex
+    bool readRenderMesh(const String& path);    // a .vertexe; writes its .vertbin
+    bool readBinList(const String& path);       // a .vertbin; only a complete one
+    void setCacheWriting(bool enabled);         // false: no .vertbin, no texture cache written
+    // A mesh made in memory instead of read (tests): format FORMAT_RENDER or
+    // FORMAT_COLLISION, with the per-frame arrays a load of that kind makes.
+    void setGeometry(Format kind, Vertices vertices, Triangles triangles);
+    void setBoneWeights(std::vector<float> weights); // a weight map, one weight per vertex
+
+    // per frame: view-space vertices = object-space (or bone-deformed) vertices * m
+    void calculateRotation(const float m[4][4]);
+    void calculateRotationBones(const float m[4][4]);
+
+    Format getFormat() const;
+    const String& getFileName() const;    // the name given to load
+    const String& getBaseName() const;    // the object's file name without folder and extension
+    const String& getVertexPath() const;  // dir/vertex/base.vertex
+    const String& getVertexePath() const; // dir/vertexe/base.vertexe
+    const String& getVertbinPath() const; // dir/vertbin/base.vertbin
+    ObjectLinkedList<SGI>* getTextures() const;
 
     int getVertexCount() const;             // V; 0 before loading
     int getPolygonCount() const;            // P; 0 before loading
@@ -67,82 +83,47 @@ public:
     int getTextureNameCount() const;        // T of the mesh's own texture table
     String getTextureName(int n) const;     // n-th name of that table; "0" outside it
 
-    int layerCount;                       // 1 once a render mesh is loaded
-    ObjectLinkedList<SGI>* surfaceImages; // shared, object parser only
-    ObjectLinkedList<SGI>* textures;      // shared texture registry
+    const Vertices& getVertices() const;              // object space, V each
+    const Triangles& getTriangles() const;            // P each (texture and coordinates empty for a collision mesh)
+    const Vertices& getRotated() const;               // view space after the last transform; render meshes, V each
+    Vertices& boneVertices();                         // bone-deformed object space, written by skinning; render meshes
+    bool hasBoneWeights() const;                      // the file had a weight map
+    const std::vector<float>& getBoneWeights() const; // at least V weights when present
 
-    FloatArrayList* vertexX; // object-space positions, V values
-    FloatArrayList* vertexY;
-    FloatArrayList* vertexZ;
-    IntArrayList* polygonVertex1; // corner vertex indices, P values, as read
-    IntArrayList* polygonVertex2;
-    IntArrayList* polygonVertex3;
-    IntArrayList* polygonTexture;                   // registry position per polygon, -1 none
-    IntArrayList* polygonValid;                     // 1 when all corners are in 0 ... V-1
-    ObjectLinkedList<IntArrayList>* polygonColours; // one array "0" of P colour numbers
-    ObjectLinkedList<FloatArrayList>* layerU1;      // one array "texture" of P values each
-    ObjectLinkedList<FloatArrayList>* layerV1;
-    ObjectLinkedList<FloatArrayList>* layerU2;
-    ObjectLinkedList<FloatArrayList>* layerV2;
-    ObjectLinkedList<FloatArrayList>* layerU3;
-    ObjectLinkedList<FloatArrayList>* layerV3;
-    FloatArrayList* polygonNormalX; // unit plane normal per polygon
-    FloatArrayList* polygonNormalY;
-    FloatArrayList* polygonNormalZ;
-    FloatArrayList* polygonDistance;                // plane: p . normal = distance
-    ObjectLinkedList<FloatArrayList>* layerNormalX; // per layer, V unit vertex normals
-    ObjectLinkedList<FloatArrayList>* layerNormalY;
-    ObjectLinkedList<FloatArrayList>* layerNormalZ;
-    ObjectLinkedList<FloatArrayList>* boneWeights; // one array "0", at least V weights; null if none
-    int bonesPrepared = 0;                         // bones that took it as their mesh; their chains
-                                                   // are kept against this count (never reset)
-    StringLinkedList* textureNames;                // the mesh's own texture table, in file order
-
-    String baseName;    // file name without folder and extension
-    String fileName;    // the name given to load
-    String binPath;     // dir/bin/base.bin (object parser only)
-    String vertexPath;  // dir/vertex/base.vertex
-    String vertexePath; // dir/vertexe/base.vertexe
-    String vertbinPath; // dir/vertbin/base.vertbin
-    int format;         // a Format code
-
-    float rotationMatrix[4][4]; // last matrix used to transform vertices
-    FloatArrayList* collisionX; // transformed collision vertices, V values
-    FloatArrayList* collisionY;
-    FloatArrayList* collisionZ;
-    FloatArrayList* collisionNormalX; // transformed collision planes, P values
-    FloatArrayList* collisionNormalY;
-    FloatArrayList* collisionNormalZ;
-    FloatArrayList* collisionDistance;
-    FloatArrayList* rotatedX; // view-space vertices of the last transform
-    FloatArrayList* rotatedY;
-    FloatArrayList* rotatedZ;
-    FloatArrayList* boneX; // bone-deformed positions, written by skinning
-    FloatArrayList* boneY;
-    FloatArrayList* boneZ;
-    FloatArrayList* cornerU1; // first array of layerU1 ... layerV3, not owned
-    FloatArrayList* cornerV1;
-    FloatArrayList* cornerU2;
-    FloatArrayList* cornerV2;
-    FloatArrayList* cornerU3;
-    FloatArrayList* cornerV3;
-    bool writeCaches; // false: never write a cache file
+    // Bones that took this mesh as theirs count themselves here; their kept
+    // chains are checked against the count (never reset, not even by a load).
+    int addPreparedBone(); // the new count
+    int getPreparedBones() const;
 
 private:
-    void rotateInto(float m[4][4], FloatArrayList* sourceX, FloatArrayList* sourceY,
-                    FloatArrayList* sourceZ);                 // rotated = source * m
-    void derivePaths(const String& name);                     // baseName and the four cache paths
-    void allocateGeometry(int vertexCount, int polygonCount); // positions and corner arrays, zero
-    void allocateSurfaces(int polygonCount);                  // colour, texture and coordinate lists
-    void allocateCollisionArrays(int vertexCount, int polygonCount);
-    void finishRenderMesh();                        // planes, layer normals, culling, normals
-    void markValidPolygons();                       // fills polygonValid
+    void readVertexList();                // the sources in their order
+    void clear();                         // everything a load creates
+    void derivePaths(const String& name); // baseName and the three cache paths
+    void allocateGeometry(int vertexCount, int polygonCount);
+    void allocateSurfaces(int polygonCount);        // texture numbers and coordinates
+    void finishRenderMesh();                        // format 2, the per-frame arrays
     void registerTextureNames();                    // each table name into the registry once
     std::vector<int> textureTablePositions() const; // registry position per table number, then of "0"
-    void setBoneWeights(int count, const int* indices, const float* weights);
-    bool loadFromSequences(const IntArrayList* ints, const FloatArrayList* floats, StringLinkedList* texts);
-    void makePlanes(const FloatArrayList* x, const FloatArrayList* y, const FloatArrayList* z, FloatArrayList* nx,
-                    FloatArrayList* ny, FloatArrayList* nz, FloatArrayList* d);
-};
+    void setBoneWeights(int count, const int* indices, const float* weights); // as a file lists them
+    bool loadFromSequences(const IntArrayList& ints, const FloatArrayList& floats, const StringLinkedList& texts);
+    void writeCache(const std::vector<int>& colours, const std::vector<int>& textureNumbers,
+                    const std::vector<int>& weightIndices, const std::vector<float>& weightValues);
 
-#endif
+    ObjectLinkedList<SGI>* textures; // shared registry, borrowed
+    String fileName;                 // the name given to load
+    String baseName;
+    String vertexPath; // dir/vertex/base.vertex
+    String vertexePath;
+    String vertbinPath;
+    Format format = FORMAT_UNLOADED;
+    bool writeCaches = true;
+
+    Vertices vertices;
+    Triangles triangles;
+    std::vector<String> textureNames; // the mesh's own texture table, in file order
+    bool boneWeightsRead = false;
+    std::vector<float> boneWeights;
+    Vertices rotated;
+    Vertices bones;
+    int preparedBones = 0;
+};

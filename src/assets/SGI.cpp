@@ -12,8 +12,9 @@
 #include "core/StringTools.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,22 +32,19 @@ int readBigEndianShort(const unsigned char* at) {
 
 // A texel array of width x height words plus one spare zero row, so that a
 // mapper fetching the texel just past the last row still reads our storage.
-unsigned int* allocateTexels(int width, int height) {
-    const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height + 1);
-    return static_cast<unsigned int*>(std::calloc(words, sizeof(unsigned int)));
+std::vector<unsigned int> allocateTexels(int width, int height) {
+    return std::vector<unsigned int>(static_cast<size_t>(width) * static_cast<size_t>(height + 1), 0u);
 }
 
-// Copies width*height little-endian texels out of a raw chunk; null when the
+// Copies width*height little-endian texels out of a raw chunk; nothing when the
 // chunk is shorter than that (a truncated cache) or the size is not positive.
-unsigned int* texelsFromChunk(const char* chunk, int chunkLength, int width, int height) {
+std::vector<unsigned int> texelsFromChunk(const char* chunk, int chunkLength, int width, int height) {
     if (!chunk || width <= 0 || height <= 0)
-        return nullptr;
+        return {};
     const int64_t count = static_cast<int64_t>(width) * height;
     if (count * 4 > chunkLength)
-        return nullptr;
-    unsigned int* texels = allocateTexels(width, height);
-    if (!texels)
-        return nullptr;
+        return {};
+    std::vector<unsigned int> texels = allocateTexels(width, height);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chunk);
     for (int64_t i = 0; i < count; i++)
         texels[i] = Binary::readLittleEndian(bytes + i * 4); // byte by byte: the raw payload is unaligned
@@ -71,56 +69,26 @@ int truncateToInt(float value) {
     return static_cast<int>(value);
 }
 
-// The part of name after its last '/', or no text when there is no '/'.
-String fileNamePart(const String& name) {
-    return StringTools::partAfterLast(name, '/');
-}
-
 } // namespace
 
-SGI::SGI() {
-    initFields(-3);
+SGI::SGI() {}
+
+SGI::SGI(String givenName) : name(givenName) {
+    load();
 }
 
-SGI::SGI(String givenName) {
-    initFields(-2);
-    name = givenName;
-    readAndLoadSoftware();
+SGI::SGI(String givenName, bool writeCacheFile) : name(givenName), writeCache(writeCacheFile) {
+    load();
 }
 
-SGI::SGI(String givenName, bool writeCacheFile) {
-    initFields(-2);
-    name = givenName;
-    writeCache = writeCacheFile;
-    readAndLoadSoftware();
-}
-
-SGI::SGI(String givenName, int givenMode) {
-    initFields(givenMode);
-    name = givenName;
-    String part = fileNamePart(name);
-    if (StringTools::checkFront(part.getBuffer(), part.getLength(), "Bump", 4))
-        mode = 1;
-}
-
-SGI::~SGI() {
-    std::free(buffer);
-    delete input;
-}
-
-void SGI::initFields(int givenMode) {
-    firstWord = 0;
-    resetDisplacementMapping();
-    buffer = nullptr;
-    width = 0;
-    height = 0;
-    input = nullptr;
-    mode = givenMode;
-    compressed = false;
-    compressedValue1 = 0;
-    compressedValue2 = 9;
-    source = SOURCE_NONE;
-    writeCache = true;
+SGI::SGI(int givenWidth, int givenHeight, std::vector<unsigned int> givenTexels) {
+    if (givenWidth <= 0 || givenHeight <= 0 ||
+        givenTexels.size() < static_cast<size_t>(givenWidth) * static_cast<size_t>(givenHeight))
+        return;
+    texels = std::move(givenTexels);
+    texels.resize(static_cast<size_t>(givenWidth) * static_cast<size_t>(givenHeight + 1), 0u); // the spare row
+    width = givenWidth;
+    height = givenHeight;
 }
 
 int SGI::getWidth() const {
@@ -131,11 +99,11 @@ int SGI::getHeight() const {
     return height;
 }
 
-unsigned int* SGI::getBuffer() const {
-    return buffer;
+const unsigned int* SGI::getBuffer() const {
+    return texels.empty() ? nullptr : texels.data();
 }
 
-int SGI::getSource() const {
+SGI::Source SGI::getSource() const {
     return source;
 }
 
@@ -143,30 +111,20 @@ const String& SGI::getName() const {
     return name;
 }
 
-void SGI::resetDisplacementMapping() {
-    heightMapScale = 0.02f;
-    lodBias = 0.01f;
-    textureWidth = 256.0f;
-    textureHeight = 256.0f;
-    maxSamples = 12;
-    minSamples = 24;
-    shadowSoftening = 0.58f;
-    heightBiasP = -0.005f;
-    heightMapScaleP = 0.01f;
-    numberOfP = 3;
+const SGI::DisplacementSettings& SGI::getSettings() const {
+    return settings;
 }
 
-int SGI::readCompressedTextureAndConvert(String, String) {
-    return -1;
+int SGI::getCompressedValue(int n) const {
+    return n == 0 || n == 1 ? compressedValues[n] : 0;
 }
 
 void SGI::releaseTexels() {
-    std::free(buffer);
-    buffer = nullptr;
+    texels.clear();
+    texels.shrink_to_fit();
     width = 0;
     height = 0;
     source = SOURCE_NONE;
-    compressed = false;
 }
 
 // ---------------------------------------------------------------- derived paths
@@ -186,10 +144,6 @@ String SGI::getCompressedCachePath() const {
     return getRoot() + "/texturercompressed/" + getBase() + ".comp";
 }
 
-String SGI::getDdsPath() const {
-    return getRoot() + "/texturerdds/" + getBase() + ".dds";
-}
-
 String SGI::getBinaryCachePath() const {
     return getRoot() + "/texturerbin/" + getBase() + ".bin";
 }
@@ -200,77 +154,64 @@ String SGI::getSettingsPath() const {
 
 // ---------------------------------------------------------------- loading
 
-int SGI::readAndLoadSoftware() {
+// Sources in a fixed order: compressed cache, binary cache, image. A cache that
+// does not hold what its own counts promise is skipped like a missing one; a
+// stale but complete cache is used as it is.
+void SGI::load() {
     if (name.getLength() == 0)
-        return 0;
-    const int result = readFileAndConvertToRaw32();
-    delete input;
-    input = nullptr;
-    return result;
-}
-
-// Sources in a fixed order: compressed cache, DDS (unsupported), binary cache,
-// image. A cache that does not hold what its own counts promise is skipped like
-// a missing one; a stale but complete cache is used as it is.
-int SGI::readFileAndConvertToRaw32() {
-    releaseTexels();
-    if (!input)
-        input = new BinaryInput();
-
+        return;
     const bool cachesUsable = getBase().getLength() > 0;
     // A run that does not read caches (--fresh) decodes the image, which writes
     // the binary cache anew; the caches then only stand in for a missing image.
     const bool preferCaches = Loader::cacheReading();
-    if (cachesUsable && preferCaches && readCaches() == FileTools::DONE)
-        return FileTools::DONE;
+    if (cachesUsable && preferCaches && readCaches())
+        return;
 
-    const int status = readImageFile(name);
-    if (status == FileTools::DONE && buffer && cachesUsable) {
+    BinaryInput reader;
+    const bool fileRead = decodeImage(name, reader);
+    if (!texels.empty() && cachesUsable) {
         loadDisplacementData();
         if (writeCache)
             writeBinaryCache();
     }
-    if (status != FileTools::DONE && cachesUsable && !preferCaches && readCaches() == FileTools::DONE)
-        return FileTools::DONE;
-    if (!buffer)
-        reportUnusable(status);
-    return status;
+    if (!fileRead && cachesUsable && !preferCaches && readCaches())
+        return;
+    if (texels.empty())
+        reportUnusable(fileRead ? &reader : nullptr);
 }
 
-int SGI::readCaches() {
-    if (readCompressedCacheFile(getCompressedCachePath()) == FileTools::DONE)
-        return FileTools::DONE;
-    readCompressedTextureAndConvert(getDdsPath(), getCompressedCachePath());
-    return readBinaryCacheFile(getBinaryCachePath());
+bool SGI::readCaches() {
+    return readCompressedCacheFile(getCompressedCachePath()) || readBinaryCacheFile(getBinaryCachePath());
 }
 
 // Tells the author once why this texture has no texels and what to do.
-void SGI::reportUnusable(int status) const {
+void SGI::reportUnusable(const BinaryInput* readFile) const {
     const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
-    if (status != FileTools::DONE || !input) {
+    if (readFile == nullptr) {
         ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
                                  "that names it (the polygons using it are not drawn)");
         return;
     }
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(input->getInternBuffer());
-    ProblemReport::add(file,
-                       "texture unusable: " + SgiImageFile::whyUnreadable(bytes, input->getInternBufferSize(), file));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(readFile->getInternBuffer());
+    ProblemReport::add(file, "texture unusable: " +
+                                 SgiImageFile::whyUnreadable(bytes, readFile->getInternBufferSize(), file));
 }
 
 namespace {
 
 // A texture cache's stream and its texels: the first raw chunk holds width x height
-// texels, the first two int chunks the size. Null texels when the file cannot be
+// texels, the first two int chunks the size. No texels when the file cannot be
 // read, holds fewer chunks of a type than wanted (by chunk type), or its
 // texels are cut short.
-unsigned int* readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width, int* height) {
+std::vector<unsigned int> readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width,
+                                          int* height) {
     if (stream->readFile(Loader::findFile(path)) != FileTools::DONE)
-        return nullptr;
+        return {};
     int counts[4];
     stream->countChunks(counts);
     for (int type = 0; type < 4; type++)
         if (counts[type] < wanted[type])
-            return nullptr;
+            return {};
     int chunkLength = 0;
     const char* chunk = stream->getCharBuffer(0, &chunkLength);
     *width = stream->getInt(0);
@@ -280,27 +221,25 @@ unsigned int* readCacheTexels(const String& path, Binary* stream, const int want
 
 } // namespace
 
-int SGI::readCompressedCacheFile(String path) {
+bool SGI::readCompressedCacheFile(const String& path) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
     wanted[kIntChunk] = 4;
     int w = 0;
     int h = 0;
-    unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
-    if (!texels)
-        return FileTools::CANNOT_OPEN;
-    buffer = texels;
+    texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    if (texels.empty())
+        return false;
     width = w;
     height = h;
-    compressedValue1 = stream.getInt(2);
-    compressedValue2 = stream.getInt(3);
-    compressed = true;
+    compressedValues[0] = stream.getInt(2);
+    compressedValues[1] = stream.getInt(3);
     source = SOURCE_COMPRESSED_CACHE;
-    return FileTools::DONE;
+    return true;
 }
 
-int SGI::readBinaryCacheFile(String path) {
+bool SGI::readBinaryCacheFile(const String& path) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
@@ -309,44 +248,45 @@ int SGI::readBinaryCacheFile(String path) {
     wanted[kRawChunk] = 1;
     int w = 0;
     int h = 0;
-    unsigned int* texels = readCacheTexels(path, &stream, wanted, &w, &h);
-    if (!texels)
-        return FileTools::CANNOT_OPEN;
-    buffer = texels;
+    texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    if (texels.empty())
+        return false;
     width = w;
     height = h;
-    maxSamples = stream.getInt(2);
-    minSamples = stream.getInt(3);
-    numberOfP = stream.getInt(4);
-    heightMapScale = stream.getFloat(0);
-    lodBias = stream.getFloat(1);
-    textureWidth = stream.getFloat(2);
-    textureHeight = stream.getFloat(3);
-    shadowSoftening = stream.getFloat(4);
-    heightBiasP = stream.getFloat(5);
-    heightMapScaleP = stream.getFloat(6);
+    settings.maxSamples = stream.getInt(2);
+    settings.minSamples = stream.getInt(3);
+    settings.numberOfP = stream.getInt(4);
+    settings.heightMapScale = stream.getFloat(0);
+    settings.lodBias = stream.getFloat(1);
+    settings.textureWidth = stream.getFloat(2);
+    settings.textureHeight = stream.getFloat(3);
+    settings.shadowSoftening = stream.getFloat(4);
+    settings.heightBiasP = stream.getFloat(5);
+    settings.heightMapScaleP = stream.getFloat(6);
     source = SOURCE_BINARY_CACHE;
-    return FileTools::DONE;
+    return true;
 }
 
-int SGI::readImageFile(String path) {
+bool SGI::readImageFile(const String& path) {
+    BinaryInput reader;
+    decodeImage(path, reader);
+    return !texels.empty();
+}
+
+bool SGI::decodeImage(const String& path, BinaryInput& reader) {
     releaseTexels();
-    BinaryInput* reader = input ? input : new BinaryInput();
-    const int status = reader->readFile(Loader::findFile(path));
-    if (status == FileTools::DONE) {
-        int w = 0;
-        int h = 0;
-        buffer = decodeSgi(reinterpret_cast<const unsigned char*>(reader->getInternBuffer()),
-                           reader->getInternBufferSize(), endsWith(path, "_ALFA.rgb"), &w, &h);
-        if (buffer) {
-            width = w;
-            height = h;
-            source = SOURCE_IMAGE;
-        }
+    if (reader.readFile(Loader::findFile(path)) != FileTools::DONE)
+        return false;
+    int w = 0;
+    int h = 0;
+    texels = decodeSgi(reinterpret_cast<const unsigned char*>(reader.getInternBuffer()), reader.getInternBufferSize(),
+                       endsWith(path, "_ALFA.rgb"), &w, &h);
+    if (!texels.empty()) {
+        width = w;
+        height = h;
+        source = SOURCE_IMAGE;
     }
-    if (reader != input)
-        delete reader;
-    return status;
+    return true;
 }
 
 // Planes start at offset 512, each (file size - 512) / 4 bytes. Texels are
@@ -359,28 +299,28 @@ int SGI::readImageFile(String path) {
 // than width x height (a truncated or run-length compressed file), used to read
 // before the planes and write past the texel array. Such a file now gives no
 // texels. Pinned by SGITest.decodeRejectsPlanesSmallerThanImage.
-unsigned int* SGI::decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height) {
+std::vector<unsigned int> SGI::decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width,
+                                         int* height) {
     if (SgiImageFile::headerDecides(file, fileSize))
         return SgiImageFile::decode(file, fileSize, alphaImage, width, height);
-    unsigned int* texels = decodeFourPlanes(file, fileSize, alphaImage, width, height);
-    if (texels == nullptr) // the four-plane rule cannot be right: the header may still say how
+    std::vector<unsigned int> texels = decodeFourPlanes(file, fileSize, alphaImage, width, height);
+    if (texels.empty()) // the four-plane rule cannot be right: the header may still say how
         texels = SgiImageFile::decode(file, fileSize, alphaImage, width, height);
     return texels;
 }
 
-unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height) {
+std::vector<unsigned int> SGI::decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width,
+                                                int* height) {
     *width = 0;
     *height = 0;
     if (!file || fileSize < kHeaderBytes)
-        return nullptr;
+        return {};
     const int w = readBigEndianShort(file + 6);
     const int h = readBigEndianShort(file + 8);
     const int64_t plane = (static_cast<int64_t>(fileSize) - kHeaderBytes) / kPlaneCount;
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > plane)
-        return nullptr;
-    unsigned int* texels = allocateTexels(w, h);
-    if (!texels)
-        return nullptr;
+        return {};
+    std::vector<unsigned int> texels = allocateTexels(w, h);
 
     const unsigned char* red = file + kHeaderBytes + plane - 1; // each plane's last byte
     const unsigned char* green = red + plane;
@@ -388,7 +328,7 @@ unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, boo
     const unsigned char* alpha = blue + plane;
     int64_t back = 0;
     for (int row = 0; row < h; row++) {
-        unsigned int* texel = texels + static_cast<int64_t>(row) * w + (w - 1);
+        unsigned int* texel = texels.data() + static_cast<int64_t>(row) * w + (w - 1);
         for (int column = 0; column < w; column++, back++, texel--) {
             const unsigned int r = red[-back];
             const unsigned int g = green[-back];
@@ -404,22 +344,24 @@ unsigned int* SGI::decodeFourPlanes(const unsigned char* file, int fileSize, boo
 
 // ---------------------------------------------------------------- settings and cache
 
-int SGI::loadDisplacementData() {
-    Properties settings;
-    const int status = settings.readFile(Loader::findFile(getSettingsPath()));
-    if (status == FileTools::CANNOT_OPEN)
-        return status;
-    heightMapScale = Parse::stringToFloat(settings.getData(String("heightMapScale")));
-    lodBias = Parse::stringToFloat(settings.getData(String("lodBias")));
-    textureWidth = Parse::stringToFloat(settings.getData(String("textureWidth")));
-    textureHeight = Parse::stringToFloat(settings.getData(String("textureHeight")));
-    maxSamples = truncateToInt(Parse::stringToFloat(settings.getData(String("maxSamples"))));
-    minSamples = truncateToInt(Parse::stringToFloat(settings.getData(String("minSamples"))));
-    shadowSoftening = Parse::stringToFloat(settings.getData(String("shadowSoftening")));
-    heightBiasP = Parse::stringToFloat(settings.getData(String("heightBiasP")));
-    heightMapScaleP = Parse::stringToFloat(settings.getData(String("heightMapScaleP")));
-    numberOfP = truncateToInt(Parse::stringToFloat(settings.getData(String("numberOfP"))));
-    return status;
+// A file that exists but cannot be read (or is empty) sets every setting it
+// lacks to 0; only a missing file keeps the defaults.
+bool SGI::loadDisplacementData() {
+    Properties file;
+    if (file.readFile(Loader::findFile(getSettingsPath())) == FileTools::CANNOT_OPEN)
+        return false;
+    auto number = [&file](const char* key) { return Parse::stringToFloat(file.getData(String(key))); };
+    settings.heightMapScale = number("heightMapScale");
+    settings.lodBias = number("lodBias");
+    settings.textureWidth = number("textureWidth");
+    settings.textureHeight = number("textureHeight");
+    settings.maxSamples = truncateToInt(number("maxSamples"));
+    settings.minSamples = truncateToInt(number("minSamples"));
+    settings.shadowSoftening = number("shadowSoftening");
+    settings.heightBiasP = number("heightBiasP");
+    settings.heightMapScaleP = number("heightMapScaleP");
+    settings.numberOfP = truncateToInt(number("numberOfP"));
+    return true;
 }
 
 // Layout (chunk order): int width, int height, raw texels as little-endian
@@ -430,31 +372,27 @@ int SGI::loadDisplacementData() {
 // interrupted write never leaves a half cache; a failed write is ignored.
 void SGI::writeBinaryCache() {
     const int64_t count = static_cast<int64_t>(width) * height;
-    unsigned char* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(count) * 4));
-    if (!bytes)
-        return;
+    std::vector<char> bytes(static_cast<size_t>(count) * 4);
     for (int64_t i = 0; i < count; i++) {
-        const unsigned int texel = buffer[i];
-        bytes[i * 4] = static_cast<unsigned char>(texel);
-        bytes[i * 4 + 1] = static_cast<unsigned char>(texel >> 8);
-        bytes[i * 4 + 2] = static_cast<unsigned char>(texel >> 16);
-        bytes[i * 4 + 3] = static_cast<unsigned char>(texel >> 24);
+        const unsigned int texel = texels[i];
+        bytes[i * 4] = static_cast<char>(texel & 0xFF);
+        bytes[i * 4 + 1] = static_cast<char>((texel >> 8) & 0xFF);
+        bytes[i * 4 + 2] = static_cast<char>((texel >> 16) & 0xFF);
+        bytes[i * 4 + 3] = static_cast<char>(texel >> 24);
     }
-    Binary* stream = new Binary();
-    stream->addInt(width);
-    stream->addInt(height);
-    stream->addCharBuffer(reinterpret_cast<char*>(bytes), static_cast<int>(count * 4));
-    std::free(bytes);
-    stream->addFloat(heightMapScale);
-    stream->addFloat(lodBias);
-    stream->addFloat(textureWidth);
-    stream->addFloat(textureHeight);
-    stream->addInt(maxSamples);
-    stream->addInt(minSamples);
-    stream->addFloat(shadowSoftening);
-    stream->addFloat(heightBiasP);
-    stream->addFloat(heightMapScaleP);
-    stream->addInt(numberOfP);
-    Loader::writeCache(stream, getBinaryCachePath());
-    delete stream;
+    Binary stream;
+    stream.addInt(width);
+    stream.addInt(height);
+    stream.addCharBuffer(bytes.data(), static_cast<int>(count * 4));
+    stream.addFloat(settings.heightMapScale);
+    stream.addFloat(settings.lodBias);
+    stream.addFloat(settings.textureWidth);
+    stream.addFloat(settings.textureHeight);
+    stream.addInt(settings.maxSamples);
+    stream.addInt(settings.minSamples);
+    stream.addFloat(settings.shadowSoftening);
+    stream.addFloat(settings.heightBiasP);
+    stream.addFloat(settings.heightMapScaleP);
+    stream.addInt(settings.numberOfP);
+    Loader::writeCache(&stream, getBinaryCachePath());
 }

@@ -1,9 +1,9 @@
-#ifndef DEMOPLAY_ASSETS_SGI_H
-#define DEMOPLAY_ASSETS_SGI_H
+#pragma once
 
 #include "core/String.h"
 
-class Binary;
+#include <vector>
+
 class BinaryInput;
 
 // SGI: one texture, width x height 32-bit texels 0x00RRGGBB, row 0 at the top.
@@ -14,7 +14,6 @@ class BinaryInput;
 //
 // Paths derived from a name such as data/texturer/wood.rgb (base "wood", root "data"):
 //   data/texturercompressed/wood.comp   compressed cache (read only)
-//   data/texturerdds/wood.dds           DDS image (not supported)
 //   data/texturerbin/wood.bin           binary cache (written and read)
 //   data/DisplacementData/wood.txt      displacement settings (property file)
 class SGI {
@@ -27,79 +26,72 @@ public:
         SOURCE_IMAGE = 3             // decoded from the SGI image
     };
 
-    SGI();                             // empty texture, mode -3 (the registry's "NULL")
-    explicit SGI(String name);         // mode -2, loads at once (caches written)
+    // The displacement settings: read from the settings file when the image is
+    // decoded, kept in the binary cache, shown by the inspect tool.
+    struct DisplacementSettings {
+        float heightMapScale = 0.02f;
+        float lodBias = 0.01f;
+        float textureWidth = 256.0f;
+        float textureHeight = 256.0f;
+        int maxSamples = 12;
+        int minSamples = 24;
+        float shadowSoftening = 0.58f;
+        float heightBiasP = -0.005f;
+        float heightMapScaleP = 0.01f;
+        int numberOfP = 3;
+    };
+
+    SGI();                             // empty texture (the registry's "NULL"); loads nothing
+    explicit SGI(String name);         // loads at once (caches written)
     SGI(String name, bool writeCache); // as above; writeCache false never writes a file
-    SGI(String name, int mode);        // loads nothing; mode 1 for a "Bump..." file
-    ~SGI();                            // frees the texels and owned helpers
+    SGI(int width, int height, std::vector<unsigned int> texels); // texels made in memory, top row first
 
-    int getWidth() const;            // texels per row; 0 without texels
-    int getHeight() const;           // rows; 0 without texels
-    unsigned int* getBuffer() const; // width*height texels, null without texels
-    int getSource() const;           // a Source code
-    const String& getName() const;   // the name as given
-
-    void resetDisplacementMapping(); // the ten settings to their defaults
-
-    int readAndLoadSoftware();                                          // full load by name; 1 when texels were loaded
-    int readFileAndConvertToRaw32();                                    // caches, then image; result of the last read
-    int readCompressedTextureAndConvert(String dds, String compressed); // DDS unsupported: always -1
-    int loadDisplacementData();                                         // settings file; its status (0: none, kept)
+    int getWidth() const;                  // texels per row; 0 without texels
+    int getHeight() const;                 // rows; 0 without texels
+    const unsigned int* getBuffer() const; // width*height texels and a spare zero row; null without texels
+    Source getSource() const;
+    const String& getName() const; // the name as given
+    const DisplacementSettings& getSettings() const;
+    int getCompressedValue(int n) const; // the two numbers of a compressed cache (n 0 or 1); 0 and 9 otherwise
 
     // Single sources, for tools: each replaces the texels, falls back to nothing
-    // and writes no file. Result FileTools::DONE when texels were loaded.
-    int readCompressedCacheFile(String path); // a .comp chunk stream
-    int readBinaryCacheFile(String path);     // a .bin chunk stream, settings included
-    int readImageFile(String path);           // an SGI image; "_ALFA.rgb" rule from path
+    // and writes no file. True when texels were loaded.
+    bool readCompressedCacheFile(const String& path); // a .comp chunk stream
+    bool readBinaryCacheFile(const String& path);     // a .bin chunk stream, settings included
+    bool readImageFile(const String& path);           // an SGI image; "_ALFA.rgb" rule from path
+    bool loadDisplacementData();                      // the settings file; false (settings kept) when there is none
 
     String getBase() const;                // file name without folder and extension
     String getRoot() const;                // the folder above the image's folder
     String getCompressedCachePath() const; // root/texturercompressed/base.comp
-    String getDdsPath() const;             // root/texturerdds/base.dds
     String getBinaryCachePath() const;     // root/texturerbin/base.bin
     String getSettingsPath() const;        // root/DisplacementData/base.txt
 
     // Decodes an SGI file held in memory: run-length images and verbatim images of
     // 1 to 3 channels by their header, every other file by the four-plane rule
     // (planes from offset 512, read backwards).
-    // Returns a malloc'd array of width*(height+1) texels whose spare last row is
-    // zero, or null when the header or the planes cannot give width x height texels.
-    static unsigned int* decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width, int* height);
+    // Returns width*(height+1) texels whose spare last row is zero, or nothing
+    // when the header or the planes cannot give width x height texels.
+    static std::vector<unsigned int> decodeSgi(const unsigned char* file, int fileSize, bool alphaImage, int* width,
+                                               int* height);
     // The four-plane rule alone, reading no header field but width and height.
-    static unsigned int* decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage, int* width,
-                                          int* height);
-
-    // Displacement settings (stored in the binary cache, unused by the renderer).
-    int firstWord;         // always 0
-    float heightMapScale;  // default 0.02
-    float lodBias;         // default 0.01
-    float textureWidth;    // default 256.0
-    float textureHeight;   // default 256.0
-    int maxSamples;        // default 12
-    int minSamples;        // default 24
-    float shadowSoftening; // default 0.58
-    float heightBiasP;     // default -0.005
-    float heightMapScaleP; // default 0.01
-    int numberOfP;         // default 3
-
-    unsigned int* buffer; // owned, malloc'd; width*(height+1) words
-    int width;            // texels per row, 0 without texels
-    int height;           // rows, 0 without texels
-    BinaryInput* input;   // owned file reader, alive during a load only
-    String name;          // image file name as given
-    int mode;             // -3 empty, -2 by name, else as given (1: Bump)
-    bool compressed;      // texels came from a compressed cache
-    int compressedValue1; // from a compressed cache, else 0
-    int compressedValue2; // from a compressed cache, else 9
-    int source;           // a Source code
-    bool writeCache;      // false: never write the binary cache
+    static std::vector<unsigned int> decodeFourPlanes(const unsigned char* file, int fileSize, bool alphaImage,
+                                                      int* width, int* height);
 
 private:
-    void initFields(int givenMode);        // the constructors' common part
-    void releaseTexels();                  // frees buffer, width/height 0
-    int readCaches();                      // compressed, DDS, binary cache; 1 when loaded
-    void reportUnusable(int status) const; // the author hears why there are no texels
-    void writeBinaryCache();               // texels + settings, via a temporary file
-};
+    void load();                                               // caches, then image
+    void releaseTexels();                                      // no texels, width/height 0
+    bool readCaches();                                         // compressed, then binary cache
+    bool decodeImage(const String& path, BinaryInput& reader); // false when the file cannot be read
+    void reportUnusable(const BinaryInput* readFile) const;    // the author hears why there are no texels
+    void writeBinaryCache();                                   // texels + settings, via a temporary file
 
-#endif
+    std::vector<unsigned int> texels; // width*(height+1) words, or none
+    int width = 0;
+    int height = 0;
+    String name;
+    Source source = SOURCE_NONE;
+    DisplacementSettings settings;
+    int compressedValues[2] = {0, 9};
+    bool writeCache = true; // false: never write the binary cache
+};

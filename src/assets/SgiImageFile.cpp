@@ -1,3 +1,4 @@
+// SGI images read by their header, and what to tell an author about files that are not.
 #include "assets/SgiImageFile.h"
 
 #include <cstdint>
@@ -148,25 +149,23 @@ bool SgiImageFile::headerDecides(const unsigned char* file, long size) {
     return readableKind(h) && h.channels < 4 && size == kHeaderBytes + sampleCount(h);
 }
 
-unsigned int* SgiImageFile::decode(const unsigned char* file, long size, bool alphaImage, int* width, int* height) {
+std::vector<unsigned int> SgiImageFile::decode(const unsigned char* file, long size, bool alphaImage, int* width,
+                                               int* height) {
     *width = 0;
     *height = 0;
     Header h;
     if (!readHeader(file, size, &h) || !readableKind(h))
-        return nullptr;
+        return {};
     std::vector<unsigned char> planes;
     if (!readPlanes(file, size, h, planes))
-        return nullptr;
+        return {};
     const size_t plane = static_cast<size_t>(h.width) * h.height;
-    unsigned int* texels =
-        static_cast<unsigned int*>(std::calloc(static_cast<size_t>(h.width) * (h.height + 1), sizeof(unsigned int)));
-    if (texels == nullptr)
-        return nullptr;
+    std::vector<unsigned int> texels(static_cast<size_t>(h.width) * (h.height + 1), 0u);
     const bool grey = h.channels <= 2;
     const int alphaChannel = h.channels == 2 ? 1 : h.channels == 4 ? 3 : -1;
     for (int row = 0; row < h.height; row++) {
         const size_t from = static_cast<size_t>(h.height - 1 - row) * h.width; // stored bottom row first
-        unsigned int* out = texels + static_cast<size_t>(row) * h.width;
+        unsigned int* out = texels.data() + static_cast<size_t>(row) * h.width;
         for (int x = 0; x < h.width; x++) {
             const size_t at = from + x;
             const unsigned r = planes[at];

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class SgiImageFile {
 public:
@@ -18,10 +19,11 @@ public:
     // 16-bit samples (which give no texels), with exactly the size they call for.
     static bool headerDecides(const unsigned char* file, long size);
 
-    // Texels (width x (height+1) words from calloc, the last row spare and zero,
-    // top row first) by the header; null when the file is not a readable SGI
-    // image of these kinds (no read ever leaves the file).
-    static unsigned int* decode(const unsigned char* file, long size, bool alphaImage, int* width, int* height);
+    // Texels (width x (height+1) words, the last row spare and zero, top row
+    // first) by the header; none when the file is not a readable SGI image of
+    // these kinds (no read ever leaves the file).
+    static std::vector<unsigned int> decode(const unsigned char* file, long size, bool alphaImage, int* width,
+                                            int* height);
 
     // What an author should hear about a file that gave no texels: what it is
     // and what to do. path is the file name used in the message.

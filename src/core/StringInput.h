@@ -18,7 +18,7 @@ public:
     char* scanWord();                     // next word, or null
     char* scanWord(bool backwards);       // true: the word before the cursor, scanning towards the start
     bool getScanWordStatus() const;       // false at the end of the text or after a failed scan
-    void storeWordsInOneBlock(int bytes); // read all later words into one shared array of bytes bytes
+    void storeWordsInOneBlock(int bytes); // later words share one array; readFile and reset resize it to the text
     int writeToFile(const String& path);  // writes the text (a single NUL without text); FileTools::Result
     int writeToFile(const char* path);    // as above
     void swapNibbles();                   // swaps the 4-bit halves of every byte of the text

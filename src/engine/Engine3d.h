@@ -1,7 +1,6 @@
 #ifndef DEMOPLAY_ENGINE_ENGINE3D_H
 #define DEMOPLAY_ENGINE_ENGINE3D_H
 
-#include "assets/Loader.h"
 #include "core/IntLinkedList.h"
 #include "core/String.h"
 #include "core/StringLinkedList.h"
@@ -44,10 +43,8 @@ public:
     ObjectLinkedList<Mesh>* lwoList;      // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
     ObjectLinkedList<SGI>* textureList2;  // owned, starts empty
-    ObjectLinkedList<SGI>* textureList3;  // owned, starts empty
     StringLinkedList sceneShowList;       // names run updates, in order
     ObjectLinkedList<Scene3d>* sceneList; // owned scene registry
-    Loader loader;                        // stateless helper
     BandRenderer* renderer;               // owned; null: each scene on one thread
 
 private:

@@ -9,8 +9,9 @@ class ImportedMesh;
 // FBX, 3DS, Collada, PLY, STL) through Debian's assimp into an ImportedMesh:
 // node transforms applied, polygons triangulated, the first UV channel, each
 // material's diffuse colour and diffuse picture (embedded glTF pictures
-// included). These formats are right-handed; the mesh is mirrored along z into
-// the scene's left-handed convention, so a model shows as it did in its tool.
+// included; a glTF picture's texture transform applied to the coordinates).
+// These formats are right-handed; the mesh is mirrored along z into the
+// scene's left-handed convention, so a model shows as it did in its tool.
 class AssimpModelReader {
 public:
     bool readFile(const std::string& path, ImportedMesh& mesh); // false with error set

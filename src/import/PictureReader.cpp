@@ -130,8 +130,8 @@ bool PictureReader::readSgi(const unsigned char* bytes, size_t size) {
         error = "SGI: file too large";
         return false;
     }
-    unsigned int* texels = SGI::decodeSgi(bytes, static_cast<int>(size), false, &w, &h);
-    if (texels == nullptr) {
+    const std::vector<unsigned int> texels = SGI::decodeSgi(bytes, static_cast<int>(size), false, &w, &h);
+    if (texels.empty()) {
         error = "SGI: cannot decode";
         return false;
     }
@@ -142,7 +142,6 @@ bool PictureReader::readSgi(const unsigned char* bytes, size_t size) {
         rgba[i * 4 + 2] = static_cast<unsigned char>(texels[i]);
         rgba[i * 4 + 3] = 255;
     }
-    std::free(texels);
     width = w;
     height = h;
     return true;

@@ -12,8 +12,7 @@ class ImportedMesh;
 // with its corners' texture coordinates, its surface's colour and its texture
 // number. Numbers are plain decimals (the player's number reader takes no
 // exponent), written at most 6 places after the point.
-// The player's reader of this format is Mesh::readRenderMesh (src/assets/Mesh.cpp):
-// the writer and that reader change together.
+// Read back by Mesh::readRenderMesh (src/assets/Mesh.cpp): the two change together.
 class VertexeWriter {
 public:
     // textureNames: the table, as the player opens the files (data/texturer/...);

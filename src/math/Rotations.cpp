@@ -1,7 +1,6 @@
 // Rotations: the heading, pitch, bank and translation matrices of an item, applied to vertex arrays.
 #include "math/Rotations.h"
 
-#include "core/FloatArrayList.h"
 #include "math/Matrix4.h"
 
 #include <cmath>
@@ -69,31 +68,14 @@ void Rotations::makeCameraMatrix(float heading, float pitch, float bank, float x
     calcAngleToXYZMatrix(mZ, mY, mX, (float)(bank * k), (float)(heading * k), (float)(pitch * k));
 }
 
-void Rotations::calculateRotation(const float m[4][4], FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
-                                  const FloatArrayList* inX, const FloatArrayList* inY, const FloatArrayList* inZ) {
-    if (!outX || !outY || !outZ || !inX || !inY || !inZ)
-        return;
-    if (!outX->buffer || !outY->buffer || !outZ->buffer || !inX->buffer || !inY->buffer || !inZ->buffer)
-        return;
-    // The count comes from outX; never run past a shorter array.
-    int count = outX->size;
-    const int sizes[5] = {outY->size, outZ->size, inX->size, inY->size, inZ->size};
-    for (int s : sizes)
-        if (s < count)
-            count = s;
-
+void Rotations::calculateRotation(const float m[4][4], int count, const float* ix, const float* iy, const float* iz,
+                                  float* ox, float* oy, float* oz) {
     // Per vertex and frame: the twelve used entries are read once, then nine
     // multiplications and nine additions per vertex, no calls, no allocation.
     const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2];
     const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
     const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
     const float m30 = m[3][0], m31 = m[3][1], m32 = m[3][2];
-    const float* ix = inX->buffer;
-    const float* iy = inY->buffer;
-    const float* iz = inZ->buffer;
-    float* ox = outX->buffer;
-    float* oy = outY->buffer;
-    float* oz = outZ->buffer;
     for (int i = 0; i < count; i++) {
         const float x = ix[i], y = iy[i], z = iz[i];
         ox[i] = x * m00 + y * m10 + z * m20 + m30;

@@ -1,8 +1,5 @@
 #pragma once
 
-class FloatArrayList;
-class IntArrayList;
-
 // Rotations: builds the elementary rotation and translation matrices of an item from its
 // angles (degrees, converted with 3.14/180) and transforms whole vertex arrays.
 // Heading turns about Y, pitch about X, bank about Z; callers chain bank * pitch * heading.
@@ -23,7 +20,7 @@ public:
     // camera pieces: negated angles and T(-position), so the chain gives the inverse; mExtra = identity
     static void makeCameraMatrix(float heading, float pitch, float bank, float x, float y, float z, float mZ[4][4],
                                  float mY[4][4], float mX[4][4], float mPosition[4][4], float mExtra[4][4]);
-    // out[i] = (in[i], 1) * m for every i below outX's size
-    static void calculateRotation(const float m[4][4], FloatArrayList* outX, FloatArrayList* outY, FloatArrayList* outZ,
-                                  const FloatArrayList* inX, const FloatArrayList* inY, const FloatArrayList* inZ);
+    // out[i] = (in[i], 1) * m for i below count; every array holds at least count values
+    static void calculateRotation(const float m[4][4], int count, const float* inX, const float* inY, const float* inZ,
+                                  float* outX, float* outY, float* outZ);
 };

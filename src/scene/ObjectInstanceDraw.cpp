@@ -10,14 +10,11 @@
 
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
-#include "core/FloatArrayList.h"
-#include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/Clipping3d.h"
 #include "render/ScreenTriangle.h"
 #include "render/TriangleBatch.h"
-#include "scene/CollisionObject.h"
 #include "scene/SceneNode.h"
 #include "scene/Motion.h"
 
@@ -28,14 +25,6 @@ namespace {
 // this depth or beyond can never show: it is dropped before the clipper.
 const float kClearDepth = 40.0f;
 
-bool holds(const FloatArrayList* list, int count) {
-    return list != nullptr && list->buffer != nullptr && list->size >= count;
-}
-
-bool holds(const IntArrayList* list, int count) {
-    return list != nullptr && list->buffer != nullptr && list->size >= count;
-}
-
 // Everything the polygon loop reads, checked once per mesh so that the loop
 // itself can index the raw arrays.
 bool meshIsDrawable(const Mesh* m) {
@@ -43,13 +32,11 @@ bool meshIsDrawable(const Mesh* m) {
     const int polygons = m->getPolygonCount();
     if (vertices <= 0 || polygons <= 0)
         return false;
-    if (!holds(m->rotatedX, vertices) || !holds(m->rotatedY, vertices) || !holds(m->rotatedZ, vertices))
-        return false;
-    if (!holds(m->polygonVertex1, polygons) || !holds(m->polygonVertex2, polygons) ||
-        !holds(m->polygonVertex3, polygons) || !holds(m->polygonTexture, polygons))
-        return false;
-    return holds(m->cornerU1, polygons) && holds(m->cornerV1, polygons) && holds(m->cornerU2, polygons) &&
-           holds(m->cornerV2, polygons) && holds(m->cornerU3, polygons) && holds(m->cornerV3, polygons);
+    const Mesh::Triangles& t = m->getTriangles();
+    return m->getRotated().count() >= vertices && static_cast<int>(t.texture.size()) >= polygons &&
+           static_cast<int>(t.u1.size()) >= polygons && static_cast<int>(t.v1.size()) >= polygons &&
+           static_cast<int>(t.u2.size()) >= polygons && static_cast<int>(t.v2.size()) >= polygons &&
+           static_cast<int>(t.u3.size()) >= polygons && static_cast<int>(t.v3.size()) >= polygons;
 }
 
 // A corner index outside the vertex range would make the clipper read past the
@@ -67,17 +54,19 @@ bool finite3(float a, float b, float c) {
 // The registry is shared and only ever grows by appending, so positions stay
 // valid: the lookup array is rebuilt only when the registry has grown since.
 bool ObjectInstance::prepareTextureLookup() {
-    if (mesh == nullptr || mesh->textures == nullptr) {
-        textureLookup.clear();
+    const ObjectLinkedList<SGI>* registry = mesh != nullptr ? mesh->getTextures() : nullptr;
+    if (registry == nullptr) {
+        textureLookup.reset();
         return false;
     }
-    const ObjectLinkedList<SGI>* registry = mesh->textures;
-    if (static_cast<int>(textureLookup.size()) == registry->getSize())
+    if (textureLookup == nullptr)
+        textureLookup.reset(new std::vector<SGI*>());
+    if (static_cast<int>(textureLookup->size()) == registry->getSize())
         return true;
-    textureLookup.clear();
-    textureLookup.reserve(static_cast<size_t>(registry->getSize()));
+    textureLookup->clear();
+    textureLookup->reserve(static_cast<size_t>(registry->getSize()));
     for (ObjectLinkedListElement<SGI>* element = registry->first; element != nullptr; element = element->next)
-        textureLookup.push_back(element->object);
+        textureLookup->push_back(element->object);
     return true;
 }
 
@@ -94,7 +83,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 
     updateBoneMatrix();
     handleBones();
-    if (boneMatrices == nullptr)
+    if (!isSkinned())
         mesh->calculateRotation(viewMatrix);
     else
         mesh->calculateRotationBones(viewMatrix);
@@ -104,20 +93,23 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 
     const int vertices = mesh->getVertexCount();
     const int polygons = mesh->getPolygonCount();
-    const float* x = mesh->rotatedX->buffer;
-    const float* y = mesh->rotatedY->buffer;
-    const float* z = mesh->rotatedZ->buffer;
-    const int* corner1 = mesh->polygonVertex1->buffer;
-    const int* corner2 = mesh->polygonVertex2->buffer;
-    const int* corner3 = mesh->polygonVertex3->buffer;
-    const int* polygonTexture = mesh->polygonTexture->buffer;
-    const float* u1 = mesh->cornerU1->buffer;
-    const float* v1 = mesh->cornerV1->buffer;
-    const float* u2 = mesh->cornerU2->buffer;
-    const float* v2 = mesh->cornerV2->buffer;
-    const float* u3 = mesh->cornerU3->buffer;
-    const float* v3 = mesh->cornerV3->buffer;
-    const int textureCount = static_cast<int>(textureLookup.size());
+    const Mesh::Vertices& rotated = mesh->getRotated();
+    const Mesh::Triangles& triangles = mesh->getTriangles();
+    const float* x = rotated.x.data();
+    const float* y = rotated.y.data();
+    const float* z = rotated.z.data();
+    const int* corner1 = triangles.corner1.data();
+    const int* corner2 = triangles.corner2.data();
+    const int* corner3 = triangles.corner3.data();
+    const int* polygonTexture = triangles.texture.data();
+    const float* u1 = triangles.u1.data();
+    const float* v1 = triangles.v1.data();
+    const float* u2 = triangles.u2.data();
+    const float* v2 = triangles.v2.data();
+    const float* u3 = triangles.u3.data();
+    const float* v3 = triangles.v3.data();
+    const std::vector<SGI*>& textures = *textureLookup;
+    const int textureCount = static_cast<int>(textures.size());
 
     const Clipping3d::Mesh clipMesh = {x, y, z, corner1, corner2, corner3, u1, v1, u2, v2, u3, v3};
 
@@ -135,7 +127,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
         const int t = polygonTexture[i];
         if (t < 0 || t >= textureCount)
             continue;
-        const SGI* texture = textureLookup[static_cast<size_t>(t)];
+        const SGI* texture = textures[static_cast<size_t>(t)];
         if (texture == nullptr || texture->getBuffer() == nullptr || texture->getWidth() <= 0 ||
             texture->getHeight() <= 0)
             continue;
@@ -156,49 +148,8 @@ void ObjectInstance::draw(TriangleBatch& batch) {
     }
 }
 
-// View test against the sight records. Without a record list the candidates stay
-// as they are (n); with an empty list, 0 tells the scene to draw every node. With
-// records, the sight instance itself is hidden and the node of every target whose
-// world position lies inside the box of the sight mesh (in world space) is listed
-// after the candidates.
-int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes) {
-    if (sightObjects == nullptr)
-        return n;
-    if (sightObjects->getSize() == 0 || visibleNodes == nullptr)
-        return 0;
-    visible = false;
-    if (mesh == nullptr || !holds(mesh->vertexX, mesh->getVertexCount()) ||
-        !holds(mesh->vertexY, mesh->getVertexCount()) || !holds(mesh->vertexZ, mesh->getVertexCount()) ||
-        mesh->getVertexCount() <= 0)
-        return n;
-    float low[3] = {INFINITY, INFINITY, INFINITY};
-    float high[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int v = 0; v < mesh->getVertexCount(); v++) {
-        const float p[3] = {mesh->vertexX->buffer[v], mesh->vertexY->buffer[v], mesh->vertexZ->buffer[v]};
-        for (int k = 0; k < 3; k++) {
-            const float w =
-                p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] + worldMatrix[3][k];
-            low[k] = w < low[k] ? w : low[k];
-            high[k] = w > high[k] ? w : high[k];
-        }
-    }
-    int count = n;
-    for (int r = 0; r < sightObjects->getSize(); r++) {
-        CollisionObject* record = sightObjects->getObject(r);
-        if (record == nullptr || record->item == nullptr || record->item->owner == nullptr)
-            continue;
-        const float p[3] = {record->item->getCalculatedPositionX(), record->item->getCalculatedPositionY(),
-                            record->item->getCalculatedPositionZ()};
-        bool inside = true;
-        for (int k = 0; k < 3; k++)
-            inside = inside && p[k] >= low[k] && p[k] <= high[k];
-        if (!inside || count >= visibleNodes->getSize())
-            continue;
-        // The visible list borrows nodes: empty the slot before filling it.
-        if (visibleNodes->elements[count] != nullptr)
-            visibleNodes->elements[count]->object = nullptr;
-        visibleNodes->setObject(record->item->owner, count);
-        count++;
-    }
-    return count;
+// View test of a visibility volume against its sight records. Nothing makes such
+// records, so the test finds nothing: 0 tells the scene to handle every node.
+int ObjectInstance::checkObjectVisible(int, std::vector<SceneNode*>*) {
+    return 0;
 }

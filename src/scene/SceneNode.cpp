@@ -1,6 +1,7 @@
 #include "scene/SceneNode.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "assets/Mesh.h"
@@ -41,20 +42,16 @@ static String instanceNameOf(const String& path) {
 }
 
 ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
-    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
-                                                  false, owner != nullptr ? owner : this);
+    ObjectInstance* instance =
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances, false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
         // meshes are shared by name; without a registry nobody could own a new mesh
         Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new Mesh(textures, textures2);
-            if (mesh->load(path) == 1) {
-                meshes->addLast(mesh, mesh->baseName);
-            } else {
-                delete mesh;
-                mesh = nullptr;
-            }
+            mesh = new Mesh(textures);
+            mesh->load(path);
+            meshes->addLast(mesh, mesh->getBaseName());
         }
         if (mesh != nullptr) {
             instance->lwoLoad(mesh);
@@ -62,7 +59,7 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
             instance->setNullObject();
         }
     }
-    return appendInstance(instance, name);
+    return appendInstance(instance, std::move(name));
 }
 
 ObjectInstance* SceneNode::addLightObject(const String& name, ObjectInstance* instance) {
@@ -81,11 +78,11 @@ ObjectInstance* SceneNode::addCameraObject(const String& name, ObjectInstance* i
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name) {
-    instance->name = name;
+ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, String name) {
     if (instance->owner == nullptr)
         instance->owner = this;
     instances->addLast(instance, name);
+    instance->name = std::move(name);
     if (root == nullptr)
         root = instance;
     resizeTree();
@@ -104,7 +101,7 @@ ObjectInstance* SceneNode::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-ObjectInstance* SceneNode::getInstanceByName(const String& name) {
+ObjectInstance* SceneNode::findInstance(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)
@@ -114,7 +111,7 @@ ObjectInstance* SceneNode::getInstanceByName(const String& name) {
 }
 
 void SceneNode::setTransparent(String name, bool flag) {
-    ObjectInstance* instance = getInstanceByName(name);
+    ObjectInstance* instance = findInstance(name);
     if (instance != nullptr)
         instance->transparent = flag;
 }

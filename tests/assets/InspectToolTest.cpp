@@ -149,8 +149,7 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
     {
         // the player's own load writes the mesh and texture caches to cut up
         ObjectLinkedList<SGI> textures;
-        ObjectLinkedList<SGI> surfaceImages;
-        Mesh mesh(&textures, &surfaceImages);
+        Mesh mesh(&textures);
         mesh.load(String("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {

@@ -118,10 +118,10 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     // new file is written under the name of one that exists in other case.
     Binary cache;
     cache.addInt(7);
-    EXPECT_EQ(Loader::writeCache(&cache, String("data/mesh/Boat.VertBin")), 1);
+    EXPECT_TRUE(Loader::writeCache(&cache, String("data/mesh/Boat.VertBin")));
     EXPECT_EQ(fixtures::readFile("Data/Mesh/Boat.VertBin").size(), 9u);
     EXPECT_EQ(Loader::findFile(String("data/mesh/boat.vertbin")), String("Data/Mesh/Boat.VertBin"));
-    EXPECT_EQ(Loader::writeCache(&cache, String("data/mesh/SHIP.VERTBIN")), 1);
+    EXPECT_TRUE(Loader::writeCache(&cache, String("data/mesh/SHIP.VERTBIN")));
     EXPECT_EQ(Loader::findFile(String("DATA/MESH/ship.vertbin")), String("Data/Mesh/Ship.vertbin"));
     EXPECT_EQ(fixtures::readFile("Data/Mesh/Ship.vertbin").size(), 9u);
 
@@ -153,7 +153,7 @@ TEST(Loader, aLoadingPassLooksAtEachFolderOnce) {
     EXPECT_FALSE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
     Binary cache;
     cache.addInt(7);
-    EXPECT_EQ(Loader::writeCache(&cache, String("Data/Mesh/Boat.vertbin")), 1);
+    EXPECT_TRUE(Loader::writeCache(&cache, String("Data/Mesh/Boat.vertbin")));
     EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
     EXPECT_EQ(found, String("Data/Mesh/Boat.vertbin"));
     Loader::endLoadingPass();

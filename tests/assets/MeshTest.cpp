@@ -3,12 +3,11 @@
 #include "AssetFixtures.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
-#include "core/FloatArrayList.h"
-#include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,153 +23,121 @@ namespace {
 const std::vector<Vertex> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<Triangle> kSquareTriangles = {{0, 1, 2}, {0, 2, 3}};
 const std::vector<Surface> kSquareSurfaces = {{0, 0, 1, 0, 1, 1, 5, 0}, {0, 0, 1, 1, 0, 1, 6, 1}};
-
-// The texture registry as the engine starts it: one "NULL" entry.
-struct Registry {
-    ObjectLinkedList<SGI> textures;
-    ObjectLinkedList<SGI> surfaceImages;
-    Registry() { textures.addLast(new SGI(), String("NULL")); }
-};
+const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 std::string pairImage() {
     return fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80});
 }
 
-void writeSquareMesh(const std::string& base = "square", bool withBones = false,
-                     const std::vector<Weight>& weights = {}) {
-    fixtures::writeFile("data/texturer/a.rgb", pairImage());
-    fixtures::writeFile("data/texturer/b.rgb", pairImage());
-    fixtures::makeFolders("data/object/vertbin");
-    fixtures::writeFile("data/object/vertexe/" + base + ".vertexe",
-                        fixtures::renderMeshText(kSquare, kSquareTriangles,
-                                                 {"data/texturer/a.rgb", "data/texturer/b.rgb"}, kSquareSurfaces,
-                                                 withBones, weights));
-}
+// Every test works in a scratch folder of its own, with the texture registry as
+// the engine starts it: one "NULL" entry.
+class MeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        textures.addLast(new SGI(), String("NULL"));
+    }
 
-void expectSameFloats(const FloatArrayList* a, const FloatArrayList* b, const char* what) {
-    SCOPED_TRACE(what);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(a->size, b->size);
-    for (int i = 0; i < a->size; i++)
-        EXPECT_EQ(a->buffer[i], b->buffer[i]) << i;
-}
+    // The mesh of data/object/<base>.lwo, loaded as the scene loads it.
+    std::unique_ptr<Mesh> load(const std::string& base, bool writeCaches = true) {
+        std::unique_ptr<Mesh> mesh(new Mesh(&textures));
+        mesh->setCacheWriting(writeCaches);
+        mesh->load(String(("data/object/" + base + ".lwo").c_str()));
+        return mesh;
+    }
 
-void expectSameInts(const IntArrayList* a, const IntArrayList* b, const char* what) {
-    SCOPED_TRACE(what);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(a->size, b->size);
-    for (int i = 0; i < a->size; i++)
-        EXPECT_EQ(a->buffer[i], b->buffer[i]) << i;
-}
+    // data/object/vertexe/<base>.vertexe: the square naming textures a and b
+    // (both images present), and the folder for its cache.
+    void writeSquareMesh(const std::string& base = "square", bool withBones = false,
+                         const std::vector<Weight>& weights = {}) {
+        fixtures::writeFile("data/texturer/a.rgb", pairImage());
+        fixtures::writeFile("data/texturer/b.rgb", pairImage());
+        fixtures::makeFolders("data/object/vertbin");
+        fixtures::writeFile("data/object/vertexe/" + base + ".vertexe",
+                            fixtures::renderMeshText(kSquare, kSquareTriangles,
+                                                     {"data/texturer/a.rgb", "data/texturer/b.rgb"}, kSquareSurfaces,
+                                                     withBones, weights));
+    }
+
+    ScratchFolder folder;
+    ObjectLinkedList<SGI> textures;
+};
 
 void expectSameMesh(const Mesh& a, const Mesh& b) {
-    expectSameFloats(a.vertexX, b.vertexX, "vertexX");
-    expectSameFloats(a.vertexY, b.vertexY, "vertexY");
-    expectSameFloats(a.vertexZ, b.vertexZ, "vertexZ");
-    expectSameInts(a.polygonVertex1, b.polygonVertex1, "polygonVertex1");
-    expectSameInts(a.polygonVertex2, b.polygonVertex2, "polygonVertex2");
-    expectSameInts(a.polygonVertex3, b.polygonVertex3, "polygonVertex3");
-    expectSameInts(a.polygonTexture, b.polygonTexture, "polygonTexture");
-    expectSameInts(a.polygonColours->getObject(0), b.polygonColours->getObject(0), "colours");
-    expectSameFloats(a.cornerU1, b.cornerU1, "U1");
-    expectSameFloats(a.cornerV1, b.cornerV1, "V1");
-    expectSameFloats(a.cornerU2, b.cornerU2, "U2");
-    expectSameFloats(a.cornerV2, b.cornerV2, "V2");
-    expectSameFloats(a.cornerU3, b.cornerU3, "U3");
-    expectSameFloats(a.cornerV3, b.cornerV3, "V3");
-    expectSameFloats(a.polygonNormalZ, b.polygonNormalZ, "polygonNormalZ");
-    expectSameFloats(a.layerNormalZ->getObject(0), b.layerNormalZ->getObject(0), "layerNormalZ");
-    ASSERT_EQ(a.boneWeights == nullptr, b.boneWeights == nullptr);
-    if (a.boneWeights)
-        expectSameFloats(a.boneWeights->getObject(0), b.boneWeights->getObject(0), "boneWeights");
+    EXPECT_EQ(a.getVertices().x, b.getVertices().x);
+    EXPECT_EQ(a.getVertices().y, b.getVertices().y);
+    EXPECT_EQ(a.getVertices().z, b.getVertices().z);
+    const Mesh::Triangles& s = a.getTriangles();
+    const Mesh::Triangles& t = b.getTriangles();
+    EXPECT_EQ(s.corner1, t.corner1);
+    EXPECT_EQ(s.corner2, t.corner2);
+    EXPECT_EQ(s.corner3, t.corner3);
+    EXPECT_EQ(s.texture, t.texture);
+    EXPECT_EQ(s.u1, t.u1);
+    EXPECT_EQ(s.v1, t.v1);
+    EXPECT_EQ(s.u2, t.u2);
+    EXPECT_EQ(s.v2, t.v2);
+    EXPECT_EQ(s.u3, t.u3);
+    EXPECT_EQ(s.v3, t.v3);
+    EXPECT_EQ(a.hasBoneWeights(), b.hasBoneWeights());
+    EXPECT_EQ(a.getBoneWeights(), b.getBoneWeights());
 }
 
 } // namespace
 
-TEST(Mesh, derivesCachePathsFromObjectName) {
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_UNLOADED);
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
-    EXPECT_EQ(mesh.load(String("data/object/ship.lwo")), 1);
-    EXPECT_EQ(mesh.baseName, String("ship"));
-    EXPECT_EQ(mesh.vertexPath, String("data/object/vertex/ship.vertex"));
-    EXPECT_EQ(mesh.vertexePath, String("data/object/vertexe/ship.vertexe"));
-    EXPECT_EQ(mesh.vertbinPath, String("data/object/vertbin/ship.vertbin"));
-    EXPECT_EQ(mesh.binPath, String("data/object/bin/ship.bin"));
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
-    EXPECT_EQ(mesh.vertexX, nullptr);
+TEST_F(MeshTest, derivesCachePathsFromObjectName) {
+    Mesh mesh(&textures);
+    EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_UNLOADED);
+    mesh.load(String("data/object/ship.lwo"));
+    EXPECT_EQ(mesh.getBaseName(), String("ship"));
+    EXPECT_EQ(mesh.getVertexPath(), String("data/object/vertex/ship.vertex"));
+    EXPECT_EQ(mesh.getVertexePath(), String("data/object/vertexe/ship.vertexe"));
+    EXPECT_EQ(mesh.getVertbinPath(), String("data/object/vertbin/ship.vertbin"));
+    EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_NONE);
+    EXPECT_EQ(mesh.getVertexCount(), 0);
 }
 
-TEST(Mesh, collisionMeshWinsOverRenderMesh) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, collisionMeshWinsOverRenderMesh) {
     writeSquareMesh("box");
     fixtures::writeFile("data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/box.lwo"));
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
-    EXPECT_EQ(mesh.getVertexCount(), 4);
-    EXPECT_EQ(mesh.getPolygonCount(), 2);
-    EXPECT_EQ(mesh.layerU1, nullptr);
-    EXPECT_EQ(mesh.polygonTexture, nullptr);
-    EXPECT_EQ(registry.textures.getSize(), 1); // nothing registered
+    std::unique_ptr<Mesh> mesh = load("box");
+    EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_COLLISION);
+    EXPECT_EQ(mesh->getVertexCount(), 4);
+    EXPECT_EQ(mesh->getPolygonCount(), 2);
+    EXPECT_TRUE(mesh->getTriangles().u1.empty());
+    EXPECT_TRUE(mesh->getTriangles().texture.empty());
+    EXPECT_EQ(textures.getSize(), 1); // nothing registered
     EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/box.vertbin"));
 
     // the per-frame transform has no arrays to fill on a collision mesh
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    mesh.calculateRotation(identity);
-    EXPECT_EQ(mesh.rotatedX, nullptr);
-
-    // collision transform: identity with scales 2, 1, 1 doubles x only
-    mesh.calcCollisionRotationWithNormals(identity, 2, 1, 1);
-    for (int i = 0; i < 4; i++) {
-        EXPECT_FLOAT_EQ(mesh.collisionX->getFloat(i), 2 * kSquare[i].x);
-        EXPECT_FLOAT_EQ(mesh.collisionY->getFloat(i), kSquare[i].y);
-        EXPECT_FLOAT_EQ(mesh.collisionZ->getFloat(i), kSquare[i].z);
-    }
-    EXPECT_FLOAT_EQ(mesh.collisionNormalZ->getFloat(0), 1.0f);
-    EXPECT_FLOAT_EQ(mesh.rotationMatrix[0][0], 2.0f);
-    EXPECT_FLOAT_EQ(mesh.rotationMatrix[1][1], 1.0f);
+    mesh->calculateRotation(kIdentity);
+    EXPECT_EQ(mesh->getRotated().count(), 0);
 }
 
-TEST(Mesh, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
     writeSquareMesh("square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
-    Registry registry;
-    Mesh first(&registry.textures, &registry.surfaceImages);
-    first.load(String("data/object/square.lwo"));
-    EXPECT_EQ(first.format, Mesh::FORMAT_RENDER);
-    EXPECT_EQ(first.layerCount, 1);
+    std::unique_ptr<Mesh> first = load("square");
+    EXPECT_EQ(first->getFormat(), Mesh::FORMAT_RENDER);
     ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
 
     // without the text file, the second load can only come from the cache
     ASSERT_EQ(std::remove("data/object/vertexe/square.vertexe"), 0);
-    Mesh second(&registry.textures, &registry.surfaceImages);
-    second.load(String("data/object/square.lwo"));
-    EXPECT_EQ(second.format, Mesh::FORMAT_RENDER);
-    expectSameMesh(first, second);
-    EXPECT_EQ(second.getTextureNameCount(), 2);
-    EXPECT_EQ(second.getTextureName(1), String("data/texturer/b.rgb"));
-    EXPECT_EQ(registry.textures.getSize(), 3); // NULL, a, b
-    EXPECT_FLOAT_EQ(second.boneWeights->getObject(0)->getFloat(3), 1.0f);
-    EXPECT_FLOAT_EQ(second.boneWeights->getObject(0)->getFloat(2), 0.75f);
+    std::unique_ptr<Mesh> second = load("square");
+    EXPECT_EQ(second->getFormat(), Mesh::FORMAT_RENDER);
+    expectSameMesh(*first, *second);
+    EXPECT_EQ(second->getTextureNameCount(), 2);
+    EXPECT_EQ(second->getTextureName(1), String("data/texturer/b.rgb"));
+    EXPECT_EQ(textures.getSize(), 3); // NULL, a, b
+    ASSERT_TRUE(second->hasBoneWeights());
+    EXPECT_FLOAT_EQ(second->getBoneWeights()[3], 1.0f);
+    EXPECT_FLOAT_EQ(second->getBoneWeights()[2], 0.75f);
 }
 
 // The cache layout: V before P, corners, T, (colour, texture number as read), bone flag.
-TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, cacheHoldsCountsAndRawTextureNumbers) {
     writeSquareMesh();
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
-    EXPECT_EQ(mesh.boneWeights, nullptr);
+    std::unique_ptr<Mesh> mesh = load("square");
+    EXPECT_FALSE(mesh->hasBoneWeights());
     Binary cache;
     ASSERT_EQ(cache.readFile(String("data/object/vertbin/square.vertbin")), 1);
     const int expectedInts[] = {4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0};
@@ -182,9 +149,7 @@ TEST(Mesh, cacheHoldsCountsAndRawTextureNumbers) {
     EXPECT_FLOAT_EQ(cache.getFloat(12 + 4), 1.0f); // polygon 0 U3
 }
 
-TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, resolvesTextureNumbersIntoRegistryPositions) {
     fixtures::writeFile("data/texturer/a.rgb", pairImage());
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}};
     const std::vector<Surface> surfaces = {
@@ -197,33 +162,22 @@ TEST(Mesh, resolvesTextureNumbersIntoRegistryPositions) {
     fixtures::writeFile(
         "data/object/vertexe/m.vertexe",
         fixtures::renderMeshText(kSquare, triangles, {"data/texturer/a.rgb", "data/texturer/b.rgb"}, surfaces));
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/m.lwo"));
-    ASSERT_EQ(mesh.polygonTexture->size, 5);
-    EXPECT_EQ(mesh.polygonTexture->getInt(0), 1);
-    EXPECT_EQ(mesh.polygonTexture->getInt(1), -1);
-    EXPECT_EQ(mesh.polygonTexture->getInt(2), -1);
-    EXPECT_EQ(mesh.polygonTexture->getInt(3), 2);
-    EXPECT_EQ(mesh.polygonTexture->getInt(4), -1);
-    EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
-    EXPECT_EQ(registry.textures.getObject(2)->getBuffer(), nullptr);
+    std::unique_ptr<Mesh> mesh = load("m");
+    EXPECT_EQ(mesh->getTriangles().texture, std::vector<int>({1, -1, -1, 2, -1}));
+    EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
+    EXPECT_EQ(textures.getObject(2)->getBuffer(), nullptr);
 
     // a registry holding a texture named "0" catches the out-of-table numbers
-    registry.textures.addLast(new SGI(), String("0"));
-    Mesh again(&registry.textures, &registry.surfaceImages);
-    again.load(String("data/object/m.lwo"));
-    EXPECT_EQ(again.polygonTexture->getInt(2), 3);
-    EXPECT_EQ(again.polygonTexture->getInt(4), 3);
+    textures.addLast(new SGI(), String("0"));
+    std::unique_ptr<Mesh> again = load("m");
+    EXPECT_EQ(again->getTriangles().texture, std::vector<int>({1, -1, 3, 2, 3}));
 }
 
 // A table as long as the file allows: every number, a repeated name and the
 // numbers outside the table resolve as with a short one, from the text mesh
 // and from the cache it writes. Such a table used to cost a list search per
 // name and per polygon, so that a 1 MB mesh took minutes to load.
-TEST(Mesh, longTextureTableResolvesEveryNumberFromTextAndCache) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, longTextureTableResolvesEveryNumberFromTextAndCache) {
     const int names = 3000;
     std::vector<std::string> table;
     for (int i = 0; i + 1 < names; i++)
@@ -239,197 +193,101 @@ TEST(Mesh, longTextureTableResolvesEveryNumberFromTextAndCache) {
     fixtures::writeFile("data/object/vertexe/long.vertexe",
                         fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
-    Registry registry;
-    Mesh text(&registry.textures, &registry.surfaceImages);
-    text.load(String("data/object/long.lwo"));
+    std::unique_ptr<Mesh> text = load("long");
     ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
-    Mesh cached(&registry.textures, &registry.surfaceImages);
-    cached.load(String("data/object/long.lwo"));
+    std::unique_ptr<Mesh> cached = load("long");
 
-    EXPECT_EQ(registry.textures.getSize(), names); // "NULL" and each distinct name once
-    for (const Mesh* mesh : {&text, &cached}) {
-        ASSERT_EQ(mesh->format, Mesh::FORMAT_RENDER);
-        ASSERT_EQ(mesh->polygonTexture->size, names + 2);
+    EXPECT_EQ(textures.getSize(), names); // "NULL" and each distinct name once
+    for (const Mesh* mesh : {text.get(), cached.get()}) {
+        ASSERT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
+        const std::vector<int>& positions = mesh->getTriangles().texture;
+        ASSERT_EQ(positions.size(), static_cast<size_t>(names + 2));
         for (int i = 0; i + 1 < names; i++)
-            ASSERT_EQ(mesh->polygonTexture->getInt(i), i + 1) << i;
-        EXPECT_EQ(mesh->polygonTexture->getInt(names - 1), 1);
-        EXPECT_EQ(mesh->polygonTexture->getInt(names), -1);
-        EXPECT_EQ(mesh->polygonTexture->getInt(names + 1), -1);
+            ASSERT_EQ(positions[i], i + 1) << i;
+        EXPECT_EQ(positions[names - 1], 1);
+        EXPECT_EQ(positions[names], -1);
+        EXPECT_EQ(positions[names + 1], -1);
     }
-    EXPECT_EQ(*registry.textures.getName(names - 1), String(table[names - 2].c_str()));
+    EXPECT_EQ(*textures.getName(names - 1), String(table[names - 2].c_str()));
 }
 
-TEST(Mesh, meshesNamingSameTextureShareOneRegistryEntry) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, meshesNamingSameTextureShareOneRegistryEntry) {
     writeSquareMesh("one");
     fixtures::writeFile("data/object/vertexe/two.vertexe",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/b.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
-    Registry registry;
-    Mesh one(&registry.textures, &registry.surfaceImages);
-    Mesh two(&registry.textures, &registry.surfaceImages);
-    one.load(String("data/object/one.lwo"));
-    two.load(String("data/object/two.lwo"));
-    EXPECT_EQ(registry.textures.getSize(), 3);
-    EXPECT_EQ(one.polygonTexture->getInt(1), two.polygonTexture->getInt(0));
-    EXPECT_EQ(two.polygonTexture->getInt(0), 2);
+    std::unique_ptr<Mesh> one = load("one");
+    std::unique_ptr<Mesh> two = load("two");
+    EXPECT_EQ(textures.getSize(), 3);
+    EXPECT_EQ(one->getTriangles().texture[1], two->getTriangles().texture[0]);
+    EXPECT_EQ(two->getTriangles().texture[0], 2);
 }
 
-TEST(Mesh, polygonPlanesWorkedByHand) {
-    struct Case {
-        Vertex a, b, c;
-        float nx, ny, nz, distance;
-        const char* why;
-    };
-    static const Case kCases[] = {
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 1, 0, "unit triangle in z = 0"},
-        {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, 0, 0, 1, 2, "moved to z = 2"},
-        {{0, 0, 2}, {0, 1, 2}, {1, 0, 2}, 0, 0, -1, -2, "reversed winding"},
-        {{3, 0, 0}, {3, 0, 1}, {3, 1, 0}, -1, 0, 0, -3, "plane x = 3, normal towards -x"},
-        {{1, 1, 1}, {1, 1, 1}, {2, 3, 4}, 0, 0, 0, 0, "two equal corners"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.why);
-        ScratchFolder folder;
-        ASSERT_TRUE(folder.ok());
-        fixtures::writeFile("data/object/vertex/t.vertex", fixtures::geometryText({c.a, c.b, c.c}, {{0, 1, 2}}));
-        Registry registry;
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/t.lwo"));
-        ASSERT_EQ(mesh.format, Mesh::FORMAT_COLLISION);
-        EXPECT_FLOAT_EQ(mesh.polygonNormalX->getFloat(0), c.nx);
-        EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(0), c.ny);
-        EXPECT_FLOAT_EQ(mesh.polygonNormalZ->getFloat(0), c.nz);
-        EXPECT_FLOAT_EQ(mesh.polygonDistance->getFloat(0), c.distance);
-    }
-}
-
-TEST(Mesh, vertexNormalsAverageAdjacentPolygons) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
-    // two triangles meeting at a right angle along the x axis: z = 0 facing +z, y = 0 facing -y
-    const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}};
-    const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 3}};
-    fixtures::writeFile(
-        "data/object/vertexe/bend.vertexe",
-        fixtures::renderMeshText(vertices, triangles, {}, {{0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 0, -1}}));
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/bend.lwo"));
-    ASSERT_EQ(mesh.format, Mesh::FORMAT_RENDER);
-    EXPECT_FLOAT_EQ(mesh.polygonNormalY->getFloat(1), -1.0f);
-    const FloatArrayList* nx = mesh.layerNormalX->getObject(0);
-    const FloatArrayList* ny = mesh.layerNormalY->getObject(0);
-    const FloatArrayList* nz = mesh.layerNormalZ->getObject(0);
-    const float half = 0.70710678f;
-    EXPECT_NEAR(nx->getFloat(0), 0.0f, 1e-6);
-    EXPECT_NEAR(ny->getFloat(0), -half, 1e-6);
-    EXPECT_NEAR(nz->getFloat(0), half, 1e-6);
-    EXPECT_NEAR(nz->getFloat(2), 1.0f, 1e-6);
-    EXPECT_NEAR(ny->getFloat(3), -1.0f, 1e-6);
-    EXPECT_EQ(nx->getFloat(4), 0.0f); // unused vertex: zero, not NaN
-    EXPECT_EQ(ny->getFloat(4), 0.0f);
-    EXPECT_EQ(nz->getFloat(4), 0.0f);
-}
-
-TEST(Mesh, calculateRotationTransformsEveryVertex) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, calculateRotationTransformsEveryVertex) {
     writeSquareMesh();
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    mesh.calculateRotation(identity);
-    expectSameFloats(mesh.rotatedX, mesh.vertexX, "x");
-    expectSameFloats(mesh.rotatedY, mesh.vertexY, "y");
-    expectSameFloats(mesh.rotatedZ, mesh.vertexZ, "z");
+    std::unique_ptr<Mesh> mesh = load("square");
+    mesh->calculateRotation(kIdentity);
+    EXPECT_EQ(mesh->getRotated().x, mesh->getVertices().x);
+    EXPECT_EQ(mesh->getRotated().y, mesh->getVertices().y);
+    EXPECT_EQ(mesh->getRotated().z, mesh->getVertices().z);
 
     // swap x and y, then move by (10, 20, 30): row vectors, translation in row 3
-    float m[4][4] = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
-    mesh.calculateRotation(m);
-    EXPECT_FLOAT_EQ(mesh.rotatedX->getFloat(1), 10.0f);
-    EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(1), 21.0f);
-    EXPECT_FLOAT_EQ(mesh.rotatedZ->getFloat(1), 30.0f);
-    EXPECT_FLOAT_EQ(mesh.rotationMatrix[3][1], 20.0f);
+    const float m[4][4] = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
+    mesh->calculateRotation(m);
+    EXPECT_FLOAT_EQ(mesh->getRotated().x[1], 10.0f);
+    EXPECT_FLOAT_EQ(mesh->getRotated().y[1], 21.0f);
+    EXPECT_FLOAT_EQ(mesh->getRotated().z[1], 30.0f);
 
-    // the bone variant reads boneX ... boneZ
-    mesh.boneX->setFloat(7.0f, 2);
-    mesh.calculateRotationBones(identity);
-    EXPECT_FLOAT_EQ(mesh.rotatedX->getFloat(2), 7.0f);
-    EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 0.0f);
-}
-
-TEST(Mesh, secondPreparationChangesNothing) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
-    writeSquareMesh();
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
-    FloatArrayList* rotated = mesh.rotatedX;
-    ASSERT_NE(rotated, nullptr);
-    EXPECT_EQ(rotated->size, 4);
-    EXPECT_EQ(mesh.boneZ->size, 4);
-    EXPECT_EQ(mesh.cornerU1, mesh.layerU1->getObject(0));
-    mesh.prepareFrameArrays();
-    EXPECT_EQ(mesh.rotatedX, rotated);
+    // the bone variant reads the bone-deformed vertices
+    ASSERT_EQ(mesh->boneVertices().count(), 4);
+    mesh->boneVertices().x[2] = 7.0f;
+    mesh->calculateRotationBones(kIdentity);
+    EXPECT_FLOAT_EQ(mesh->getRotated().x[2], 7.0f);
+    EXPECT_FLOAT_EQ(mesh->getRotated().y[2], 0.0f);
 }
 
 // Mended: a second load into the same mesh object kept working arrays sized for
 // the first mesh, so the per-frame transform ran over the old vertex count.
-TEST(Mesh, reloadResizesWorkingArrays) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, reloadResizesWorkingArrays) {
     writeSquareMesh("big");
     fixtures::writeFile(
         "data/object/vertexe/small.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
+    Mesh mesh(&textures);
     mesh.load(String("data/object/big.lwo"));
     mesh.load(String("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
-    EXPECT_EQ(mesh.rotatedX->size, 3);
-    EXPECT_EQ(mesh.boneX->size, 3);
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    mesh.calculateRotation(identity);
-    EXPECT_FLOAT_EQ(mesh.rotatedY->getFloat(2), 1.0f);
+    EXPECT_EQ(mesh.getRotated().count(), 3);
+    EXPECT_EQ(mesh.boneVertices().count(), 3);
+    mesh.calculateRotation(kIdentity);
+    EXPECT_FLOAT_EQ(mesh.getRotated().y[2], 1.0f);
 }
 
 // Mended: corner indices outside the vertex range are stored as read but the
-// polygon is marked invalid and nothing reads vertices through it.
-TEST(Mesh, outOfRangeCornersAreKeptButMarkedInvalid) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+// polygon counts as invalid, and nothing reads vertices through it.
+TEST_F(MeshTest, outOfRangeCornersAreKeptButMarkedInvalid) {
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 4}, {-1, 1, 2}, {0, 200000, 2}};
     std::vector<Surface> surfaces(4, Surface{0, 0, 0, 0, 0, 0, 0, -1});
     fixtures::writeFile("data/object/vertexe/bad.vertexe", fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
     fixtures::makeFolders("data/object/vertbin");
-    Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/bad.lwo"));
-        ASSERT_EQ(mesh.getPolygonCount(), 4);
-        EXPECT_TRUE(mesh.isPolygonValid(0));
-        EXPECT_FALSE(mesh.isPolygonValid(1));
-        EXPECT_FALSE(mesh.isPolygonValid(2));
-        EXPECT_FALSE(mesh.isPolygonValid(3));
-        EXPECT_FALSE(mesh.isPolygonValid(4));
-        EXPECT_EQ(mesh.polygonVertex3->getInt(1), 4);
-        EXPECT_EQ(mesh.polygonVertex1->getInt(2), -1);
-        EXPECT_EQ(mesh.polygonVertex2->getInt(3), 200000);
-        EXPECT_EQ(mesh.polygonNormalZ->getFloat(1), 0.0f);
-        EXPECT_EQ(mesh.polygonDistance->getFloat(3), 0.0f);
-        EXPECT_FLOAT_EQ(mesh.polygonNormalZ->getFloat(0), 1.0f);
+        std::unique_ptr<Mesh> mesh = load("bad");
+        ASSERT_EQ(mesh->getPolygonCount(), 4);
+        EXPECT_TRUE(mesh->isPolygonValid(0));
+        EXPECT_FALSE(mesh->isPolygonValid(1));
+        EXPECT_FALSE(mesh->isPolygonValid(2));
+        EXPECT_FALSE(mesh->isPolygonValid(3));
+        EXPECT_FALSE(mesh->isPolygonValid(4));
+        EXPECT_EQ(mesh->getTriangles().corner3[1], 4);
+        EXPECT_EQ(mesh->getTriangles().corner1[2], -1);
+        EXPECT_EQ(mesh->getTriangles().corner2[3], 200000);
     }
 }
 
 // Mended: counts are capped by what the rest of the file could hold and a
 // negative count reads as 0, so a corrupt header allocates little.
-TEST(Mesh, textCountsAreCappedByFileSize) {
+TEST_F(MeshTest, textCountsAreCappedByFileSize) {
     struct Case {
         const char* text;
         int maxVertices, maxPolygons;
@@ -444,76 +302,57 @@ TEST(Mesh, textCountsAreCappedByFileSize) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        ScratchFolder folder;
-        ASSERT_TRUE(folder.ok());
         fixtures::writeFile("data/object/vertexe/c.vertexe", c.text);
-        Registry registry;
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.setCacheWriting(false);
-        mesh.load(String("data/object/c.lwo"));
-        EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
-        EXPECT_LE(mesh.getVertexCount(), c.maxVertices);
-        EXPECT_LE(mesh.getPolygonCount(), c.maxPolygons);
-        EXPECT_LE(mesh.getTextureNameCount(), 10);
+        std::unique_ptr<Mesh> mesh = load("c", false);
+        EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
+        EXPECT_LE(mesh->getVertexCount(), c.maxVertices);
+        EXPECT_LE(mesh->getPolygonCount(), c.maxPolygons);
+        EXPECT_LE(mesh->getTextureNameCount(), 10);
     }
     // a header count larger than the records present keeps zeros up to the cap
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
     fixtures::writeFile("data/object/vertex/z.vertex",
                         "VertexList NumberOfPolygons: 0 NumberOfVertices: 3\nVertex X: 1 Y: 2 Z: 3\n"
                         "                                                                          \n");
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/z.lwo"));
-    ASSERT_EQ(mesh.getVertexCount(), 3);
-    EXPECT_FLOAT_EQ(mesh.vertexZ->getFloat(0), 3.0f);
-    EXPECT_EQ(mesh.vertexX->getFloat(2), 0.0f);
+    std::unique_ptr<Mesh> mesh = load("z");
+    ASSERT_EQ(mesh->getVertexCount(), 3);
+    EXPECT_FLOAT_EQ(mesh->getVertices().z[0], 3.0f);
+    EXPECT_EQ(mesh->getVertices().x[2], 0.0f);
 }
 
-TEST(Mesh, weightCountIsCappedAndNegativeReadsAsZero) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, weightCountIsCappedAndNegativeReadsAsZero) {
     writeSquareMesh();
     std::string text = fixtures::readFile("data/object/vertexe/square.vertexe");
     fixtures::writeFile("data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
     fixtures::writeFile("data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
-    Registry registry;
-    Mesh huge(&registry.textures, &registry.surfaceImages);
-    huge.load(String("data/object/huge.lwo"));
-    ASSERT_NE(huge.boneWeights, nullptr);
-    EXPECT_LE(huge.boneWeights->getObject(0)->size, 100);
-    EXPECT_FLOAT_EQ(huge.boneWeights->getObject(0)->getFloat(0), 0.5f);
-    Mesh negative(&registry.textures, &registry.surfaceImages);
-    negative.load(String("data/object/negative.lwo"));
-    ASSERT_NE(negative.boneWeights, nullptr);
-    EXPECT_EQ(negative.boneWeights->getObject(0)->size, 4);
-    EXPECT_EQ(negative.boneWeights->getObject(0)->getFloat(0), 0.0f);
+    std::unique_ptr<Mesh> huge = load("huge");
+    ASSERT_TRUE(huge->hasBoneWeights());
+    EXPECT_LE(huge->getBoneWeights().size(), 100u);
+    EXPECT_FLOAT_EQ(huge->getBoneWeights()[0], 0.5f);
+    std::unique_ptr<Mesh> negative = load("negative");
+    ASSERT_TRUE(negative->hasBoneWeights());
+    EXPECT_EQ(negative->getBoneWeights(), std::vector<float>(4, 0.0f));
 }
 
 // Mended: a weight map shorter than the vertex count is stored in an array of
 // at least the vertex count, zeros beyond; indices outside 0 ... W-1 change nothing.
-TEST(Mesh, shortWeightMapCoversEveryVertex) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, shortWeightMapCoversEveryVertex) {
     writeSquareMesh("w", true, {{1, 0.5f}, {3, 0.9f}});
-    Registry registry;
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/w.lwo"));
-        ASSERT_NE(mesh.boneWeights, nullptr);
-        const FloatArrayList* weights = mesh.boneWeights->getObject(0);
-        ASSERT_GE(weights->size, 4);
-        EXPECT_FLOAT_EQ(weights->buffer[1], 0.5f);
-        EXPECT_EQ(weights->buffer[3], 0.0f); // index 3 lies outside 0 ... W-1 = 1
-        EXPECT_EQ(weights->buffer[0], 0.0f);
+        std::unique_ptr<Mesh> mesh = load("w");
+        ASSERT_TRUE(mesh->hasBoneWeights());
+        const std::vector<float>& weights = mesh->getBoneWeights();
+        ASSERT_GE(weights.size(), 4u);
+        EXPECT_FLOAT_EQ(weights[1], 0.5f);
+        EXPECT_EQ(weights[3], 0.0f); // index 3 lies outside 0 ... W-1 = 1
+        EXPECT_EQ(weights[0], 0.0f);
     }
 }
 
 // Mended: a cache that holds fewer values than its counts call for loaded as a
 // mesh of zeros; it now counts as unreadable, the text is read and the cache
 // rewritten.
-TEST(Mesh, truncatedCacheFallsBackToText) {
+TEST_F(MeshTest, truncatedCacheFallsBackToText) {
     struct Case {
         int keepBytes;
         const char* why;
@@ -524,89 +363,63 @@ TEST(Mesh, truncatedCacheFallsBackToText) {
         {-20, "last chunks cut"},
         {-1, "last byte cut"},
     };
+    writeSquareMesh();
+    std::unique_ptr<Mesh> reference = load("square");
+    const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        ScratchFolder folder;
-        ASSERT_TRUE(folder.ok());
-        writeSquareMesh();
-        Registry registry;
-        Mesh reference(&registry.textures, &registry.surfaceImages);
-        reference.load(String("data/object/square.lwo"));
-        const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
         const size_t keep = c.keepBytes > 0 ? static_cast<size_t>(c.keepBytes) : whole.size() + c.keepBytes;
         fixtures::writeFile("data/object/vertbin/square.vertbin", whole.substr(0, keep));
-
-        Mesh mesh(&registry.textures, &registry.surfaceImages);
-        mesh.load(String("data/object/square.lwo"));
-        EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
-        expectSameMesh(reference, mesh);
+        std::unique_ptr<Mesh> mesh = load("square");
+        EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
+        expectSameMesh(*reference, *mesh);
         EXPECT_EQ(fixtures::readFile("data/object/vertbin/square.vertbin"), whole);
     }
 }
 
-TEST(Mesh, cacheWithHugeCountsIsRejected) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, cacheWithHugeCountsIsRejected) {
     Binary cache;
     cache.addInt(2000000000);
     cache.addInt(1000000000);
     cache.addInt(0);
     fixtures::makeFolders("data/object/vertbin");
     ASSERT_EQ(cache.writeToFile(String("data/object/vertbin/h.vertbin")), 1);
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    EXPECT_EQ(mesh.readBinList(String("data/object/vertbin/h.vertbin")), 0);
+    Mesh mesh(&textures);
+    EXPECT_FALSE(mesh.readBinList(String("data/object/vertbin/h.vertbin")));
     mesh.load(String("data/object/h.lwo"));
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_NONE);
-    EXPECT_EQ(mesh.vertexX, nullptr);
+    EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_NONE);
+    EXPECT_EQ(mesh.getVertexCount(), 0);
 }
 
 // A complete cache written from another text file is used as it is.
-TEST(Mesh, staleCompleteCacheIsUsed) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, staleCompleteCacheIsUsed) {
     writeSquareMesh();
-    Registry registry;
-    {
-        Mesh first(&registry.textures, &registry.surfaceImages);
-        first.load(String("data/object/square.lwo"));
-    }
+    load("square");
     fixtures::writeFile(
         "data/object/vertexe/square.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/square.lwo"));
-    EXPECT_EQ(mesh.getVertexCount(), 4);
+    EXPECT_EQ(load("square")->getVertexCount(), 4);
 }
 
-TEST(Mesh, cacheWritingOffWritesNoFile) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, cacheWritingOffWritesNoFile) {
     writeSquareMesh();
     fixtures::makeFolders("data/texturerbin");
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.setCacheWriting(false);
-    mesh.load(String("data/object/square.lwo"));
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
+    std::unique_ptr<Mesh> mesh = load("square", false);
+    EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
     EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/a.bin"));
-    EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
+    EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
 }
 
-TEST(Mesh, findsFilesInOtherLetterCase) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
+TEST_F(MeshTest, findsFilesInOtherLetterCase) {
     fixtures::writeFile("Data/Texturer/A.RGB", pairImage());
     fixtures::makeFolders("Data/Object/VertBin");
     fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/a.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
-    Registry registry;
-    Mesh mesh(&registry.textures, &registry.surfaceImages);
-    mesh.load(String("data/object/ship.lwo"));
-    EXPECT_EQ(mesh.format, Mesh::FORMAT_RENDER);
-    EXPECT_EQ(mesh.getPolygonCount(), 2);
-    EXPECT_EQ(registry.textures.getObject(1)->getWidth(), 2);
+    std::unique_ptr<Mesh> mesh = load("ship");
+    EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
+    EXPECT_EQ(mesh->getPolygonCount(), 2);
+    EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
     EXPECT_TRUE(fixtures::fileExists("Data/Object/VertBin/ship.vertbin"));
 }

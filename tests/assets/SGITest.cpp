@@ -62,7 +62,6 @@ TEST(SGI, decodesTwoByOneImage) {
     EXPECT_EQ(texture.getBuffer()[0], 0x000A1E32u);
     EXPECT_EQ(texture.getBuffer()[1], 0x0014283Cu);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
-    EXPECT_EQ(texture.mode, -2);
 }
 
 TEST(SGI, decodesAlphaCompanionImage) {
@@ -89,8 +88,8 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.image);
-        SGI texture(String(fixturePath(c.image).c_str()), -2);
-        ASSERT_EQ(texture.readImageFile(String(fixturePath(c.image).c_str())), 1);
+        SGI texture;
+        ASSERT_TRUE(texture.readImageFile(String(fixturePath(c.image).c_str())));
         const std::string reference = fixtures::readFile(fixturePath(c.reference));
         const std::vector<unsigned char> rgba(reference.begin(), reference.end());
         ASSERT_EQ(texture.getWidth(), c.width);
@@ -119,8 +118,8 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
                           " && /usr/bin/convert in.png -compress None -type TrueColorAlpha sgi:out.rgb"
                           " && /usr/bin/convert sgi:out.rgb -depth 8 rgba:back.rgba"),
               0);
-    SGI texture(String("out.rgb"), -2);
-    ASSERT_EQ(texture.readImageFile(String("out.rgb")), 1);
+    SGI texture;
+    ASSERT_TRUE(texture.readImageFile(String("out.rgb")));
     const std::string back = fixtures::readFile("back.rgba");
     const std::vector<unsigned char> rgba(back.begin(), back.end());
     ASSERT_EQ(texture.getWidth(), width);
@@ -141,8 +140,8 @@ TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
     SGI second(String("data/texturer/wood.rgb"));
     EXPECT_EQ(second.getSource(), SGI::SOURCE_BINARY_CACHE);
     expectSameTexels(first, second);
-    EXPECT_FLOAT_EQ(second.heightMapScale, 0.02f);
-    EXPECT_EQ(second.numberOfP, 3);
+    EXPECT_FLOAT_EQ(second.getSettings().heightMapScale, 0.02f);
+    EXPECT_EQ(second.getSettings().numberOfP, 3);
 }
 
 // The raw texel chunk holds little-endian words: 0x000A1E32 is stored 32 1E 0A 00.
@@ -174,16 +173,16 @@ TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
     SGI cached(String("data/texturer/wood.rgb"));
     for (const SGI* t : {&texture, &cached}) {
         SCOPED_TRACE(t == &texture ? "from the image" : "from the cache");
-        EXPECT_FLOAT_EQ(t->lodBias, 0.5f);
-        EXPECT_EQ(t->heightMapScale, 0.0f);
-        EXPECT_EQ(t->textureWidth, 0.0f);
-        EXPECT_EQ(t->textureHeight, 0.0f);
-        EXPECT_EQ(t->maxSamples, 0);
-        EXPECT_EQ(t->minSamples, 0);
-        EXPECT_EQ(t->shadowSoftening, 0.0f);
-        EXPECT_EQ(t->heightBiasP, 0.0f);
-        EXPECT_EQ(t->heightMapScaleP, 0.0f);
-        EXPECT_EQ(t->numberOfP, 0);
+        EXPECT_FLOAT_EQ(t->getSettings().lodBias, 0.5f);
+        EXPECT_EQ(t->getSettings().heightMapScale, 0.0f);
+        EXPECT_EQ(t->getSettings().textureWidth, 0.0f);
+        EXPECT_EQ(t->getSettings().textureHeight, 0.0f);
+        EXPECT_EQ(t->getSettings().maxSamples, 0);
+        EXPECT_EQ(t->getSettings().minSamples, 0);
+        EXPECT_EQ(t->getSettings().shadowSoftening, 0.0f);
+        EXPECT_EQ(t->getSettings().heightBiasP, 0.0f);
+        EXPECT_EQ(t->getSettings().heightMapScaleP, 0.0f);
+        EXPECT_EQ(t->getSettings().numberOfP, 0);
     }
     EXPECT_EQ(cached.getSource(), SGI::SOURCE_BINARY_CACHE);
 }
@@ -196,21 +195,21 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
     fixtures::writeFile("data/DisplacementData/b.txt",
                         "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
     SGI withoutSettings(String("data/texturer/a.rgb"));
-    EXPECT_FLOAT_EQ(withoutSettings.heightMapScale, 0.02f);
-    EXPECT_FLOAT_EQ(withoutSettings.lodBias, 0.01f);
-    EXPECT_FLOAT_EQ(withoutSettings.textureWidth, 256.0f);
-    EXPECT_FLOAT_EQ(withoutSettings.textureHeight, 256.0f);
-    EXPECT_EQ(withoutSettings.maxSamples, 12);
-    EXPECT_EQ(withoutSettings.minSamples, 24);
-    EXPECT_FLOAT_EQ(withoutSettings.shadowSoftening, 0.58f);
-    EXPECT_FLOAT_EQ(withoutSettings.heightBiasP, -0.005f);
-    EXPECT_FLOAT_EQ(withoutSettings.heightMapScaleP, 0.01f);
-    EXPECT_EQ(withoutSettings.numberOfP, 3);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScale, 0.02f);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().lodBias, 0.01f);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().textureWidth, 256.0f);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().textureHeight, 256.0f);
+    EXPECT_EQ(withoutSettings.getSettings().maxSamples, 12);
+    EXPECT_EQ(withoutSettings.getSettings().minSamples, 24);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().shadowSoftening, 0.58f);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightBiasP, -0.005f);
+    EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScaleP, 0.01f);
+    EXPECT_EQ(withoutSettings.getSettings().numberOfP, 3);
     SGI withSettings(String("data/texturer/b.rgb"));
-    EXPECT_EQ(withSettings.maxSamples, 7);
-    EXPECT_EQ(withSettings.numberOfP, -2);
-    EXPECT_EQ(withSettings.minSamples, 2147483647); // saturated, not an undefined conversion
-    EXPECT_FLOAT_EQ(withSettings.heightBiasP, -0.25f);
+    EXPECT_EQ(withSettings.getSettings().maxSamples, 7);
+    EXPECT_EQ(withSettings.getSettings().numberOfP, -2);
+    EXPECT_EQ(withSettings.getSettings().minSamples, 2147483647); // saturated, not an undefined conversion
+    EXPECT_FLOAT_EQ(withSettings.getSettings().heightBiasP, -0.25f);
 }
 
 TEST(SGI, derivedPaths) {
@@ -226,17 +225,18 @@ TEST(SGI, derivedPaths) {
         {"texturer/wood.rgb", "wood", "/texturerbin/wood.bin", "/DisplacementData/wood.txt"},
         {"wood.rgb", "", "/texturerbin/.bin", "/DisplacementData/.txt"},
     };
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SGI texture(String(c.name), 0);
+        SGI texture(String(c.name), false);
         EXPECT_EQ(texture.getBase(), String(c.base).getLength() ? String(c.base) : String());
         EXPECT_EQ(texture.getBinaryCachePath(), String(c.binaryCache));
         EXPECT_EQ(texture.getSettingsPath(), String(c.settings));
     }
-    SGI wood(String("data/texturer/wood.rgb"), 0);
+    SGI wood(String("data/texturer/wood.rgb"), false);
     EXPECT_EQ(wood.getRoot(), String("data"));
     EXPECT_EQ(wood.getCompressedCachePath(), String("data/texturercompressed/wood.comp"));
-    EXPECT_EQ(wood.getDdsPath(), String("data/texturerdds/wood.dds"));
 }
 
 // Mended: a name without folder or extension has an empty base; it used to read
@@ -271,23 +271,19 @@ TEST(SGI, namesWithoutExtensionDoNotShareACache) {
     EXPECT_FALSE(fixtures::fileExists("data/texturerbin/.bin"));
 }
 
-TEST(SGI, constructorsSetModeAndLoadNothingByName) {
+TEST(SGI, emptyAndInMemoryTextures) {
     SGI empty;
-    EXPECT_EQ(empty.mode, -3);
-    EXPECT_EQ(empty.compressedValue2, 9);
+    EXPECT_EQ(empty.getCompressedValue(1), 9);
     EXPECT_EQ(empty.getBuffer(), nullptr);
-    EXPECT_FLOAT_EQ(empty.shadowSoftening, 0.58f);
+    EXPECT_FLOAT_EQ(empty.getSettings().shadowSoftening, 0.58f);
 
-    SGI bump(String("data/texturer/BumpStone.rgb"), 5);
-    EXPECT_EQ(bump.mode, 1);
-    EXPECT_EQ(bump.getWidth(), 0);
-    EXPECT_EQ(bump.getBuffer(), nullptr);
-
-    SGI bumpWithoutFolder(String("BumpStone.rgb"), 5);
-    EXPECT_EQ(bumpWithoutFolder.mode, 5);
-    SGI lowerCase(String("data/texturer/bumpStone.rgb"), 5);
-    EXPECT_EQ(lowerCase.mode, 5);
-    EXPECT_EQ(lowerCase.readCompressedTextureAndConvert(String("x.dds"), String("x.comp")), -1);
+    SGI made(2, 1, {0x010203u, 0x040506u});
+    ASSERT_EQ(made.getWidth(), 2);
+    EXPECT_EQ(made.getBuffer()[1], 0x040506u);
+    EXPECT_EQ(made.getBuffer()[3], 0u); // the spare row
+    SGI tooFew(2, 2, {1u, 2u, 3u});
+    EXPECT_EQ(tooFew.getBuffer(), nullptr);
+    EXPECT_EQ(tooFew.getWidth(), 0);
 }
 
 TEST(SGI, missingImageLeavesNoTexels) {
@@ -317,9 +313,8 @@ TEST(SGI, compressedCacheWinsOverEverything) {
 
     SGI texture(String("data/texturer/wood.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_COMPRESSED_CACHE);
-    EXPECT_TRUE(texture.compressed);
-    EXPECT_EQ(texture.compressedValue1, 33);
-    EXPECT_EQ(texture.compressedValue2, 44);
+    EXPECT_EQ(texture.getCompressedValue(0), 33);
+    EXPECT_EQ(texture.getCompressedValue(1), 44);
     ASSERT_EQ(texture.getWidth(), 1);
     ASSERT_EQ(texture.getHeight(), 2);
     EXPECT_EQ(texture.getBuffer()[0], 0x04030201u);
@@ -348,16 +343,15 @@ TEST(SGI, decodeRejectsPlanesSmallerThanImage) {
         const std::string file = fixtures::sgiHeaderWithPlanes(c.width, c.height, c.planeBytes);
         int width = -1;
         int height = -1;
-        unsigned int* texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()),
-                                              static_cast<int>(file.size()), false, &width, &height);
-        EXPECT_EQ(texels, nullptr);
+        const std::vector<unsigned int> texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()),
+                                                                static_cast<int>(file.size()), false, &width, &height);
+        EXPECT_TRUE(texels.empty());
         EXPECT_EQ(width, 0);
         EXPECT_EQ(height, 0);
-        std::free(texels);
     }
     int width = -1;
     int height = -1;
-    EXPECT_EQ(SGI::decodeSgi(reinterpret_cast<const unsigned char*>("short"), 5, false, &width, &height), nullptr);
+    EXPECT_TRUE(SGI::decodeSgi(reinterpret_cast<const unsigned char*>("short"), 5, false, &width, &height).empty());
 }
 
 // Planes larger than width x height are read from their ends, as the format
@@ -366,9 +360,9 @@ TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow) {
     const std::string file = fixtures::sgiHeaderWithPlanes(2, 1, 4 * 3); // planes of 3 bytes for 2 pixels
     int width = 0;
     int height = 0;
-    unsigned int* texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()),
-                                          static_cast<int>(file.size()), false, &width, &height);
-    ASSERT_NE(texels, nullptr);
+    const std::vector<unsigned int> texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()),
+                                                            static_cast<int>(file.size()), false, &width, &height);
+    ASSERT_EQ(texels.size(), 4u);
     ASSERT_EQ(width, 2);
     // plane k holds bytes i*7+1 for i = 3k ... 3k+2; texel 1 takes the last byte of each plane
     auto byte = [](int i) { return static_cast<unsigned int>(static_cast<unsigned char>(i * 7 + 1)); };
@@ -376,7 +370,6 @@ TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow) {
     EXPECT_EQ(texels[0], (byte(1) << 16) | (byte(4) << 8) | byte(7));
     EXPECT_EQ(texels[2], 0u);
     EXPECT_EQ(texels[3], 0u);
-    std::free(texels);
 }
 
 // Mended: a cache whose raw texel block is shorter than width x height x 4, or

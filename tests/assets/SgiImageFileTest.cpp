@@ -29,16 +29,15 @@ std::vector<unsigned char> bytesOf(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-// The texels of an image file as the player decodes it (null: none).
+// The texels of an image file as the player decodes it (empty: none).
 struct Decoded {
-    unsigned int* texels = nullptr;
+    std::vector<unsigned int> texels;
     int width = 0;
     int height = 0;
     Decoded(const std::string& file, bool alpha) {
         texels = SGI::decodeSgi(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size()),
                                 alpha, &width, &height);
     }
-    ~Decoded() { std::free(texels); }
 };
 
 void putShort(std::string& file, size_t at, unsigned value) {
@@ -115,7 +114,7 @@ std::vector<unsigned char> imageMagickRgba(const std::string& in) {
 }
 
 void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba, const std::string& what) {
-    ASSERT_NE(d.texels, nullptr) << what;
+    ASSERT_FALSE(d.texels.empty()) << what;
     ASSERT_EQ(rgba.size(), static_cast<size_t>(d.width) * d.height * 4) << what;
     for (size_t i = 0; i < static_cast<size_t>(d.width) * d.height; i++) {
         const unsigned expected = (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
@@ -187,7 +186,7 @@ TEST(SgiImageFile, twoChannelGreyAlphaMatchesImageMagick) {
         Decoded plain(file, false);
         expectPlainTexels(plain, rgba, file[2] ? "RLE" : "verbatim");
         Decoded alpha(file, true);
-        ASSERT_NE(alpha.texels, nullptr);
+        ASSERT_FALSE(alpha.texels.empty());
         for (int i = 0; i < width * height; i++) {
             const size_t stored = static_cast<size_t>(height - 1 - i / width) * width + i % width;
             const unsigned g = rgba[i * 4 + 1];
@@ -215,8 +214,8 @@ TEST(SgiImageFile, alphaCompanionRuleOnEveryChannelCount) {
             const std::string file = storage ? runLengthImage(1, 1, c.planes) : verbatimImage(1, 1, c.planes);
             Decoded plain(file, false);
             Decoded alpha(file, true);
-            ASSERT_NE(plain.texels, nullptr) << c.planes.size() << " channels, storage " << storage;
-            ASSERT_NE(alpha.texels, nullptr);
+            ASSERT_FALSE(plain.texels.empty()) << c.planes.size() << " channels, storage " << storage;
+            ASSERT_FALSE(alpha.texels.empty());
             EXPECT_EQ(plain.texels[0], c.plain) << c.planes.size() << " channels, storage " << storage;
             EXPECT_EQ(alpha.texels[0], c.alpha) << c.planes.size() << " channels, storage " << storage;
         }
@@ -239,16 +238,15 @@ TEST(SgiImageFile, sampleDemoTexturesDecodeAsBefore) {
         const bool alpha = name.find("_ALFA.rgb") != std::string::npos;
         EXPECT_FALSE(SgiImageFile::headerDecides(bytes, static_cast<long>(file.size()))) << name;
         int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-        unsigned int* now = SGI::decodeSgi(bytes, static_cast<int>(file.size()), alpha, &w1, &h1);
-        unsigned int* before = SGI::decodeFourPlanes(bytes, static_cast<int>(file.size()), alpha, &w2, &h2);
-        ASSERT_NE(now, nullptr) << name;
-        ASSERT_NE(before, nullptr) << name;
+        const std::vector<unsigned int> now = SGI::decodeSgi(bytes, static_cast<int>(file.size()), alpha, &w1, &h1);
+        const std::vector<unsigned int> before =
+            SGI::decodeFourPlanes(bytes, static_cast<int>(file.size()), alpha, &w2, &h2);
+        ASSERT_FALSE(now.empty()) << name;
+        ASSERT_FALSE(before.empty()) << name;
         ASSERT_EQ(w1, w2);
         ASSERT_EQ(h1, h2);
         for (int i = 0; i < w1 * h1; i++)
             ASSERT_EQ(now[i], before[i]) << name << " texel " << i;
-        std::free(now);
-        std::free(before);
         checked++;
     }
     ::closedir(dir);
@@ -262,7 +260,7 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels) {
     const int height = 3;
     const std::vector<std::vector<unsigned char>> planes = {pattern(15, 1), pattern(15, 2), pattern(15, 3)};
     const std::string good = runLengthImage(width, height, planes);
-    ASSERT_NE(Decoded(good, false).texels, nullptr);
+    ASSERT_FALSE(Decoded(good, false).texels.empty());
     const size_t rows = height * 3;
     struct Case {
         const char* why;
@@ -296,7 +294,7 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels) {
     edited("five channels", [&](std::string& f) { putShort(f, 10, 5); });
     for (const Case& c : cases) {
         Decoded d(c.file, false);
-        EXPECT_EQ(d.texels, nullptr) << c.why;
+        EXPECT_TRUE(d.texels.empty()) << c.why;
         EXPECT_EQ(d.width, 0) << c.why;
         const std::string message = SgiImageFile::whyUnreadable(reinterpret_cast<const unsigned char*>(c.file.data()),
                                                                 static_cast<long>(c.file.size()), "t.rgb");
@@ -306,7 +304,7 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels) {
     std::string deep = header(0, width, height, 3);
     deep[3] = 2;
     deep += std::string(static_cast<size_t>(width) * height * 3 * 2, '\x40');
-    EXPECT_EQ(Decoded(deep, false).texels, nullptr);
+    EXPECT_TRUE(Decoded(deep, false).texels.empty());
     EXPECT_NE(SgiImageFile::whyUnreadable(reinterpret_cast<const unsigned char*>(deep.data()),
                                           static_cast<long>(deep.size()), "t.rgb")
                   .find("2 bytes per sample"),
@@ -314,7 +312,7 @@ TEST(SgiImageFile, hostileRunLengthFilesGiveNoTexels) {
     // verbatim files cut short
     std::string cut = verbatimImage(width, height, planes);
     cut.resize(cut.size() - 1);
-    EXPECT_EQ(Decoded(cut, false).texels, nullptr);
+    EXPECT_TRUE(Decoded(cut, false).texels.empty());
     EXPECT_NE(SgiImageFile::whyUnreadable(reinterpret_cast<const unsigned char*>(cut.data()),
                                           static_cast<long>(cut.size()), "t.rgb")
                   .find("cut short"),

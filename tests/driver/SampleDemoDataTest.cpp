@@ -578,28 +578,28 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
     InSourceFolder here;
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL")); // the engine's default texture, position 0
-    ObjectLinkedList<SGI> surfaceImages;
     std::set<std::string> done;
     for (const std::string& s : sceneNames())
         for (const std::string& base : readScene(s).meshes) {
             if (!done.insert(base).second)
                 continue;
             const MeshInfo& expected = readMesh(base);
-            Mesh mesh(&textures, &surfaceImages);
+            Mesh mesh(&textures);
             mesh.setCacheWriting(false);
-            ASSERT_EQ(1, mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
+            ASSERT_TRUE(mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;
             ASSERT_EQ(expected.triangles, mesh.getPolygonCount()) << base;
             int untextured = 0;
             for (int p = 0; p < mesh.getPolygonCount(); p++) {
                 EXPECT_TRUE(mesh.isPolygonValid(p)) << base << " polygon " << p;
-                SGI* texture = textures.getObject(mesh.polygonTexture->getInt(p));
-                bool drawn = mesh.polygonTexture->getInt(p) > 0 && texture && texture->getBuffer() &&
-                             texture->getWidth() > 0 && texture->getHeight() > 0;
+                const int position = mesh.getTriangles().texture[p];
+                SGI* texture = textures.getObject(position);
+                bool drawn = position > 0 && texture && texture->getBuffer() && texture->getWidth() > 0 &&
+                             texture->getHeight() > 0;
                 untextured += drawn ? 0 : 1;
             }
             EXPECT_EQ(0, untextured) << base << ": polygons the player would skip for want of a texture";
-            EXPECT_EQ(expected.weights > 0, mesh.boneWeights != nullptr) << base;
+            EXPECT_EQ(expected.weights > 0, mesh.hasBoneWeights()) << base;
         }
     EXPECT_GT(textures.getSize(), 1);
 }

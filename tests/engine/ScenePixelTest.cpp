@@ -148,10 +148,9 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     SceneNode* boneNode = world.addNode("bone");
-    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
-                                              nullptr, false, boneNode);
-    bone->boneOwner = object;
-    bone->restLength = 1.0f;
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, boneNode);
+    bone->boneState->boneOwner = object;
+    bone->boneState->restLength = 1.0f;
     bone->name = String("bone");
     bone->addMotion3d(at(0.5f, 0, 0), String("(unnamed)"));
     bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
@@ -159,7 +158,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     bone->motion->sceneParentNumber = 1;
     boneNode->addBoneObject(String("bone"), bone);
     world.assemble();
-    ASSERT_NE(nullptr, object->boneMatrices);
+    ASSERT_TRUE(object->isSkinned());
     world.scene->run(0.0f);
 
     EXPECT_EQ(40 * 24, drawnPixels(world));
@@ -189,14 +188,18 @@ TEST_F(ScenePixelTest, unsafeOrHopelessPolygonsAreSkippedAndTheRestIsDrawn) {
     world.assemble();
     ASSERT_NE(nullptr, object->mesh);
     // Vertex 4 (used only by polygon 4) is not finite.
-    object->mesh->vertexX->buffer[4] = NAN;
+    Mesh::Vertices corrupt = object->mesh->getVertices();
+    Mesh::Triangles corners = object->mesh->getTriangles();
+    corrupt.x[4] = NAN;
+    object->mesh->setGeometry(Mesh::FORMAT_RENDER, corrupt, corners);
     world.scene->run(0.0f);
     expectCovers(16, 48, 12, 36);
     EXPECT_EQ(0x0000FF00u, world.pixel(20, 20));
 
     // A texture number past the registry draws nothing either.
-    object->mesh->polygonTexture->buffer[0] = 1000;
-    object->mesh->polygonTexture->buffer[1] = -7;
+    corners.texture[0] = 1000;
+    corners.texture[1] = -7;
+    object->mesh->setGeometry(Mesh::FORMAT_RENDER, corrupt, corners);
     world.scene->run(0.0f);
     EXPECT_EQ(0, drawnPixels(world));
 }
@@ -217,7 +220,7 @@ TEST_F(ScenePixelTest, invisibleMotionIsNotDrawnButAdvances) {
     ObjectInstance* object = world.addObject("grid", "grid", scenetest::rampMotion(2, 4.0f, 14.0f, 10.0f));
     object->motion->visible = false;
     world.assemble();
-    world.scene->numberOfSceneFrames = 100.0f;
+    world.scene->setPreviewRange(0.0f, 100.0f);
     world.scene->run(3.0f);
     EXPECT_EQ(0, drawnPixels(world));
     EXPECT_FLOAT_EQ(7.0f, object->motion->getChannelValue(2));

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include "import/PictureReader.h"
@@ -146,6 +147,19 @@ template <class Keep> inline int pixelsWhere(const PictureReader& frame, Keep ke
     if (meanX != nullptr)
         *meanX = count > 0 ? sum / count : -1.0;
     return count;
+}
+
+// The SGI texture the importer wrote, decoded by the player's reader, equals
+// the picture (rgba, top row first) texel for texel in its colour channels.
+inline void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned char>& rgba, int width,
+                             int height) {
+    PictureReader texture;
+    ASSERT_TRUE(texture.readFile(sgiPath)) << texture.error;
+    ASSERT_EQ(texture.width, width);
+    ASSERT_EQ(texture.height, height);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < 3; c++)
+            ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
 }
 
 inline bool toolsBuilt() {

@@ -75,17 +75,6 @@ void expectUvs(const ImportedMesh& mesh, const CornerUv* byVertex) {
         }
 }
 
-// The SGI texture decoded by the player's reader equals the PNG texel for texel.
-void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned char>& rgba, int width, int height) {
-    PictureReader texture;
-    ASSERT_TRUE(texture.readFile(sgiPath)) << texture.error;
-    ASSERT_EQ(texture.width, width);
-    ASSERT_EQ(texture.height, height);
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        for (int c = 0; c < 3; c++)
-            ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
-}
-
 } // namespace
 
 TEST(LightWaveObject, lwo2QuadWithUvMapAndClip) {

@@ -1,7 +1,6 @@
 // Tests of Rotations: the piece matrices against their table, and camera pieces as the inverse of object pieces.
 #include "math/Rotations.h"
 
-#include "core/FloatArrayList.h"
 #include "math/Matrix4.h"
 
 #include <gtest/gtest.h>
@@ -103,39 +102,39 @@ TEST(Rotations, cameraPiecesAreTheInverseOfTheObjectPieces) {
 }
 
 TEST(Rotations, calculateRotationTransformsEveryVertex) {
-    FloatArrayList inX(3), inY(3), inZ(3), outX(3), outY(3), outZ(3);
     const float points[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, -1.0f}, {3.0f, -4.0f, 5.0f}};
+    float inX[3], inY[3], inZ[3], outX[3], outY[3], outZ[3];
     for (int i = 0; i < 3; i++) {
-        inX.setFloat(points[i][0], i);
-        inY.setFloat(points[i][1], i);
-        inZ.setFloat(points[i][2], i);
+        inX[i] = points[i][0];
+        inY[i] = points[i][1];
+        inZ[i] = points[i][2];
     }
     float m[4][4];
     Matrix4::clear4x4Matrix(m);
-    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
+    Rotations::calculateRotation(m, 3, inX, inY, inZ, outX, outY, outZ);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(points[i][0], outX.getFloat(i));
-        EXPECT_EQ(points[i][1], outY.getFloat(i));
-        EXPECT_EQ(points[i][2], outZ.getFloat(i));
+        EXPECT_EQ(points[i][0], outX[i]);
+        EXPECT_EQ(points[i][1], outY[i]);
+        EXPECT_EQ(points[i][2], outZ[i]);
     }
 
     // x' = y + 10, y' = -x + 20, z' = 2z + 30 (a quarter turn about z, scale, move)
     const float turn[4][4] = {
         {0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f, 0.0f}, {10.0f, 20.0f, 30.0f, 1.0f}};
-    Rotations::calculateRotation(turn, &outX, &outY, &outZ, &inX, &inY, &inZ);
+    Rotations::calculateRotation(turn, 3, inX, inY, inZ, outX, outY, outZ);
     for (int i = 0; i < 3; i++) {
-        EXPECT_FLOAT_EQ(points[i][1] + 10.0f, outX.getFloat(i));
-        EXPECT_FLOAT_EQ(-points[i][0] + 20.0f, outY.getFloat(i));
-        EXPECT_FLOAT_EQ(2.0f * points[i][2] + 30.0f, outZ.getFloat(i));
+        EXPECT_FLOAT_EQ(points[i][1] + 10.0f, outX[i]);
+        EXPECT_FLOAT_EQ(-points[i][0] + 20.0f, outY[i]);
+        EXPECT_FLOAT_EQ(2.0f * points[i][2] + 30.0f, outZ[i]);
     }
 }
 
-TEST(Rotations, calculateRotationStopsAtTheShortestArray) {
-    FloatArrayList inX(2), inY(2), inZ(2), outX(5), outY(5), outZ(5);
-    outX.clearBuffer(-9.0f);
+TEST(Rotations, calculateRotationWritesCountValuesOnly) {
+    const float in[2] = {1.0f, 2.0f};
+    float out[5] = {-9.0f, -9.0f, -9.0f, -9.0f, -9.0f};
     float m[4][4];
     Matrix4::clear4x4Matrix(m);
-    Rotations::calculateRotation(m, &outX, &outY, &outZ, &inX, &inY, &inZ);
-    EXPECT_EQ(0.0f, outX.getFloat(1));
-    EXPECT_EQ(-9.0f, outX.getFloat(2));
+    Rotations::calculateRotation(m, 2, in, in, in, out, out, out);
+    EXPECT_EQ(2.0f, out[1]);
+    EXPECT_EQ(-9.0f, out[2]);
 }

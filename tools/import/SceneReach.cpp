@@ -8,7 +8,6 @@
 
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
-#include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
@@ -23,15 +22,15 @@ namespace {
 // Bounds of a mesh in object space; false without vertices.
 bool meshBounds(Mesh* mesh, float low[3], float high[3]) {
     const int count = mesh->getVertexCount();
-    if (mesh->format != Mesh::FORMAT_RENDER || count <= 0 || mesh->vertexX == nullptr || mesh->vertexY == nullptr ||
-        mesh->vertexZ == nullptr)
+    if (mesh->getFormat() != Mesh::FORMAT_RENDER || count <= 0)
         return false;
-    const FloatArrayList* axes[3] = {mesh->vertexX, mesh->vertexY, mesh->vertexZ};
+    const Mesh::Vertices& vertices = mesh->getVertices();
+    const std::vector<float>* axes[3] = {&vertices.x, &vertices.y, &vertices.z};
     for (int k = 0; k < 3; k++) {
-        low[k] = high[k] = axes[k]->buffer[0];
+        low[k] = high[k] = (*axes[k])[0];
         for (int i = 1; i < count; i++) {
-            low[k] = std::min(low[k], axes[k]->buffer[i]);
-            high[k] = std::max(high[k], axes[k]->buffer[i]);
+            low[k] = std::min(low[k], (*axes[k])[i]);
+            high[k] = std::max(high[k], (*axes[k])[i]);
         }
     }
     return true;
@@ -50,21 +49,21 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 }
 
 float measureHere(const std::string& sceneName, bool& found) {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &textures3, &meshes, false);
+        Scene3d scene(&textures, &textures2, &meshes, false);
         scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
         if (!scene.hasCamera())
             return 0.0f;
         const int frames = std::max(1, static_cast<int>(std::ceil(scene.getNumberOfSceneFrames())));
         for (int frame = 0; frame <= frames; frame++) {
             scene.run(1.0f);
-            for (int n = 0; n < scene.sceneNodes->getSize(); n++) {
-                SceneNode* node = scene.sceneNodes->getObject(n);
+            for (int n = 0; n < scene.getSceneNodes()->getSize(); n++) {
+                SceneNode* node = scene.getSceneNodes()->getObject(n);
                 if (node == nullptr || node->instances == nullptr)
                     continue;
                 for (int i = 0; i < node->instances->getSize(); i++) {

@@ -108,7 +108,6 @@ void backgroundRecord(void* user, const String* words) {
 struct Registries {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     Registries() { textures.addLast(new SGI(), String("NULL")); }
 };
@@ -121,16 +120,16 @@ void preloadMeshes(const std::string& scenePath, Registries& r) {
     ObjectArrayList<SceneNode> nodes;
     LwsLoader lister(&textures, &textures2, &nodes, nullptr);
     lister.setCompanionWriting(false);
-    lister.read(scenePath.c_str());
+    const LwsReadResult listed = lister.read(scenePath.c_str());
     nodes.removeAll();
-    for (int i = 0; i < lister.objectFiles->getSize(); i++) {
-        Mesh* mesh = new Mesh(&r.textures, &r.textures2);
+    for (const String& objectFile : listed.objectFiles) {
+        Mesh* mesh = new Mesh(&r.textures);
         mesh->setCacheWriting(false);
-        mesh->load(lister.objectFiles->getString(i));
-        if (r.meshes.getObject(mesh->baseName) != nullptr)
+        mesh->load(objectFile);
+        if (r.meshes.getObject(mesh->getBaseName()) != nullptr)
             delete mesh;
         else
-            r.meshes.addLast(mesh, mesh->baseName);
+            r.meshes.addLast(mesh, mesh->getBaseName());
     }
 }
 
@@ -141,8 +140,8 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     const std::string path = text(Engine3d::scenePath(sceneName));
     DemoCheck::reportStaleSceneCompanion(path);
     preloadMeshes(path, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.meshes, true);
-    scene->lwsLoader->setCompanionWriting(false);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true);
+    scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;
     if (Sequencer::checkSceneFile(sceneName, scene)) {
@@ -265,7 +264,7 @@ void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedLi
     for (int i = 0; i < meshes.getSize(); i++) {
         const Mesh* mesh = meshes.getObject(i);
         if (mesh != nullptr)
-            reportIfStale(text(mesh->vertbinPath), text(mesh->vertexePath));
+            reportIfStale(text(mesh->getVertbinPath()), text(mesh->getVertexePath()));
     }
     for (int i = 1; i < textures.getSize(); i++) { // 0 is the default texture "NULL"
         const SGI* texture = textures.getObject(i);
