@@ -22,7 +22,8 @@ bool readNumber(const char* text, double low, double high, double* value) {
 
 DemoOptions::DemoOptions()
     : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
-      fresh(false), dataDir("data"), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT), threads(0) {}
+      fresh(false), dataDir("data"), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT), threads(0),
+      holdFrame(-1) {}
 
 const std::string& DemoOptions::error() const {
     return message;
@@ -31,7 +32,7 @@ const std::string& DemoOptions::error() const {
 const char* DemoOptions::usage() {
     return "usage: demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]\n"
            "                [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]\n"
-           "                [--data DIR]\n"
+           "                [--data DIR] [--hold-frame N]\n"
            "  -full            play full screen (any first argument containing -full)\n"
            "  --capture DIR    render without a window: DIR/frame_000000.png ... and DIR/soundtrack.wav\n"
            "  --video FILE     render without a window into FILE (.mp4, .mkv or .mov: H.264 and AAC) through ffmpeg\n"
@@ -42,6 +43,8 @@ const char* DemoOptions::usage() {
            "  --max-fps N      draw at most N frames a second in the window (default 60, 0 = no limit)\n"
            "  --size WxH       render at W x H instead of 640x480 (4:3, from 320x240 to 3840x2880)\n"
            "  --threads N      render on N threads (default: the machine's cores, at most 8)\n"
+           "  --hold-frame N   in the window, play at the --fps step of a capture and stop on frame N (the\n"
+           "                   picture of --capture's frame_N.png), without sound\n"
            "  --scene NAME     play only that scene of data/scene.txt: looped without sound in a window\n"
            "                   (Escape ends it), once in a capture or benchmark\n"
            "  --fresh          ignore the caches (.ch, .vertbin, .bin) for this run and write them anew\n"
@@ -153,6 +156,14 @@ DemoOptions::OptionRead DemoOptions::parseScreenOption(const char* arg, const ch
             return OptionRead::REFUSED;
         }
         threads = (int)value;
+        return OptionRead::TAKEN;
+    }
+    if (std::strcmp(arg, "--hold-frame") == 0) {
+        if (!wholeNumber(0.0, 1e7)) {
+            message = "--hold-frame needs a frame number from 0 to 10000000";
+            return OptionRead::REFUSED;
+        }
+        holdFrame = (long)value;
         return OptionRead::TAKEN;
     }
     if (std::strcmp(arg, "--size") == 0) {

@@ -1,6 +1,7 @@
 // DemoOptions: the player's command line.
 //   demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]
 //            [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh] [--data DIR]
+//            [--hold-frame N]
 // Full screen follows the old rule: the first argument containing "-full"
 // anywhere (so "-fullscreen" counts too). No other option contains "-full".
 #pragma once
@@ -41,6 +42,7 @@ public:
     int maxFps;            // window frame-rate cap; 0 = none
     int width, height;     // rendering size (default 640 x 480)
     int threads;           // rendering threads; 0 = the machine's cores, at most MAX_THREADS
+    long holdFrame;        // window: the capture's fixed step, stopping on this frame; -1 = play in real time
     std::string videoPath; // --video output file
 
 private:

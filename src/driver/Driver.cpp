@@ -32,12 +32,17 @@ const char* textOf(const String& s) {
 
 Driver::Driver()
     : fullScreen(false), sdlScreen(nullptr), video_bpp(32), videoflags(SDL_HWSURFACE), exitflag(0), sdlStarted(false),
-      soundtrackStarted(false), pixelFormatChecked(false), pixelFormatMatches(false), frameWidth(WIDTH),
-      frameHeight(HEIGHT), scale(1), offsetX(0), offsetY(0), step(1.0f), reportedScene(-1) {
+      soundtrackStarted(false), pixelFormatChecked(false), pixelFormatMatches(false), pixelFormatSwapped(false),
+      frameWidth(WIDTH), frameHeight(HEIGHT), scale(1), offsetX(0), offsetY(0), step(1.0f), reportedScene(-1),
+      frameStart(0.0), previousStart(0.0), previousTimeSync(0.0f), firstFrame(true), nothingDrawn(false),
+      framesDrawn(0), held(false), ended(false) {
     std::memset(&event, 0, sizeof event);
 }
 
 bool Driver::displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#endif
     const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     for (const char* name : names) {
         const char* value = std::getenv(name);
@@ -48,6 +53,15 @@ bool Driver::displayAvailable() {
 }
 
 int Driver::main(int argc, char** argv) {
+    const int started = begin(argc, argv);
+    if (started != RUNNING)
+        return started;
+    mainloop();
+    exitprogram();
+    return EXIT_OK;
+}
+
+int Driver::begin(int argc, char** argv) {
     const DemoOptions::Parsed parsed = options.parse(argc, argv);
     if (parsed != DemoOptions::Parsed::OK) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
@@ -82,9 +96,7 @@ int Driver::main(int argc, char** argv) {
         return window == WindowResult::NO_SDL ? EXIT_NO_SDL : EXIT_NO_VIDEO_MODE;
     }
     soundtrack.release();
-    mainloop();
-    exitprogram();
-    return EXIT_OK;
+    return RUNNING;
 }
 
 bool Driver::startUp() {
@@ -94,7 +106,7 @@ bool Driver::startUp() {
     // One scene played on its own loops in a window, and the soundtrack would not match it.
     bool oneScene = !options.sceneName.empty();
     sequencer.playOnly(String(options.sceneName.c_str()), oneScene && options.mode == DemoOptions::MODE_WINDOW);
-    if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
+    if (options.mode == DemoOptions::MODE_WINDOW && !oneScene && options.holdFrame < 0) {
         soundtrackStarted = soundtrack.open(soundtrackPath().getBuffer()) && soundtrack.start();
     }
     sequencer.setCacheReading(!options.fresh);
@@ -206,30 +218,55 @@ void Driver::reportNewScene() {
 }
 
 void Driver::mainloop() {
-    // Animation time follows the wall clock from one frame start to the next,
-    // so the copy to the window and the input polling are paid for too and the
-    // pictures keep pace with the music.
-    double previousStart = 0.0;
-    float previousTimeSync = 0.0f;
-    bool first = true;
-    while (exitflag == 0) {
-        double start = nowMilliseconds();
-        if (!first) {
-            float elapsed = (float)(start - previousStart);
+    while (frame()) {
+        if (nothingDrawn || held)
+            SDL_Delay(held ? 10 : 1); // nothing to draw: don't spin a core
+        else
+            paceFrame(frameStart);
+    }
+}
+
+// Animation time follows the wall clock from one frame start to the next, so the copy to the window and
+// the input polling are paid for too and the pictures keep pace with the music. --hold-frame steps as a
+// capture does instead, so its frames are the capture's.
+void Driver::nextStep() {
+    if (!firstFrame) {
+        if (options.holdFrame >= 0) {
+            step = (1000.0f / (float)options.fps) / previousTimeSync;
+        } else {
+            float elapsed = (float)(frameStart - previousStart);
             step = previousTimeSync > 0.0f ? elapsed / previousTimeSync : elapsed;
         }
-        first = false;
-        previousStart = start;
+    }
+    firstFrame = false;
+    previousStart = frameStart;
+}
+
+bool Driver::frame() {
+    frameStart = nowMilliseconds();
+    if (!held && exitflag == 0) {
+        nextStep();
         previousTimeSync = runFrame();
         swapscreens();
-        if (sequencer.getCurrentScene() == nullptr)
-            SDL_Delay(1); // nothing to draw: don't spin a core
-        if (sequencer.moveOn())
+        nothingDrawn = sequencer.getCurrentScene() == nullptr;
+        if (!nothingDrawn && sequencer.getFrameBuffer() != nullptr && ++framesDrawn > options.holdFrame &&
+            options.holdFrame >= 0)
+            held = true;
+        else if (sequencer.moveOn())
+            ended = true;
+        if (ended)
             exitflag++;
-        checkinput();
-        if (exitflag == 0)
-            paceFrame(start);
     }
+    checkinput();
+    return exitflag == 0;
+}
+
+bool Driver::isHeld() const {
+    return held;
+}
+
+bool Driver::hasEnded() const {
+    return ended;
 }
 
 // A frame no screen shows is not worth drawing: the rest of the frame's time is slept, never spun.
@@ -246,13 +283,19 @@ void Driver::copyFrame(const unsigned int* pixels) {
     if (!pixelFormatChecked) {
         pixelFormatMatches = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
                              format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
+        pixelFormatSwapped = format->BytesPerPixel == 4 && format->Rmask == 0x000000FFu &&
+                             format->Gmask == 0x0000FF00u && format->Bmask == 0x00FF0000u;
         pixelFormatChecked = true;
     }
     Uint8* origin = static_cast<Uint8*>(sdlScreen->pixels) + (size_t)offsetY * sdlScreen->pitch +
                     (size_t)offsetX * format->BytesPerPixel;
-    if (pixelFormatMatches && sdlScreen->w >= offsetX + frameWidth * scale &&
-        sdlScreen->h >= offsetY + frameHeight * scale) {
+    const bool fits = sdlScreen->w >= offsetX + frameWidth * scale && sdlScreen->h >= offsetY + frameHeight * scale;
+    if (pixelFormatMatches && fits) {
         FrameScaler::copy(pixels, frameWidth, frameHeight, scale, origin, sdlScreen->pitch);
+        return;
+    }
+    if (pixelFormatSwapped && fits) {
+        FrameScaler::copySwapped(pixels, frameWidth, frameHeight, scale, origin, sdlScreen->pitch);
         return;
     }
     // Any other surface: pixel by pixel through SDL's colour mapping, limited to the surface.
@@ -350,7 +393,7 @@ void Driver::printBenchScene(int position, const String& name, long frames, doub
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
     std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
-    if (frames > 0)
+    if (frames > 0 && spent.process > 0.0) // a browser tells no processor time
         std::printf("; cpu %.2f ms/frame (main thread %.2f ms/frame)", spent.process / (double)frames,
                     spent.mainThread / (double)frames);
     std::printf("\n");
@@ -363,7 +406,11 @@ Driver::CpuTimes Driver::cpuTimes() {
     };
     struct rusage all, thread;
     getrusage(RUSAGE_SELF, &all);
+#ifdef RUSAGE_THREAD
     getrusage(RUSAGE_THREAD, &thread);
+#else
+    thread = all; // no per-thread figure (a browser): the process's
+#endif
     return CpuTimes{milliseconds(all), milliseconds(thread)};
 }
 

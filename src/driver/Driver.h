@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "audio/PulledSoundtrack.h"
 #include "audio/SoundPlayer.h"
 #include "core/DataFolder.h"
 #include "driver/DemoOptions.h"
@@ -34,14 +35,23 @@ public:
     // Room left for window decorations when the default scale is chosen.
     enum { DECORATION_WIDTH = 16, DECORATION_HEIGHT = 64 };
 
+    enum { RUNNING = -1 }; // begin(): the window is open and frames are due
+
     Driver();
     int main(int argc, char** argv); // the whole program; returns the exit code
+    // The program up to its frame loop: a capture, video or benchmark runs to its end and gives the exit
+    // code; the window mode opens the window, starts the sound and gives RUNNING. Then frame() until it
+    // returns false, and exitprogram(). A browser calls frame() once per animation frame.
+    int begin(int argc, char** argv);
+    bool frame();         // one frame: step, draw, show, input; false once the demo ended or was left
+    bool isHeld() const;  // --hold-frame: its frame is shown and nothing moves any more
+    bool hasEnded() const; // the demo played to its end (not left with Escape)
 
     // How opening the window went; main turns a failure into the exit status.
     enum class WindowResult { OPEN, NO_SDL, NO_VIDEO_MODE };
 
     WindowResult init(); // window open, else SDL left shut down
-    void mainloop();    // frames until exitflag
+    void mainloop();    // frames until exitflag, paced
     void swapscreens(); // current frame buffer into the window
     void checkinput();  // Escape release and quit events count in exitflag
     void exitprogram(); // sequencing teardown, then SDL_Quit
@@ -59,6 +69,7 @@ private:
     bool openWindow(int screenWidth, int screenHeight);      // frame size times the scale
     void clearSurface();                                     // black, borders included
     void paceFrame(double frameStart);                       // sleeps out the rest of the frame under --max-fps
+    void nextStep();                                         // animation frames for the coming frame
     void copyFrame(const unsigned int* pixels);              // into the locked surface, pitch and format aware
     int captureLoop();                                       // headless frame loop (capture, video and benchmark)
     bool startVideo(std::string* scratch);                   // soundtrack decoded into a scratch folder, ffmpeg started
@@ -78,7 +89,11 @@ private:
     Sequencer sequencer;
     FrameCapture capture;
     VideoEncoder video;
+#ifdef __EMSCRIPTEN__
+    PulledSoundtrack soundtrack; // the music of the window mode: a page has no thread to spare for it
+#else
     SoundPlayer soundtrack; // the music of the window mode
+#endif
 
     // Window state
     bool fullScreen;             // "-full" given
@@ -91,11 +106,20 @@ private:
     bool soundtrackStarted;      // the soundtrack thread was started
     bool pixelFormatChecked;     // the surface's masks were compared once
     bool pixelFormatMatches;     // the surface takes 0x00RRGGBB words as they are
+    bool pixelFormatSwapped;     // the surface takes R, G, B, A bytes (a browser's canvas)
     int frameWidth, frameHeight; // the rendered picture
     int scale;                   // each frame pixel is a scale x scale block on the surface
     int offsetX, offsetY;        // top-left corner of the picture on the surface
 
     // Frame timing
-    float step;        // animation frames for the next run
-    int reportedScene; // last playlist position whose start was reported
+    float step;             // animation frames for the next run
+    int reportedScene;      // last playlist position whose start was reported
+    double frameStart;      // when the current frame began (ms)
+    double previousStart;   // when the frame before it began
+    float previousTimeSync; // ms per animation frame of the previous frame's scene
+    bool firstFrame;        // no frame drawn yet: the first step is 1
+    bool nothingDrawn;      // the last frame had no scene to draw
+    long framesDrawn;       // frames with a picture, counted as a capture counts them
+    bool held;              // --hold-frame reached
+    bool ended;             // the playlist ended
 };

@@ -14,4 +14,8 @@ public:
     // each pixel as a scale x scale block; the destination holds at least width x scale by height x scale.
     static void copy(const unsigned int* frame, int width, int height, int scale, unsigned char* destination,
                      std::size_t pitch);
+    // The same for a destination that stores R, G, B, A bytes (a browser's canvas): red and blue change
+    // places and every pixel is opaque.
+    static void copySwapped(const unsigned int* frame, int width, int height, int scale, unsigned char* destination,
+                            std::size_t pitch);
 };

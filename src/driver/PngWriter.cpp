@@ -1,5 +1,7 @@
 #include "driver/PngWriter.h"
 
+// A build without libpng (the browser's) writes no PNG.
+#if __has_include(<png.h>)
 #include <png.h>
 
 #include <cstdio>
@@ -65,3 +67,11 @@ bool PngWriter::write(const char* path, const unsigned int* pixels, int width, i
     out.file = nullptr;
     return closed;
 }
+
+#else
+
+bool PngWriter::write(const char*, const unsigned int*, int, int) {
+    return false;
+}
+
+#endif

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +86,10 @@ bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const st
     }
     args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", containerOf(out), partialPath});
 
+#ifdef __EMSCRIPTEN__
+    message = "a browser page cannot start ffmpeg"; // no process spawning there
+    return false;
+#else
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         message = "cannot make a pipe to ffmpeg";
@@ -114,6 +120,7 @@ bool VideoEncoder::start(const std::string& out, int w, int h, int fps, const st
     // A write after ffmpeg has gone must fail with EPIPE, not end the player.
     ::signal(SIGPIPE, SIG_IGN);
     return true;
+#endif
 }
 
 bool VideoEncoder::writeFrame(const unsigned int* pixels) {

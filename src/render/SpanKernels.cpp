@@ -1,4 +1,5 @@
-// SpanKernels: the scalar and AVX2 span loops of both mappers, and the choice between them at start-up.
+// SpanKernels: the scalar and vector (AVX2, WebAssembly SIMD) span loops of both mappers, and the choice
+// between them at start-up.
 #include "render/SpanKernels.h"
 
 #include <climits>
@@ -9,6 +10,9 @@
 #define DEMOPLAY_X86 1
 #else
 #define DEMOPLAY_X86 0
+#endif
+#if !DEMOPLAY_X86 && defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace {
@@ -214,6 +218,88 @@ template <bool Blended> __attribute__((target("avx2"))) void drawVector(const Sp
 bool SpanKernels::hasVectorSpans() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
+}
+
+void SpanKernels::drawOpaqueVector(const Span& s) {
+    drawVector<false>(s);
+}
+
+void SpanKernels::drawBlendedVector(const Span& s) {
+    drawVector<true>(s);
+}
+
+#elif defined(__wasm_simd128__)
+
+namespace {
+
+// trunc(x) of four lanes by truncIndex's rule: the saturating conversion, and 0 wherever |x| >= 2^31 or x is
+// NaN (the comparison is false for NaN).
+inline v128_t truncIndex4(v128_t x) {
+    const v128_t inRange = wasm_f32x4_lt(wasm_f32x4_abs(x), wasm_f32x4_splat(2147483648.0f));
+    return wasm_v128_and(wasm_i32x4_trunc_sat_f32x4(x), inRange);
+}
+
+// WebAssembly SIMD, four pixels per block: the running values step serially as in the scalar loop, then the
+// division, the depth test, the products and the truncations run four wide (the same IEEE operations per
+// lane); texel reads and blends stay per pixel, for the lanes that pass (WebAssembly has no gather).
+template <bool Blended> void drawVector(const SpanKernels::Span& s) {
+    unsigned int* __restrict pixels = s.pixels;
+    float* __restrict depth = s.depth;
+    const unsigned int* __restrict texture = s.texture;
+    const unsigned int texels = s.texels;
+    const v128_t width = wasm_i32x4_splat((int)s.textureWidth), one = wasm_f32x4_splat(1.0f);
+    float iz = s.iz, uz = s.uz, vz = s.vz;
+    int i = 0;
+    for (; i + 4 <= s.count; i += 4) {
+        alignas(16) float izs[4], uzs[4], vzs[4];
+        for (int k = 0; k < 4; ++k) {
+            izs[k] = iz;
+            uzs[k] = uz;
+            vzs[k] = vz;
+            iz += s.dIz;
+            uz += s.dUz;
+            vz += s.dVz;
+        }
+        const v128_t z = wasm_f32x4_div(one, wasm_v128_load(izs));
+        const v128_t nearer = wasm_f32x4_gt(wasm_v128_load(depth + i), z);
+        if (!wasm_v128_any_true(nearer))
+            continue;
+        v128_t n = wasm_i32x4_add(wasm_i32x4_mul(truncIndex4(wasm_f32x4_mul(wasm_v128_load(vzs), z)), width),
+                                  truncIndex4(wasm_f32x4_mul(wasm_v128_load(uzs), z)));
+        if (!Blended)
+            n = wasm_v128_and(n, wasm_i32x4_splat((int)kOpaqueIndexMask));
+        alignas(16) unsigned int index[4], pass[4];
+        alignas(16) float zs[4];
+        wasm_v128_store(index, n);
+        wasm_v128_store(pass, nearer);
+        wasm_v128_store(zs, z);
+        for (int k = 0; k < 4; ++k) {
+            if (pass[k] == 0)
+                continue;
+            const unsigned int texel = texture[keepInside(index[k], texels)];
+            pixels[i + k] = Blended ? SpanKernels::blend(texel, pixels[i + k]) : texel;
+            depth[i + k] = zs[k];
+        }
+    }
+    if (i < s.count) {
+        SpanKernels::Span rest = s;
+        rest.pixels += i;
+        rest.depth += i;
+        rest.count -= i;
+        rest.iz = iz;
+        rest.uz = uz;
+        rest.vz = vz;
+        if (Blended)
+            SpanKernels::drawBlendedScalar(rest);
+        else
+            SpanKernels::drawOpaqueScalar(rest);
+    }
+}
+
+} // namespace
+
+bool SpanKernels::hasVectorSpans() {
+    return true;
 }
 
 void SpanKernels::drawOpaqueVector(const Span& s) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // SpanKernels: the per-pixel loops of the two texture mappers, one span (a run of pixels in one row) per call.
-// Each loop has a plain scalar form, which defines the result, and an AVX2 form that gives bit-identical
-// pixels and depths; the fastest form this processor supports is chosen once at start-up.
+// Each loop has a plain scalar form, which defines the result, and a vector form (AVX2 on x86, SIMD in a
+// WebAssembly build) that gives bit-identical pixels and depths; the fastest form this processor supports
+// is chosen once at start-up.
 class SpanKernels {
 public:
     // One span: `count` pixels from pixels[0] / depth[0], running values at the first pixel and their
@@ -23,8 +24,8 @@ public:
 
     static void drawOpaqueScalar(const Span& s); // reference forms
     static void drawBlendedScalar(const Span& s);
-    static bool hasVectorSpans();                // true when the AVX2 forms run on this processor
-    static void drawOpaqueVector(const Span& s); // AVX2 forms; call only when hasVectorSpans()
+    static bool hasVectorSpans();                // true when the vector forms run on this processor
+    static void drawOpaqueVector(const Span& s); // vector forms; call only when hasVectorSpans()
     static void drawBlendedVector(const Span& s);
 
     static unsigned int truncIndex(float x); // trunc(x) as unsigned 32 bits; 0 for NaN, infinities, |x| >= 2^31

@@ -53,6 +53,9 @@ TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne) {
         {{"--video", "out.avi"}, false, 0, 0},
         {{"--video", ".mp4"}, false, 0, 0},
         {{"--video"}, false, 0, 0},
+        {{"--hold-frame", "900"}, true, 640, 480},
+        {{"--hold-frame", "-1"}, false, 0, 0},
+        {{"--hold-frame", "2.5"}, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : ""));
@@ -110,5 +113,24 @@ TEST(FrameScaler, EveryPixelBecomesABlockOfItsColour) {
                 ASSERT_EQ(expected, out[(size_t)y * pitchWords + x]) << x << "," << y;
             }
         EXPECT_EQ(0xFFFFFFFFu, out.back());
+    }
+}
+
+// A canvas stores R, G, B, A bytes: 0x00RRGGBB becomes RR GG BB FF, each pixel a scale x scale block.
+TEST(FrameScaler, SwappedCopyWritesOpaqueRgbaBytes) {
+    const unsigned int frame[2] = {0x00123456u, 0x00ABCDEFu};
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const size_t pitch = (size_t)(2 * scale + 1) * 4;
+        std::vector<unsigned char> out(pitch * (size_t)scale, 0x77);
+        FrameScaler::copySwapped(frame, 2, 1, scale, out.data(), pitch);
+        for (int y = 0; y < scale; y++)
+            for (int x = 0; x < 2 * scale + 1; x++) {
+                const unsigned char* px = &out[(size_t)y * pitch + (size_t)x * 4];
+                std::vector<unsigned char> expected = x >= 2 * scale ? std::vector<unsigned char>{0x77, 0x77, 0x77, 0x77}
+                                                      : x < scale    ? std::vector<unsigned char>{0x12, 0x34, 0x56, 0xFF}
+                                                                     : std::vector<unsigned char>{0xAB, 0xCD, 0xEF, 0xFF};
+                EXPECT_EQ(expected, std::vector<unsigned char>(px, px + 4)) << x << "," << y;
+            }
     }
 }
