@@ -1,6 +1,6 @@
 // demoplay-import: turns models and LightWave scenes into a data folder the player plays.
 //
-//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat]
+//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]
 
 #include <cmath>
@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "audio/MpegFileDecoder.h"
+#include "core/ProblemReport.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
 #include "import/SceneReach.h"
+#include "import/TurntableScene.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat]\n"
+    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]\n"
     "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (run the player in the\n"
@@ -27,7 +29,8 @@ const char* const kUsage =
     "\n"
     "Models: LightWave objects (.lwo, LWOB and LWO2, read by our own reader), and OBJ (+MTL), glTF 2.0\n"
     "(.gltf/.glb), FBX, 3DS, Collada (.dae), PLY and STL through assimp. Each becomes\n"
-    "DATA/object/vertexe/NAME.vertexe, its pictures (PNG, JPEG, SGI) SGI textures in DATA/texturer/.\n"
+    "DATA/object/vertexe/NAME.vertexe, its pictures (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI) SGI\n"
+    "textures in DATA/texturer/.\n"
     "Scenes (.lws): copied to DATA/Scene/, every object they load imported, the scene added to\n"
     "DATA/scene.txt with its time-sync and background records.\n"
     "\n"
@@ -36,6 +39,8 @@ const char* const kUsage =
     "  --scale F            multiply the model's positions by F\n"
     "  --center             move the model's bounding box centre to the origin\n"
     "  --flat               surfaces without a picture get one flat colour instead of a shaded ramp\n"
+    "  --turntable          also write a scene named after each model whose camera circles it (one turn\n"
+    "                       in 8 s, grey background) and add it to the playlists\n"
     "  --fit                scale a scene (by a factor <= 1) so that its objects stay within the\n"
     "                       player's 40-unit drawing distance over all its frames\n"
     "  --scene-scale F      scale a scene by F (object vertices, positions, pivots, bones)\n"
@@ -60,6 +65,18 @@ bool parseFactor(const char* text, float& value) {
     return true;
 }
 
+// The reach is measured on a copy of the scene without its textures: what the
+// engine would say about that copy is not the author's concern, so the pass
+// is silent and leaves nothing in the report.
+bool measureQuietly(const std::string& dataFolder, const std::string& sceneName,
+                    const std::vector<std::string>& meshNames, float& farthest) {
+    ProblemReport::setEcho(false);
+    const bool measured = SceneReach::measure(dataFolder, sceneName, meshNames, farthest);
+    ProblemReport::clear();
+    ProblemReport::setEcho(true);
+    return measured;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "demoplay-import: %s\n", message.c_str());
     return 1;
@@ -68,10 +85,12 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProblemReport::setProgram("demoplay-import");
     std::string data, name, soundtrack;
     ModelConverter::Options model;
     SceneImporter::Options scene;
     std::vector<std::string> inputs;
+    bool turntable = false;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -92,6 +111,8 @@ int main(int argc, char** argv) {
             model.center = true;
         } else if (arg == "--flat") {
             model.flat = true;
+        } else if (arg == "--turntable") {
+            turntable = true;
         } else if (arg == "--fit") {
             scene.fit = true;
         } else if (arg == "--soundtrack" && hasValue) {
@@ -120,11 +141,11 @@ int main(int argc, char** argv) {
                     data.c_str());
 
     int failures = 0;
-    std::vector<std::string> missing;
+    std::vector<std::string> missing, turntables;
     scene.model.flat = model.flat;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
-            SceneImporter importer(data, SceneReach::measure);
+            SceneImporter importer(data, measureQuietly);
             if (!importer.importScene(input, scene)) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
                 failures++;
@@ -143,6 +164,19 @@ int main(int argc, char** argv) {
         if (!converter.convert(input, meshName, 0, model)) {
             std::fprintf(stderr, "demoplay-import: %s\n", converter.error.c_str());
             failures++;
+        } else if (turntable) {
+            TurntableScene scene(data);
+            if (scene.write(meshName, converter.mesh)) {
+                std::printf("turntable: %s/Scene/%s.lws, the camera %.2f units from the model's centre\n",
+                            data.c_str(), meshName.c_str(), scene.distance);
+                if (scene.scale < 1.0f)
+                    std::printf("  the model is scaled by %g in that scene to stay within the drawing distance\n",
+                                scene.scale);
+                turntables.push_back(meshName);
+            } else {
+                std::fprintf(stderr, "demoplay-import: %s\n", scene.error.c_str());
+                failures++;
+            }
         }
         missing.insert(missing.end(), converter.missingPictures.begin(), converter.missingPictures.end());
     }
@@ -166,5 +200,7 @@ int main(int argc, char** argv) {
         for (const std::string& file : missing)
             std::printf("  %s\n", file.c_str());
     }
+    for (const std::string& scene : turntables)
+        std::printf("next: demoplay --scene %s\n", scene.c_str());
     return failures > 0 ? 1 : 0;
 }

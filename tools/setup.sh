@@ -3,7 +3,7 @@
 # Does nothing when they are all present. Run as root on Debian 12.
 # Usage: tools/setup.sh [--fuzz]     --fuzz: also clang and its runtimes for the fuzz targets
 set -e
-PACKAGES="g++ cmake make pkg-config libsdl1.2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libassimp-dev libjpeg62-turbo-dev lame twolame xvfb xauth x11-utils xdotool imagemagick mpg123 ffmpeg"
+PACKAGES="g++ cmake make pkg-config libsdl1.2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libassimp-dev libstb-dev lame twolame xvfb xauth x11-utils xdotool imagemagick mpg123 ffmpeg"
 for arg in "$@"; do
   case $arg in
     --fuzz) PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev" ;;

@@ -10,6 +10,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "import/AssimpMessages.h"
 #include "import/ImportedMesh.h"
 #include "import/SgiWriter.h"
 
@@ -93,7 +94,7 @@ bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
         aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_FlipUVs | aiProcess_JoinIdenticalVertices;
     const aiScene* scene = importer.ReadFile(path, steps);
     if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
-        error = importer.GetErrorString();
+        error = AssimpMessages::forAuthors(importer.GetErrorString(), path);
         if (error.empty())
             error = "assimp could not read the file";
         return false;

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_IMPORTFILES_H
-#define DEMOPLAY_IMPORT_IMPORTFILES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -21,10 +20,15 @@ public:
     // and then by its last path part in each of the folders; "" when not found.
     static std::string findNamed(const std::string& named, const std::string& base,
                                  const std::vector<std::string>& folders);
-    // A model's picture: beside the model, in its content folder (the parent),
-    // and in Images/ of either.
-    static std::string findPicture(const std::string& named, const std::string& modelFolder);
+    // A model's picture, looked for in this order: the path as written (relative
+    // to the model's folder when relative); the path's last parts joined to the
+    // model's folder and to each of its parents up to three levels, the longest
+    // tail first; the file name in a textures/ or images/ folder beside each of
+    // those; then all of that again with the same base name and another picture
+    // extension. Letter case is ignored and '\' and '/' both separate. "" when
+    // not found; asWritten tells whether the first rule found it.
+    static std::string findPicture(const std::string& named, const std::string& modelFolder,
+                                   bool* asWritten = nullptr);
     static std::string lastPart(const std::string& path); // after the last '/' or '\'
 };
 
-#endif

@@ -188,7 +188,12 @@ bool ModelConverter::loadPicture(const std::string& modelPath, const ImportedMes
         missingPictures.push_back(surface.picture + " (embedded, unreadable)");
         return false;
     }
-    const std::string found = ImportFiles::findPicture(surface.picture, fs::path(modelPath).parent_path().string());
+    bool asWritten = false;
+    const std::string found =
+        ImportFiles::findPicture(surface.picture, fs::path(modelPath).parent_path().string(), &asWritten);
+    if (!found.empty() && !asWritten && !quiet)
+        std::printf("  surface %s: picture %s is not where it is named; used %s\n", surface.name.c_str(),
+                    surface.picture.c_str(), found.c_str());
     if (found.empty()) {
         warn("surface " + surface.name + ": picture " + surface.picture + " not found; its colour is used");
         missingPictures.push_back(surface.picture);

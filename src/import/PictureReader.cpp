@@ -1,32 +1,115 @@
-// Pictures for the importer: PNG, JPEG and SGI decoded to RGBA.
+// Pictures for the importer: SGI by our decoder, the common kinds through stb_image, all to RGBA.
 #include "import/PictureReader.h"
 
-#include <csetjmp>
-#include <cstdio>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include "assets/SGI.h"
+
+// stb_image (Debian's libstb-dev) is compiled here, private to this file, so that
+// the fuzz and sanitizer builds see into it. Its decoders keep no state between
+// calls; the vertical flip setting, its one global, is never touched.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO          // bytes come from us, never from a file it opens
+#define STBI_NO_LINEAR         // no float interface: HDR pictures come through tone-mapped to 8 bits
+#define STBI_MAX_DIMENSIONS (1 << 16)
+#include <stb_image.h>
 
 namespace {
 
 // Pictures larger than this are refused rather than decoded into gigabytes.
 const long long kMostTexels = 64LL * 1024 * 1024;
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
+std::string kindOf(const unsigned char* bytes, size_t size) {
+    auto starts = [&](const char* magic, size_t length) {
+        return size >= length && std::equal(bytes, bytes + length, reinterpret_cast<const unsigned char*>(magic));
+    };
+    if (starts("\x89PNG", 4))
+        return "PNG";
+    if (starts("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (starts("GIF8", 4))
+        return "GIF";
+    if (starts("BM", 2))
+        return "BMP";
+    if (starts("8BPS", 4))
+        return "PSD";
+    if (starts("#?", 2))
+        return "HDR";
+    if (size >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6'))
+        return "PNM";
+    return "TGA"; // TGA has no magic number: it is what is left to try
+}
 
-void jpegFailed(j_common_ptr info) {
-    JpegFailure* failure = reinterpret_cast<JpegFailure*>(info->err);
-    (*info->err->format_message)(info, failure->message);
-    std::longjmp(failure->jump, 1);
+uint32_t bigEndian(const unsigned char* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; i++)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// A PSD's merged picture with its colour planes only. stb_image takes a fourth
+// plane as alpha and takes the colours, which PSD keeps matted against white,
+// off the white again, converting floats out of a byte's range: undefined
+// behaviour, whatever it gives. Without the alpha plane the picture is what
+// the file shows on white. The header's channel count becomes 3 and, in a
+// run-length picture, the table of row lengths loses the planes after the
+// third. False when the file is cut short before its texels.
+bool psdColourPlanes(const unsigned char* bytes, size_t size, std::vector<unsigned char>& out) {
+    if (size < 26)
+        return false;
+    const uint32_t channels = bigEndian(bytes + 12, 2), height = bigEndian(bytes + 14, 4);
+    size_t at = 26;
+    for (int section = 0; section < 3; section++) { // colour mode data, image resources, layers and masks
+        if (at + 4 > size)
+            return false;
+        at += 4 + static_cast<size_t>(bigEndian(bytes + at, 4));
+    }
+    if (at + 2 > size)
+        return false;
+    const uint32_t compression = bigEndian(bytes + at, 2);
+    at += 2;
+    out.assign(bytes, bytes + at);
+    out[12] = 0;
+    out[13] = 3;
+    if (compression == 1) {
+        const size_t table = static_cast<size_t>(height) * channels * 2;
+        if (table > size - at)
+            return false;
+        out.insert(out.end(), bytes + at, bytes + at + static_cast<size_t>(height) * 3 * 2);
+        at += table;
+    }
+    out.insert(out.end(), bytes + at, bytes + size);
+    return true;
+}
+
+// Whether every Huffman table of a JPEG holds at most 256 codes. stb_image
+// builds each table into room for 256 and writes past it when the counts add
+// up to more. A table is found by its marker, FF C4, which entropy-coded data
+// never holds (an FF byte there is followed by 00 or a restart marker).
+bool jpegTablesFit(const unsigned char* bytes, size_t size) {
+    for (size_t at = 0; at + 4 <= size; at++) {
+        if (bytes[at] != 0xFF || bytes[at + 1] != 0xC4)
+            continue;
+        // as stb_image reads them: tables while the segment's length lasts,
+        // their counts read past its end (and as 0 past the file's)
+        long left = static_cast<long>(bigEndian(bytes + at + 2, 2)) - 2;
+        for (size_t table = at + 4; left > 0;) {
+            size_t codes = 0;
+            for (size_t length = 1; length <= 16; length++)
+                codes += table + length < size ? bytes[table + length] : 0;
+            if (codes > 256)
+                return false;
+            table += 17 + codes;
+            left -= static_cast<long>(17 + codes);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -44,83 +127,68 @@ bool PictureReader::readFile(const std::string& path) {
 bool PictureReader::readBytes(const unsigned char* bytes, size_t size) {
     width = height = 0;
     rgba.clear();
-    if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0)
-        return readPng(bytes, size);
-    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return readJpeg(bytes, size);
+    error.clear();
     if (size >= 2 && bytes[0] == 0x01 && bytes[1] == 0xDA)
         return readSgi(bytes, size);
-    error = "not a PNG, JPEG or SGI picture";
-    return false;
+    return readCommon(bytes, size);
 }
 
-bool PictureReader::readPng(const unsigned char* bytes, size_t size) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, size)) {
-        error = std::string("PNG: ") + image.message;
+bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
+    const std::string kind = kindOf(bytes, size);
+    if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
+        error = "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)";
         return false;
     }
-    if (static_cast<long long>(image.width) * image.height > kMostTexels) {
-        png_image_free(&image);
-        error = "PNG: picture too large";
+    if (kind == "JPEG" && !jpegTablesFit(bytes, size)) {
+        error = "JPEG: a Huffman table of more than 256 codes";
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = std::string("PNG: ") + image.message;
-        rgba.clear();
+    int length = static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
+        error = kind == "TGA" ? "not a picture of a kind read here (PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PNM, SGI)"
+                              : kind + ": " + stbi_failure_reason();
         return false;
     }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
-}
-
-// libjpeg reports errors by longjmp; nothing with a destructor lives between
-// the setjmp and the calls that may jump.
-bool PictureReader::readJpeg(const unsigned char* bytes, size_t size) {
-    jpeg_decompress_struct info;
-    JpegFailure failure;
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    failure.message[0] = 0;
-    unsigned char* texels = nullptr;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::free(texels);
-        error = std::string("JPEG: ") + failure.message;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMostTexels) {
+        error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA; // libjpeg-turbo adds the alpha itself
-    jpeg_start_decompress(&info);
-    const long long count = static_cast<long long>(info.output_width) * info.output_height;
-    if (count > kMostTexels || count <= 0) {
-        jpeg_destroy_decompress(&info);
-        error = "JPEG: picture too large";
-        return false;
+    std::vector<unsigned char> colours;
+    if (kind == "PSD" && size >= 14 && bigEndian(bytes + 12, 2) >= 4) {
+        if (!psdColourPlanes(bytes, size, colours)) {
+            error = "PSD: cut short";
+            return false;
+        }
+        bytes = colours.data();
+        length = static_cast<int>(colours.size());
     }
-    const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
-    texels = static_cast<unsigned char*>(std::malloc(rowBytes * info.output_height));
+    // The texels come in the picture's own channels: stb_image's conversion to
+    // another count reads a 16-bit PNM as 8-bit and runs past its buffer.
+    unsigned char* texels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 0);
     if (texels == nullptr) {
-        jpeg_destroy_decompress(&info);
-        error = "JPEG: out of memory";
+        error = kind + ": " + stbi_failure_reason();
         return false;
     }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = texels + rowBytes * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
+    if (channels < 1 || channels > 4) {
+        stbi_image_free(texels);
+        error = kind + ": " + std::to_string(channels) + " channels";
+        return false;
     }
-    jpeg_finish_decompress(&info);
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    jpeg_destroy_decompress(&info);
-    rgba.assign(texels, texels + rowBytes * static_cast<size_t>(height));
-    std::free(texels);
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    rgba.resize(count * 4);
+    for (size_t i = 0; i < count; i++) {
+        const unsigned char* from = texels + i * static_cast<size_t>(channels);
+        unsigned char* to = &rgba[i * 4];
+        const bool grey = channels < 3;
+        to[0] = from[0];
+        to[1] = grey ? from[0] : from[1];
+        to[2] = grey ? from[0] : from[2];
+        to[3] = channels == 2 ? from[1] : channels == 4 ? from[3] : 255;
+    }
+    stbi_image_free(texels);
+    width = w;
+    height = h;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "import/ImportedMesh.h"
 #include "import/VertexeWriter.h"
 #include "import/ImportFiles.h"
+#include "import/SceneMotions.h"
 
 namespace fs = std::filesystem;
 
@@ -190,8 +191,7 @@ bool SceneImporter::convertObjects(const Options& options, float scale, bool qui
 
 // ------------------------------------------------------------------ scaling
 
-std::vector<std::string> SceneImporter::scaled(const std::vector<std::string>& source, float factor, bool newer,
-                                               bool perChannelKeys) {
+std::vector<std::string> SceneImporter::scaled(const std::vector<std::string>& source, float factor, bool newer) {
     std::vector<std::string> out = source;
     if (factor == 1.0f)
         return out;
@@ -219,24 +219,12 @@ std::vector<std::string> SceneImporter::scaled(const std::vector<std::string>& s
             else if (key == "}")
                 envelopeChannel = -1;
         } else if (endsWith(key, "Motion") && i + 2 < out.size()) {
-            // older dialect: a channel count line, then the keys
-            const int channels = std::atoi(trimmed(out[i + 1]).c_str());
-            size_t at = i + 2;
-            if (!perChannelKeys) {
-                // one key list: nine values a line (x y z first), then a frame line
-                const int keys = std::atoi(trimmed(out[at]).c_str());
-                for (int k = 0; k < keys && at + 1 + 2 * size_t(k) < out.size(); k++)
-                    out[at + 1 + 2 * size_t(k)] = scaleWords(out[at + 1 + 2 * size_t(k)], {0, 1, 2}, factor);
-            } else {
-                // one key list per channel: a count, then one "value time ..." line per key
-                for (int c = 0; c < channels && at < out.size(); c++) {
-                    const int keys = std::atoi(trimmed(out[at]).c_str());
-                    for (int k = 1; k <= keys && at + size_t(k) < out.size(); k++)
-                        if (c < 3)
-                            out[at + size_t(k)] = scaleWords(out[at + size_t(k)], {0}, factor);
-                    at += size_t(std::max(0, keys)) + 1;
-                }
-            }
+            // older dialect: a channel count line, a key count line, then per key
+            // nine values a line (x y z first) and a frame line
+            const size_t at = i + 2;
+            const int keys = std::atoi(trimmed(out[at]).c_str());
+            for (int k = 0; k < keys && at + 1 + 2 * size_t(k) < out.size(); k++)
+                out[at + 1 + 2 * size_t(k)] = scaleWords(out[at + 1 + 2 * size_t(k)], {0, 1, 2}, factor);
         }
         afterChannel = false;
     }
@@ -253,7 +241,11 @@ bool SceneImporter::writeScene(float scale) {
             line += " " + object.itemId;
         out[object.line] = line + " " + object.meshName + ".lwo";
     }
-    out = scaled(out, scale, version >= 3, version == 2);
+    SceneMotions motions(version, framesPerSecond());
+    out = motions.rewrite(out);
+    for (const std::string& warning : motions.warnings)
+        std::printf("  warning: %s\n", warning.c_str());
+    out = scaled(out, scale, version >= 3); // version 2 is written in the version 1 layout
     std::string text;
     for (const std::string& line : out)
         text += line + "\n";
@@ -302,11 +294,14 @@ bool rewritePlaylist(const std::string& path, size_t wordsPerRecord, size_t keyW
 
 } // namespace
 
+double SceneImporter::framesPerSecond() const {
+    const double fps = std::strtod(valueOf("FramesPerSecond").c_str(), nullptr);
+    return fps > 0.0 && std::isfinite(fps) ? fps : 30.0;
+}
+
 bool SceneImporter::updatePlaylists() {
-    // wall-clock milliseconds per animation frame
-    double fps = std::strtod(valueOf("FramesPerSecond").c_str(), nullptr);
-    if (!(fps > 0.0) || !std::isfinite(fps))
-        fps = 30.0;
+    // wall-clock milliseconds per animation frame: the key times are written in the scene's frames
+    const double fps = framesPerSecond();
     // backdrop colour: 0 ... 255 in the older dialect, 0 ... 1 in the newer
     const std::vector<std::string> backdrop = wordsOf(valueOf("BackdropColor"));
     int rgb[3] = {0, 0, 0};
@@ -316,15 +311,21 @@ bool SceneImporter::updatePlaylists() {
             value *= 255.0;
         rgb[k] = static_cast<int>(std::lround(std::min(255.0, std::max(0.0, std::isfinite(value) ? value : 0.0))));
     }
-    const bool ok =
-        rewritePlaylist(data + "/scene.txt", 1, 1, {{sceneName}}, true) &&
-        rewritePlaylist(data + "/scenetimesync.txt", 2, 1, {{sceneName, number(1000.0 / fps)}}, false) &&
-        rewritePlaylist(data + "/scenebackground.txt", 4, 1,
-                        {{sceneName, std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}}, false) &&
-        rewritePlaylist(data + "/scenetransparent.txt", 2, 2, {}, true);
-    if (!ok)
+    if (!addToPlaylists(data, sceneName, 1000.0 / fps, rgb)) {
         error = "cannot write the playlists in " + data;
-    return ok;
+        return false;
+    }
+    return true;
+}
+
+bool SceneImporter::addToPlaylists(const std::string& data, const std::string& sceneName, double msPerFrame,
+                                   const int rgb[3]) {
+    return rewritePlaylist(data + "/scene.txt", 1, 1, {{sceneName}}, true) &&
+           rewritePlaylist(data + "/scenetimesync.txt", 2, 1, {{sceneName, number(msPerFrame)}}, false) &&
+           rewritePlaylist(data + "/scenebackground.txt", 4, 1,
+                           {{sceneName, std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}},
+                           false) &&
+           rewritePlaylist(data + "/scenetransparent.txt", 2, 2, {}, true);
 }
 
 // ------------------------------------------------------------------ the whole scene
@@ -336,8 +337,7 @@ bool SceneImporter::importScene(const std::string& scenePath, const Options& opt
     sceneName = sceneNameOf(scenePath);
     std::printf("scene %s (version %d)\n", sceneName.c_str(), version);
     if (version == 2)
-        std::printf("  warning: version 2 keeps one key list per channel; the player reads version 2 as the "
-                    "version 1 layout, so its motions will be wrong\n");
+        std::printf("  version 2: its key lists are written in the version 1 layout the player reads\n");
     findObjects(scenePath);
 
     // where objects are looked for: beside the scene, its content folder, Objects/ there

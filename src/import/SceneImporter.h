@@ -15,6 +15,8 @@
 // to the playlists: scene.txt, a time-sync record from its frames per second
 // and a background record from its backdrop colour. Optionally the whole scene
 // is scaled so that every object stays within the player's drawing distance.
+// Its motions and preview range are written so that it plays as the modeller
+// shows it (SceneMotions).
 // Running it again replaces its own records instead of adding more.
 // How far in front of the camera the objects come is measured by the caller's
 // ReachMeasure (the program plays the scene through the engine, which this
@@ -37,10 +39,14 @@ public:
 
     bool importScene(const std::string& scenePath, const Options& options); // false with error set
     static std::string sceneNameOf(const std::string& scenePath);           // base name, blanks as '_'
+    // The scene in DATA/scene.txt (once), its time-sync and background records
+    // (replacing earlier ones of that scene); missing playlist files are made.
+    static bool addToPlaylists(const std::string& data, const std::string& sceneName, double msPerFrame,
+                               const int rgb[3]);
     // Lines of a scene text with positions, pivots and bone rest positions and
-    // lengths multiplied by factor; newer: the envelope dialect (version 3 up).
-    static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer,
-                                           bool perChannelKeys);
+    // lengths multiplied by factor; newer: the envelope dialect (version 3 up),
+    // else the older one (version 2 is written in it).
+    static std::vector<std::string> scaled(const std::vector<std::string>& lines, float factor, bool newer);
 
     std::string error;
     std::vector<std::string> missing; // objects and pictures not found
@@ -64,6 +70,7 @@ private:
     bool writeScene(float scale);
     bool updatePlaylists();
     std::string valueOf(const std::string& keyword) const; // words after the keyword's first line
+    double framesPerSecond() const;                        // the scene's, 30 when it gives none
 
     std::string data;
     ReachMeasure measureReach;

@@ -153,3 +153,26 @@ TEST(SceneImport, missingObjectsAreListedAndBadSoundtracksRefused) {
     EXPECT_EQ(accepted.status, 0) << accepted.output;
     EXPECT_EQ(readBytes(folder / "data/MP3/kaleidon.mp3"), readBytes(tune));
 }
+
+// The reach is measured on a copy of the scene without its textures: the
+// engine's messages about that copy stay unsaid. What the importer says about
+// the author's files carries its own name.
+TEST(SceneImport, reachPassIsSilentAndMessagesCarryTheImportersName) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay-import is not built";
+    Scratch folder;
+    writeBox(folder);
+    writeBytes(folder / "in/quiet.lws", "LWSC\n1\n\nPreviewFirstFrame 0\nPreviewLastFrame 10\n\nLoadObject box.obj\n"
+                                        "ObjectMotion (unnamed)\n  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n"
+                                        "CameraMotion (unnamed)\n  9\n  1\n  0 0 -5 0 0 0 1 1 1\n  0 0 0 0 0\n");
+    for (const char* options : {"", " --fit"}) {
+        RunResult imported = run(folder.path, kImporter + " in/quiet.lws --into data" + options);
+        ASSERT_EQ(imported.status, 0) << imported.output;
+        EXPECT_EQ(imported.output.find("texture missing"), std::string::npos) << imported.output;
+        EXPECT_EQ(imported.output.find("demoplay:"), std::string::npos) << imported.output;
+        EXPECT_TRUE(fs::exists(folder / "data/texturer/box_orange.rgb"));
+    }
+    RunResult failed = run(folder.path, kImporter + " in/nowhere.lws --into data");
+    EXPECT_NE(failed.status, 0);
+    EXPECT_EQ(failed.output.rfind("demoplay-import: ", 0), 0u) << failed.output;
+}
