@@ -2,6 +2,7 @@
 //
 //   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]
+//   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "audio/MpegFileDecoder.h"
 #include "core/ProblemReport.h"
+#include "import/AnimatedSceneImporter.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
@@ -23,6 +25,7 @@ namespace {
 const char* const kUsage =
     "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]\n"
     "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]\n"
+    "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (run the player in the\n"
     "folder that holds DATA, which must then be named data).\n"
@@ -44,6 +47,12 @@ const char* const kUsage =
     "  --fit                scale a scene (by a factor <= 1) so that its objects stay within the\n"
     "                       player's 40-unit drawing distance over all its frames\n"
     "  --scene-scale F      scale a scene by F (object vertices, positions, pivots, bones)\n"
+    "  --animation NAME     glTF/FBX/Collada: play this animation only (default: all, the first one\n"
+    "                       driving an object wins)\n"
+    "  --camera NAME        glTF/FBX/Collada: look through this camera (default: the first, or the one\n"
+    "                       the animation moves)\n"
+    "  --fps N              glTF/FBX/Collada: scene frames a second (default 30)\n"
+    "  --model-only         glTF/FBX/Collada with motion or a camera: one merged model, no scene\n"
     "  --soundtrack FILE    check that the player decodes FILE and copy it to DATA/MP3/kaleidon.mp3\n"
     "  --help               this text\n";
 
@@ -90,7 +99,8 @@ int main(int argc, char** argv) {
     ModelConverter::Options model;
     SceneImporter::Options scene;
     std::vector<std::string> inputs;
-    bool turntable = false;
+    bool turntable = false, modelOnly = false;
+    AnimatedSceneImporter::Options animated;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -113,6 +123,17 @@ int main(int argc, char** argv) {
             model.flat = true;
         } else if (arg == "--turntable") {
             turntable = true;
+        } else if (arg == "--animation" && hasValue) {
+            animated.animation = argv[++i];
+        } else if (arg == "--camera" && hasValue) {
+            animated.camera = argv[++i];
+        } else if (arg == "--fps" && hasValue) {
+            float fps = 0.0f;
+            if (!parseFactor(argv[++i], fps) || fps > 1000.0f)
+                return fail("--fps needs a positive number up to 1000");
+            animated.fps = fps;
+        } else if (arg == "--model-only") {
+            modelOnly = true;
         } else if (arg == "--fit") {
             scene.fit = true;
         } else if (arg == "--soundtrack" && hasValue) {
@@ -143,6 +164,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::vector<std::string> missing, turntables;
     scene.model.flat = model.flat;
+    animated.model.flat = model.flat;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
             SceneImporter importer(data, measureQuietly);
@@ -152,6 +174,22 @@ int main(int argc, char** argv) {
             }
             missing.insert(missing.end(), importer.missing.begin(), importer.missing.end());
             continue;
+        }
+        if (!modelOnly && !turntable && AnimatedSceneImporter::handles(input)) {
+            AnimatedSceneImporter importer(data);
+            const AnimatedSceneImporter::Result result = importer.importScene(input, animated);
+            if (result == AnimatedSceneImporter::Result::failed) {
+                std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
+                failures++;
+                continue;
+            }
+            if (result == AnimatedSceneImporter::Result::scene) {
+                for (const std::string& line : importer.report)
+                    std::printf("%s\n", line.c_str());
+                missing.insert(missing.end(), importer.missing.begin(), importer.missing.end());
+                turntables.push_back(importer.sceneName);
+                continue;
+            }
         }
         ModelConverter converter(data);
         const std::string meshName = name.empty() ? ModelConverter::baseName(input) : name;

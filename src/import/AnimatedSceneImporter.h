@@ -1,0 +1,90 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/ModelConverter.h"
+
+struct aiScene;
+struct aiNode;
+struct aiCamera;
+template <typename T> class aiMatrix4x4t;
+typedef aiMatrix4x4t<float> aiMatrix4x4;
+class JsonValue;
+
+// AnimatedSceneImporter: a glTF, FBX or Collada file with motion or a camera
+// becomes a scene the player plays: DATA/Scene/NAME.lws in the newer dialect,
+// one item per node (null objects for nodes without geometry, parent links for
+// the tree), each node's geometry written through the model path in the
+// node's own coordinates, its rest transform or its animation as keys, the
+// file's camera (or one looking at the scene's bounds from the front), and the
+// playlist records. These formats are right-handed: positions and rotations
+// are mirrored along z into the scene's left-handed convention, as the models
+// are. Rotations arrive as quaternions and are written as heading, pitch and
+// bank without jumps between keys; where straight segments between the source
+// keys would turn differently from the source, the rotation is written at
+// every frame instead.
+class AnimatedSceneImporter {
+public:
+    struct Options {
+        ModelConverter::Options model;
+        double fps = 30.0;     // scene frames a second
+        std::string animation; // "": every animation, the first one driving a node wins
+        std::string camera;    // "": the first camera
+    };
+    enum class Result { scene, staticModel, failed };
+
+    explicit AnimatedSceneImporter(const std::string& dataFolder);
+
+    static bool handles(const std::string& path); // glTF, FBX, Collada by extension
+    // scene: written and reported; staticModel: the file holds neither motion
+    // nor a camera, nothing was written; failed: error says why.
+    Result importScene(const std::string& path, const Options& options);
+
+    std::string error;
+    std::vector<std::string> report;  // lines for the author
+    std::vector<std::string> missing; // pictures not found
+    std::string sceneName;
+    int objectCount = 0;
+    int frameCount = 0;
+
+private:
+    enum class Interpolation { linear, step, cubic };
+    // The keys of one path (translation, rotation or scale) of one node, in
+    // scene frames, as the source gives them (rotations: x, y, z, w).
+    struct Track {
+        std::vector<double> frames;
+        std::vector<std::vector<double>> values;
+        Interpolation mode = Interpolation::linear;
+    };
+    struct Item {
+        const aiNode* node = nullptr;
+        std::string name; // the scene's node name: the null's name or the mesh's
+        int parent = -1;  // item index
+        bool hasMesh = false;
+        Track position, rotation, scale;
+        bool resampled = false; // rotation written at every frame
+    };
+
+    bool checkSourceText(const std::string& path);
+    bool collectItems(const aiScene* scene);
+    bool chooseMotions(const aiScene* scene, const Options& options);
+    bool writeMeshes(const aiScene* scene, const std::string& path, const Options& options);
+    std::string motionText(Item& item) const;
+    aiMatrix4x4 localAt(const Item& item, double frame) const;
+    std::string cameraMotion(const aiCamera* camera) const;
+    std::string sceneText(const aiScene* scene, const Options& options);
+    std::string cameraText(const aiScene* scene, const Options& options);
+    void fieldOfView(const aiScene* scene);
+    void reportLosses(const aiScene* scene, const Options& options);
+
+    std::string data;
+    std::vector<Item> items;
+    std::map<std::string, Interpolation> interpolation; // "animation/node/path" as the file says
+    double fps = 30.0;
+    int usedAnimation = -1; // -1: all
+    int cameraIndex = -1;
+    bool gltf = false;
+    std::vector<std::pair<double, double>> gltfViews; // per camera: vertical angle (radians), aspect (0: none)
+};
