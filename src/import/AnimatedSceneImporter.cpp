@@ -247,6 +247,87 @@ bool readSourceJson(const std::string& path, JsonValue& json, std::string& error
     return true;
 }
 
+std::string fromBase64(const std::string& text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int value = -1;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        if (value < 0)
+            continue;
+        bits = (bits << 6) | uint32_t(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// A buffer's bytes: inline (base64), a file beside the model, or a binary file's own chunk.
+std::string bufferBytes(const std::string& path, const JsonValue& buffer, size_t index) {
+    const std::string uri = buffer.textOf("uri");
+    std::string bytes;
+    if (uri.compare(0, 5, "data:") == 0) {
+        const size_t comma = uri.find(',');
+        return comma == std::string::npos ? std::string() : fromBase64(uri.substr(comma + 1));
+    }
+    if (!uri.empty()) {
+        const size_t slash = path.find_last_of('/');
+        ImportFiles::readFile((slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + uri, bytes);
+        return bytes;
+    }
+    if (index != 0 || !ImportFiles::readFile(path, bytes) || bytes.size() < 20)
+        return std::string();
+    uint32_t jsonLength = 0, binLength = 0;
+    std::memcpy(&jsonLength, bytes.data() + 12, 4);
+    const size_t bin = 20 + size_t(jsonLength);
+    if (bin + 8 > bytes.size())
+        return std::string();
+    std::memcpy(&binLength, bytes.data() + bin, 4);
+    return bytes.substr(bin + 8, std::min(size_t(binLength), bytes.size() - bin - 8));
+}
+
+// An accessor of 32-bit floats; false for other kinds or when it leaves its buffer.
+bool readFloats(const JsonValue& json, const std::string&, const std::vector<std::string>& buffers, size_t index,
+                std::vector<float>& out, int& width) {
+    const JsonValue* accessors = json.member("accessors");
+    const JsonValue* views = json.member("bufferViews");
+    const JsonValue* accessor = accessors != nullptr ? accessors->item(index) : nullptr;
+    if (accessor == nullptr || views == nullptr || accessor->numberOf("componentType", 0) != 5126)
+        return false;
+    const JsonValue* view = views->item(size_t(accessor->numberOf("bufferView", -1)));
+    if (view == nullptr)
+        return false;
+    const std::string type = accessor->textOf("type");
+    width = type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "VEC4" ? 4 : 0;
+    const double count = accessor->numberOf("count", 0), buffer = view->numberOf("buffer", -1);
+    const double start = view->numberOf("byteOffset", 0) + accessor->numberOf("byteOffset", 0);
+    const double stride = std::max(view->numberOf("byteStride", 0), double(width) * 4.0);
+    if (width == 0 || !(count >= 1 && count < 1e8) || !(buffer >= 0 && buffer < double(buffers.size())) ||
+        !(start >= 0))
+        return false;
+    const std::string& bytes = buffers[size_t(buffer)];
+    if (start + (count - 1) * stride + width * 4.0 > double(bytes.size()) ||
+        start + (count - 1) * stride + width * 4.0 > start + view->numberOf("byteLength", 0) + 0.5)
+        return false;
+    out.resize(size_t(count) * size_t(width));
+    for (size_t i = 0; i < size_t(count); i++)
+        std::memcpy(&out[i * size_t(width)], bytes.data() + size_t(start) + i * size_t(stride), size_t(width) * 4);
+    return true;
+}
+
 } // namespace
 
 AnimatedSceneImporter::AnimatedSceneImporter(const std::string& dataFolder) : data(dataFolder) {}
@@ -290,6 +371,10 @@ bool AnimatedSceneImporter::checkSourceText(const std::string& path) {
             return false;
         }
     }
+    std::vector<std::string> buffers;
+    const JsonValue* bufferList = json.member("buffers");
+    for (size_t b = 0; bufferList != nullptr && b < bufferList->size(); b++)
+        buffers.push_back(bufferBytes(path, *bufferList->item(b), b));
     const JsonValue* cameras = json.member("cameras");
     for (size_t c = 0; cameras != nullptr && c < cameras->size(); c++) {
         const JsonValue* perspective = cameras->item(c)->member("perspective");
@@ -322,10 +407,19 @@ bool AnimatedSceneImporter::checkSourceText(const std::string& path) {
                 return false;
             }
             const std::string mode = sampler->textOf("interpolation");
-            interpolation[std::to_string(a) + "/" + name + "/" + target->textOf("path")] =
-                mode == "STEP"          ? Interpolation::step
-                : mode == "CUBICSPLINE" ? Interpolation::cubic
-                                        : Interpolation::linear;
+            const std::string key = std::to_string(a) + "/" + name + "/" + target->textOf("path");
+            if (mode == "CUBICSPLINE") {
+                CubicSource source;
+                int inputWidth = 0;
+                if (readFloats(json, path, buffers, size_t(sampler->numberOf("input", -1)), source.times, inputWidth) &&
+                    readFloats(json, path, buffers, size_t(sampler->numberOf("output", -1)), source.values,
+                               source.width) &&
+                    inputWidth == 1 && source.values.size() == source.times.size() * 3 * size_t(source.width))
+                    cubicSources[key] = source;
+            }
+            interpolation[key] = mode == "STEP"          ? Interpolation::step
+                                 : mode == "CUBICSPLINE" ? Interpolation::cubic
+                                                         : Interpolation::linear;
         }
     }
     return true;
@@ -491,6 +585,10 @@ bool AnimatedSceneImporter::chooseMotions(const aiScene* scene, const Options& o
                     path.track->values.push_back(value);
                     frameCount = std::max(frameCount, static_cast<int>(std::ceil(frame)));
                 }
+                const auto cubic = cubicSources.find(std::to_string(a) + "/" + node + "/" + path.name);
+                if (path.track->mode == Interpolation::cubic && cubic != cubicSources.end() &&
+                    cubic->second.times.size() == path.track->frames.size())
+                    sampleCubic(cubic->second, *path.track);
             }
         }
     }
@@ -804,9 +902,14 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene, const Options& op
             std::to_string(animation->mNumChannels) + " objects driven" +
             (usedAnimation >= 0 && int(a) != usedAnimation ? " (not played: --animation picks another)" : ""));
     }
-    int resampled = 0;
-    for (const Item& item : items)
+    int resampled = 0, splines = 0;
+    for (const Item& item : items) {
         resampled += item.resampled ? 1 : 0;
+        splines +=
+            (item.position.fromSpline ? 1 : 0) + (item.rotation.fromSpline ? 1 : 0) + (item.scale.fromSpline ? 1 : 0);
+    }
+    if (splines > 0)
+        report.push_back("  " + std::to_string(splines) + " cubic splines written as straight keys at every frame");
     if (resampled > 0)
         report.push_back("  " + std::to_string(resampled) +
                          " rotations written at every frame: straight segments between their keys would turn "
@@ -929,4 +1032,38 @@ void AnimatedSceneImporter::fieldOfView(const aiScene* scene) {
     std::snprintf(line, sizeof line, "  camera %.1f° × %.1f°, the player shows %.1f° × %.1f°: the picture will be %s",
                   degrees(across), degrees(down), player, player, degrees(across) < player ? "wider" : "narrower");
     report.push_back(line);
+}
+
+// A cubic spline (values with in and out tangents, as glTF keeps them) becomes
+// straight segments between its values at every frame; rotations are
+// normalized after the spline, as the format says.
+void AnimatedSceneImporter::sampleCubic(const CubicSource& source, Track& track) const {
+    const size_t width = size_t(source.width), keys = source.times.size();
+    std::vector<double> frames;
+    std::vector<std::vector<double>> values;
+    auto part = [&](size_t key, int which, size_t c) {
+        return double(source.values[(key * 3 + size_t(which)) * width + c]);
+    };
+    for (size_t k = 0; k + 1 < keys; k++) {
+        const double from = track.frames[k], to = track.frames[k + 1], span = (to - from) / fps; // seconds
+        for (double f = from; f < to; f = std::floor(f) + 1.0) {
+            const double t = to > from ? (f - from) / (to - from) : 0.0;
+            const double t2 = t * t, t3 = t2 * t;
+            std::vector<double> value(width);
+            for (size_t c = 0; c < width; c++)
+                value[c] = (2 * t3 - 3 * t2 + 1) * part(k, 1, c) + (t3 - 2 * t2 + t) * span * part(k, 2, c) +
+                           (-2 * t3 + 3 * t2) * part(k + 1, 1, c) + (t3 - t2) * span * part(k + 1, 0, c);
+            frames.push_back(f);
+            values.push_back(value);
+        }
+    }
+    frames.push_back(track.frames.back());
+    std::vector<double> last(width);
+    for (size_t c = 0; c < width; c++)
+        last[c] = part(keys - 1, 1, c);
+    values.push_back(last);
+    track.frames = frames;
+    track.values = values;
+    track.mode = Interpolation::linear;
+    track.fromSpline = true;
 }

@@ -57,6 +57,13 @@ private:
         std::vector<double> frames;
         std::vector<std::vector<double>> values;
         Interpolation mode = Interpolation::linear;
+        bool fromSpline = false; // sampled at every frame from a cubic spline
+    };
+    // A glTF cubic spline as stored: per key in-tangent, value, out-tangent.
+    struct CubicSource {
+        std::vector<float> times; // seconds
+        std::vector<float> values;
+        int width = 0;
     };
     struct Item {
         const aiNode* node = nullptr;
@@ -71,6 +78,7 @@ private:
     bool collectItems(const aiScene* scene);
     bool chooseMotions(const aiScene* scene, const Options& options);
     bool writeMeshes(const aiScene* scene, const std::string& path, const Options& options);
+    void sampleCubic(const CubicSource& source, Track& track) const;
     std::string motionText(Item& item) const;
     aiMatrix4x4 localAt(const Item& item, double frame) const;
     std::string cameraMotion(const aiCamera* camera) const;
@@ -86,5 +94,6 @@ private:
     int usedAnimation = -1; // -1: all
     int cameraIndex = -1;
     bool gltf = false;
+    std::map<std::string, CubicSource> cubicSources;  // "animation/node/path"
     std::vector<std::pair<double, double>> gltfViews; // per camera: vertical angle (radians), aspect (0: none)
 };

@@ -53,12 +53,12 @@ public:
                             ",\"type\":\"SCALAR\"}");
         return int(accessors.size()) - 1;
     }
-    // A cube 0.6 wide of one colour; its mesh index.
+    // A cube 0.4 wide of one colour (small, so that its pixels centre on its middle); its mesh index.
     int cube(float r, float g, float b) {
         std::vector<float> corners;
         for (int i = 0; i < 8; i++)
             for (int axis = 0; axis < 3; axis++)
-                corners.push_back(i & (1 << axis) ? 0.3f : -0.3f);
+                corners.push_back(i & (1 << axis) ? 0.2f : -0.2f);
         const int position = floats(corners, "VEC3", 3, true);
         const int faces = indices({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                    2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
@@ -264,14 +264,19 @@ TEST(AnimatedSceneImport, stepKeysJumpOnTheirFrames) {
 
 // A null turning about y carries its child 2 units out round it: the orbit of
 // the child, mirrored into the player's convention and back on screen. Keys
-// every 90 degrees over two turns must not flip the heading between them.
+// every 90 degrees over two turns must not flip the heading between them; as
+// a cubic spline with flat tangents the turn eases in and out of every key
+// (the quaternions blended by the Hermite weights, then normalized).
 TEST(AnimatedSceneImport, aParentsTurnCarriesItsChildRound) {
     if (!toolsBuilt())
         GTEST_SKIP() << "demoplay or demoplay-import is not built";
     const struct {
         const char* name;
         std::vector<double> degrees;
-    } cases[] = {{"half a turn", {0, 90, 180}}, {"two turns", {0, 90, 180, 270, 360, 450, 540, 630, 720}}};
+        bool eased;
+    } cases[] = {{"half a turn", {0, 90, 180}, false},
+                 {"two turns", {0, 90, 180, 270, 360, 450, 540, 630, 720}, false},
+                 {"two turns on a cubic spline", {0, 90, 180, 270, 360, 450, 540, 630, 720}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch folder;
@@ -284,13 +289,28 @@ TEST(AnimatedSceneImport, aParentsTurnCarriesItsChildRound) {
         std::vector<float> times;
         for (int k = 0; k < keys; k++)
             times.push_back(float(k) * 0.5f);
-        file.channel(pivot, "rotation", "LINEAR", times, turnsAboutY(c.degrees));
+        std::vector<float> turns = turnsAboutY(c.degrees);
+        if (c.eased) {
+            std::vector<float> withTangents;
+            for (size_t k = 0; k < turns.size(); k += 4) {
+                withTangents.insert(withTangents.end(), {0, 0, 0, 0});
+                withTangents.insert(withTangents.end(), turns.begin() + long(k), turns.begin() + long(k) + 4);
+                withTangents.insert(withTangents.end(), {0, 0, 0, 0});
+            }
+            turns = withTangents;
+        }
+        file.channel(pivot, "rotation", c.eased ? "CUBICSPLINE" : "LINEAR", times, turns);
         const Imported done = importAndPlay(folder, file.text({pivot, camera}));
         ASSERT_EQ(done.import.status, 0) << done.import.output;
         ASSERT_EQ(done.play.status, 0) << done.play.output;
         const int last = (keys - 1) * 15;
-        expectPath(folder, Colour::green, last, [](double n) {
-            const double turn = 90.0 * n / 15.0 * kPi / 180.0;
+        const bool eased = c.eased;
+        expectPath(folder, Colour::green, last, [eased](double n) {
+            const double k = std::min(std::floor(n / 15.0), 7.0), u = (n - 15.0 * k) / 15.0;
+            const double s = eased ? 3 * u * u - 2 * u * u * u : u;
+            const double from = k * kPi / 4.0, to = (k + 1) * kPi / 4.0; // half angles
+            const double turn = 2.0 * std::atan2((1 - s) * std::sin(from) + s * std::sin(to),
+                                                 (1 - s) * std::cos(from) + s * std::cos(to));
             return projected(2.0 * std::cos(turn), 0, -2.0 * std::sin(turn), 0, 0, 10);
         });
     }
@@ -323,6 +343,32 @@ TEST(AnimatedSceneImport, leftStaysLeftUnderRotation) {
     expectPath(folder, Colour::green, 30, [](double n) {
         const double turn = kPi / 2.0 * n / 30.0;
         return projected(-1.5 * std::sin(turn), 1.5 * std::cos(turn), 0, 0, 0, 10);
+    });
+}
+
+// A third of a turn about the diagonal (1, 1, 1) carries x to y: straight
+// heading/pitch/bank segments between the two keys would swing wide of the
+// slerp, so the importer writes that rotation at every frame.
+TEST(AnimatedSceneImport, aWideSlerpIsFollowedFrameByFrame) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Scratch folder;
+    Gltf file;
+    const int red =
+        file.node("\"name\":\"east\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) + ",\"translation\":[1.5,0,0]");
+    const int turner = file.node("\"name\":\"turner\",\"children\":[" + std::to_string(red) + "]");
+    const int camera = file.camera("view", 0, 0, 10);
+    const float axis = float(std::sin(kPi / 3.0) / std::sqrt(3.0)), w = float(std::cos(kPi / 3.0));
+    file.channel(turner, "rotation", "LINEAR", {0.0f, 1.0f}, {0, 0, 0, 1, axis, axis, axis, w});
+    const Imported done = importAndPlay(folder, file.text({turner, camera}));
+    ASSERT_EQ(done.import.status, 0) << done.import.output;
+    EXPECT_NE(done.import.output.find("1 rotations written at every frame"), std::string::npos) << done.import.output;
+    ASSERT_EQ(done.play.status, 0) << done.play.output;
+    expectPath(folder, Colour::red, 30, [](double n) {
+        // Rodrigues: (1.5, 0, 0) turned by a about the unit diagonal
+        const double a = 2.0 * kPi / 3.0 * n / 30.0, c = std::cos(a), s = std::sin(a), k = 1.0 / std::sqrt(3.0);
+        const double along = 1.5 * k * (1 - c) * k;
+        return projected(1.5 * c + along, 1.5 * k * s + along, -1.5 * k * s + along, 0, 0, 10);
     });
 }
 
