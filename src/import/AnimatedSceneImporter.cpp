@@ -192,6 +192,14 @@ std::string envelopeText(int channel, const Envelope& keys, double fps) {
     return text + "  Behaviors 1 1\n}\n";
 }
 
+// A channel whose keys all hold one value needs only one key.
+Envelope held(const Envelope& keys) {
+    for (const EnvelopeKey& key : keys)
+        if (key.value != keys.front().value)
+            return keys;
+    return Envelope(keys.begin(), keys.begin() + (keys.empty() ? 0 : 1));
+}
+
 // The source's rotation at a frame: slerp between keys, or the key before on a jump.
 Quat rotationAt(const std::vector<double>& frames, const std::vector<Quat>& keys, bool step, double frame) {
     if (frame <= frames.front())
@@ -706,7 +714,7 @@ std::string AnimatedSceneImporter::motionText(Item& item) const {
     }
     std::string text = "NumChannels 9\n";
     for (int c = 0; c < 9; c++)
-        text += envelopeText(c, channels[c], fps);
+        text += envelopeText(c, held(channels[c]), fps);
     return text;
 }
 
@@ -873,7 +881,7 @@ std::string AnimatedSceneImporter::cameraMotion(const aiCamera* camera) const {
     }
     std::string text = "NumChannels 6\n";
     for (int c = 0; c < 6; c++)
-        text += envelopeText(c, channels[c], fps);
+        text += envelopeText(c, held(channels[c]), fps);
     return text;
 }
 

@@ -74,10 +74,11 @@ public:
         nodes.push_back("{" + members + "}");
         return int(nodes.size()) - 1;
     }
-    // A camera at (x, y, z) looking down -z, seeing 53.13 degrees both ways; its node.
-    int camera(const std::string& name, double x, double y, double z) {
-        cameras.push_back("{\"type\":\"perspective\",\"perspective\":{\"yfov\":0.927295218,\"aspectRatio\":1,"
-                          "\"znear\":0.1}}");
+    // A camera at (x, y, z) looking down -z, seeing 53.13 degrees both ways unless told; its node.
+    int camera(const std::string& name, double x, double y, double z,
+               const char* view = "0.927295218,\"aspectRatio\":1") {
+        cameras.push_back("{\"type\":\"perspective\",\"perspective\":{\"yfov\":" + std::string(view) +
+                          ",\"znear\":0.1}}");
         return node("\"name\":\"" + name + "\",\"camera\":" + std::to_string(cameras.size() - 1) +
                     ",\"translation\":[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "]");
     }
@@ -238,6 +239,7 @@ TEST(AnimatedSceneImport, linearKeysMoveTheBoxAsTheFileSays) {
     EXPECT_NE(done.import.output.find("scene scene: 2 objects, camera view, animation move, 30 frames at 30 fps"),
               std::string::npos)
         << done.import.output;
+    EXPECT_EQ(done.import.output.find("the player shows"), std::string::npos) << done.import.output;
     ASSERT_EQ(done.play.status, 0) << done.play.output;
     expectPath(folder, Colour::red, 30,
                [](double n) { return projected(-2.0 + 4.0 * std::min(n, 30.0) / 30.0, 0, 0, 0, 0, 10); });
@@ -382,12 +384,17 @@ TEST(AnimatedSceneImport, aMovingCameraPassesStillBoxes) {
         file.node("\"name\":\"left\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) + ",\"translation\":[-1,0,0]");
     const int right =
         file.node("\"name\":\"right\",\"mesh\":" + std::to_string(file.cube(0, 1, 0)) + ",\"translation\":[1,0.5,0]");
-    const int camera = file.camera("dolly", -2, 0, 10);
+    // 27.0 degrees high, 1.5 times as wide: the player shows more of the scene
+    const int camera = file.camera("dolly", -2, 0, 10, "0.4712389,\"aspectRatio\":1.5");
     file.channel(camera, "translation", "LINEAR", {0.0f, 1.0f}, {-2, 0, 10, 2, 0, 10});
     const Imported done = importAndPlay(folder, file.text({left, right, camera}));
     ASSERT_EQ(done.import.status, 0) << done.import.output;
     ASSERT_EQ(done.play.status, 0) << done.play.output;
     EXPECT_NE(done.import.output.find("camera dolly"), std::string::npos) << done.import.output;
+    EXPECT_NE(
+        done.import.output.find("camera 39.6° × 27.0°, the player shows 53.1° × 53.1°: the picture will be wider"),
+        std::string::npos)
+        << done.import.output;
     auto cameraX = [](double n) { return -2.0 + 4.0 * std::min(n, 30.0) / 30.0; };
     expectPath(folder, Colour::red, 30, [&](double n) { return projected(-1, 0, 0, cameraX(n), 0, 10); });
     expectPath(folder, Colour::green, 30, [&](double n) { return projected(1, 0.5, 0, cameraX(n), 0, 10); });
