@@ -51,7 +51,7 @@ const char* const kUsage =
     "                       driving an object wins)\n"
     "  --camera NAME        glTF/FBX/Collada: look through this camera (default: the first, or the one\n"
     "                       the animation moves)\n"
-    "  --fps N              glTF/FBX/Collada: scene frames a second (default 30)\n"
+    "  --fps N              glTF/FBX/Collada: scene frames a second (default: the FBX file's own, else 30)\n"
     "  --model-only         glTF/FBX/Collada with motion or a camera: one merged model, no scene\n"
     "  --soundtrack FILE    check that the player decodes FILE and copy it to DATA/MP3/kaleidon.mp3\n"
     "  --help               this text\n";
@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> missing, turntables;
     scene.model.flat = model.flat;
     animated.model.flat = model.flat;
+    animated.sceneScale = scene.sceneScale > 0.0f ? scene.sceneScale : 1.0f;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
             SceneImporter importer(data, measureQuietly);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include <assimp/GltfMaterial.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -621,7 +622,20 @@ bool AnimatedSceneImporter::writeMeshes(const aiScene* scene, const std::string&
             report.push_back("  " + item.name + ": no polygons to draw, kept as a null object");
             continue;
         }
-        if (!converter.convertMesh(path, item.name, mesh, options.model)) {
+        ModelConverter::Options model = options.model;
+        model.scale = static_cast<float>(scale);
+        if (scale != 1.0)
+            mesh.scale(model.scale);
+        model.scale = 1.0f;
+        for (unsigned m : meshes) {
+            aiString mode;
+            const aiMaterial* material = scene->mMaterials[scene->mMeshes[m]->mMaterialIndex];
+            if (material->Get(AI_MATKEY_GLTF_ALPHAMODE, mode) == AI_SUCCESS && std::string(mode.C_Str()) == "BLEND") {
+                transparent.push_back(item.name);
+                break;
+            }
+        }
+        if (!converter.convertMesh(path, item.name, mesh, model)) {
             error = converter.error;
             return false;
         }
@@ -654,7 +668,7 @@ std::string AnimatedSceneImporter::motionText(Item& item) const {
     const std::vector<double>* rests[2] = {&restPosition, &restScale};
     for (int v = 0; v < 2; v++)
         for (int axis = 0; axis < 3; axis++) {
-            const double sign = v == 0 && axis == 2 ? -1.0 : 1.0;
+            const double sign = v == 0 ? (axis == 2 ? -scale : scale) : 1.0;
             Envelope& keys = channels[v == 0 ? axis : 6 + axis];
             if (vectors[v]->frames.empty())
                 keys.push_back(EnvelopeKey{0.0, sign * (*rests[v])[size_t(axis)]});
@@ -778,6 +792,8 @@ std::string AnimatedSceneImporter::cameraText(const aiScene* scene, const Option
         values[0] = (low[0] + high[0]) / 2.0;
         values[1] = (low[1] + high[1]) / 2.0;
         values[2] = (low[2] + high[2]) / 2.0 - away;
+        for (int k = 0; k < 3; k++)
+            values[k] *= scale;
     }
     (void)options;
     if (motion.empty())
@@ -875,7 +891,8 @@ std::string AnimatedSceneImporter::cameraMotion(const aiCamera* camera) const {
                                 {axes[0].y, axes[1].y, -axes[2].y},
                                 {-axes[0].z, -axes[1].z, axes[2].z}};
         previous = continued(anglesOf(r), previous);
-        const double values[6] = {world.a4, world.b4, -world.c4, previous.heading, previous.pitch, previous.bank};
+        const double values[6] = {scale * world.a4, scale * world.b4, -scale * world.c4,
+                                  previous.heading, previous.pitch,   previous.bank};
         for (int c = 0; c < 6; c++)
             channels[c].push_back(EnvelopeKey{double(frame), values[c]});
     }
@@ -927,6 +944,13 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene, const Options& op
         skinned += scene->mMeshes[m]->HasBones() ? 1 : 0;
         morphing += scene->mMeshes[m]->mNumAnimMeshes > 0 ? 1 : 0;
     }
+    if (!transparent.empty())
+        report.push_back("  " + std::to_string(transparent.size()) + " objects drawn blended (alpha mode BLEND)");
+    const int uneven = unevenScales();
+    if (uneven > 0)
+        report.push_back("  " + std::to_string(uneven) +
+                         " objects turn under a parent's uneven scale: the player stretches them along their own "
+                         "axes instead");
     if (skinned > 0)
         report.push_back("  " + std::to_string(skinned) + " skinned meshes are shown in their bind pose");
     if (morphing > 0)
@@ -941,7 +965,7 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene, const Options& op
 
 AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::string& path, const Options& options) {
     error.clear();
-    fps = options.fps > 0.0 && std::isfinite(options.fps) ? options.fps : 30.0;
+    scale = options.sceneScale > 0.0f && std::isfinite(options.sceneScale) ? options.sceneScale : 1.0;
     if (!checkSourceText(path))
         return Result::failed;
     Assimp::Importer importer;
@@ -955,6 +979,7 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
     }
     if (scene->mNumAnimations == 0 && scene->mNumCameras == 0)
         return Result::staticModel;
+    fps = options.fps > 0.0 && std::isfinite(options.fps) ? options.fps : fileRate(scene);
     sceneName = SceneImporter::sceneNameOf(path);
     if (!collectItems(scene) || !chooseMotions(scene, options))
         return Result::failed;
@@ -995,7 +1020,7 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
         return Result::failed;
     }
     ImportFiles::removeFile(data + "/Scene/" + sceneName + ".ch"); // the player prefers its scrambled copy
-    if (!SceneImporter::addToPlaylists(data, sceneName, 1000.0 / fps, kBlack)) {
+    if (!SceneImporter::addToPlaylists(data, sceneName, 1000.0 / fps, kBlack, transparent)) {
         error = "cannot write the playlists in " + data;
         return Result::failed;
     }
@@ -1074,4 +1099,44 @@ void AnimatedSceneImporter::sampleCubic(const CubicSource& source, Track& track)
     track.values = values;
     track.mode = Interpolation::linear;
     track.fromSpline = true;
+}
+
+// FBX files keep their frame rate: a code, or a rate of their own (code 14).
+double AnimatedSceneImporter::fileRate(const aiScene* scene) {
+    static const double rates[] = {30,    120, 100, 60,   50,     48, 30, 30, 29.97,
+                                   29.97, 25,  24,  1000, 23.976, 0,  96, 72, 59.94};
+    if (scene->mMetaData == nullptr)
+        return 30.0;
+    float custom = 0.0f;
+    int code = -1;
+    if (!scene->mMetaData->Get("FrameRate", code))
+        return 30.0;
+    if (code == 14 && scene->mMetaData->Get("CustomFrameRate", custom) && custom > 0.0f && custom <= 1000.0f)
+        return custom;
+    return code >= 0 && code < int(sizeof rates / sizeof rates[0]) && rates[code] > 0.0 ? rates[code] : 30.0;
+}
+
+// The player scales an item's vertices by its own and its parents' scales along
+// the item's axes; where a parent's scale differs between axes and the item
+// turns within it, the source shears it instead.
+int AnimatedSceneImporter::unevenScales() const {
+    auto uneven = [](const std::vector<double>& s) {
+        const double low = std::min({s[0], s[1], s[2]}), high = std::max({s[0], s[1], s[2]});
+        return high - low > 1e-3 * std::max(std::fabs(high), 1e-9);
+    };
+    int count = 0;
+    for (const Item& item : items) {
+        std::vector<double> p, r, s;
+        restOf(item.node, p, r, s);
+        const bool turns = !item.rotation.frames.empty() || std::fabs(std::fabs(r[3]) - 1.0) > 1e-6;
+        bool underUneven = false;
+        for (int up = item.parent; up >= 0 && turns && !underUneven; up = items[size_t(up)].parent) {
+            restOf(items[size_t(up)].node, p, r, s);
+            underUneven = uneven(s);
+            for (const std::vector<double>& key : items[size_t(up)].scale.values)
+                underUneven = underUneven || uneven(key);
+        }
+        count += underUneven ? 1 : 0;
+    }
+    return count;
 }

@@ -29,9 +29,10 @@ class AnimatedSceneImporter {
 public:
     struct Options {
         ModelConverter::Options model;
-        double fps = 30.0;     // scene frames a second
-        std::string animation; // "": every animation, the first one driving a node wins
-        std::string camera;    // "": the first camera
+        double fps = 0.0;        // scene frames a second; 0: the file's own (FBX) or 30
+        float sceneScale = 1.0f; // every position and mesh
+        std::string animation;   // "": every animation, the first one driving a node wins
+        std::string camera;      // "": the first camera
     };
     enum class Result { scene, staticModel, failed };
 
@@ -85,13 +86,17 @@ private:
     std::string sceneText(const aiScene* scene, const Options& options);
     std::string cameraText(const aiScene* scene, const Options& options);
     void fieldOfView(const aiScene* scene);
+    static double fileRate(const aiScene* scene);
+    int unevenScales() const;
     void reportLosses(const aiScene* scene, const Options& options);
 
     std::string data;
     std::vector<Item> items;
     std::map<std::string, Interpolation> interpolation; // "animation/node/path" as the file says
     double fps = 30.0;
-    int usedAnimation = -1; // -1: all
+    double scale = 1.0;
+    std::vector<std::string> transparent; // items drawn blended
+    int usedAnimation = -1;               // -1: all
     int cameraIndex = -1;
     bool gltf = false;
     std::map<std::string, CubicSource> cubicSources;  // "animation/node/path"

@@ -54,7 +54,7 @@ public:
         return int(accessors.size()) - 1;
     }
     // A cube 0.4 wide of one colour (small, so that its pixels centre on its middle); its mesh index.
-    int cube(float r, float g, float b) {
+    int cube(float r, float g, float b, const char* alphaMode = "OPAQUE") {
         std::vector<float> corners;
         for (int i = 0; i < 8; i++)
             for (int axis = 0; axis < 3; axis++)
@@ -63,7 +63,7 @@ public:
         const int faces = indices({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                    2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
         materials.push_back("{\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + std::to_string(r) + "," +
-                            std::to_string(g) + "," + std::to_string(b) + ",1]}}");
+                            std::to_string(g) + "," + std::to_string(b) + ",1]},\"alphaMode\":\"" + alphaMode + "\"}");
         meshes.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(position) +
                          "},\"indices\":" + std::to_string(faces) +
                          ",\"material\":" + std::to_string(materials.size() - 1) + "}]}");
@@ -151,7 +151,7 @@ struct Spot {
     int pixels = 0;
 };
 
-enum class Colour { red, green };
+enum class Colour { red, green, dimRed };
 
 // Where the object of that colour shows in captured frame n (320 x 240).
 Spot spotOf(const Scratch& folder, int n, Colour colour) {
@@ -165,8 +165,9 @@ Spot spotOf(const Scratch& folder, int n, Colour colour) {
     for (int y = 0; y < frame.height; y++)
         for (int x = 0; x < frame.width; x++) {
             const unsigned char* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
-            const bool match =
-                colour == Colour::red ? p[0] > 150 && p[1] < 80 && p[2] < 80 : p[1] > 150 && p[0] < 80 && p[2] < 80;
+            const bool match = colour == Colour::red     ? p[0] > 150 && p[1] < 80 && p[2] < 80
+                               : colour == Colour::green ? p[1] > 150 && p[0] < 80 && p[2] < 80
+                                                         : p[0] > 40 && p[1] * 2 < p[0] && p[2] * 2 < p[0];
             if (match) {
                 spot.pixels++;
                 sumX += x;
@@ -398,6 +399,39 @@ TEST(AnimatedSceneImport, aMovingCameraPassesStillBoxes) {
     auto cameraX = [](double n) { return -2.0 + 4.0 * std::min(n, 30.0) / 30.0; };
     expectPath(folder, Colour::red, 30, [&](double n) { return projected(-1, 0, 0, cameraX(n), 0, 10); });
     expectPath(folder, Colour::green, 30, [&](double n) { return projected(1, 0.5, 0, cameraX(n), 0, 10); });
+}
+
+// The frame rate, the scene scale and blended materials: a box sliding from
+// x = -2 to 2 in one second.
+TEST(AnimatedSceneImport, optionsAndBlendedMaterials) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Gltf file;
+    const int box = file.node("\"name\":\"box\",\"mesh\":" + std::to_string(file.cube(1, 0, 0, "BLEND")));
+    const int camera = file.camera("view", 0, 0, 10);
+    file.channel(box, "translation", "LINEAR", {0.0f, 1.0f}, {-2, 0, 0, 2, 0, 0});
+    const std::string gltf = file.text({box, camera});
+    {
+        SCOPED_TRACE("24 frames a second");
+        Scratch folder;
+        const Imported done = importAndPlay(folder, gltf, " --fps 24");
+        ASSERT_EQ(done.import.status, 0) << done.import.output;
+        EXPECT_NE(done.import.output.find("24 frames at 24 fps"), std::string::npos) << done.import.output;
+        EXPECT_EQ(readBytes(folder / "data/scenetimesync.txt"), "scene 41.666667\n");
+        EXPECT_EQ(readBytes(folder / "data/scenetransparent.txt"), "scene scene_box\n");
+    }
+    {
+        SCOPED_TRACE("half the size");
+        Scratch folder;
+        const Imported done = importAndPlay(folder, gltf, " --scene-scale 0.5");
+        ASSERT_EQ(done.import.status, 0) << done.import.output;
+        ASSERT_EQ(done.play.status, 0) << done.play.output;
+        // the blended box shows dimmer: any reddish pixel counts
+        for (int n : {0, 15, 30}) {
+            const Spot seen = spotOf(folder, n, Colour::dimRed), wanted = projected(-1.0 + n / 15.0, 0, 0, 0, 0, 5);
+            EXPECT_NEAR(seen.x, wanted.x, 2.0) << "frame " << n;
+        }
+    }
 }
 
 // Files that cannot be played are refused with a message, never a crash.
