@@ -97,7 +97,7 @@ Motion* turningMotion(float x, float y, float z) {
 
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
     ObjectInstance* objects[kObjects] = {};
@@ -117,10 +117,10 @@ struct BenchScene {
             texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(cameraNode, String("(unnamed)"));
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
+        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(cameraNode, String("(unnamed)"));
+        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(),
                                                     cameraNode->instances, false, cameraNode);
         camera->setMotion(turningMotion(0, 0, 0));
         cameraNode->addCameraObject(String("(unnamed)"), camera);
@@ -130,8 +130,8 @@ struct BenchScene {
             const int column = i % 5, row = i / 5;
             const float depth = 6.0f + (float)(i % 4);
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
-            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-            scene->sceneNodes->addLast(node, String(i));
+            SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+            scene->getSceneNodes()->addLast(node, String(i));
             objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, node);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
@@ -139,13 +139,8 @@ struct BenchScene {
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Y, size);
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_Z, size);
         }
-        scene->firstFrame = 0.0f;
-        scene->lastFrame = 100.0f;
-        scene->numberOfSceneFrames = 100.0f;
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->setPreviewRange(0.0f, 100.0f);
+        scene->finishAssembly();
         scene->setViewPort(0, 0, kWidth, kHeight);
         scene->run(0.0f);
         std::system((std::string("rm -rf ") + folder).c_str());
@@ -153,10 +148,10 @@ struct BenchScene {
     ~BenchScene() { delete scene; }
 
     int coveredPixels() const {
-        const int pixels = scene->bufferWidth * scene->bufferHeight;
+        const int pixels = scene->getBufferWidth() * scene->getBufferHeight();
         int covered = 0;
         for (int i = 0; i < pixels; i++)
-            covered += scene->depthBuffer[i] < Scene3d::CLEAR_DEPTH;
+            covered += scene->getDepthBuffer()[i] < Scene3d::CLEAR_DEPTH;
         return covered;
     }
 };

@@ -26,7 +26,6 @@
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
-#include "core/HugePageHeap.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/ProblemReport.h"
@@ -36,9 +35,6 @@
 #include "scene/Motion.h"
 
 namespace {
-
-// The heap the player loads into (huge pages where offered), made before any case runs.
-[[maybe_unused]] const bool heapAsThePlayers = HugePageHeap::reserve(size_t(1) << 30);
 
 // A scratch demo folder (data/Scene, data/object/...) the process works in from the first use.
 class ScratchDemo {
@@ -74,7 +70,7 @@ private:
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
 
@@ -93,8 +89,8 @@ struct LoadedScene {
 
     void load(const char* path) {
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-        scene->lwsLoader->setCompanionWriting(false);
+        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        scene->setCompanionWriting(false);
         scene->lwsLoad(path);
         scene->setViewPort(0, 0, 64, 48);
     }
@@ -145,7 +141,7 @@ void BM_SceneLoad_Objects(benchmark::State& state) {
     world.preloadMeshes(n);
     for (auto _ : state) {
         world.load("data/Scene/objects.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/objects.lws", n);
@@ -166,7 +162,7 @@ void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
         LoadedScene* world = new LoadedScene();
         state.ResumeTiming();
         world->load("data/Scene/missing.lws");
-        benchmark::DoNotOptimize(world->scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world->scene->getSceneNodes()->getSize());
         state.PauseTiming();
         delete world;
         state.ResumeTiming();
@@ -188,7 +184,7 @@ void BM_SceneLoad_Instances(benchmark::State& state) {
     LoadedScene world;
     for (auto _ : state) {
         world.load("data/Scene/instances.lws");
-        benchmark::DoNotOptimize(world.scene->sceneNodes->getSize());
+        benchmark::DoNotOptimize(world.scene->getSceneNodes()->getSize());
     }
     reportPerItem(state, n);
     reportHeapPerItem(state, &world, "data/Scene/instances.lws", n);
@@ -203,7 +199,7 @@ void frames(benchmark::State& state, const std::string& name, const std::string&
         return;
     LoadedScene world;
     world.load(path.c_str());
-    if (world.scene->camera == nullptr) {
+    if (!world.scene->hasCamera()) {
         state.SkipWithError("the scene has no camera");
         return;
     }
@@ -267,14 +263,13 @@ struct BoneChainScene {
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = still(0.001f);
             motion->sceneParentIndex = b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
-            bone->restZ = 0.001f;
-            bone->restLength = 0.001f;
-            bone->boneOwner = object;
+            bone->boneState->restZ = 0.001f;
+            bone->boneState->restLength = 0.001f;
+            bone->boneState->boneOwner = object;
             boneNode->addBoneObject(String("bone") + String(b), bone);
         }
     }

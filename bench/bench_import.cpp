@@ -1,6 +1,7 @@
-// Import of large generated models (a 1,000,000-triangle OBJ and a
-// 100,000-polygon LWO2) and the player's load of the result, first from the
-// text render mesh (which writes the binary cache) and then from that cache.
+// Import of large generated models (a 1,000,000-triangle OBJ, a
+// 100,000-polygon LWO2 and a 20,000-patch LWO2 subdivided twice into 640,000
+// triangles) and the player's load of the result, first from the text render
+// mesh (which writes the binary cache) and then from that cache.
 // Peak memory is the process's maximum resident set after each case; the cases
 // run in order of size, so each figure is that case's own peak.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 const int kObjColumns = 1000, kObjRows = 500; // 1000 x 500 quads: 1,000,000 triangles
 const int kLwoColumns = 400, kLwoRows = 250;  // 100,000 quads
+const int kPatchColumns = 200, kPatchRows = 100; // 20,000 quad patches
 
 double peakMegabytes() {
     rusage usage{};
@@ -40,7 +42,8 @@ public:
         char pattern[] = "/tmp/bench-import-XXXXXX";
         root = mkdtemp(pattern) != nullptr ? pattern : "/tmp/bench-import";
         writeObj();
-        writeLwo();
+        writeLwo("ground.lwo", "FACE", kLwoColumns, kLwoRows);
+        writeLwo("hills.lwo", "PTCH", kPatchColumns, kPatchRows);
     }
     ~Models() {
         std::error_code ignored;
@@ -98,23 +101,25 @@ private:
         return s + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
     }
 
-    void writeLwo() {
-        std::string points, polygons = "FACE", uvs = std::string("TXUV") + '\0' + '\2' + "uv" + '\0' + '\0';
+    // a grid of columns x rows quads of the given kind (FACE, or PTCH patches)
+    void writeLwo(const char* name, const char* kind, int columns, int rows) {
+        std::string points, polygons = kind, uvs = std::string("TXUV") + '\0' + '\2' + "uv" + '\0' + '\0';
         uint32_t n = 0;
-        for (int y = 0; y <= kLwoRows; y++)
-            for (int x = 0; x <= kLwoColumns; x++, n++) {
+        for (int y = 0; y <= rows; y++)
+            for (int x = 0; x <= columns; x++, n++) {
                 putFloat(points, static_cast<float>(x));
                 putFloat(points, height(x, y));
                 putFloat(points, static_cast<float>(y));
                 putIndex(uvs, n);
-                putFloat(uvs, static_cast<float>(x) / kLwoColumns);
-                putFloat(uvs, static_cast<float>(y) / kLwoRows);
+                putFloat(uvs, static_cast<float>(x) / columns);
+                putFloat(uvs, static_cast<float>(y) / rows);
             }
-        for (int y = 0; y < kLwoRows; y++)
-            for (int x = 0; x < kLwoColumns; x++) {
-                const uint32_t a = static_cast<uint32_t>(y * (kLwoColumns + 1) + x);
+        const uint32_t stride = static_cast<uint32_t>(columns) + 1;
+        for (int y = 0; y < rows; y++)
+            for (int x = 0; x < columns; x++) {
+                const uint32_t a = static_cast<uint32_t>(y) * stride + static_cast<uint32_t>(x);
                 put2(polygons, 4);
-                for (uint32_t corner : {a, a + kLwoColumns + 1, a + kLwoColumns + 2, a + 1})
+                for (uint32_t corner : {a, a + stride, a + stride + 1, a + 1})
                     putIndex(polygons, corner);
             }
         std::string body = "LWO2" + chunk("TAGS", std::string("Ground\0", 7) + '\0') +
@@ -122,7 +127,7 @@ private:
                            chunk("POLS", polygons);
         std::string file = "FORM";
         put4(file, static_cast<uint32_t>(body.size()));
-        std::ofstream(root + "/ground.lwo", std::ios::binary) << file << body;
+        std::ofstream(root + "/" + name, std::ios::binary) << file << body;
     }
 };
 
@@ -147,6 +152,9 @@ void importModel(benchmark::State& state, const char* file, const char* name) {
 
 void BM_Import_Lwo2_100kPolygons(benchmark::State& state) {
     importModel(state, "ground.lwo", "ground");
+}
+void BM_Import_Lwo2_20kPatches_Level2(benchmark::State& state) {
+    importModel(state, "hills.lwo", "hills"); // the default level, 2
 }
 void BM_Import_Obj_1MTriangles(benchmark::State& state) {
     importModel(state, "grid.obj", "grid");
@@ -195,6 +203,7 @@ void BM_Load_Obj_1MTriangles_Cache(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Import_Lwo2_100kPolygons)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import_Lwo2_20kPatches_Level2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import_Obj_1MTriangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Obj_1MTriangles_Text)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Obj_1MTriangles_Cache)->Unit(benchmark::kMillisecond)->Iterations(3);

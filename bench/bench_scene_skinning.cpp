@@ -86,14 +86,13 @@ struct SkinnedScene {
         for (int b = 0; b < boneCount; b++) {
             SceneNode* boneNode = new SceneNode(nullptr, nullptr, &meshes, &nodes);
             nodes.addLast(boneNode, String("bone") + String(b));
-            ObjectInstance* bone =
-                new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, &nodes, nullptr, false, boneNode);
+            ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &nodes, nullptr, false, boneNode);
             Motion* motion = movingMotion(static_cast<float>(b));
             motion->sceneParentIndex = b == 0 ? 1 : b + 1; // the object, or the bone before
             bone->addMotion3d(motion, String("m"));
-            bone->restZ = b == 0 ? 0.0f : 1.0f;
-            bone->restLength = 1.0f;
-            bone->boneOwner = object;
+            bone->boneState->restZ = b == 0 ? 0.0f : 1.0f;
+            bone->boneState->restLength = 1.0f;
+            bone->boneState->boneOwner = object;
             boneNode->addBoneObject(String("bone") + String(b), bone);
         }
         for (int n = 1; n < nodes.getSize(); n++)

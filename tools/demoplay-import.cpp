@@ -1,7 +1,8 @@
 // demoplay-import: turns models and LightWave scenes into a data folder the player plays.
 //
-//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]
-//   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]
+//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N] [--turntable]
+//   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
+//                   [--soundtrack MUSIC.mp3]
 //   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
 
 #include <cmath>
@@ -23,8 +24,10 @@
 namespace {
 
 const char* const kUsage =
-    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--turntable]\n"
-    "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--soundtrack MUSIC.mp3]\n"
+    "usage: demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N]\n"
+    "                       [--turntable]\n"
+    "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]\n"
+    "                       [--soundtrack MUSIC.mp3]\n"
     "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (run the player in the\n"
@@ -42,6 +45,8 @@ const char* const kUsage =
     "  --scale F            multiply the model's positions by F\n"
     "  --center             move the model's bounding box centre to the origin\n"
     "  --flat               surfaces without a picture get one flat colour instead of a shaded ramp\n"
+    "  --subdivide N        LightWave subdivision patches: N Catmull-Clark levels, 0 ... 5 (default 2;\n"
+    "                       0 draws the cage)\n"
     "  --turntable          also write a scene named after each model whose camera circles it (one turn\n"
     "                       in 8 s, grey background) and add it to the playlists\n"
     "  --fit                scale a scene (by a factor <= 1) so that its objects stay within the\n"
@@ -134,6 +139,11 @@ int main(int argc, char** argv) {
             animated.fps = fps;
         } else if (arg == "--model-only") {
             modelOnly = true;
+        } else if (arg == "--subdivide" && hasValue) {
+            const std::string level = argv[++i];
+            if (level.size() != 1 || level[0] < '0' || level[0] > '5')
+                return fail("--subdivide needs a level from 0 to 5");
+            model.subdivide = level[0] - '0';
         } else if (arg == "--fit") {
             scene.fit = true;
         } else if (arg == "--soundtrack" && hasValue) {
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
     scene.model.flat = model.flat;
     animated.model.flat = model.flat;
     animated.sceneScale = scene.sceneScale > 0.0f ? scene.sceneScale : 1.0f;
+    scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
             SceneImporter importer(data, measureQuietly);

@@ -24,7 +24,6 @@
 #include "core/BinaryInput.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
-#include "core/HugePageHeap.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -392,7 +391,7 @@ void printParent(const Motion* motion, Scene3d& scene, const char* indent) {
         std::printf("%sparent:", indent);
     }
     if (motion->sceneParentIndex >= 1) {
-        const String* name = scene.sceneNodes->getName(motion->sceneParentIndex - 1);
+        const String* name = scene.getSceneNodes()->getName(motion->sceneParentIndex - 1);
         std::printf(" node %d %s", motion->sceneParentIndex, name ? text(*name) : "");
     } else if (!motion->parentByName) {
         std::printf(" not found (kind %d, number %d)", motion->sceneParentKind, motion->sceneParentNumber);
@@ -415,11 +414,9 @@ std::string meshSource(const Mesh& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
+void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
     std::set<std::string> seen;
-    // along the elements: a scene may name tens of thousands of files
-    for (StringElement* element = files.count > 0 ? files.first : nullptr; element; element = element->next) {
-        const String file = element->value;
+    for (const String& file : files) {
         if (!seen.insert(text(file)).second)
             continue;
         Mesh* mesh = new Mesh(&textures);
@@ -434,27 +431,23 @@ void preloadMeshes(const StringLinkedList& files, ObjectLinkedList<Mesh>& meshes
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-bool listObjectFiles(const std::string& path, StringLinkedList& files, LwsLoader** header) {
+LwsReadResult listObjectFiles(const std::string& path) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader* loader = new LwsLoader(&textures, &textures2, &nodes, nullptr);
-    loader->setCompanionWriting(false);
-    loader->read(path.c_str());
-    const StringLinkedList* named = loader->objectFiles;
-    for (StringElement* element = named->count > 0 ? named->first : nullptr; element; element = element->next)
-        files.addLast(element->value);
+    LwsLoader loader(&textures, &textures2, &nodes, nullptr);
+    loader.setCompanionWriting(false);
+    LwsReadResult read = loader.read(path.c_str());
     nodes.removeAll();
-    *header = loader;
-    return loader->textRead;
+    return read;
 }
 
 void printNodes(Scene3d& scene) {
-    const int count = scene.sceneNodes->getSize();
+    const int count = scene.getSceneNodes()->getSize();
     std::printf("nodes: %d\n", count);
     for (int i = 0; i < count; i++) {
-        SceneNode* node = scene.sceneNodes->getObject(i);
-        const String* name = scene.sceneNodes->getName(i);
+        SceneNode* node = scene.getSceneNodes()->getObject(i);
+        const String* name = scene.getSceneNodes()->getName(i);
         if (!node)
             continue;
         const int instances = node->instances->getSize();
@@ -472,8 +465,9 @@ void printNodes(Scene3d& scene) {
                             instance->mesh->getFormat() == Mesh::FORMAT_NONE ? " (missing: drawn as nothing)" : "");
             if (instance->kind == ObjectInstance::KIND_BONE)
                 std::printf(", owner \"%s\", rest length %g",
-                            instance->boneOwner ? text(instance->boneOwner->name) : "", instance->restLength);
-            if (instance == scene.camera)
+                            instance->boneState->boneOwner ? text(instance->boneState->boneOwner->name) : "",
+                            instance->boneState->restLength);
+            if (instance == scene.getCamera())
                 std::printf(", the scene's camera");
             std::printf("\n");
             printMotion(instance->motion, "      ");
@@ -534,14 +528,12 @@ int inspectScene(const std::string& given) {
     }
 
     ProblemReport::setEcho(false); // listed at the end instead
-    StringLinkedList objectFiles;
-    LwsLoader* header = nullptr;
-    const bool read = listObjectFiles(path, objectFiles, &header);
-    const bool companion = header->companionRead;
-    const bool found = header->headerFound;
-    const bool newer = header->sceneVersion3;
-    const std::string version = text(header->versionWord);
-    delete header;
+    const LwsReadResult header = listObjectFiles(path);
+    const bool read = header.textRead;
+    const bool companion = header.companionRead;
+    const bool found = header.headerFound;
+    const bool newer = header.sceneVersion3;
+    const std::string version = text(header.versionWord);
     if (!read) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
         return 1;
@@ -553,13 +545,12 @@ int inspectScene(const std::string& given) {
 
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(objectFiles, meshes, textures);
+    preloadMeshes(header.objectFiles, meshes, textures);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
-    scene->lwsLoader->setCompanionWriting(false);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true);
+    scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 
     std::printf("%s: scene, version word \"%s\", %s dialect%s\n", given.c_str(), version.c_str(),
@@ -571,10 +562,12 @@ int inspectScene(const std::string& given) {
         std::printf("note: only the version words 1 and 3 or later are known; this one is read as the older "
                     "dialect\n");
     std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
-    std::printf("preview frames: %d ... %d\n", scene->lwsLoader->previewFirstFrame, scene->lwsLoader->previewLastFrame);
-    std::printf("ambient: %g %g %g\n", scene->ambientRed, scene->ambientGreen, scene->ambientBlue);
+    std::printf("preview frames: %d ... %d\n", header.previewFirstFrame, header.previewLastFrame);
+    float ambient[3];
+    scene->getAmbient(&ambient[0], &ambient[1], &ambient[2]);
+    std::printf("ambient: %g %g %g\n", ambient[0], ambient[1], ambient[2]);
     printNodes(*scene);
-    if (!scene->camera)
+    if (!scene->hasCamera())
         std::printf("no camera: the scene's clock never moves\n");
 
     std::vector<std::string> missing;
@@ -603,7 +596,6 @@ int inspectScene(const std::string& given) {
 } // namespace
 
 int main(int argc, char** argv) {
-    HugePageHeap::reserve(size_t(1) << 30); // a demo check loads every scene, a few kilobytes per line
     ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);

@@ -17,8 +17,7 @@
 
 Engine3d::Engine3d()
     : lwoList(new ObjectLinkedList<Mesh>()), textureList(new ObjectLinkedList<SGI>()),
-      textureList2(new ObjectLinkedList<SGI>()), textureList3(new ObjectLinkedList<SGI>()),
-      sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
+      textureList2(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
     textureList->addLast(new SGI(), String("NULL"));
 }
 
@@ -29,7 +28,6 @@ Engine3d::~Engine3d() {
     delete lwoList;
     delete textureList;
     delete textureList2;
-    delete textureList3;
     delete renderer;
 }
 
@@ -58,7 +56,7 @@ void Engine3d::addSceneSoftware(String name, String file) {
     String path = scenePath(file);
     if (sceneList->getObject(name) != nullptr)
         return;
-    Scene3d* scene = new Scene3d(textureList, textureList2, textureList3, lwoList, true);
+    Scene3d* scene = new Scene3d(textureList, textureList2, lwoList, true);
     scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);
@@ -79,9 +77,9 @@ const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene) {
     const String path = scenePath(name);
     if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
         return "not found";
-    if (scene == nullptr || scene->lwsLoader == nullptr || !scene->lwsLoader->textRead)
+    if (scene == nullptr || !scene->sceneFileRead())
         return "cannot be read";
-    if (!scene->lwsLoader->headerFound)
+    if (!scene->sceneHeaderFound())
         return "is not a scene file (no \"LWSC\" header)";
     return nullptr;
 }

@@ -43,7 +43,6 @@ public:
     ObjectLinkedList<Mesh>* lwoList;      // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
     ObjectLinkedList<SGI>* textureList2;  // owned, starts empty
-    ObjectLinkedList<SGI>* textureList3;  // owned, starts empty
     StringLinkedList sceneShowList;       // names run updates, in order
     ObjectLinkedList<Scene3d>* sceneList; // owned scene registry
     BandRenderer* renderer;               // owned; null: each scene on one thread

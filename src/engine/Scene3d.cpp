@@ -14,12 +14,9 @@
 #include "render/BandRenderer.h"
 #include "render/TriangleBatch.h"
 #include "scene/ObjectInstance.h"
-#include "scene/LightObject.h"
 #include "scene/SceneNode.h"
 #include "scene/ParentPairs.h"
 #include "scene/ParentTable.h"
-#include "scene/InstanceRef.h"
-#include "scene/SceneNodeRef.h"
 #include "scene/Motion.h"
 
 namespace {
@@ -34,36 +31,19 @@ const int kNoRoot = -2;
 
 } // namespace
 
-Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<SGI>* textures3,
-                 ObjectLinkedList<Mesh>* meshes, bool softwareRendering)
+Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
+                 bool softwareRendering)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
-      textures3(textures3), sceneNodes(new ObjectArrayList<SceneNode>()), lights(new ObjectLinkedList<LightObject>()),
-      visibleNodes(new ObjectArrayList<SceneNode>()), candidateNodes(new ObjectArrayList<SceneNodeRef>()),
-      lwsLoader(nullptr), camera(nullptr), treeNodeCount(0), viewportSet(false), time(0.0f), clearBackBuffer(false),
-      meshes(meshes), cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0),
+      meshes(meshes), sceneNodes(new ObjectArrayList<SceneNode>()), visibilityVolume(nullptr), camera(nullptr),
+      companionWriting(true), fileRead(false), headerFound(false), viewportSet(false), time(0.0f),
+      clearBackBuffer(false), cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0),
       backgroundRed(0), backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f),
-      turnCounter(0), softwareRendering(softwareRendering), frameBuffer(nullptr), depthBuffer(nullptr),
-      candidateCount(0), transformPairs(nullptr), scalePairs(nullptr), transformPairEntries(0), scalePairEntries(0),
-      bufferWidth(0), bufferHeight(0), selectionScratch(nullptr), selectionCapacity(0), batch(new TriangleBatch()),
-      renderer(nullptr), ownRenderer(new BandRenderer(1)) {
-    renderer = ownRenderer;
-    lwsLoader = new LwsLoader(textures, textures2, sceneNodes, meshes);
+      turnCounter(0), softwareRendering(softwareRendering), transformPairsBuilt(false), scalePairsBuilt(false),
+      bufferWidth(0), bufferHeight(0), batch(new TriangleBatch()), renderer(nullptr), ownRenderer(new BandRenderer(1)) {
+    renderer = ownRenderer.get();
 }
 
-Scene3d::~Scene3d() {
-    deletePairs();
-    delete lwsLoader;
-    delete sceneNodes;
-    emptyVisibleNodes();
-    delete visibleNodes;
-    delete candidateNodes;
-    delete lights;
-    free(frameBuffer);
-    free(depthBuffer);
-    free(selectionScratch);
-    delete batch;
-    delete ownRenderer;
-}
+Scene3d::~Scene3d() = default;
 
 // ---------------------------------------------------------------- node access
 
@@ -90,7 +70,7 @@ int Scene3d::rootParentIndex(int index) {
     return root->motion->sceneParentIndex;
 }
 
-SceneNode* Scene3d::getSceneNode(String& name) {
+SceneNode* Scene3d::getSceneNode(const String& name) {
     for (int i = 0; i < nodeCount(); i++) {
         String* nodeName = sceneNodes->getName(i);
         if (nodeName != nullptr && *nodeName == name)
@@ -102,24 +82,39 @@ SceneNode* Scene3d::getSceneNode(String& name) {
 // ---------------------------------------------------------------- assembly
 
 void Scene3d::lwsLoad(const char* path) {
-    String text(path);
-    lwsLoad(text);
+    lwsLoad(String(path));
 }
 
-void Scene3d::lwsLoad(String& path) {
-    lwsLoader->read(path);
-    if (lwsLoader->sceneAmbientRead) {
-        ambientRed = lwsLoader->sceneAmbient[0];
-        ambientGreen = lwsLoader->sceneAmbient[1];
-        ambientBlue = lwsLoader->sceneAmbient[2];
+void Scene3d::setCompanionWriting(bool enabled) {
+    companionWriting = enabled;
+}
+
+void Scene3d::lwsLoad(const String& path) {
+    LwsLoader loader(textures, textures2, sceneNodes.get(), meshes);
+    loader.setCompanionWriting(companionWriting);
+    const LwsReadResult read = loader.read(path);
+    fileRead = read.textRead;
+    headerFound = read.headerFound;
+    if (read.ambientRead) {
+        ambientRed = read.ambient[0];
+        ambientGreen = read.ambient[1];
+        ambientBlue = read.ambient[2];
     }
+    setPreviewRange(static_cast<float>(read.previewFirstFrame), static_cast<float>(read.previewLastFrame));
+    finishAssembly();
+}
+
+void Scene3d::finishAssembly() {
     camera = getFirstCamera();
-    firstFrame = static_cast<float>(lwsLoader->previewFirstFrame);
-    lastFrame = static_cast<float>(lwsLoader->previewLastFrame);
-    numberOfSceneFrames = std::fabs(firstFrame) + std::fabs(lastFrame);
     resizeTreeSort();
     correctParentName();
     fixBones();
+}
+
+void Scene3d::setPreviewRange(float first, float last) {
+    firstFrame = first;
+    lastFrame = last;
+    numberOfSceneFrames = std::fabs(firstFrame) + std::fabs(lastFrame);
 }
 
 ObjectInstance* Scene3d::getFirstCamera() {
@@ -137,31 +132,22 @@ ObjectInstance* Scene3d::getFirstCamera() {
     return nullptr;
 }
 
+// The candidates and the visibility volume are found once, when the nodes are
+// known: the frames only read them.
 void Scene3d::resizeTreeSort() {
-    treeNodeCount = nodeCount();
-
-    emptyVisibleNodes();
-    delete visibleNodes;
-    visibleNodes = new ObjectArrayList<SceneNode>(treeNodeCount);
-    delete candidateNodes;
-    candidateNodes = new ObjectArrayList<SceneNodeRef>(treeNodeCount);
-
-    candidateCount = 0;
-    for (int i = 0; i < treeNodeCount; i++) {
+    const String insideBox("insidebox");
+    candidateNodes.clear();
+    for (int i = 0; i < nodeCount(); i++) {
         SceneNode* node = nodeAt(i);
-        if (node == nullptr || node->getInstanceByName("insidebox") != nullptr)
-            continue;
-        SceneNodeRef* wrapper = new SceneNodeRef(node);
-        if (candidateNodes->setObject(wrapper, candidateCount))
-            candidateCount++;
-        else
-            delete wrapper;
+        if (node != nullptr && node->findInstance(insideBox) == nullptr)
+            candidateNodes.push_back(node);
     }
+    visibilityVolume = getSceneNode(String("pyramid"));
     deletePairs();
 }
 
 void Scene3d::correctParentName() {
-    const ParentTable table(sceneNodes);
+    const ParentTable table(sceneNodes.get());
     for (int i = 0; i < nodeCount(); i++) {
         ObjectInstance* root = rootAt(i);
         if (root == nullptr || root->motion == nullptr)
@@ -186,7 +172,7 @@ void Scene3d::correctParentName() {
         ObjectInstance* root = rootAt(i);
         if (root == nullptr || root->kind != ObjectInstance::KIND_BONE)
             continue;
-        root->sceneNodes = sceneNodes;
+        root->sceneNodes = sceneNodes.get();
         root->prepareBoneRestPose();
     }
 }
@@ -237,8 +223,9 @@ bool Scene3d::hangsBelowCamera(int index) {
 }
 
 // A light that hangs below the camera (a headlight) switches off every other light.
+// The list keeps its storage from frame to frame.
 int Scene3d::getNumberOfLights() {
-    lights->removeAll();
+    lights.clear();
     if (camera == nullptr)
         return 0;
     cameraChainState.assign(static_cast<size_t>(nodeCount()), CHAIN_UNKNOWN);
@@ -246,16 +233,14 @@ int Scene3d::getNumberOfLights() {
         ObjectInstance* root = rootAt(i);
         if (root == nullptr || root->kind != ObjectInstance::KIND_LIGHT)
             continue;
+        root->visible = true;
         if (hangsBelowCamera(i)) {
-            root->visible = true;
-            lights->removeAll();
-            lights->addLast(new LightObject(root), String(i));
+            lights.assign(1, root);
             break;
         }
-        root->visible = true;
-        lights->addLast(new LightObject(root), String(i));
+        lights.push_back(root);
     }
-    return lights->getSize();
+    return static_cast<int>(lights.size());
 }
 
 void Scene3d::disableLights() {
@@ -302,7 +287,7 @@ void Scene3d::setViewPort(int x, int y, int width, int height) {
 }
 
 void Scene3d::setRenderer(BandRenderer* shared) {
-    renderer = shared != nullptr ? shared : ownRenderer;
+    renderer = shared != nullptr ? shared : ownRenderer.get();
 }
 
 int Scene3d::getSceneTurnCounter() {
@@ -322,23 +307,17 @@ bool Scene3d::prepareRenderTargets() {
         viewportHeight > kMaxViewportSide)
         return false;
     if (frameBuffer != nullptr && (bufferWidth != viewportWidth || bufferHeight != viewportHeight)) {
-        free(frameBuffer);
-        free(depthBuffer);
-        frameBuffer = nullptr;
-        depthBuffer = nullptr;
+        frameBuffer.reset();
+        depthBuffer.reset();
     }
     if (frameBuffer == nullptr || depthBuffer == nullptr) {
-        free(frameBuffer);
-        free(depthBuffer);
         // Two spare rows below the picture, as the mappers expect.
         const size_t elements = static_cast<size_t>(viewportWidth) * (static_cast<size_t>(viewportHeight) + 2);
-        frameBuffer = static_cast<unsigned int*>(calloc(elements, sizeof(unsigned int)));
-        depthBuffer = static_cast<float*>(malloc(elements * sizeof(float)));
+        frameBuffer.reset(static_cast<unsigned int*>(calloc(elements, sizeof(unsigned int))));
+        depthBuffer.reset(static_cast<float*>(malloc(elements * sizeof(float))));
         if (frameBuffer == nullptr || depthBuffer == nullptr) {
-            free(frameBuffer);
-            free(depthBuffer);
-            frameBuffer = nullptr;
-            depthBuffer = nullptr;
+            frameBuffer.reset();
+            depthBuffer.reset();
             bufferWidth = bufferHeight = 0;
             return false;
         }
@@ -371,59 +350,31 @@ void Scene3d::clearScreenBuffer() {
     }
 }
 
-void Scene3d::emptyVisibleNodes() {
-    if (visibleNodes == nullptr)
-        return;
-    for (int i = 0; i < visibleNodes->getSize(); i++) {
-        if (visibleNodes->elements[i] != nullptr)
-            visibleNodes->elements[i]->object = nullptr;
-    }
-}
-
-// The nodes handled this frame, into selectionScratch; returns their number.
-// A node named "pyramid" is a visibility volume: the candidates plus whatever
-// its view test finds; when the test gives nothing, every node.
-int Scene3d::selectNodes(SceneNode*** selection) {
-    const int capacity = nodeCount() > visibleNodes->getSize() ? nodeCount() : visibleNodes->getSize();
-    if (capacity > selectionCapacity) {
-        SceneNode** grown = static_cast<SceneNode**>(realloc(selectionScratch, sizeof(SceneNode*) * capacity));
-        if (grown == nullptr) {
-            *selection = selectionScratch;
-            return 0;
-        }
-        selectionScratch = grown;
-        selectionCapacity = capacity;
-    }
-    *selection = selectionScratch;
-
-    String pyramidName("pyramid");
-    SceneNode* pyramid = getSceneNode(pyramidName);
-    if (pyramid != nullptr && pyramid->root != nullptr) {
-        emptyVisibleNodes();
-        for (int i = 0; i < candidateCount; i++) {
-            SceneNodeRef* candidate = candidateNodes->getObject(i);
-            visibleNodes->setObject(candidate != nullptr ? candidate->object : nullptr, i);
-        }
-        int n = pyramid->root->checkObjectVisible(candidateCount, visibleNodes);
-        if (n > visibleNodes->getSize())
-            n = visibleNodes->getSize();
-        if (n > 0) {
-            int count = 0;
-            for (int i = 0; i < n; i++) {
-                SceneNode* node = visibleNodes->getObject(i);
-                if (node != nullptr)
-                    selectionScratch[count++] = node;
-            }
-            return count;
+// The nodes handled this frame, into selection; returns their number. A node
+// named "pyramid" is a visibility volume: the candidates plus whatever its view
+// test finds; when the test gives nothing, every node.
+int Scene3d::selectNodes(SceneNode*** chosen) {
+    selection.clear();
+    if (visibilityVolume != nullptr && visibilityVolume->root != nullptr) {
+        visibleNodes = candidateNodes;
+        const int count = static_cast<int>(visibleNodes.size());
+        int n = visibilityVolume->root->checkObjectVisible(count, &visibleNodes);
+        if (n > static_cast<int>(visibleNodes.size()))
+            n = static_cast<int>(visibleNodes.size());
+        for (int i = 0; i < n; i++) {
+            if (visibleNodes[static_cast<size_t>(i)] != nullptr)
+                selection.push_back(visibleNodes[static_cast<size_t>(i)]);
         }
     }
-    int count = 0;
-    for (int i = 0; i < nodeCount(); i++) {
-        SceneNode* node = nodeAt(i);
-        if (node != nullptr)
-            selectionScratch[count++] = node;
+    if (selection.empty()) {
+        for (int i = 0; i < nodeCount(); i++) {
+            SceneNode* node = nodeAt(i);
+            if (node != nullptr)
+                selection.push_back(node);
+        }
     }
-    return count;
+    *chosen = selection.data();
+    return static_cast<int>(selection.size());
 }
 
 void Scene3d::run(float step) {
@@ -435,7 +386,7 @@ void Scene3d::run(float step) {
     if (!canDraw)
         clearScreenBuffer();
     else
-        renderer->startFrame(*batch, frameBuffer, depthBuffer, bufferWidth, bufferHeight, clearBackBuffer,
+        renderer->startFrame(*batch, frameBuffer.get(), depthBuffer.get(), bufferWidth, bufferHeight, clearBackBuffer,
                              backgroundColour(), CLEAR_DEPTH);
     if (camera == nullptr) {
         fillFrame(canDraw);
@@ -455,9 +406,9 @@ void Scene3d::run(float step) {
     treeSortParentObject(0);
     for (int i = 0; i < selected; i++)
         selection[i]->treeSortParentObject(0);
-    camera->setCameraPosition(sceneNodes);
-    for (ObjectLinkedListElement<LightObject>* light = lights->first; light != nullptr; light = light->next)
-        light->object->light->setLightPosition(camera);
+    camera->setCameraPosition(sceneNodes.get());
+    for (ObjectInstance* light : lights)
+        light->setLightPosition(camera);
 
     for (int i = 0; i < selected; i++) {
         SceneNode* node = selection[i];
@@ -520,16 +471,11 @@ void Scene3d::applyPair(int mode, ObjectInstance* parent, ObjectInstance* child)
 }
 
 bool Scene3d::parentMulListInit(int mode) {
-    if (transformPairs == nullptr || scalePairs == nullptr)
+    if (!transformPairsBuilt || !scalePairsBuilt)
         return false;
-    ObjectArrayList<InstanceRef>* pairs = mode == 0 ? transformPairs : scalePairs;
-    const int entries = mode == 0 ? transformPairEntries : scalePairEntries;
-    for (int e = 0; e + 1 < entries; e += 2) {
-        InstanceRef* parent = pairs->getObject(e);
-        InstanceRef* child = pairs->getObject(e + 1);
-        if (parent != nullptr && child != nullptr)
-            applyPair(mode, parent->object, child->object);
-    }
+    const std::vector<ObjectInstance*>& pairs = mode == 0 ? transformPairs : scalePairs;
+    for (size_t e = 0; e + 1 < pairs.size(); e += 2)
+        applyPair(mode, pairs[e], pairs[e + 1]);
     return true;
 }
 
@@ -547,42 +493,91 @@ void Scene3d::buildPairs(int mode) {
     const int count = nodeCount();
     const std::vector<std::pair<int, int>> order = ParentPairs::inOrder(
         count, [this](int j) { return rootParentIndex(j) - 1; }, [this](int j) { return rootParentIndex(j) == -1; });
-    ObjectArrayList<InstanceRef>* pairs = new ObjectArrayList<InstanceRef>(count > 1 ? 2 * (count - 1) : 0);
-    int entries = 0;
+    std::vector<ObjectInstance*>& pairs = mode == 0 ? transformPairs : scalePairs;
+    pairs.clear();
+    pairs.reserve(2 * order.size());
     for (const std::pair<int, int>& link : order) {
         ObjectInstance* parentRoot = rootAt(link.first);
         ObjectInstance* childRoot = rootAt(link.second);
         applyPair(mode, parentRoot, childRoot);
-        if (entries + 1 < pairs->getSize()) {
-            pairs->setObject(new InstanceRef(parentRoot), entries);
-            pairs->setObject(new InstanceRef(childRoot), entries + 1);
-            entries += 2;
-        }
+        pairs.push_back(parentRoot);
+        pairs.push_back(childRoot);
     }
-    if (mode == 0) {
-        delete transformPairs;
-        transformPairs = pairs;
-        transformPairEntries = entries;
-    } else {
-        delete scalePairs;
-        scalePairs = pairs;
-        scalePairEntries = entries;
-    }
+    (mode == 0 ? transformPairsBuilt : scalePairsBuilt) = true;
 }
 
 void Scene3d::deletePairs() {
-    delete transformPairs;
-    delete scalePairs;
-    transformPairs = nullptr;
-    scalePairs = nullptr;
-    transformPairEntries = 0;
-    scalePairEntries = 0;
+    transformPairs.clear();
+    scalePairs.clear();
+    transformPairsBuilt = scalePairsBuilt = false;
 }
 
 // ---------------------------------------------------------------- read-outs
 
+ObjectArrayList<SceneNode>* Scene3d::getSceneNodes() {
+    return sceneNodes.get();
+}
+
+ObjectInstance* Scene3d::getCamera() {
+    return camera;
+}
+
+const std::vector<ObjectInstance*>& Scene3d::getLights() const {
+    return lights;
+}
+
+const std::vector<SceneNode*>& Scene3d::getCandidates() const {
+    return candidateNodes;
+}
+
+const std::vector<ObjectInstance*>& Scene3d::getTransformPairs() const {
+    return transformPairs;
+}
+
+const std::vector<ObjectInstance*>& Scene3d::getScalePairs() const {
+    return scalePairs;
+}
+
+bool Scene3d::sceneFileRead() const {
+    return fileRead;
+}
+
+bool Scene3d::sceneHeaderFound() const {
+    return headerFound;
+}
+
+void Scene3d::getAmbient(float* red, float* green, float* blue) const {
+    *red = ambientRed;
+    *green = ambientGreen;
+    *blue = ambientBlue;
+}
+
+float* Scene3d::getDepthBuffer() {
+    return depthBuffer.get();
+}
+
+int Scene3d::getBufferWidth() const {
+    return bufferWidth;
+}
+
+int Scene3d::getBufferHeight() const {
+    return bufferHeight;
+}
+
+bool Scene3d::getClearBackBufferWithColour() const {
+    return clearBackBuffer;
+}
+
+float Scene3d::getFirstFrame() const {
+    return firstFrame;
+}
+
+float Scene3d::getLastFrame() const {
+    return lastFrame;
+}
+
 unsigned int* Scene3d::getFrameBuffer() {
-    return frameBuffer;
+    return frameBuffer.get();
 }
 
 int Scene3d::getViewportWidth() {

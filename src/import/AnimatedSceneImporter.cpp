@@ -613,7 +613,7 @@ bool AnimatedSceneImporter::writeMeshes(const aiScene* scene, const std::string&
             continue;
         ImportedMesh mesh;
         std::vector<unsigned> meshes(item.node->mMeshes, item.node->mMeshes + item.node->mNumMeshes);
-        AssimpModelReader::takeMeshes(scene, meshes, mesh);
+        AssimpModelReader::takeMeshes(scene, meshes, gltf, mesh);
         mesh.mirrorZ();
         ModelConverter converter(data);
         converter.quiet = true;

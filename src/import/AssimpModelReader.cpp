@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include <assimp/Importer.hpp>
@@ -49,7 +50,45 @@ void takeEmbedded(const aiTexture* texture, ImportedMesh::Surface& surface) {
         SgiWriter::encode(static_cast<int>(texture->mWidth), static_cast<int>(texture->mHeight), rgba, "embedded");
 }
 
-void readMaterial(const aiScene* scene, const aiMaterial* material, unsigned index, ImportedMesh::Surface& surface) {
+// A glTF picture's KHR_texture_transform in the extension's own terms: the
+// texture coordinates (origin at the picture's top left, as ours) are scaled,
+// then rotated, then offset: (u, v) -> R(rotation) S(scale) (u, v) + offset.
+struct TextureTransform {
+    double offset[2] = {0.0, 0.0};
+    double scale[2] = {1.0, 1.0};
+    double rotation = 0.0; // radians
+    bool present = false;
+
+    void apply(float& u, float& v) const {
+        const double su = scale[0] * u, sv = scale[1] * v;
+        const double c = std::cos(rotation), s = std::sin(rotation);
+        u = static_cast<float>(c * su + s * sv + offset[0]);
+        v = static_cast<float>(-s * su + c * sv + offset[1]);
+    }
+};
+
+// assimp turns the extension into its own UV transform (rotation negated, a
+// translation that also turns about the picture's middle and flips v), and
+// its UV flip changes that again; this undoes both, so that the transform is
+// applied as glTF defines it. assimp's own step that bakes UV transforms
+// gets a glTF scale wrong (it scales about the middle), so it is not used.
+TextureTransform gltfTransform(const aiMaterial* material, aiTextureType type) {
+    TextureTransform transform;
+    aiUVTransform stored;
+    if (material->Get(_AI_MATKEY_UVTRANSFORM_BASE, static_cast<int>(type), 0, stored) != AI_SUCCESS)
+        return transform;
+    const double r = stored.mRotation, sx = stored.mScaling.x, sy = stored.mScaling.y;
+    transform.rotation = r;
+    transform.scale[0] = sx;
+    transform.scale[1] = sy;
+    transform.offset[0] = stored.mTranslation.x - 0.5 * sx * (1.0 - std::cos(r) + std::sin(r));
+    transform.offset[1] = stored.mTranslation.y + 0.5 * sy * (std::sin(r) + std::cos(r) - 1.0) + 1.0 - sy;
+    transform.present = true;
+    return transform;
+}
+
+void readMaterial(const aiScene* scene, const aiMaterial* material, unsigned index, bool gltf,
+                  ImportedMesh::Surface& surface, TextureTransform& transform) {
     aiString name;
     surface.name = material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length > 0
                        ? std::string(name.C_Str())
@@ -62,9 +101,14 @@ void readMaterial(const aiScene* scene, const aiMaterial* material, unsigned ind
         surface.blue = colour.b;
     }
     aiString path;
-    if (material->GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
-        material->GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
-        return;
+    aiTextureType type = aiTextureType_DIFFUSE;
+    if (material->GetTexture(type, 0, &path) != AI_SUCCESS) {
+        type = aiTextureType_BASE_COLOR;
+        if (material->GetTexture(type, 0, &path) != AI_SUCCESS)
+            return;
+    }
+    if (gltf)
+        transform = gltfTransform(material, type);
     const aiTexture* embedded = scene->GetEmbeddedTexture(path.C_Str());
     if (embedded != nullptr) {
         takeEmbedded(embedded, surface);
@@ -87,10 +131,12 @@ bool AssimpModelReader::handles(const std::string& path) {
     return false;
 }
 
-void AssimpModelReader::takeMeshes(const aiScene* scene, const std::vector<unsigned>& meshes, ImportedMesh& mesh) {
+void AssimpModelReader::takeMeshes(const aiScene* scene, const std::vector<unsigned>& meshes, bool gltf,
+                                   ImportedMesh& mesh) {
+    std::vector<TextureTransform> transforms(scene->mNumMaterials);
     for (unsigned m = 0; m < scene->mNumMaterials; m++) {
         ImportedMesh::Surface surface;
-        readMaterial(scene, scene->mMaterials[m], m, surface);
+        readMaterial(scene, scene->mMaterials[m], m, gltf, surface, transforms[m]);
         mesh.surfaces.push_back(surface);
     }
     if (mesh.surfaces.empty()) {
@@ -129,6 +175,9 @@ void AssimpModelReader::takeMeshes(const aiScene* scene, const std::vector<unsig
                 mesh.dropped.badIndices++;
                 continue;
             }
+            if (part->mMaterialIndex < transforms.size() && transforms[part->mMaterialIndex].present)
+                for (int k = 0; k < 3; k++)
+                    transforms[part->mMaterialIndex].apply(triangle.u[k], triangle.v[k]);
             mesh.addTriangle(triangle);
         }
     }
@@ -146,10 +195,11 @@ bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
             error = "assimp could not read the file";
         return false;
     }
+    const std::string extension = lowerExtension(path);
     std::vector<unsigned> all(scene->mNumMeshes);
     for (unsigned m = 0; m < scene->mNumMeshes; m++)
         all[m] = m;
-    takeMeshes(scene, all, mesh);
+    takeMeshes(scene, all, extension == "gltf" || extension == "glb", mesh);
     mesh.mirrorZ();
     return true;
 }

@@ -28,8 +28,15 @@ public:
         long long lines = 0;      // two-corner polygons
         long long empty = 0;      // polygons without corners
         long long degenerate = 0; // triangles without area or with a repeated corner
-        long long otherKinds = 0; // curves, patches, metaballs, bones
+        long long otherKinds = 0; // curves, metaballs, bones
         long long badIndices = 0; // polygons naming points that do not exist
+    };
+
+    // Subdivision patches and what they became.
+    struct Subdivided {
+        long long patches = 0;   // patch polygons read
+        long long triangles = 0; // triangles made from them
+        int level = 0;           // Catmull-Clark levels applied
     };
 
     int addVertex(float x, float y, float z); // its index
@@ -47,6 +54,7 @@ public:
     std::vector<Triangle> triangles;
     std::vector<Surface> surfaces;
     Dropped dropped;
+    Subdivided subdivided;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // LightWave objects (LWOB and LWO2) read into an ImportedMesh.
 #include "import/LightWaveObjectReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,11 +11,11 @@
 #include <unordered_map>
 
 #include "import/ImportedMesh.h"
+#include "import/PatchSubdivider.h"
 #include "import/PolygonTriangulator.h"
+#include "import/TextureProjection.h"
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 // Big-endian reads over one chunk. A read past the end gives 0 and clears ok;
 // nothing is ever read outside [start, end).
@@ -91,33 +92,19 @@ struct Cursor {
     }
 };
 
-// How a surface's colour picture is laid onto the polygons.
-enum Projection {
-    PROJECTION_PLANAR = 0,
-    PROJECTION_CYLINDRICAL = 1,
-    PROJECTION_SPHERICAL = 2,
-    PROJECTION_CUBIC = 3,
-    PROJECTION_FRONT = 4,
-    PROJECTION_UV = 5,
-    PROJECTION_NONE = -1
-};
-
 struct SurfaceInfo {
     float colour[3] = {0.8f, 0.8f, 0.8f};
-    int projection = PROJECTION_NONE;
-    int axis = 1; // 0 x, 1 y, 2 z
-    float center[3] = {0.0f, 0.0f, 0.0f};
-    float size[3] = {1.0f, 1.0f, 1.0f};
-    int clip = -1;                               // LWO2 CLIP index
-    std::string picture;                         // LWOB picture file
-    std::string uvMap;                           // LWO2 UV map name
-    float widthWraps = 1.0f, heightWraps = 1.0f; // repeats around a cylinder or sphere
+    TextureProjection projection; // kind NONE: no picture
+    int clip = -1;                // LWO2 CLIP index
+    std::string picture;          // LWOB picture file
+    std::string uvMap;            // LWO2 UV map name
 };
 
 struct Polygon {
     std::vector<uint32_t> corners; // global point indices
-    int tag = -1;                  // surface name index (TAGS, or LWOB SRFS)
+    int tag = -1;                  // surface name index (TAGS, or LWOB SRFS); -2 a kind not drawn
     int layer = 0;                 // position of its layer in file order
+    bool patch = false;            // a subdivision patch's cage polygon
 };
 
 struct LayerInfo {
@@ -171,7 +158,8 @@ void readPolygons2(Cursor chunk, ObjectFile& file) {
             polygon.corners.push_back(static_cast<uint32_t>(base + chunk.vx()));
         if (!chunk.ok)
             break;
-        if (kind != "FACE") {
+        polygon.patch = kind == "PTCH" || kind == "SUBD";
+        if (kind != "FACE" && !polygon.patch) {
             file.otherKinds++;
             // keep the numbering of PTAG and VMAD records, which count every polygon of the chunk
             polygon.corners.clear();
@@ -251,7 +239,7 @@ void readTextureMap(Cursor tmap, SurfaceInfo& surface) {
     while (tmap.ok && tmap.left() >= 6) {
         const std::string id = tmap.id4();
         Cursor sub = tmap.take(tmap.u2());
-        float* target = id == "CNTR" ? surface.center : id == "SIZE" ? surface.size : nullptr;
+        float* target = id == "CNTR" ? surface.projection.center : id == "SIZE" ? surface.projection.size : nullptr;
         if (target == nullptr)
             continue;
         for (int k = 0; k < 3; k++)
@@ -277,27 +265,27 @@ void readBlock(Cursor block, SurfaceInfo& surface) {
         else if (id == "ENAB")
             enabled = sub.u2() != 0;
     }
-    if (!colour || !enabled || surface.projection != PROJECTION_NONE)
+    if (!colour || !enabled || surface.projection.kind != TextureProjection::NONE)
         return; // the first colour layer wins
     SurfaceInfo texture = surface;
-    texture.projection = PROJECTION_PLANAR;
+    texture.projection.kind = TextureProjection::PLANAR;
     while (block.ok && block.left() >= 6) {
         const std::string id = block.id4();
         Cursor sub = block.take(block.u2());
         if (id == "TMAP")
             readTextureMap(sub, texture);
         else if (id == "PROJ")
-            texture.projection = static_cast<int>(sub.u2());
+            texture.projection.kind = static_cast<int>(sub.u2());
         else if (id == "AXIS")
-            texture.axis = static_cast<int>(sub.u2());
+            texture.projection.axis = static_cast<int>(std::min(2u, sub.u2()));
         else if (id == "IMAG")
             texture.clip = static_cast<int>(sub.vx());
         else if (id == "VMAP")
             texture.uvMap = sub.s0();
         else if (id == "WRPW")
-            texture.widthWraps = sub.f4();
+            texture.projection.widthWraps = sub.f4();
         else if (id == "WRPH")
-            texture.heightWraps = sub.f4();
+            texture.projection.heightWraps = sub.f4();
     }
     surface = texture;
 }
@@ -355,16 +343,16 @@ void readSurface1(Cursor chunk, ObjectFile& file) {
             texture.colour[1] = surface.colour[1];
             texture.colour[2] = surface.colour[2];
         } else if (id.size() == 4 && id.compare(1, 3, "TEX") == 0) {
-            colourTexture = id == "CTEX" && surface.projection == PROJECTION_NONE;
+            colourTexture = id == "CTEX" && surface.projection.kind == TextureProjection::NONE;
             if (!colourTexture)
                 continue;
             const std::string kind = sub.s0();
-            texture.projection = kind == "Planar Image Map"             ? PROJECTION_PLANAR
-                                 : kind == "Cylindrical Image Map"      ? PROJECTION_CYLINDRICAL
-                                 : kind == "Spherical Image Map"        ? PROJECTION_SPHERICAL
-                                 : kind == "Cubic Image Map"            ? PROJECTION_CUBIC
-                                 : kind == "Front Projection Image Map" ? PROJECTION_FRONT
-                                                                        : PROJECTION_NONE;
+            texture.projection.kind = kind == "Planar Image Map"             ? TextureProjection::PLANAR
+                                      : kind == "Cylindrical Image Map"      ? TextureProjection::CYLINDRICAL
+                                      : kind == "Spherical Image Map"        ? TextureProjection::SPHERICAL
+                                      : kind == "Cubic Image Map"            ? TextureProjection::CUBIC
+                                      : kind == "Front Projection Image Map" ? TextureProjection::FRONT
+                                                                             : TextureProjection::NONE;
         } else if (!colourTexture) {
             continue;
         } else if (id == "TIMG") {
@@ -373,65 +361,20 @@ void readSurface1(Cursor chunk, ObjectFile& file) {
                 texture.picture.clear();
         } else if (id == "TFLG") {
             const uint32_t flags = sub.u2();
-            texture.axis = (flags & 1u) ? 0 : (flags & 2u) ? 1 : 2;
+            texture.projection.axis = (flags & 1u) ? 0 : (flags & 2u) ? 1 : 2;
         } else if (id == "TSIZ" || id == "TCTR") {
-            float* target = id == "TSIZ" ? texture.size : texture.center;
+            float* target = id == "TSIZ" ? texture.projection.size : texture.projection.center;
             for (int k = 0; k < 3; k++)
                 target[k] = sub.f4();
         } else if (id == "TWRP") {
             // wrap modes; the repeats themselves come from the coordinates
         }
-        if (colourTexture && !texture.picture.empty() && texture.projection != PROJECTION_NONE)
+        if (colourTexture && !texture.picture.empty() && texture.projection.kind != TextureProjection::NONE)
             surface = texture;
     }
 }
 
 // ------------------------------------------------------------------ projections
-
-// Heading of a direction around the y axis, 0 ... 2 pi, measured the way
-// LightWave lays pictures around cylinders and spheres (clockwise from +z
-// seen from above).
-double heading(double x, double z) {
-    if (x == 0.0 && z == 0.0)
-        return 0.0;
-    double h = -std::atan2(x, z);
-    if (h < 0.0)
-        h += 2.0 * kPi;
-    return h;
-}
-
-// Texture coordinates of a point under a surface's projection; v is 0 at the
-// picture's top. axis is the projection axis (cubic: the polygon's main axis).
-void project(const SurfaceInfo& s, int axis, float px, float py, float pz, float& u, float& v) {
-    const double x = (px - s.center[0]) / (s.size[0] != 0.0f ? s.size[0] : 1.0f);
-    const double y = (py - s.center[1]) / (s.size[1] != 0.0f ? s.size[1] : 1.0f);
-    const double z = (pz - s.center[2]) / (s.size[2] != 0.0f ? s.size[2] : 1.0f);
-    // coordinates across and along the axis: a the picture's width, b its height
-    const double across1 = axis == 0 ? z : x;
-    const double across2 = axis == 1 ? -z : -y;
-    switch (s.projection) {
-    case PROJECTION_CYLINDRICAL:
-    case PROJECTION_SPHERICAL: {
-        // the axis becomes the y of a local frame; heading around it gives u
-        const double lx = axis == 0 ? z : -x;
-        const double ly = axis == 0 ? x : axis == 1 ? y : z;
-        const double lz = axis == 0 ? -y : axis == 1 ? z : -y;
-        const double lon = heading(lx, lz);
-        u = static_cast<float>((1.0 - lon / (2.0 * kPi)) * s.widthWraps);
-        if (s.projection == PROJECTION_CYLINDRICAL) {
-            v = static_cast<float>(-ly + 0.5);
-        } else {
-            const double lat = std::atan2(ly, std::sqrt(lx * lx + lz * lz));
-            v = static_cast<float>((0.5 - lat / kPi) * s.heightWraps);
-        }
-        return;
-    }
-    default: // planar, cubic (per polygon axis), front
-        u = static_cast<float>(across1 + 0.5);
-        v = static_cast<float>(across2 + 0.5);
-        return;
-    }
-}
 
 // A triangle that crosses the seam of a wrapped projection gets u values a
 // whole turn apart; lifting the small ones by one keeps it on the picture's
@@ -457,9 +400,7 @@ int mainAxis(const ObjectFile& file, const std::vector<uint32_t>& corners) {
         n[1] += (double(file.pz[a]) - file.pz[b]) * (double(file.px[a]) + file.px[b]);
         n[2] += (double(file.px[a]) - file.px[b]) * (double(file.py[a]) + file.py[b]);
     }
-    if (std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]))
-        return 0;
-    return std::fabs(n[1]) >= std::fabs(n[2]) ? 1 : 2;
+    return TextureProjection::mainAxis(n[0], n[1], n[2]);
 }
 
 // ------------------------------------------------------------------ building the mesh
@@ -485,7 +426,12 @@ public:
             }
         const int surface = surfaceOf(polygon.tag);
         const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
-        const int axis = info.projection == PROJECTION_CUBIC ? mainAxis(file, polygon.corners) : info.axis;
+        if (polygon.patch) {
+            addPatch(polygonIndex, surface);
+            return;
+        }
+        const int axis = info.projection.kind == TextureProjection::CUBIC ? mainAxis(file, polygon.corners)
+                                                                          : info.projection.axis;
 
         xs.clear();
         ys.clear();
@@ -505,13 +451,122 @@ public:
                 triangle.corner[k] = vertexOf(point);
                 cornerUv(info, axis, polygonIndex, point, triangle.u[k], triangle.v[k]);
             }
-            if (info.projection == PROJECTION_CYLINDRICAL || info.projection == PROJECTION_SPHERICAL)
-                closeSeam(triangle, info.widthWraps);
+            if (info.projection.wraps())
+                closeSeam(triangle, info.projection.widthWraps);
             mesh.addTriangle(triangle);
         }
     }
 
+    // Subdivides the patches gathered by add into triangles of the mesh.
+    void finishPatches(int levels) {
+        if (patches.faceCount() == 0)
+            return;
+        const int wanted = std::max(0, std::min(levels, kMostPatchLevels));
+        int level = wanted;
+        while (level > 1 && PatchSubdivider::quadsAt(patches.cornerCount(), level) > kMostPatchQuads)
+            level--;
+        if (level < wanted)
+            warnings.push_back("subdivision patches subdivided " + std::to_string(level) + " times instead of " +
+                               std::to_string(wanted) + ", which would make more than " +
+                               std::to_string(2 * kMostPatchQuads) + " triangles");
+        patches.subdivide(level);
+        mesh.subdivided.level = level;
+        const int base = mesh.vertexCount();
+        for (int p = 0; p < patches.pointCount(); p++) {
+            float px, py, pz;
+            patches.point(p, px, py, pz);
+            mesh.addVertex(px, py, pz);
+        }
+        for (int f = 0; f < patches.faceCount(); f++)
+            addPatchFace(f, base);
+    }
+
 private:
+    // Over this many quads (two triangles each) the patches get fewer levels:
+    // each level makes four times as many.
+    static constexpr int kMostPatchQuads = 4 * 1024 * 1024;
+    static constexpr int kMostPatchLevels = 5;
+
+    // The patch's corners join the cage, with the texture coordinates of its
+    // surface's UV map; projected pictures are laid onto the smooth surface later.
+    void addPatch(size_t polygonIndex, int surface) {
+        const Polygon& polygon = file.polygons[polygonIndex];
+        const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
+        mesh.subdivided.patches++;
+        cageCorners.clear();
+        cageU.clear();
+        cageV.clear();
+        for (uint32_t point : polygon.corners) {
+            if (patchPoint.empty())
+                patchPoint.assign(file.px.size(), -1);
+            int& index = patchPoint[point];
+            if (index < 0)
+                index = patches.addPoint(file.px[point], file.py[point], file.pz[point]);
+            cageCorners.push_back(index);
+            float u = 0.0f, v = 0.0f;
+            if (info.projection.kind == TextureProjection::UV)
+                cornerUv(info, info.projection.axis, polygonIndex, point, u, v);
+            cageU.push_back(u);
+            cageV.push_back(v);
+        }
+        if (!patches.addFace(cageCorners.data(), cageU.data(), cageV.data(), static_cast<int>(cageCorners.size()),
+                             surface))
+            mesh.dropped.degenerate++;
+    }
+
+    // One face of the subdivided patches: a quad after any level, the cage
+    // polygon at level 0.
+    void addPatchFace(int face, int base) {
+        const int size = patches.faceSize(face);
+        const int surface = patches.tag(face);
+        const SurfaceInfo& info = surfaceInfo[static_cast<size_t>(surface)];
+        xs.clear();
+        ys.clear();
+        zs.clear();
+        for (int k = 0; k < size; k++) {
+            float px, py, pz;
+            patches.point(patches.corner(face, k), px, py, pz);
+            xs.push_back(px);
+            ys.push_back(py);
+            zs.push_back(pz);
+        }
+        pieces.clear();
+        if (size == 4)
+            pieces = {0, 1, 2, 0, 2, 3};
+        else
+            triangulator.triangulate(xs, ys, zs, pieces);
+        const bool projected =
+            info.projection.kind != TextureProjection::NONE && info.projection.kind != TextureProjection::UV;
+        int axis = info.projection.axis;
+        if (info.projection.kind == TextureProjection::CUBIC) {
+            double n[3] = {0.0, 0.0, 0.0};
+            for (int i = 0; i < size; i++) {
+                const int j = (i + 1) % size;
+                n[0] += (double(ys[i]) - ys[j]) * (double(zs[i]) + zs[j]);
+                n[1] += (double(zs[i]) - zs[j]) * (double(xs[i]) + xs[j]);
+                n[2] += (double(xs[i]) - xs[j]) * (double(ys[i]) + ys[j]);
+            }
+            axis = TextureProjection::mainAxis(n[0], n[1], n[2]);
+        }
+        for (size_t t = 0; t + 2 < pieces.size(); t += 3) {
+            ImportedMesh::Triangle triangle;
+            triangle.surface = surface;
+            for (int k = 0; k < 3; k++) {
+                const int at = pieces[t + static_cast<size_t>(k)];
+                triangle.corner[k] = base + patches.corner(face, at);
+                if (projected)
+                    info.projection.map(xs[static_cast<size_t>(at)], ys[static_cast<size_t>(at)],
+                                        zs[static_cast<size_t>(at)], axis, triangle.u[k], triangle.v[k]);
+                else
+                    patches.uv(face, at, triangle.u[k], triangle.v[k]);
+            }
+            if (info.projection.wraps())
+                closeSeam(triangle, info.projection.widthWraps);
+            if (mesh.addTriangle(triangle))
+                mesh.subdivided.triangles++;
+        }
+    }
+
     int vertexOf(uint32_t point) {
         int& index = remap[point];
         if (index < 0)
@@ -537,7 +592,7 @@ private:
         surface.red = info.colour[0];
         surface.green = info.colour[1];
         surface.blue = info.colour[2];
-        if (info.projection != PROJECTION_NONE) {
+        if (info.projection.kind != TextureProjection::NONE) {
             if (info.clip >= 0) {
                 auto clip = file.clips.find(static_cast<uint32_t>(info.clip));
                 if (clip != file.clips.end())
@@ -547,13 +602,13 @@ private:
             } else {
                 surface.picture = info.picture;
             }
-            if (info.projection == PROJECTION_UV && uvMapOf(info) == nullptr)
+            if (info.projection.kind == TextureProjection::UV && uvMapOf(info) == nullptr)
                 warnings.push_back("surface " + name + ": no UV map " + info.uvMap + "; picture laid flat");
-            if (info.projection == PROJECTION_FRONT)
+            if (info.projection.kind == TextureProjection::FRONT)
                 warnings.push_back("surface " + name + ": front projection is laid on as a planar one");
         }
         if (surface.picture.empty())
-            info.projection = PROJECTION_NONE;
+            info.projection.kind = TextureProjection::NONE;
         surfaceInfo.push_back(info);
         mesh.surfaces.push_back(surface);
         const int index = static_cast<int>(mesh.surfaces.size()) - 1;
@@ -570,9 +625,9 @@ private:
 
     void cornerUv(const SurfaceInfo& info, int axis, size_t polygon, uint32_t point, float& u, float& v) {
         u = v = 0.0f;
-        if (info.projection == PROJECTION_NONE)
+        if (info.projection.kind == TextureProjection::NONE)
             return;
-        if (info.projection == PROJECTION_UV) {
+        if (info.projection.kind == TextureProjection::UV) {
             const UvMap* map = uvMapOf(info);
             if (map == nullptr)
                 return;
@@ -586,7 +641,7 @@ private:
             }
             return;
         }
-        project(info, axis, file.px[point], file.py[point], file.pz[point], u, v);
+        info.projection.map(file.px[point], file.py[point], file.pz[point], axis, u, v);
     }
 
     const ObjectFile& file;
@@ -598,6 +653,10 @@ private:
     PolygonTriangulator triangulator;
     std::vector<float> xs, ys, zs;
     std::vector<int> pieces;
+    PatchSubdivider patches;             // the cage of every patch read, in one piece
+    std::vector<int> patchPoint;         // file point -> cage point
+    std::vector<int> cageCorners;        // of one patch
+    std::vector<float> cageU, cageV;     // of one patch
 };
 
 } // namespace
@@ -690,5 +749,6 @@ bool LightWaveObjectReader::read(const unsigned char* bytes, size_t size, int la
     for (size_t i = 0; i < file.polygons.size(); i++)
         if (chosen < 0 || file.polygons[i].layer == chosen)
             builder.add(i);
+    builder.finishPatches(subdivisionLevel);
     return true;
 }

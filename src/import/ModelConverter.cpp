@@ -40,6 +40,45 @@ unsigned char byte(float value) {
     return value <= 0.0f ? 0 : value >= 1.0f ? 255 : static_cast<unsigned char>(value * 255.0f + 0.5f);
 }
 
+// Box filter along the rows (alongRows) or the columns of a picture: count
+// texels along that axis become newCount, each the mean of the old texels it
+// covers; lines: the rows or columns across.
+std::vector<unsigned char> shrinkAxis(const std::vector<unsigned char>& from, int count, int lines, int newCount,
+                                      bool alongRows) {
+    std::vector<unsigned char> to(static_cast<size_t>(newCount) * static_cast<size_t>(lines) * 4);
+    const size_t stepAlong = alongRows ? 4 : static_cast<size_t>(lines) * 4;
+    const size_t stepAcross = alongRows ? static_cast<size_t>(count) * 4 : 4;
+    const size_t newAlong = alongRows ? 4 : static_cast<size_t>(lines) * 4;
+    const size_t newAcross = alongRows ? static_cast<size_t>(newCount) * 4 : 4;
+    for (int line = 0; line < lines; line++)
+        for (int i = 0; i < newCount; i++) {
+            const int first = static_cast<int>(static_cast<long long>(i) * count / newCount);
+            const int end = std::max(first + 1, static_cast<int>(static_cast<long long>(i + 1) * count / newCount));
+            for (int c = 0; c < 4; c++) {
+                unsigned sum = 0;
+                for (int k = first; k < end; k++)
+                    sum += from[static_cast<size_t>(line) * stepAcross + static_cast<size_t>(k) * stepAlong +
+                                static_cast<size_t>(c)];
+                const unsigned n = static_cast<unsigned>(end - first);
+                to[static_cast<size_t>(line) * newAcross + static_cast<size_t>(i) * newAlong + static_cast<size_t>(c)] =
+                    static_cast<unsigned char>((sum + n / 2) / n);
+            }
+        }
+    return to;
+}
+
+// The picture shrunk to width x height (each at most its size) by box filtering.
+void shrinkPicture(PictureReader& picture, int width, int height) {
+    if (width < picture.width) {
+        picture.rgba = shrinkAxis(picture.rgba, picture.width, picture.height, width, true);
+        picture.width = width;
+    }
+    if (height < picture.height) {
+        picture.rgba = shrinkAxis(picture.rgba, picture.height, picture.width, height, false);
+        picture.height = height;
+    }
+}
+
 } // namespace
 
 ModelConverter::ModelConverter(const std::string& dataFolder) : data(dataFolder) {}
@@ -69,7 +108,7 @@ void ModelConverter::warn(const std::string& text) const {
         std::printf("  warning: %s\n", text.c_str());
 }
 
-bool ModelConverter::readModel(const std::string& modelPath, int layer) {
+bool ModelConverter::readModel(const std::string& modelPath, int layer, int subdivide) {
     mesh = ImportedMesh();
     readerWarnings.clear();
     std::error_code code;
@@ -81,6 +120,7 @@ bool ModelConverter::readModel(const std::string& modelPath, int layer) {
     }
     if (isLightWaveObject(modelPath)) {
         LightWaveObjectReader reader;
+        reader.subdivisionLevel = subdivide;
         const bool ok = reader.readFile(modelPath, layer, mesh);
         readerWarnings = reader.warnings;
         if (!ok)
@@ -102,7 +142,7 @@ bool ModelConverter::readModel(const std::string& modelPath, int layer) {
 bool ModelConverter::convert(const std::string& modelPath, const std::string& name, int layer, const Options& options) {
     error.clear();
     textureCount = 0;
-    if (!readModel(modelPath, layer))
+    if (!readModel(modelPath, layer, options.subdivide))
         return false;
     return write(modelPath, name, options);
 }
@@ -223,7 +263,11 @@ bool ModelConverter::loadPicture(const std::string& modelPath, const ImportedMes
 // The renderer does not repeat textures: coordinates beyond 0 ... 1 read the
 // picture's repeats, so those repeats are baked into a larger picture and the
 // coordinates scaled onto it. Coordinates within one repeat other than the
-// first are moved onto the first, which shows the same texels.
+// first are moved onto the first, which shows the same texels. When the
+// repeats would need more than kMostTexelsPerSide texels a side, the picture is
+// shrunk until the stretch the coordinates use fits, ended at the last texel
+// they reach rather than at a whole repeat (a globe whose seam runs a little
+// past 1 keeps almost all of its picture).
 bool ModelConverter::fitPicture(int surface, PictureReader& picture, const std::string& name) {
     const float slack = 1e-4f; // 1.00001 is still the first repeat
     float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
@@ -239,44 +283,62 @@ bool ModelConverter::fitPicture(int surface, PictureReader& picture, const std::
     }
     if (!std::isfinite(low[0]) || !std::isfinite(high[0]) || !std::isfinite(low[1]) || !std::isfinite(high[1]))
         return true;
-    double first[2], repeats[2];
+    // per axis: texels of one repeat, and of the baked picture; a coordinate c
+    // becomes (c - first) / (baked / perRepeat), the repeats it spans
+    const int size[2] = {picture.width, picture.height};
+    double first[2], span[2];
+    int perRepeat[2], baked[2];
+    bool shrunk = false;
     for (int axis = 0; axis < 2; axis++) {
         first[axis] = std::floor(double(low[axis]) + slack);
         const double last = std::ceil(double(high[axis]) - slack);
-        repeats[axis] = std::max(1.0, last - first[axis]);
+        const double repeats = std::max(1.0, last - first[axis]);
+        perRepeat[axis] = size[axis];
+        baked[axis] = static_cast<int>(repeats) * size[axis];
+        span[axis] = repeats;
+        if (repeats == 1.0 || repeats * size[axis] <= kMostTexelsPerSide)
+            continue; // one picture of any size, or repeats that fit
+        shrunk = true;
+        const double used = double(high[axis]) - first[axis];
+        if (used > kMostTexelsPerSide) {
+            // not even one texel a repeat: the picture's mean colour
+            perRepeat[axis] = baked[axis] = 1;
+            span[axis] = 0.0;
+            continue;
+        }
+        perRepeat[axis] = static_cast<int>(std::min(double(size[axis]), kMostTexelsPerSide / used));
+        baked[axis] = static_cast<int>(std::min(double(kMostTexelsPerSide), std::ceil(used * perRepeat[axis])));
+        span[axis] = double(baked[axis]) / perRepeat[axis];
     }
-    const double bakedWidth = repeats[0] * picture.width, bakedHeight = repeats[1] * picture.height;
-    if (bakedWidth > kMostTexelsPerSide || bakedHeight > kMostTexelsPerSide) {
-        warn("surface " + name + ": its picture repeats " + std::to_string(int(repeats[0])) + " x " +
-             std::to_string(int(repeats[1])) + " times, more than " + std::to_string(kMostTexelsPerSide) +
-             " texels a side hold; coordinates clamped to one picture");
-        for (ImportedMesh::Triangle& t : mesh.triangles)
-            if (t.surface == surface)
-                for (int k = 0; k < 3; k++) {
-                    t.u[k] = std::min(1.0f, std::max(0.0f, t.u[k]));
-                    t.v[k] = std::min(1.0f, std::max(0.0f, t.v[k]));
-                }
-        return true;
+    if (shrunk) {
+        char what[200];
+        std::snprintf(what, sizeof what,
+                      "its picture repeats %.4g x %.4g times, more than %d texels a side hold; shrunk from %d x %d "
+                      "to %d x %d texels a repeat",
+                      double(high[0]) - first[0], double(high[1]) - first[1], kMostTexelsPerSide, picture.width,
+                      picture.height, perRepeat[0], perRepeat[1]);
+        warn("surface " + name + ": " + what);
+        shrinkPicture(picture, perRepeat[0], perRepeat[1]);
     }
     for (ImportedMesh::Triangle& t : mesh.triangles)
         if (t.surface == surface)
             for (int k = 0; k < 3; k++) {
-                t.u[k] = static_cast<float>((t.u[k] - first[0]) / repeats[0]);
-                t.v[k] = static_cast<float>((t.v[k] - first[1]) / repeats[1]);
+                t.u[k] = span[0] > 0.0 ? static_cast<float>((t.u[k] - first[0]) / span[0]) : 0.5f;
+                t.v[k] = span[1] > 0.0 ? static_cast<float>((t.v[k] - first[1]) / span[1]) : 0.5f;
             }
-    if (repeats[0] == 1.0 && repeats[1] == 1.0)
+    if (baked[0] == picture.width && baked[1] == picture.height)
         return true;
-    const int width = static_cast<int>(bakedWidth), height = static_cast<int>(bakedHeight);
-    std::vector<unsigned char> baked(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const int width = baked[0], height = baked[1];
+    std::vector<unsigned char> tiled(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
             const size_t from = (static_cast<size_t>(y % picture.height) * static_cast<size_t>(picture.width) +
                                  static_cast<size_t>(x % picture.width)) *
                                 4;
             std::copy(&picture.rgba[from], &picture.rgba[from] + 4,
-                      &baked[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]);
+                      &tiled[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]);
         }
-    picture.rgba.swap(baked);
+    picture.rgba.swap(tiled);
     picture.width = width;
     picture.height = height;
     return true;
@@ -353,6 +415,9 @@ void ModelConverter::report(const std::string& name) const {
     std::printf("%s: %d vertices, %d triangles, %d textures, bounds x %g..%g y %g..%g z %g..%g\n", name.c_str(),
                 mesh.vertexCount(), mesh.triangleCount(), textureCount, low[0], high[0], low[1], high[1], low[2],
                 high[2]);
+    if (mesh.subdivided.patches > 0)
+        std::printf("  subdivided: %lld patches into %lld triangles (level %d)\n", mesh.subdivided.patches,
+                    mesh.subdivided.triangles, mesh.subdivided.level);
     const ImportedMesh::Dropped& d = mesh.dropped;
     if (mesh.droppedTotal() > 0) {
         std::string text;
@@ -364,7 +429,7 @@ void ModelConverter::report(const std::string& name) const {
         item(d.lines, "lines");
         item(d.empty, "polygons with fewer than three corners");
         item(d.degenerate, "degenerate triangles");
-        item(d.otherKinds, "curves, patches and other non-face polygons");
+        item(d.otherKinds, "curves and other non-face polygons");
         item(d.badIndices, "polygons naming missing points");
         std::printf("  dropped: %s\n", text.c_str());
     }

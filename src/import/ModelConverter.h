@@ -21,6 +21,7 @@ public:
         float scale = 1.0f;  // every position
         bool center = false; // bounds centre to the origin
         bool flat = false;   // one colour per plain surface
+        int subdivide = 2;   // Catmull-Clark levels for subdivision patches, 0 ... 5
     };
 
     // dataFolder: the folder the player reads as data/.
@@ -43,7 +44,7 @@ public:
     bool sizeWarning = true;                  // warn about models beyond the drawing distance
 
 private:
-    bool readModel(const std::string& modelPath, int layer);
+    bool readModel(const std::string& modelPath, int layer, int subdivide);
     bool write(const std::string& modelPath, const std::string& name, const Options& options);
     bool writeTextures(const std::string& modelPath, const std::string& name, const Options& options,
                        std::vector<std::string>& table, std::vector<int>& surfaceTexture);

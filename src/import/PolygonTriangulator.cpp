@@ -70,11 +70,18 @@ void PolygonTriangulator::fan(std::vector<int>& triangles) const {
         triangles.insert(triangles.end(), {0, i, i + 1});
 }
 
+bool PolygonTriangulator::samePlace(int a, int b) const {
+    return u[a] == u[b] && v[a] == v[b];
+}
+
 bool PolygonTriangulator::isEar(int previous, int current, int next) const {
     if (turn(previous, current, next) <= 0.0)
         return false;
     for (int corner : remaining) {
-        if (corner == previous || corner == current || corner == next)
+        // A hole's bridge visits two places twice. The second visit of a
+        // triangle's own corner cannot lie inside it; an edge leaving that
+        // visit into the triangle ends at a corner inside, which is caught.
+        if (samePlace(corner, previous) || samePlace(corner, current) || samePlace(corner, next))
             continue;
         // inside or on the edge of the candidate triangle
         if (turn(previous, current, corner) >= 0.0 && turn(current, next, corner) >= 0.0 &&
@@ -84,14 +91,26 @@ bool PolygonTriangulator::isEar(int previous, int current, int next) const {
     return true;
 }
 
+// A corner whose neighbours lie in one line with it encloses no area: the tip
+// of a bridge that has been walked both ways, or a corner on a straight edge.
+int PolygonTriangulator::flatCorner() const {
+    const size_t count = remaining.size();
+    for (size_t i = 0; i < count; i++)
+        if (turn(remaining[(i + count - 1) % count], remaining[i], remaining[(i + 1) % count]) == 0.0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 // Ear clipping: each of the n - 3 cuts walks on from the last one until a
 // corner is an ear. A reflex corner is refused after one turn test; a convex
 // one is checked against the remaining corners until one lies inside it. At
 // worst every remaining corner is tried for a cut and each is checked against
 // all the others: O(n^3). Stars, wavy outlines, combs and spirals find an ear
 // within a few tries: about n^2 turn tests in all (and the erase per cut adds
-// O(n^2) moves). A polygon that has no ear left (self-intersecting or
-// degenerate) is finished as a fan of what remains, so every corner is used.
+// O(n^2) moves). When a whole round finds no ear, a corner without area is
+// taken out (a bridge walked both ways leaves such tips). A polygon that has
+// neither left (self-intersecting) is finished as a fan of what remains, so
+// every corner is used.
 void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
     const int n = static_cast<int>(u.size());
     remaining.resize(static_cast<size_t>(n));
@@ -99,8 +118,17 @@ void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
         remaining[static_cast<size_t>(i)] = i;
     int misses = 0;
     size_t at = 0;
-    while (remaining.size() > 3 && misses < static_cast<int>(remaining.size())) {
+    while (remaining.size() > 3) {
         const size_t count = remaining.size();
+        if (misses >= static_cast<int>(count)) {
+            const int flat = flatCorner();
+            if (flat < 0)
+                break;
+            remaining.erase(remaining.begin() + flat);
+            misses = 0;
+            at = 0;
+            continue;
+        }
         const int previous = remaining[(at + count - 1) % count];
         const int current = remaining[at % count];
         const int next = remaining[(at + 1) % count];
@@ -115,6 +143,8 @@ void PolygonTriangulator::clipEars(std::vector<int>& triangles) {
             misses++;
         }
     }
+    if (remaining.size() == 3 && turn(remaining[0], remaining[1], remaining[2]) == 0.0)
+        return; // the last three in a line: a bridge's two visits, no area left
     for (size_t i = 1; i + 1 < remaining.size(); i++)
         triangles.insert(triangles.end(), {remaining[0], remaining[i], remaining[i + 1]});
 }

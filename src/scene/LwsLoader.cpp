@@ -122,21 +122,12 @@ bool startsANumber(const String& word) {
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                      ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes)
-    : textRead(false), companionRead(false), headerFound(false), previewFirstFrame(0), previewLastFrame(0),
-      sceneVersion3(false), itemIds(false), versionWord(""), layerNumber(0), ambientRed(255.0f), ambientGreen(255.0f),
-      ambientBlue(255.0f), ambientIntensity(1.0f), sceneAmbient{255.0f, 255.0f, 255.0f},
-      sceneAmbientRead(false), lightDiffuse{0.0f, 0.0f, 0.0f}, lightAmbient{0.0f, 0.0f, 0.0f}, cameraNodeName(""),
-      objectFiles(new StringLinkedList()), scanner(nullptr), textures(textures), textures2(textures2),
-      sceneNodes(sceneNodes), meshes(meshes), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr),
-      currentLight(nullptr), currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), boneNodePending(false),
-      lightRedText(""), lightGreenText(""), lightBlueText(""), objectMotionName(""), boneMotionName(""),
-      companionWriting(true), wordsEnded(false), pendingBone(nullptr) {}
+    : textures(textures), textures2(textures2), sceneNodes(sceneNodes), meshes(meshes), companionWriting(true),
+      wordsEnded(false), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr), currentLight(nullptr),
+      currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), ambientRed(255.0f), ambientGreen(255.0f),
+      ambientBlue(255.0f), ambientIntensity(1.0f) {}
 
-LwsLoader::~LwsLoader() {
-    delete scanner;
-    dropPendingBone();
-    delete objectFiles;
-}
+LwsLoader::~LwsLoader() = default;
 
 void LwsLoader::setCompanionWriting(bool enabled) {
     companionWriting = enabled;
@@ -144,25 +135,12 @@ void LwsLoader::setCompanionWriting(bool enabled) {
 
 // ---------------------------------------------------------------- loading
 
-void LwsLoader::read(char* path) {
-    String text(path);
-    read(text);
+LwsReadResult LwsLoader::read(const char* path) {
+    return read(String(path));
 }
 
-void LwsLoader::read(const char* path) {
-    String text(path);
-    read(text);
-}
-
-void LwsLoader::read(String& path) {
-    objectMotionName = String(kUnnamed);
-    boneMotionName = String(kUnnamed);
-    sourcePath = path;
-    delete scanner;
-    scanner = new StringInput();
-    scanner->storeWordsInOneBlock(2000);
-    wordsEnded = false;
-    indexExistingNodes();
+LwsReadResult LwsLoader::read(const String& path) {
+    startRead(path);
     {
         const LoadingPassScope pass;
         if (loadText(path))
@@ -170,8 +148,33 @@ void LwsLoader::read(String& path) {
     }
     // A bone that no parent line followed never got a node: nobody else owns it.
     dropPendingBone();
-    delete scanner;
-    scanner = nullptr;
+    scanner.reset();
+    result.camera = currentCamera;
+    return std::move(result);
+}
+
+void LwsLoader::startRead(const String& path) {
+    result = LwsReadResult();
+    sourcePath = path;
+    scanner.reset(new StringInput());
+    scanner->storeWordsInOneBlock(2000);
+    wordsEnded = false;
+    currentNode = nullptr;
+    currentInstance = nullptr;
+    currentMotion = nullptr;
+    currentLight = nullptr;
+    currentCamera = nullptr;
+    currentBone = nullptr;
+    boneFalloffType = 0;
+    pendingBone.reset();
+    boneName = String();
+    ambientRed = ambientGreen = ambientBlue = 255.0f;
+    ambientIntensity = 1.0f;
+    lightRedText = lightGreenText = lightBlueText = String("");
+    cameraNodeName = String("");
+    objectMotionName = String(kUnnamed);
+    boneMotionName = String(kUnnamed);
+    indexExistingNodes();
 }
 
 // Only a '.' in the last path component starts the extension, so a dot in a
@@ -191,25 +194,25 @@ String LwsLoader::companionPath(const String& path) {
 // The companion is preferred to the scene file; a run that does not read caches
 // (--fresh) reads the scene file and lets the companion stand in only for a
 // missing one, and so writes the companion anew.
-bool LwsLoader::loadText(String& path) {
+bool LwsLoader::loadText(const String& path) {
     if (path.getBuffer() == nullptr)
         return false;
     const String companion = companionPath(path);
     const bool preferCompanion = Loader::cacheReading();
-    if (preferCompanion && readCompanion(scanner, companion)) {
-        textRead = companionRead = true;
+    if (preferCompanion && readCompanion(scanner.get(), companion)) {
+        result.textRead = result.companionRead = true;
         return true;
     }
     if (scanner->readFile(Loader::findFile(path)) != FileTools::DONE) {
-        if (preferCompanion || !readCompanion(scanner, companion))
+        if (preferCompanion || !readCompanion(scanner.get(), companion))
             return false;
-        textRead = companionRead = true;
+        result.textRead = result.companionRead = true;
         return true;
     }
-    textRead = true;
+    result.textRead = true;
     if (companionWriting && companion != path) {
         scanner->swapNibbles();
-        Loader::writeCache(scanner, companion);
+        Loader::writeCache(scanner.get(), companion);
         scanner->swapNibbles();
     }
     return true;
@@ -223,50 +226,56 @@ void LwsLoader::parseLoadedText() {
         if (is(word.getBuffer(), "LWSC"))
             break;
     }
-    headerFound = true;
+    result.headerFound = true;
     String version = nextWord();
-    versionWord = version;
+    result.versionWord = version;
     if (version.getBuffer() != nullptr) {
         if (is(version.getBuffer(), "1"))
-            sceneVersion3 = false;
+            result.sceneVersion3 = false;
         else if (is(version.getBuffer(), "3"))
-            sceneVersion3 = true;
+            result.sceneVersion3 = true;
         else if (Parse::isInteger(version.getBuffer()) && Parse::stringToInt(version.getBuffer()) >= 4)
-            sceneVersion3 = itemIds = true; // the newer dialect with item ids on item lines
+            result.sceneVersion3 = result.itemIds = true; // the newer dialect with item ids on item lines
     }
-    read();
+    readBody();
 }
 
 // ---------------------------------------------------------------- words
 
-String LwsLoader::nextWord() {
+// The next word where the scanner keeps it (valid until the next word is read):
+// most words are only compared or parsed, so no copy is made of them.
+const char* LwsLoader::nextWordText() {
     if (scanner == nullptr || wordsEnded)
-        return String();
+        return nullptr;
     const char* word = scanner->scanWord();
     if (word != nullptr)
-        return String(word);
+        return word;
     if (scanner->getScanWordStatus())
-        return String(""); // an empty quoted word ("")
+        return ""; // an empty quoted word ("")
     wordsEnded = true;
-    return String();
+    return nullptr;
+}
+
+String LwsLoader::nextWord() {
+    const char* word = nextWordText();
+    return word != nullptr ? String(word) : String();
 }
 
 bool LwsLoader::skipWords(int count) {
     for (int i = 0; i < count && !wordsEnded; i++)
-        nextWord();
+        nextWordText();
     return !wordsEnded;
 }
 
 float LwsLoader::nextFloat() {
-    String word = nextWord();
-    return Parse::stringToFloat(word.getBuffer());
+    return Parse::stringToFloat(nextWordText());
 }
 
 bool LwsLoader::nextInt(int* target) {
-    String word = nextWord();
-    if (word.getBuffer() == nullptr || !Parse::isInteger(word.getBuffer()))
+    const char* word = nextWordText();
+    if (word == nullptr || !Parse::isInteger(word))
         return false;
-    *target = Parse::stringToInt(word.getBuffer());
+    *target = Parse::stringToInt(word);
     return true;
 }
 
@@ -280,7 +289,7 @@ int LwsLoader::nextIntOrZero() {
 // arguments; a word that is no id is the argument itself.
 String LwsLoader::nextItemWord() {
     String word = nextWord();
-    if (itemIds && isItemId(word))
+    if (result.itemIds && isItemId(word))
         return nextWord();
     return word;
 }
@@ -289,16 +298,16 @@ String LwsLoader::nextItemWord() {
 // "EndPlugin"; what they hold is no scene construct, even where a word
 // looks like one. Blocks may nest.
 bool LwsLoader::skipPlugin(const char* word) {
-    if (!itemIds || !is(word, "Plugin"))
+    if (!result.itemIds || !is(word, "Plugin"))
         return false;
     int depth = 1;
     while (depth > 0) {
-        String inner = nextWord();
-        if (inner.getBuffer() == nullptr)
+        const char* inner = nextWordText();
+        if (inner == nullptr)
             break;
-        if (is(inner.getBuffer(), "Plugin"))
+        if (is(inner, "Plugin"))
             depth++;
-        else if (is(inner.getBuffer(), "EndPlugin"))
+        else if (is(inner, "EndPlugin"))
             depth--;
     }
     return true;
@@ -314,12 +323,14 @@ bool LwsLoader::hasWords() const {
 // first one that takes it reads its arguments, and the next word starts over.
 // Object constructs stop at the first light or camera, light constructs at the
 // first camera; once a camera exists, parent and end lines are the camera's.
-void LwsLoader::read() {
+void LwsLoader::readBody() {
     for (;;) {
-        String text = nextWord();
-        const char* word = text.getBuffer();
-        if (word == nullptr)
+        const char* text = nextWordText();
+        if (text == nullptr)
             return;
+        // kept apart from the scanner's copy, which the constructs' own words replace
+        bodyWord.assign(text);
+        const char* word = bodyWord.c_str();
         if (readPreview(word) || readLight(word) || skipPlugin(word))
             continue;
         if (currentCamera != nullptr) {
@@ -348,11 +359,11 @@ void LwsLoader::read() {
 
 bool LwsLoader::readPreview(const char* word) {
     if (is(word, "PreviewFirstFrame")) {
-        nextInt(&previewFirstFrame);
+        nextInt(&result.previewFirstFrame);
         return true;
     }
     if (is(word, "PreviewLastFrame")) {
-        nextInt(&previewLastFrame);
+        nextInt(&result.previewLastFrame);
         return true;
     }
     return false;
@@ -365,8 +376,8 @@ bool LwsLoader::readObject(const char* word) {
     const bool null = is(word, "AddNullObject");
     if (!load && !null)
         return false;
-    if (load && sceneVersion3)
-        layerNumber = nextIntOrZero();
+    if (load && result.sceneVersion3)
+        skipWords(1); // the layer
     String path = nextItemWord();
     if (path.getBuffer() == nullptr)
         return true;
@@ -380,15 +391,15 @@ bool LwsLoader::readObject(const char* word) {
         const char* file = fileNamePart(path.getBuffer());
         fileName = String::join({kObjectFolder, file});
         nodeName = withoutExtension(file);
-        objectFiles->addLast(fileName);
+        result.objectFiles.push_back(fileName);
     } else {
-        nodeName = path;
-        fileName = std::move(path);
+        fileName = std::move(path); // a null object's name is its node's name
     }
+    const String& name = load ? nodeName : fileName;
 
-    SceneNode* node = findNode(nodeName);
+    SceneNode* node = findNode(name);
     if (node == nullptr)
-        node = newNode(nodeName);
+        node = newNode(name);
     if (node == nullptr)
         return true;
     currentNode = node;
@@ -399,7 +410,7 @@ bool LwsLoader::readObject(const char* word) {
 bool LwsLoader::readObjectMotion(const char* word) {
     if (!is(word, "ObjectMotion"))
         return false;
-    if (!sceneVersion3)
+    if (!result.sceneVersion3)
         skipWords(2); // motion name and channel count
     if (currentNode == nullptr)
         return true;
@@ -436,7 +447,7 @@ bool LwsLoader::readPivot(const char* word) {
 }
 
 bool LwsLoader::readEndBehavior(const char* word, Motion* motion) {
-    if (sceneVersion3 || !is(word, "EndBehavior"))
+    if (result.sceneVersion3 || !is(word, "EndBehavior"))
         return false;
     int code = 0;
     if (nextInt(&code) && motion != nullptr)
@@ -465,15 +476,13 @@ bool LwsLoader::readBone(const char* word) {
         return true;
     String name = nextWord();
     dropPendingBone(); // the previous bone got no parent line
-    ObjectInstance* bone =
-        new ObjectInstance(ObjectInstance::KIND_BONE, textures, meshes, nullptr, nullptr, false, nullptr);
-    bone->boneOwner = currentInstance;
-    bone->falloffType = boneFalloffType;
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, nullptr);
+    bone->boneState->boneOwner = currentInstance;
+    bone->boneState->falloffType = boneFalloffType;
     bone->name = name.getBuffer() != nullptr ? name : String("");
     boneName = bone->name;
-    pendingBone = bone;
+    pendingBone.reset(bone);
     currentBone = bone;
-    boneNodePending = true;
     return true;
 }
 
@@ -496,20 +505,20 @@ bool LwsLoader::readBoneSetting(const char* word) {
         if (bone == nullptr)
             return true;
         if (position) {
-            bone->restX = a;
-            bone->restY = b;
-            bone->restZ = c;
+            bone->boneState->restX = a;
+            bone->boneState->restY = b;
+            bone->boneState->restZ = c;
         } else {
-            bone->restHeading = a;
-            bone->restPitch = b;
-            bone->restBank = c;
+            bone->boneState->restHeading = a;
+            bone->boneState->restPitch = b;
+            bone->boneState->restBank = c;
         }
         return true;
     }
     if (is(word, "BoneRestLength")) {
         const float value = nextFloat();
         if (bone != nullptr)
-            bone->restLength = value;
+            bone->boneState->restLength = value;
         return true;
     }
     if (is(word, "BoneStrength") || is(word, "ScaleBoneStrength")) {
@@ -522,7 +531,7 @@ bool LwsLoader::readBoneSetting(const char* word) {
 bool LwsLoader::readBoneMotion(const char* word) {
     if (!is(word, "BoneMotion"))
         return false;
-    if (!sceneVersion3)
+    if (!result.sceneVersion3)
         skipWords(2);
     Motion* motion = makeMotion();
     if (currentBone == nullptr) {
@@ -534,31 +543,22 @@ bool LwsLoader::readBoneMotion(const char* word) {
 }
 
 void LwsLoader::makeBoneNode() {
-    ObjectInstance* bone = pendingBone;
-    pendingBone = nullptr;
-    boneNodePending = false;
     SceneNode* node = newNode(boneName);
     if (node == nullptr) {
-        if (currentBone == bone)
-            currentBone = nullptr;
-        if (currentMotion != nullptr && bone->motions != nullptr && bone->motion == currentMotion)
-            currentMotion = nullptr;
-        delete bone;
+        dropPendingBone();
         return;
     }
-    node->addBoneObject(boneName, bone);
+    node->addBoneObject(boneName, pendingBone.release());
 }
 
 void LwsLoader::dropPendingBone() {
     if (pendingBone == nullptr)
         return;
-    if (currentBone == pendingBone)
+    if (currentBone == pendingBone.get())
         currentBone = nullptr;
     if (currentMotion != nullptr && pendingBone->motion == currentMotion)
         currentMotion = nullptr;
-    delete pendingBone;
-    pendingBone = nullptr;
-    boneNodePending = false;
+    pendingBone.reset();
 }
 
 // ---------------------------------------------------------------- parents
@@ -569,7 +569,7 @@ bool LwsLoader::readParent(const char* word, Motion* motion) {
     String item = nextWord();
     if (motion != nullptr && item.getBuffer() != nullptr)
         setParent(motion, item);
-    if (boneNodePending && pendingBone != nullptr)
+    if (pendingBone != nullptr)
         makeBoneNode();
     return true;
 }
@@ -579,12 +579,12 @@ bool LwsLoader::readParent(const char* word, Motion* motion) {
 void LwsLoader::setParent(Motion* motion, const String& item) {
     const char* text = item.getBuffer();
     const int kind = kindOfItem(item);
-    if (!sceneVersion3 && (kind != 0 || Parse::isInteger(text))) {
+    if (!result.sceneVersion3 && (kind != 0 || Parse::isInteger(text))) {
         // an older-dialect parent is the decimal number of an object
         motion->sceneParentIndex = Parse::stringToInt(text);
         return;
     }
-    if (sceneVersion3 && kind != 0) {
+    if (result.sceneVersion3 && kind != 0) {
         const int index = convertHexaToNumber(item, true) + 1;
         motion->sceneParentIndex = index;
         motion->sceneParentKind = kind;
@@ -624,10 +624,10 @@ bool LwsLoader::readAmbient(const char* word) {
     }
     if (is(word, "AmbIntensity") || is(word, "AmbientIntensity")) {
         ambientIntensity = nextFloat();
-        sceneAmbient[0] = ambientRed * ambientIntensity;
-        sceneAmbient[1] = ambientGreen * ambientIntensity;
-        sceneAmbient[2] = ambientBlue * ambientIntensity;
-        sceneAmbientRead = true;
+        result.ambient[0] = ambientRed * ambientIntensity;
+        result.ambient[1] = ambientGreen * ambientIntensity;
+        result.ambient[2] = ambientBlue * ambientIntensity;
+        result.ambientRead = true;
         return true;
     }
     return false;
@@ -659,20 +659,20 @@ void LwsLoader::applyLightColours(float intensity) {
     const float red = Parse::stringToFloat(lightRedText.getBuffer());
     const float green = Parse::stringToFloat(lightGreenText.getBuffer());
     const float blue = Parse::stringToFloat(lightBlueText.getBuffer());
-    if (sceneVersion3) {
-        lightDiffuse[0] = red * k;
-        lightDiffuse[1] = green * k;
-        lightDiffuse[2] = blue * k;
-        lightAmbient[0] = ambientRed * ambientIntensity;
-        lightAmbient[1] = ambientGreen * ambientIntensity;
-        lightAmbient[2] = ambientBlue * ambientIntensity;
+    if (result.sceneVersion3) {
+        result.lightDiffuse[0] = red * k;
+        result.lightDiffuse[1] = green * k;
+        result.lightDiffuse[2] = blue * k;
+        result.lightAmbient[0] = ambientRed * ambientIntensity;
+        result.lightAmbient[1] = ambientGreen * ambientIntensity;
+        result.lightAmbient[2] = ambientBlue * ambientIntensity;
     } else {
-        lightDiffuse[0] = red / 255.0f * k;
-        lightDiffuse[1] = green / 255.0f * k;
-        lightDiffuse[2] = blue / 255.0f * k;
-        lightAmbient[0] = ambientRed / 255.0f * ambientIntensity;
-        lightAmbient[1] = ambientGreen / 255.0f * ambientIntensity;
-        lightAmbient[2] = ambientBlue / 255.0f * ambientIntensity;
+        result.lightDiffuse[0] = red / 255.0f * k;
+        result.lightDiffuse[1] = green / 255.0f * k;
+        result.lightDiffuse[2] = blue / 255.0f * k;
+        result.lightAmbient[0] = ambientRed / 255.0f * ambientIntensity;
+        result.lightAmbient[1] = ambientGreen / 255.0f * ambientIntensity;
+        result.lightAmbient[2] = ambientBlue / 255.0f * ambientIntensity;
     }
 }
 
@@ -690,7 +690,7 @@ bool LwsLoader::readLight(const char* word) {
     if (motionKeyword.getBuffer() == nullptr || !is(motionKeyword.getBuffer(), "LightMotion"))
         return true;
     String nodeName = header[1];
-    if (!sceneVersion3) {
+    if (!result.sceneVersion3) {
         nodeName = nextWord(); // the motion's name names the node
         skipWords(1);
     }
@@ -705,8 +705,7 @@ bool LwsLoader::readLight(const char* word) {
         return true;
     }
     currentNode = node;
-    ObjectInstance* light =
-        new ObjectInstance(ObjectInstance::KIND_LIGHT, textures, meshes, sceneNodes, node->instances, false, node);
+    ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, sceneNodes, node->instances, false, node);
     light->setMotion(motion);
     currentLight = light;
     currentInstance = node->addLightObject(nodeName, light);
@@ -725,7 +724,7 @@ bool LwsLoader::readCamera(const char* word) {
     }
     if (!is(word, "CameraMotion"))
         return false;
-    if (!sceneVersion3) {
+    if (!result.sceneVersion3) {
         String name = nextWord();
         if (name.getBuffer() != nullptr)
             cameraNodeName = name;
@@ -747,8 +746,7 @@ bool LwsLoader::readCamera(const char* word) {
         return true;
     }
     cameraNodesByName.emplace(keyOf(cameraNodeName), node);
-    ObjectInstance* camera =
-        new ObjectInstance(ObjectInstance::KIND_CAMERA, textures, meshes, sceneNodes, node->instances, false, node);
+    ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, sceneNodes, node->instances, false, node);
     camera->setMotion(motion);
     currentCamera = camera;
     currentNode = node;
@@ -799,7 +797,7 @@ Motion* LwsLoader::motionOf(ObjectInstance* instance) {
 // ---------------------------------------------------------------- motions
 
 Motion* LwsLoader::makeMotion() {
-    return sceneVersion3 ? readEnvelopeMotion() : readKeyListMotion();
+    return result.sceneVersion3 ? readEnvelopeMotion() : readKeyListMotion();
 }
 
 // One key list for all nine channels: nine values, then frame, linear flag,

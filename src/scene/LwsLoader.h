@@ -1,12 +1,15 @@
 #ifndef DEMOPLAY_SCENE_LWSLOADER_H
 #define DEMOPLAY_SCENE_LWSLOADER_H
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "assets/Loader.h"
 #include "core/String.h"
+#include "core/StringInput.h"
+#include "scene/LwsReadResult.h"
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
@@ -15,8 +18,6 @@ class Mesh;
 class SceneNode;
 class SGI;
 class Motion;
-class StringInput;
-class StringLinkedList;
 
 // LwsLoader: reads one LightWave scene text file and builds the scene from it:
 // a node per object name, light, camera and bone, their instances and motions,
@@ -36,62 +37,17 @@ class LwsLoader {
 public:
     LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
               ObjectLinkedList<Mesh>* meshes);
-    ~LwsLoader(); // scanner and own texts
+    ~LwsLoader();
 
-    void read(char* path);                  // load and parse one scene file
-    void read(const char* path);            // the same
-    void read(String& path);                // the same
+    LwsReadResult read(const char* path);   // load and parse one scene file
+    LwsReadResult read(const String& path); // the same
     void setCompanionWriting(bool enabled); // false: never write the ".ch" file
-
-    // Motion blocks, read from the scanner's position (always a new handler, caller owns it)
-    Motion* makeMotion();         // by dialect
-    Motion* readKeyListMotion();  // older dialect: one key list
-    Motion* readEnvelopeMotion(); // newer dialect: envelopes
 
     // Item number of a newer-dialect parent or exclusion word (hexadecimal digits):
     // bonePart true: the bone's number for a "4..." item, else the last four digits;
     // bonePart false: the last four digits. 0-based.
     static int convertHexaToNumber(const String& item, bool bonePart);
     static String companionPath(const String& path); // everything from the last "." -> ".ch"
-
-    // Read by the scene after read()
-    bool textRead;         // the scene or its companion was read
-    bool companionRead;    // the text came from the ".ch" file
-    bool headerFound;      // the text held "LWSC"
-    int previewFirstFrame; // preview range, frames
-    int previewLastFrame;
-    bool sceneVersion3;                          // newer dialect
-    bool itemIds;                                // version 4 or later: item ids, plug-ins
-    String versionWord;                          // the word after "LWSC" as written
-    String sourcePath;                           // the path read() was given
-    int layerNumber;                             // layer word of the last object line
-    float ambientRed, ambientGreen, ambientBlue; // ambient colour as read (0..255)
-    float ambientIntensity;                      // ambient intensity as read
-    float sceneAmbient[3];                       // colour x intensity, for the scene
-    bool sceneAmbientRead;                       // an ambient intensity was read
-    float lightDiffuse[3];                       // colours last given to a light
-    float lightAmbient[3];
-    String cameraNodeName;         // node of the last camera
-    StringLinkedList* objectFiles; // every object file a load line named
-
-    // Parser state, carried from one construct to the next
-    StringInput* scanner;            // owned during read
-    ObjectLinkedList<SGI>* textures; // borrowed registries
-    ObjectLinkedList<SGI>* textures2;
-    ObjectArrayList<SceneNode>* sceneNodes;             // the scene's node list (borrowed)
-    ObjectLinkedList<Mesh>* meshes;                     // borrowed mesh registry
-    SceneNode* currentNode;                             // node of the last construct
-    ObjectInstance* currentInstance;                    // instance of the last construct
-    Motion* currentMotion;                              // last object or bone motion
-    ObjectInstance* currentLight;                       // set: no more object constructs
-    ObjectInstance* currentCamera;                      // set: no more light constructs
-    ObjectInstance* currentBone;                        // last bone
-    int boneFalloffType;                                // copied into every new bone
-    bool boneNodePending;                               // next parent line makes the node
-    String lightRedText, lightGreenText, lightBlueText; // last "LightColor" words
-    String objectMotionName;                            // name of attached object motions
-    String boneMotionName;                              // name of attached bone motions
-    Loader loader;                                      // stateless helper
 
 private:
     // One newer-dialect channel as read, before the handler exists.
@@ -107,12 +63,14 @@ private:
     LwsLoader(const LwsLoader&) = delete;
     LwsLoader& operator=(const LwsLoader&) = delete;
 
-    bool loadText(String& path); // companion first, else scene file
-    void parseLoadedText();      // header, version word, body
-    void read();                 // the body, word by word
+    void startRead(const String& path); // parser state for a new file
+    bool loadText(const String& path);  // companion first, else scene file
+    void parseLoadedText();             // header, version word, body
+    void readBody();                    // the body, word by word
 
     // Words
     String nextWord();                 // the next word; no text at the end
+    const char* nextWordText();        // the same without a copy; valid until the next word
     bool skipWords(int count);         // false once the text has ended
     float nextFloat();                 // missing or odd word: 0
     bool nextInt(int* target);         // unchanged unless an integer
@@ -145,14 +103,45 @@ private:
     SceneNode* findNode(const String& name);            // first node of that name
     void indexExistingNodes();                          // names already in sceneNodes
     Motion* motionOf(ObjectInstance* instance);         // its current motion, or null
-    void readEnvelope(Envelope& envelope);              // one channel of the newer dialect
 
-    bool companionWriting;                                         // write the ".ch" on first load
+    // Motion blocks, read from the scanner's position (always a new motion, caller owns it)
+    Motion* makeMotion();                  // by dialect
+    Motion* readKeyListMotion();           // older dialect: one key list
+    Motion* readEnvelopeMotion();          // newer dialect: envelopes
+    void readEnvelope(Envelope& envelope); // one channel of the newer dialect
+
+    // Borrowed from the scene
+    ObjectLinkedList<SGI>* textures;
+    ObjectLinkedList<SGI>* textures2;
+    ObjectArrayList<SceneNode>* sceneNodes; // nodes appended here are owned by the list
+    ObjectLinkedList<Mesh>* meshes;
+    bool companionWriting; // write the ".ch" on first load
+
+    // What the read found so far, handed back by read()
+    LwsReadResult result;
+    String sourcePath; // the path read() was given
+
+    // Parser state, carried from one construct to the next
+    std::unique_ptr<StringInput> scanner;                          // during read
     bool wordsEnded;                                               // the scanner found no more words
-    ObjectInstance* pendingBone;                                   // bone waiting for its node (owned)
+    std::string bodyWord;                                          // the body's current keyword
+    SceneNode* currentNode;                                        // node of the last construct
+    ObjectInstance* currentInstance;                               // instance of the last construct
+    Motion* currentMotion;                                         // last object or bone motion
+    ObjectInstance* currentLight;                                  // set: no more object constructs
+    ObjectInstance* currentCamera;                                 // set: no more light constructs
+    ObjectInstance* currentBone;                                   // last bone
+    int boneFalloffType;                                           // copied into every new bone
+    std::unique_ptr<ObjectInstance> pendingBone;                   // bone waiting for its node
+    String boneName;                                               // name of the pending bone
+    float ambientRed, ambientGreen, ambientBlue;                   // ambient colour as read (0..255)
+    float ambientIntensity;                                        // ambient intensity as read
+    String lightRedText, lightGreenText, lightBlueText;            // last "LightColor" words
+    String cameraNodeName;                                         // node of the last camera
+    String objectMotionName;                                       // name of attached object motions
+    String boneMotionName;                                         // name of attached bone motions
     std::unordered_map<std::string, SceneNode*> nodesByName;       // first node of each name
     std::unordered_map<std::string, SceneNode*> cameraNodesByName; // first camera node of each name
-    String boneName;                                               // name of the pending bone
 };
 
 #endif

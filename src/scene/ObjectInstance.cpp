@@ -1,3 +1,6 @@
+// One scene item: its motions, its local, world and view transforms, and the
+// chains of scene parents that cross nodes.
+
 #include "scene/ObjectInstance.h"
 
 #include <unordered_set>
@@ -8,79 +11,60 @@
 #include "core/ObjectLinkedList.h"
 #include "math/Matrix4.h"
 #include "math/Rotations.h"
-#include "scene/Bone3dMatrix.h"
-#include "scene/CollisionObject.h"
-#include "scene/SceneNode.h"
-#include "scene/InstanceRef.h"
-#include "scene/PointListObject.h"
 #include "scene/Motion.h"
+#include "scene/SceneNode.h"
 
-ObjectInstance::ObjectInstance(int kind, ObjectLinkedList<SGI>* textures, ObjectLinkedList<Mesh>* meshes,
-                               ObjectArrayList<SceneNode>* sceneNodes, ObjectArrayList<ObjectInstance>* siblings,
-                               bool hasDefaultMotion, SceneNode* owner)
-    : bones(nullptr), motions(nullptr), motion(nullptr), firstMotion(nullptr), boneChain{nullptr}, boneChainLength(0),
-      boneChainNext(nullptr), boneChainLoops(false), restChainWorld(nullptr), restChainLength(0), restChainStamp(0),
-      boneChainStamp(0), boneMeshStamp(0), boneUpdateBy(nullptr), boneUpdateRound(0), restVertexX(nullptr),
-      restVertexY(nullptr), restVertexZ(nullptr), rawWeights(nullptr), weights(nullptr), pointLists(nullptr),
-      boneMatrices(nullptr), skinBoneCount(0), skinBones(nullptr), skinMatrices(nullptr), skinWeights(nullptr),
-      skinSums(nullptr), skinVertexCount(0), sightObjects(nullptr), collisionTargets(nullptr), chainBuffer(nullptr),
-      chainCapacity(0), missingChainNode(false) {
+namespace {
+
+const float kIdentity[4][4] = {
+    {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+
+} // namespace
+
+// The pieces of one chain element, the identity until a motion fills them.
+struct ObjectInstance::ChainPieces {
+    float z[4][4], y[4][4], x[4][4]; // bank, heading, pitch
+    float pivot[4][4], position[4][4];
+    ChainPieces() {
+        Matrix4::clear4x4Matrix(z);
+        Matrix4::clear4x4Matrix(y);
+        Matrix4::clear4x4Matrix(x);
+        Matrix4::clear4x4Matrix(pivot);
+        Matrix4::clear4x4Matrix(position);
+    }
+};
+
+ObjectInstance::ObjectInstance(int kind, ObjectArrayList<SceneNode>* sceneNodes,
+                               ObjectArrayList<ObjectInstance>* siblings, bool hasDefaultMotion, SceneNode* owner)
+    : motion(nullptr), chainCapacity(0) {
     reset();
     this->kind = kind;
-    this->textures = textures;
-    this->meshes = meshes;
     this->sceneNodes = sceneNodes;
     this->siblings = siblings;
-    this->hasDefaultMotion = hasDefaultMotion;
     this->owner = owner;
-    if (kind == KIND_OBJECT) {
-        motions = new ObjectLinkedList<Motion>();
-        // the bone list is made by the first addBone: most objects have no bones
-        if (hasDefaultMotion) {
-            Motion* still = new Motion(Motion::ITEM_CHANNEL_COUNT);
-            for (int channel = 0; channel < Motion::ITEM_CHANNEL_COUNT; channel++)
-                still->empty(channel, channel >= Motion::CHANNEL_SCALE_X ? 1.0f : 0.0f);
-            addMotion3d(still, String("default"));
-        }
-    } else if (kind == KIND_LIGHT) {
-        visible = true;
-    } else if (kind == KIND_BONE) {
-        motions = new ObjectLinkedList<Motion>();
+    if (kind == KIND_BONE)
+        boneState.reset(new BoneState());
+    // an object's motion list is made by its first motion: most null objects have none
+    if (kind == KIND_OBJECT && hasDefaultMotion) {
+        Motion* still = new Motion(Motion::ITEM_CHANNEL_COUNT);
+        for (int channel = 0; channel < Motion::ITEM_CHANNEL_COUNT; channel++)
+            still->empty(channel, channel >= Motion::CHANNEL_SCALE_X ? 1.0f : 0.0f);
+        addMotion3d(still, String("default"));
     }
 }
 
-ObjectInstance::~ObjectInstance() {
-    clear();
-}
+ObjectInstance::~ObjectInstance() = default;
 
 void ObjectInstance::reset() {
     clear();
-    Matrix4::clear4x4Matrix(chainZ);
-    Matrix4::clear4x4Matrix(chainY);
-    Matrix4::clear4x4Matrix(chainX);
-    Matrix4::clear4x4Matrix(chainPivot);
-    Matrix4::clear4x4Matrix(chainPosition);
     Matrix4::clear4x4Matrix(chainMatrix);
     Matrix4::clear4x4Matrix(viewMatrix);
     Matrix4::clear4x4Matrix(worldMatrix);
-    Matrix4::clear4x4Matrix(pivotRotation);
-    Matrix4::clear4x4Matrix(rotationZ);
-    Matrix4::clear4x4Matrix(rotationY);
-    Matrix4::clear4x4Matrix(rotationX);
-    Matrix4::clear4x4Matrix(pivotMatrix);
-    Matrix4::clear4x4Matrix(positionMatrix);
-    Matrix4::clear4x4Matrix(inverseRest);
-    camera = nullptr;
+    pose = LocalPose();
     nullObject = true;
     pivotRotationPending = true;
-    heading = pitch = bank = 0.0f;
-    positionX = positionY = positionZ = 0.0f;
     scaleX = scaleY = scaleZ = 1.0f;
     ownScaleX = ownScaleY = ownScaleZ = 1.0f;
-    baseX = baseY = baseZ = 0.0f;
-    baseHeading = basePitch = baseBank = 0.0f;
-    hasDefaultMotion = false;
-    textures = nullptr;
     name = String();
     positionOnly = false;
     transparent = false;
@@ -89,39 +73,19 @@ void ObjectInstance::reset() {
     visible = true;
     sceneNodes = nullptr;
     siblings = nullptr;
-    boneMesh = nullptr;
-    restX = restY = restZ = 0.0f;
-    restHeading = restPitch = restBank = 0.0f;
-    restLength = 0.0f;
-    falloffType = 0;
-    boneOwner = nullptr;
-    boneBase[0] = boneBase[1] = boneBase[2] = 0.0f;
-    boneTip[0] = boneTip[1] = boneTip[2] = 0.0f;
-    meshes = nullptr;
-    boneUpdateRounds = 0;
     owner = nullptr;
-    sightObjects = new ObjectArrayList<CollisionObject>();
-    collisionTargets = nullptr; // made when a record names it
 }
 
 void ObjectInstance::clear() {
-    // A light or camera owns its single motion directly; objects and bones own theirs
-    // through the list, which the current motion always belongs to.
-    if (motions == nullptr)
-        delete motion;
-    delete motions;
-    motions = nullptr;
+    motions.reset();
+    ownMotion.reset();
     motion = nullptr;
-    firstMotion = nullptr;
-    delete bones;
-    bones = nullptr;
-    deleteBoneData();
-    delete sightObjects;
-    delete collisionTargets;
-    sightObjects = collisionTargets = nullptr;
-    delete[] chainBuffer;
-    chainBuffer = nullptr;
+    boneState.reset();
+    skin.reset();
+    pivotRotation.reset();
+    chainBuffer.reset();
     chainCapacity = 0;
+    textureLookup.reset();
 }
 
 void ObjectInstance::lwoLoad(Mesh* mesh) {
@@ -141,13 +105,19 @@ void ObjectInstance::setNullObject(String name) {
 // ---------------------------------------------------------------------------
 // Motions
 
+bool ObjectInstance::keepsMotionList() const {
+    return kind == KIND_OBJECT || kind == KIND_BONE;
+}
+
 Motion* ObjectInstance::addMotion3d(Motion* motion, String name) {
     if (motion == nullptr)
         return nullptr;
-    if (motions == nullptr) {
+    if (!keepsMotionList()) {
         setMotion(motion);
         return motion;
     }
+    if (motions == nullptr)
+        motions.reset(new ObjectLinkedList<Motion>());
     for (int i = 0; i < motions->getSize(); i++) {
         if (motions->getObject(i) == motion)
             return motion; // already owned here
@@ -160,9 +130,9 @@ Motion* ObjectInstance::addMotion3d(Motion* motion, String name) {
         return nullptr;
     }
     motions->addLast(motion, name);
+    Motion* firstMotion = motions->first->object;
     if (motions->getSize() == 1) {
         this->motion = motion;
-        firstMotion = motion;
     } else if (firstMotion != nullptr) {
         motion->parentIndex = firstMotion->parentIndex;
         motion->parentName = firstMotion->parentName;
@@ -174,15 +144,15 @@ Motion* ObjectInstance::addMotion3d(Motion* motion, String name) {
 void ObjectInstance::setMotion(Motion* motion) {
     if (motion == nullptr || motion == this->motion)
         return;
-    if (motions != nullptr) {
-        Motion* kept = addMotion3d(motion, String("motion") + String(motions->getSize()));
+    if (keepsMotionList()) {
+        const int count = motions != nullptr ? motions->getSize() : 0;
+        Motion* kept = addMotion3d(motion, String("motion") + String(count));
         if (kept != nullptr)
             this->motion = kept;
         return;
     }
-    delete this->motion;
+    ownMotion.reset(motion);
     this->motion = motion;
-    firstMotion = motion;
 }
 
 Motion* ObjectInstance::getMotion3d(String name) {
@@ -218,18 +188,20 @@ void ObjectInstance::increaseTime(float step, float firstFrame, float numberOfSc
 // ---------------------------------------------------------------------------
 // Motion evaluation and the local matrix
 
-// Channel values plus the base offsets into angles and position; objects and bones
-// also take their scale channels, lights and cameras keep unit scale.
-void ObjectInstance::evaluateMotion(bool withScale) {
+// Channel values into angles and position; objects and bones also take their scale
+// channels, lights and cameras keep unit scale. (Adding +0 keeps a channel's -0 as
+// the +0 the transform has always been built from.)
+ObjectInstance::MotionValues ObjectInstance::evaluateMotion(bool withScale) {
     Motion* m = motion;
-    positionX = m->getChannelValue(Motion::CHANNEL_X) + baseX;
-    positionY = m->getChannelValue(Motion::CHANNEL_Y) + baseY;
-    positionZ = m->getChannelValue(Motion::CHANNEL_Z) + baseZ;
-    heading = m->getChannelValue(Motion::CHANNEL_HEADING) + baseHeading;
-    pitch = m->getChannelValue(Motion::CHANNEL_PITCH) + basePitch;
-    bank = m->getChannelValue(Motion::CHANNEL_BANK) + baseBank;
+    MotionValues values;
+    values.x = m->getChannelValue(Motion::CHANNEL_X) + 0.0f;
+    values.y = m->getChannelValue(Motion::CHANNEL_Y) + 0.0f;
+    values.z = m->getChannelValue(Motion::CHANNEL_Z) + 0.0f;
+    values.heading = m->getChannelValue(Motion::CHANNEL_HEADING) + 0.0f;
+    values.pitch = m->getChannelValue(Motion::CHANNEL_PITCH) + 0.0f;
+    values.bank = m->getChannelValue(Motion::CHANNEL_BANK) + 0.0f;
     if (!withScale)
-        return;
+        return values;
     if (kind == KIND_OBJECT || kind == KIND_BONE) {
         ownScaleX = m->getChannelValue(Motion::CHANNEL_SCALE_X);
         ownScaleY = m->getChannelValue(Motion::CHANNEL_SCALE_Y);
@@ -240,28 +212,42 @@ void ObjectInstance::evaluateMotion(bool withScale) {
     scaleX = ownScaleX;
     scaleY = ownScaleY;
     scaleZ = ownScaleZ;
+    return values;
 }
 
 // Pivot rotation = Z * X * Y of the motion's pivot angles (bank, then pitch, then heading).
-void ObjectInstance::buildPivotRotation(float outZ[4][4], float outY[4][4], float outX[4][4], float out[4][4]) {
-    Rotations::makeSceneNodeMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, outZ, outY, outX);
-    float zx[4][4];
-    Matrix4::mul4x4Matrix(outZ, outX, zx);
-    Matrix4::mul4x4Matrix(zx, outY, out);
+void ObjectInstance::buildPivotRotation() {
+    float z[4][4], y[4][4], x[4][4], zx[4][4];
+    Rotations::makeSceneNodeMatrix(motion->pivotHeading, motion->pivotPitch, motion->pivotBank, z, y, x);
+    Matrix4::mul4x4Matrix(z, x, zx);
+    pivotRotation.reset(new float[4][4]);
+    Matrix4::mul4x4Matrix(zx, y, pivotRotation.get());
+}
+
+void ObjectInstance::setPose(float h, float p, float b, float pivotX, float pivotY, float pivotZ, float x, float y,
+                             float z) {
+    pose.rotated = true;
+    pose.heading = h;
+    pose.pitch = p;
+    pose.bank = b;
+    pose.pivot[0] = -pivotX;
+    pose.pivot[1] = -pivotY;
+    pose.pivot[2] = -pivotZ;
+    pose.position[0] = x;
+    pose.position[1] = y;
+    pose.position[2] = z;
 }
 
 void ObjectInstance::startMotion() {
     if (motion == nullptr)
         return;
-    evaluateMotion(true);
+    const MotionValues v = evaluateMotion(true);
     // Built once, from the motion current at the first evaluation.
     if (pivotRotationPending) {
-        float z[4][4], y[4][4], x[4][4];
-        buildPivotRotation(z, y, x, pivotRotation);
+        buildPivotRotation();
         pivotRotationPending = false;
     }
-    Rotations::makeSceneNodeMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
-                                   positionY, positionZ, rotationZ, rotationY, rotationX, pivotMatrix, positionMatrix);
+    setPose(v.heading, v.pitch, v.bank, motion->pivotX, motion->pivotY, motion->pivotZ, v.x, v.y, v.z);
 }
 
 // The parents' accumulated scale along one axis: scale / own scale.
@@ -274,16 +260,32 @@ static float parentScaleFactor(float scale, float ownScale) {
     return scale / ownScale;
 }
 
+// The pose is scaled where it stands, so an item whose pose no motion renews (a
+// bone at rest) is composed from what the frames before left, as ever.
 void ObjectInstance::composeWorldMatrix() {
     // scale about the pivot: the pivot offset is scaled with the vertices
-    pivotMatrix[3][0] *= scaleX;
-    pivotMatrix[3][1] *= scaleY;
-    pivotMatrix[3][2] *= scaleZ;
+    pose.pivot[0] *= scaleX;
+    pose.pivot[1] *= scaleY;
+    pose.pivot[2] *= scaleZ;
     // the position is an offset in the parent's space, so only the parents' scale applies
-    positionMatrix[3][0] *= parentScaleFactor(scaleX, ownScaleX);
-    positionMatrix[3][1] *= parentScaleFactor(scaleY, ownScaleY);
-    positionMatrix[3][2] *= parentScaleFactor(scaleZ, ownScaleZ);
-    Matrix4::mul4x4MatrixParent(pivotMatrix, pivotRotation, worldMatrix);
+    pose.position[0] *= parentScaleFactor(scaleX, ownScaleX);
+    pose.position[1] *= parentScaleFactor(scaleY, ownScaleY);
+    pose.position[2] *= parentScaleFactor(scaleZ, ownScaleZ);
+    float rotationZ[4][4], rotationY[4][4], rotationX[4][4], pivotMatrix[4][4], positionMatrix[4][4];
+    if (pose.rotated) {
+        Rotations::makeSceneNodeMatrix(pose.heading, pose.pitch, pose.bank, rotationZ, rotationY, rotationX);
+    } else {
+        Matrix4::clear4x4Matrix(rotationZ);
+        Matrix4::clear4x4Matrix(rotationY);
+        Matrix4::clear4x4Matrix(rotationX);
+    }
+    Matrix4::clear4x4Matrix(pivotMatrix);
+    Matrix4::clear4x4Matrix(positionMatrix);
+    for (int k = 0; k < 3; k++) {
+        pivotMatrix[3][k] = pose.pivot[k];
+        positionMatrix[3][k] = pose.position[k];
+    }
+    Matrix4::mul4x4MatrixParent(pivotMatrix, pivotRotation != nullptr ? pivotRotation.get() : kIdentity, worldMatrix);
     Matrix4::mul4x4MatrixParent(worldMatrix, rotationZ, worldMatrix);
     Matrix4::mul4x4MatrixParent(worldMatrix, rotationX, worldMatrix);
     Matrix4::mul4x4MatrixParent(worldMatrix, rotationY, worldMatrix);
@@ -291,9 +293,7 @@ void ObjectInstance::composeWorldMatrix() {
 }
 
 void ObjectInstance::addCamera(ObjectInstance* camera) {
-    this->camera = camera;
-    ObjectInstance* viewer = camera;
-    if (viewer == nullptr)
+    if (camera == nullptr)
         return;
     // the scale is applied first, in instance space
     float scaled[4][4];
@@ -301,7 +301,7 @@ void ObjectInstance::addCamera(ObjectInstance* camera) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             scaled[r][c] = r < 3 ? worldMatrix[r][c] * scale[r] : worldMatrix[r][c];
-    Matrix4::mul4x4MatrixParent(scaled, viewer->viewMatrix, viewMatrix);
+    Matrix4::mul4x4MatrixParent(scaled, camera->viewMatrix, viewMatrix);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,19 +322,17 @@ ObjectInstance* ObjectInstance::sceneParentRoot(ObjectArrayList<SceneNode>* node
     return node->root;
 }
 
-bool ObjectInstance::growChainBuffer(int needed) {
+void ObjectInstance::growChainBuffer(int needed) {
     if (needed <= chainCapacity)
-        return true;
+        return;
     int capacity = chainCapacity > 0 ? chainCapacity * 2 : 8;
     while (capacity < needed)
         capacity *= 2;
-    ObjectInstance** grown = new ObjectInstance*[capacity];
+    std::unique_ptr<ObjectInstance*[]> grown(new ObjectInstance*[static_cast<size_t>(capacity)]);
     for (int i = 0; i < chainCapacity; i++)
         grown[i] = chainBuffer[i];
-    delete[] chainBuffer;
-    chainBuffer = grown;
+    chainBuffer = std::move(grown);
     chainCapacity = capacity;
-    return true;
 }
 
 bool ObjectInstance::chainContains(ObjectInstance* element, int count) {
@@ -372,7 +370,7 @@ int ObjectInstance::collectSceneChain(ObjectArrayList<SceneNode>* nodes) {
                 return count;
         } else {
             if (seen.empty())
-                seen.insert(chainBuffer, chainBuffer + count);
+                seen.insert(chainBuffer.get(), chainBuffer.get() + count);
             if (!seen.insert(parent).second)
                 return count;
         }
@@ -386,12 +384,8 @@ void ObjectInstance::reserveTreeInstance(ObjectArrayList<SceneNode>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // chainMatrix stays the identity
-    for (int k = 0; k < count; k++) {
-        ObjectInstance* element = chainBuffer[k];
-        Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startMotionForInstance();
-        element->composeChainMatrix();
-    }
+    for (int k = 0; k < count; k++)
+        chainBuffer[k]->composeChainElement(false);
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentInstance(chainBuffer[k + 1]);
 }
@@ -402,12 +396,8 @@ void ObjectInstance::reserveTreeCamera(ObjectArrayList<SceneNode>* nodes) {
     int count = collectSceneChain(nodes);
     if (count < 0)
         return; // viewMatrix unchanged
-    for (int k = 0; k < count; k++) {
-        ObjectInstance* element = chainBuffer[k];
-        Matrix4::clear4x4Matrix(element->chainMatrix);
-        element->startMotionForCamera();
-        element->composeCameraChainMatrix();
-    }
+    for (int k = 0; k < count; k++)
+        chainBuffer[k]->composeChainElement(true);
     for (int k = count - 2; k >= 0; k--)
         chainBuffer[k]->calculateParentCamera(chainBuffer[k + 1]);
     Matrix4::copy4x4Matrix(chainMatrix, viewMatrix);
@@ -463,38 +453,36 @@ float ObjectInstance::getCalculatedPositionZPreCalc() {
     return chainMatrix[3][2];
 }
 
-void ObjectInstance::startMotionForInstance() {
-    if (motion == nullptr)
-        return;
-    evaluateMotion(false);
-    // The chain products use no pivot rotation, but the flag is shared: a chain
-    // evaluated before the node pass (never so in a frame) leaves the node set's
-    // pivot rotation at the identity.
-    pivotRotationPending = false;
-    Rotations::makeSceneNodeMatrix(heading, pitch, bank, motion->pivotX, motion->pivotY, motion->pivotZ, positionX,
-                                   positionY, positionZ, chainZ, chainY, chainX, chainPivot, chainPosition);
-}
-
-void ObjectInstance::startMotionForCamera() {
-    if (motion == nullptr)
-        return;
-    evaluateMotion(false);
-    Rotations::makeCameraMatrix(heading, pitch, bank, positionX, positionY, positionZ, chainZ, chainY, chainX,
-                                chainPosition, chainPivot);
-}
-
-void ObjectInstance::composeChainMatrix() {
-    Matrix4::mul4x4MatrixParent(chainPivot, chainZ, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainY, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainPosition, chainMatrix);
-}
-
-void ObjectInstance::composeCameraChainMatrix() {
-    Matrix4::mul4x4MatrixParent(chainPosition, chainY, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainX, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainZ, chainMatrix);
-    Matrix4::mul4x4MatrixParent(chainMatrix, chainPivot, chainMatrix);
+// One chain element's own matrix from its current motion: pivot * Z * X * Y *
+// position, or for the camera's view the inverse pieces T(-p) * Y' * X' * Z'. An
+// element without a motion contributes the identity.
+void ObjectInstance::composeChainElement(bool forCamera) {
+    ChainPieces pieces;
+    if (motion != nullptr) {
+        const MotionValues v = evaluateMotion(false);
+        if (forCamera) {
+            Rotations::makeCameraMatrix(v.heading, v.pitch, v.bank, v.x, v.y, v.z, pieces.z, pieces.y, pieces.x,
+                                        pieces.position, pieces.pivot);
+        } else {
+            // The chain products use no pivot rotation, but the flag is shared: a chain
+            // evaluated before the node pass (never so in a frame) leaves the node's
+            // pivot rotation at the identity.
+            pivotRotationPending = false;
+            Rotations::makeSceneNodeMatrix(v.heading, v.pitch, v.bank, motion->pivotX, motion->pivotY, motion->pivotZ,
+                                           v.x, v.y, v.z, pieces.z, pieces.y, pieces.x, pieces.pivot, pieces.position);
+        }
+    }
+    if (forCamera) {
+        Matrix4::mul4x4MatrixParent(pieces.position, pieces.y, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.x, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.z, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.pivot, chainMatrix);
+    } else {
+        Matrix4::mul4x4MatrixParent(pieces.pivot, pieces.z, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.x, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.y, chainMatrix);
+        Matrix4::mul4x4MatrixParent(chainMatrix, pieces.position, chainMatrix);
+    }
 }
 
 void ObjectInstance::calculateParentInstance(ObjectInstance* parent) {

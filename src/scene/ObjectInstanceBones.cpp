@@ -3,6 +3,7 @@
 
 #include "scene/ObjectInstance.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <unordered_set>
@@ -17,41 +18,7 @@
 #include "math/Rotations.h"
 #include "scene/Bone3dMatrix.h"
 #include "scene/SceneNode.h"
-#include "scene/InstanceRef.h"
-#include "scene/PointListObject.h"
 #include "scene/Motion.h"
-
-void ObjectInstance::deleteBoneData() {
-    boneChain.bone = nullptr;
-    boneChainLength = 0;
-    boneChainNext = nullptr;
-    boneChainLoops = false;
-    delete[] restChainWorld;
-    restChainWorld = nullptr;
-    restChainLength = 0;
-    restChainStamp = boneChainStamp = boneMeshStamp = 0;
-    delete restVertexX;
-    delete restVertexY;
-    delete restVertexZ;
-    delete rawWeights;
-    delete weights;
-    delete pointLists;
-    restVertexX = restVertexY = restVertexZ = nullptr;
-    rawWeights = weights = nullptr;
-    pointLists = nullptr;
-    delete boneMatrices;
-    boneMatrices = nullptr;
-    delete[] skinBones;
-    delete[] skinMatrices;
-    delete[] skinWeights;
-    delete[] skinSums;
-    skinBones = nullptr;
-    skinMatrices = nullptr;
-    skinWeights = nullptr;
-    skinSums = nullptr;
-    skinBoneCount = 0;
-    skinVertexCount = 0;
-}
 
 // ---------------------------------------------------------------------------
 // Chains
@@ -73,10 +40,10 @@ void ObjectInstance::deleteBoneData() {
 // (and N^3 comparisons at load). Only chains that meet a loop in the parent links
 // (no scene file means one) are still multiplied bone by bone.
 
-ObjectInstance* ObjectInstance::BoneChain::operator[](int k) const {
+ObjectInstance* BoneChain::operator[](int k) const {
     ObjectInstance* element = bone;
-    for (int i = 0; i < k && element != nullptr; i++)
-        element = element->boneChainNext;
+    for (int i = 0; i < k && element != nullptr && element->boneState != nullptr; i++)
+        element = element->boneState->boneChainNext;
     return element;
 }
 
@@ -109,7 +76,8 @@ ObjectInstance* ObjectInstance::boneWalkParent(ObjectInstance* element, bool* mi
 }
 
 bool ObjectInstance::sameMeshBone(const ObjectInstance* element) const {
-    return element->kind == KIND_BONE && boneMesh != nullptr && element->boneMesh == boneMesh;
+    return element->kind == KIND_BONE && boneState->boneMesh != nullptr &&
+           element->boneState->boneMesh == boneState->boneMesh;
 }
 
 // Fills out with this bone's chain and returns its length; sets missingChainNode
@@ -136,7 +104,7 @@ int ObjectInstance::collectBoneChain(std::vector<ObjectInstance*>* out, bool* lo
         element = parent;
     }
     if (ended) {
-        missingChainNode = missingChainNode || missing;
+        boneState->missingChainNode = boneState->missingChainNode || missing;
         return static_cast<int>(out->size());
     }
     // It loops (or came back to this bone): stop at the first bone met twice.
@@ -159,7 +127,7 @@ int ObjectInstance::collectBoneChain(std::vector<ObjectInstance*>* out, bool* lo
     }
     // a walk capped by a loop of other items met no bone twice, but is no plain chain either
     *loops = true;
-    missingChainNode = missingChainNode || missing;
+    boneState->missingChainNode = boneState->missingChainNode || missing;
     return static_cast<int>(out->size());
 }
 
@@ -176,8 +144,8 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
     pending->push_back(this);
     *reached = nullptr;
     *missing = false;
-    const int now = boneMesh != nullptr ? boneMesh->getPreparedBones() : 0;
-    const bool onlyThisSince = boneMesh != nullptr && boneMeshStamp == now;
+    const int now = boneState->boneMesh != nullptr ? boneState->boneMesh->getPreparedBones() : 0;
+    const bool onlyThisSince = boneState->boneMesh != nullptr && boneState->boneMeshStamp == now;
     ObjectInstance* element = this;
     const int steps = boneWalkSteps();
     for (int step = 0; step < steps; step++) {
@@ -190,9 +158,10 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
         if (!sameMeshBone(parent))
             continue;
         const bool kept =
-            rest ? parent->restChainWorld != nullptr &&
-                       (parent->restChainStamp == now || (onlyThisSince && parent->restChainStamp == now - 1))
-                 : parent->boneChainStamp == now && parent->boneChainLength > 0 && !parent->boneChainLoops;
+            rest ? parent->boneState->restChainKept && (parent->boneState->restChainStamp == now ||
+                                                        (onlyThisSince && parent->boneState->restChainStamp == now - 1))
+                 : parent->boneState->boneChainStamp == now && parent->boneState->boneChainLength > 0 &&
+                       !parent->boneState->boneChainLoops;
         if (kept) {
             *reached = parent;
             return true;
@@ -203,51 +172,53 @@ bool ObjectInstance::collectUncachedChain(bool rest, std::vector<ObjectInstance*
 }
 
 void ObjectInstance::makeReserveTreeListBone() {
+    if (boneState == nullptr)
+        return;
     std::vector<ObjectInstance*> chain;
-    missingChainNode = false;
-    boneChain.bone = this;
-    if (boneMesh == nullptr) {
+    boneState->missingChainNode = false;
+    boneState->boneChain.bone = this;
+    if (boneState->boneMesh == nullptr) {
         // no bone shares a mesh it has not taken: the chain is the bone alone
-        boneChainNext = nullptr;
-        boneChainLength = 1;
-        boneChainLoops = false;
-        boneChainStamp = 0;
+        boneState->boneChainNext = nullptr;
+        boneState->boneChainLength = 1;
+        boneState->boneChainLoops = false;
+        boneState->boneChainStamp = 0;
         return;
     }
     ObjectInstance* reached = nullptr;
     bool missing = false;
     if (collectUncachedChain(false, &chain, &reached, &missing)) {
         // no loop: from the top down, each bone's chain is itself and the chain above it
-        missingChainNode = missing;
+        boneState->missingChainNode = missing;
         ObjectInstance* above = reached;
         for (size_t k = chain.size(); k-- > 0;) {
             ObjectInstance* e = chain[k];
-            e->boneChainNext = above;
-            e->boneChainLength = above != nullptr ? above->boneChainLength + 1 : 1;
-            e->boneChainLoops = false;
-            e->boneChainStamp = boneMesh->getPreparedBones();
+            e->boneState->boneChainNext = above;
+            e->boneState->boneChainLength = above != nullptr ? above->boneState->boneChainLength + 1 : 1;
+            e->boneState->boneChainLoops = false;
+            e->boneState->boneChainStamp = boneState->boneMesh->getPreparedBones();
             above = e;
         }
         return;
     }
     bool loops = false;
-    missingChainNode = false;
-    boneChainLength = collectBoneChain(&chain, &loops);
+    boneState->missingChainNode = false;
+    boneState->boneChainLength = collectBoneChain(&chain, &loops);
     // every bone of the chain learns its next bone up: the same answer its own walk gives
-    for (int k = 0; k + 1 < boneChainLength; k++)
-        chain[static_cast<size_t>(k)]->boneChainNext = chain[static_cast<size_t>(k) + 1];
+    for (int k = 0; k + 1 < boneState->boneChainLength; k++)
+        chain[static_cast<size_t>(k)]->boneState->boneChainNext = chain[static_cast<size_t>(k) + 1];
     if (!loops)
-        chain.back()->boneChainNext = nullptr;
-    boneChainLoops = loops;
-    boneChainStamp = 0;
+        chain.back()->boneState->boneChainNext = nullptr;
+    boneState->boneChainLoops = loops;
+    boneState->boneChainStamp = 0;
 }
 
 void ObjectInstance::addBone(ObjectInstance* bone) {
-    if (bone == nullptr)
+    if (bone == nullptr || bone->boneState == nullptr)
         return;
-    if (bones == nullptr)
-        bones = new ObjectLinkedList<InstanceRef>();
-    bones->addLast(new InstanceRef(bone), bone->name);
+    if (skin == nullptr)
+        skin.reset(new SkinState());
+    skin->bones.push_back(bone);
 }
 
 void ObjectInstance::calculateBoneParent(ObjectInstance* parent, ObjectInstance* child) {
@@ -259,12 +230,12 @@ void ObjectInstance::initMatrixForPreCalcBones() {
         startMotion();
         return;
     }
-    Rotations::makeSceneNodeMatrix(restHeading, restPitch, restBank, 0.0f, 0.0f, 0.0f, restX, restY, restZ, rotationZ,
-                                   rotationY, rotationX, pivotMatrix, positionMatrix);
+    const BoneState& rest = *boneState;
+    setPose(rest.restHeading, rest.restPitch, rest.restBank, 0.0f, 0.0f, 0.0f, rest.restX, rest.restY, rest.restZ);
 }
 
 void ObjectInstance::preCalcBone(bool rest) {
-    if (sceneNodes == nullptr && siblings == nullptr)
+    if (boneState == nullptr || (sceneNodes == nullptr && siblings == nullptr))
         return;
     if (!rest) {
         reserveTreeBone();
@@ -277,11 +248,10 @@ void ObjectInstance::preCalcBone(bool rest) {
 }
 
 void ObjectInstance::keepRestChainWorld(int length) {
-    if (restChainWorld == nullptr)
-        restChainWorld = new float[4][4];
-    Matrix4::copy4x4Matrix(worldMatrix, restChainWorld);
-    restChainLength = length;
-    restChainStamp = boneMesh != nullptr ? boneMesh->getPreparedBones() : 0;
+    boneState->restChainKept = true;
+    Matrix4::copy4x4Matrix(worldMatrix, boneState->restChainWorld);
+    boneState->restChainLength = length;
+    boneState->restChainStamp = boneState->boneMesh != nullptr ? boneState->boneMesh->getPreparedBones() : 0;
 }
 
 // Rest chain: every element's rest pose, multiplied from the top of the chain down,
@@ -291,13 +261,15 @@ void ObjectInstance::keepRestChainWorld(int length) {
 // then: a chain without loops starts from the first bone above whose transform is
 // still that of its chain, and the bones passed on the way get theirs anew.
 void ObjectInstance::preCalcBoneScene() {
+    if (boneState == nullptr)
+        return;
     std::vector<ObjectInstance*> chain;
-    missingChainNode = false;
+    boneState->missingChainNode = false;
     ObjectInstance* reached = nullptr;
     bool missing = false;
-    if (boneMesh != nullptr && collectUncachedChain(true, &chain, &reached, &missing)) {
+    if (boneState->boneMesh != nullptr && collectUncachedChain(true, &chain, &reached, &missing)) {
         if (missing) {
-            missingChainNode = true;
+            boneState->missingChainNode = true;
             return;
         }
         ObjectInstance* above = reached;
@@ -306,15 +278,15 @@ void ObjectInstance::preCalcBoneScene() {
             e->initMatrixForPreCalcBones();
             e->composeWorldMatrix();
             if (above != nullptr)
-                Matrix4::mul4x4MatrixParent(e->worldMatrix, above->restChainWorld, e->worldMatrix);
-            e->keepRestChainWorld(above != nullptr ? above->restChainLength + 1 : 1);
+                Matrix4::mul4x4MatrixParent(e->worldMatrix, above->boneState->restChainWorld, e->worldMatrix);
+            e->keepRestChainWorld(above != nullptr ? above->boneState->restChainLength + 1 : 1);
             above = e;
         }
         return;
     }
     bool loops = false;
     const int count = collectBoneChain(&chain, &loops);
-    if (missingChainNode)
+    if (boneState->missingChainNode)
         return;
     for (int k = count - 1; k >= 0; k--) {
         chain[static_cast<size_t>(k)]->initMatrixForPreCalcBones();
@@ -331,12 +303,12 @@ void ObjectInstance::preCalcBone() {
 
 // Animated chain: each element's current motion, then the products from the top down.
 void ObjectInstance::reserveTreeBone() {
-    if (boneChain.bone == nullptr)
+    if (boneState == nullptr || boneState->boneChain.bone == nullptr)
         return;
     std::vector<ObjectInstance*> chain;
-    chain.reserve(static_cast<size_t>(boneChainLength));
-    for (ObjectInstance* e = this; e != nullptr && static_cast<int>(chain.size()) < boneChainLength;
-         e = e->boneChainNext)
+    chain.reserve(static_cast<size_t>(boneState->boneChainLength));
+    for (ObjectInstance* e = this; e != nullptr && static_cast<int>(chain.size()) < boneState->boneChainLength;
+         e = e->boneState->boneChainNext)
         chain.push_back(e);
     for (ObjectInstance* e : chain) {
         e->startMotion();
@@ -350,17 +322,17 @@ void ObjectInstance::reserveTreeBone() {
 // object (round): bones of the chain that this call has already brought up to date
 // are not done again, so every bone costs one motion and one product per call.
 void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned round) {
-    if (boneChain.bone == nullptr)
+    if (boneState == nullptr || boneState->boneChain.bone == nullptr)
         return;
-    if (boneChainLoops) {
+    if (boneState->boneChainLoops) {
         reserveTreeBone();
         return;
     }
     // the bones up to the first one already done (or the top), nearest first
     std::vector<ObjectInstance*> pending;
     ObjectInstance* done = nullptr;
-    for (ObjectInstance* e = this; e != nullptr; e = e->boneChainNext) {
-        if (e->boneUpdateBy == object && e->boneUpdateRound == round) {
+    for (ObjectInstance* e = this; e != nullptr; e = e->boneState->boneChainNext) {
+        if (e->boneState->boneUpdateBy == object && e->boneState->boneUpdateRound == round) {
             done = e;
             break;
         }
@@ -373,8 +345,8 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
         e->composeWorldMatrix();
         if (above != nullptr)
             calculateBoneParent(above, e);
-        e->boneUpdateBy = object;
-        e->boneUpdateRound = round;
+        e->boneState->boneUpdateBy = object;
+        e->boneState->boneUpdateRound = round;
         above = e;
     }
 }
@@ -382,53 +354,43 @@ void ObjectInstance::updateBoneChainWorld(const ObjectInstance* object, unsigned
 // ---------------------------------------------------------------------------
 // Rest pose and weights
 
-static FloatArrayList* copyOf(const std::vector<float>& values) {
-    FloatArrayList* copy = new FloatArrayList(static_cast<int>(values.size()));
-    for (size_t i = 0; i < values.size(); i++)
-        copy->buffer[i] = values[i];
-    return copy;
-}
-
 void ObjectInstance::prepareBoneRestPose() {
-    if (boneOwner == nullptr || restVertexX != nullptr)
+    if (boneState == nullptr || boneState->boneOwner == nullptr || boneState->prepared)
         return;
-    Mesh* ownerMesh = boneOwner->mesh;
+    Mesh* ownerMesh = boneState->boneOwner->mesh;
     if (ownerMesh == nullptr ||
         (ownerMesh->getFormat() != Mesh::FORMAT_COLLISION && ownerMesh->getFormat() != Mesh::FORMAT_RENDER))
         return; // no mesh file was read
-    boneMesh = ownerMesh;
-    boneMeshStamp = ownerMesh->addPreparedBone(); // the mesh's kept chains may grow
-    restVertexX = new ObjectLinkedList<FloatArrayList>();
-    restVertexY = new ObjectLinkedList<FloatArrayList>();
-    restVertexZ = new ObjectLinkedList<FloatArrayList>();
-    rawWeights = new ObjectLinkedList<FloatArrayList>();
-    weights = new ObjectLinkedList<FloatArrayList>();
-    pointLists = new ObjectLinkedList<PointListObject>();
+    BoneState& bone = *boneState;
+    bone.prepared = true;
+    bone.boneMesh = ownerMesh;
+    bone.boneMeshStamp = ownerMesh->addPreparedBone(); // the mesh's kept chains may grow
     preCalcBone(true);
     createBoneInverseMatrixForPreCalc();
-    const String layer("");
     const Mesh::Vertices& rest = ownerMesh->getVertices();
-    FloatArrayList* x = restVertexX->addLast(copyOf(rest.x), layer);
-    FloatArrayList* y = restVertexY->addLast(copyOf(rest.y), layer);
-    FloatArrayList* z = restVertexZ->addLast(copyOf(rest.z), layer);
-    boneCalcWithBoneWeight(ownerMesh, layer, x, y, z);
-    boneOwner->addBone(this);
+    bone.restVertexX = rest.x;
+    bone.restVertexY = rest.y;
+    bone.restVertexZ = rest.z;
+    boneCalcWithBoneWeight(ownerMesh);
+    bone.boneOwner->addBone(this);
 }
 
 // Base = the rest transform's origin; tip = restLength along the bone's own z axis,
 // that is the translation of T(0, 0, restLength) * R.
 void ObjectInstance::createBoneInverseMatrixForPreCalc() {
+    if (boneState == nullptr)
+        return;
     float along[4][4];
     float tip[4][4];
     Matrix4::clear4x4Matrix(along);
-    along[3][2] = restLength;
+    along[3][2] = boneState->restLength;
     Matrix4::mul4x4Matrix(along, worldMatrix, tip);
     for (int j = 0; j < 3; j++) {
-        boneBase[j] = worldMatrix[3][j];
-        boneTip[j] = tip[3][j];
+        boneState->boneBase[j] = worldMatrix[3][j];
+        boneState->boneTip[j] = tip[3][j];
     }
-    Matrix4::copy4x4Matrix(worldMatrix, inverseRest);
-    Matrix4::inverse4x4Matrix(inverseRest); // singular: stays R
+    Matrix4::copy4x4Matrix(worldMatrix, boneState->inverseRest);
+    Matrix4::inverse4x4Matrix(boneState->inverseRest); // singular: stays R
 }
 
 // A double weight stored as float. Mended: the falloff powers and the normalisation
@@ -448,158 +410,104 @@ static float storeWeight(double value) {
 
 // Raw weight of each vertex: weight-map value / d^(2^f), d = distance to the bone
 // segment, f = min(falloffType + 2, 4): 1/d^4, 1/d^8 or 1/d^16. A vertex on the
-// segment (d = 0) gets 0. Computed in double.
-void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh, String layer, FloatArrayList* x, FloatArrayList* y,
-                                            FloatArrayList* z) {
-    if (mesh == nullptr || !mesh->hasBoneWeights() || x == nullptr || y == nullptr || z == nullptr)
+// segment (d = 0) gets 0. Computed in double. A mesh without a weight map gives no
+// weights.
+void ObjectInstance::boneCalcWithBoneWeight(Mesh* mesh) {
+    if (boneState == nullptr || mesh == nullptr || !mesh->hasBoneWeights())
         return;
     const std::vector<float>& weightMap = mesh->getBoneWeights();
-    int count = x->getSize();
-    if (y->getSize() < count)
-        count = y->getSize();
-    if (z->getSize() < count)
-        count = z->getSize();
-    int squarings = falloffType + 2 < 4 ? falloffType + 2 : 4;
-    FloatArrayList* raw = new FloatArrayList(count);
-    int* points = count > 0 ? new int[count] : nullptr;
-    for (int i = 0; i < count; i++) {
-        double distance = Math3d::distanceFromLine(x->buffer[i], y->buffer[i], z->buffer[i], boneBase[0], boneBase[1],
-                                                   boneBase[2], boneTip[0], boneTip[1], boneTip[2]);
+    BoneState& bone = *boneState;
+    const size_t count = std::min({bone.restVertexX.size(), bone.restVertexY.size(), bone.restVertexZ.size()});
+    const int squarings = bone.falloffType + 2 < 4 ? bone.falloffType + 2 : 4;
+    bone.weighted = true;
+    bone.rawWeights.assign(count, 0.0f);
+    for (size_t i = 0; i < count; i++) {
+        double distance = Math3d::distanceFromLine(bone.restVertexX[i], bone.restVertexY[i], bone.restVertexZ[i],
+                                                   bone.boneBase[0], bone.boneBase[1], bone.boneBase[2],
+                                                   bone.boneTip[0], bone.boneTip[1], bone.boneTip[2]);
         double power = distance;
         for (int k = 0; k < squarings; k++)
             power *= power;
         double inverse = power == 0.0 ? 0.0 : 1.0 / power;
-        const float mapped = static_cast<size_t>(i) < weightMap.size() ? weightMap[static_cast<size_t>(i)] : 0.0f;
-        raw->setFloat(storeWeight(mapped * inverse), i);
-        points[i] = i;
+        const float mapped = i < weightMap.size() ? weightMap[i] : 0.0f;
+        bone.rawWeights[i] = storeWeight(mapped * inverse);
     }
-    rawWeights->addLast(raw, layer);
-    pointLists->addLast(new PointListObject(points, count), layer);
 }
 
-// Fresh normalised weight arrays for this bone, one per raw weight array.
-void ObjectInstance::resetNormalisedWeights() {
-    delete weights;
-    weights = new ObjectLinkedList<FloatArrayList>();
-    if (rawWeights == nullptr)
-        return;
-    for (int k = 0; k < rawWeights->getSize(); k++)
-        weights->addLast(new FloatArrayList(rawWeights->getObject(k)->getSize()), *rawWeights->getName(k));
-}
-
-// weight_b[k][i] = raw_b[k][i] / sum over the object's bones of raw_c[k][i], in double;
-// a vertex whose raw weights are all 0 keeps weights 0.
+// weight_b[i] = raw_b[i] / sum over the object's bones of raw_c[i], in double; a
+// vertex whose raw weights are all 0 keeps weights 0. A bone without weights has
+// none afterwards either.
 void ObjectInstance::normaliseBoneWeights() {
-    int boneCount = bones != nullptr ? bones->getSize() : 0;
-    if (boneCount == 0)
+    if (skin == nullptr || skin->bones.empty())
         return;
-    ObjectInstance** boneList = new ObjectInstance*[boneCount];
-    const FloatArrayList** raws = new const FloatArrayList*[boneCount];
-    FloatArrayList** outs = new FloatArrayList*[boneCount];
-    int layers = 0;
-    ObjectLinkedListElement<InstanceRef>* element = bones->first;
-    for (int b = 0; b < boneCount; b++, element = element->next) {
-        InstanceRef* entry = element->object;
-        boneList[b] = entry != nullptr ? entry->object : nullptr;
-        if (boneList[b] == nullptr)
-            continue;
-        boneList[b]->resetNormalisedWeights();
-        if (boneList[b]->rawWeights != nullptr && boneList[b]->rawWeights->getSize() > layers)
-            layers = boneList[b]->rawWeights->getSize();
+    size_t count = 0;
+    for (ObjectInstance* bone : skin->bones) {
+        BoneState& state = *bone->boneState;
+        state.weights.assign(state.weighted ? state.rawWeights.size() : 0, 0.0f);
+        count = std::max(count, state.weights.size());
     }
-    for (int k = 0; k < layers; k++) {
-        int count = 0;
-        for (int b = 0; b < boneCount; b++) {
-            ObjectInstance* bone = boneList[b];
-            bool present = bone != nullptr && bone->rawWeights != nullptr;
-            raws[b] = present ? bone->rawWeights->getObject(k) : nullptr;
-            outs[b] = present ? bone->weights->getObject(k) : nullptr;
-            if (raws[b] != nullptr && raws[b]->getSize() > count)
-                count = raws[b]->getSize();
+    for (size_t i = 0; i < count; i++) {
+        double sum = 0.0;
+        for (ObjectInstance* bone : skin->bones) {
+            const std::vector<float>& raw = bone->boneState->rawWeights;
+            if (bone->boneState->weighted && i < raw.size())
+                sum += raw[i];
         }
-        for (int i = 0; i < count; i++) {
-            double sum = 0.0;
-            for (int b = 0; b < boneCount; b++) {
-                if (raws[b] != nullptr)
-                    sum += raws[b]->getFloat(i);
-            }
-            for (int b = 0; b < boneCount; b++) {
-                if (outs[b] == nullptr)
-                    continue;
-                double raw = raws[b]->getFloat(i);
-                outs[b]->setFloat(raw == 0.0 || sum == 0.0 ? 0.0f : storeWeight(raw / sum), i);
-            }
+        for (ObjectInstance* bone : skin->bones) {
+            BoneState& state = *bone->boneState;
+            if (i >= state.weights.size())
+                continue;
+            double raw = state.rawWeights[i];
+            state.weights[i] = raw == 0.0 || sum == 0.0 ? 0.0f : storeWeight(raw / sum);
         }
     }
-    delete[] boneList;
-    delete[] raws;
-    delete[] outs;
 }
 
 void ObjectInstance::createBoneSkinInfo() {
-    if (bones == nullptr || bones->getSize() == 0 || mesh == nullptr)
+    if (skin == nullptr || skin->bones.empty() || mesh == nullptr)
         return;
     normaliseBoneWeights();
     initBones();
 }
 
-// One skinning matrix per bone, plus flat arrays of the bones, their matrices and
-// their weights, so that the per-frame blend walks arrays instead of lists.
+bool ObjectInstance::isSkinned() const {
+    return skin != nullptr && !skin->matrices.empty();
+}
+
+// One skinning matrix per bone, each bone's weights and the blend's accumulators,
+// so that the per-frame blend walks arrays.
 void ObjectInstance::initBones() {
-    delete boneMatrices;
-    boneMatrices = nullptr;
-    delete[] skinBones;
-    delete[] skinMatrices;
-    delete[] skinWeights;
-    delete[] skinSums;
-    skinBones = nullptr;
-    skinMatrices = nullptr;
-    skinWeights = nullptr;
-    skinSums = nullptr;
-    skinBoneCount = 0;
-    skinVertexCount = 0;
-    int boneCount = bones != nullptr ? bones->getSize() : 0;
-    if (boneCount == 0)
+    if (skin == nullptr)
         return;
-    int vertexCount = mesh != nullptr ? mesh->getVertexCount() : 0;
-    boneMatrices = new ObjectArrayList<Bone3dMatrix>(boneCount);
-    skinBones = new ObjectInstance*[boneCount];
-    skinMatrices = new Bone3dMatrix*[boneCount];
-    skinWeights = new const float*[boneCount];
-    ObjectLinkedListElement<InstanceRef>* element = bones->first;
-    for (int j = 0; j < boneCount; j++, element = element->next) {
-        Bone3dMatrix* matrix = new Bone3dMatrix();
-        boneMatrices->setObject(matrix, j);
-        InstanceRef* entry = element->object;
-        ObjectInstance* bone = entry != nullptr ? entry->object : nullptr;
-        FloatArrayList* boneWeights =
-            bone != nullptr && bone->weights != nullptr ? bone->weights->getObject(0) : nullptr;
-        skinBones[j] = bone;
-        skinMatrices[j] = matrix;
+    SkinState& state = *skin;
+    const size_t boneCount = state.bones.size();
+    const int vertexCount = mesh != nullptr ? mesh->getVertexCount() : 0;
+    state.matrices.assign(boneCount, Bone3dMatrix());
+    state.weights.assign(boneCount, nullptr);
+    for (size_t j = 0; j < boneCount; j++) {
+        const BoneState& bone = *state.bones[j]->boneState;
         // a weight array shorter than the mesh would be read past its end: such a bone moves nothing
-        skinWeights[j] =
-            boneWeights != nullptr && boneWeights->getSize() >= vertexCount ? boneWeights->buffer : nullptr;
+        if (bone.weighted && static_cast<int>(bone.weights.size()) >= vertexCount)
+            state.weights[j] = bone.weights.data();
     }
-    skinBoneCount = boneCount;
-    skinVertexCount = vertexCount;
-    skinSums = new float[4 * (vertexCount > 0 ? vertexCount : 1)];
+    state.vertexCount = boneCount > 0 ? vertexCount : 0;
+    state.sums.assign(boneCount > 0 ? 4 * static_cast<size_t>(vertexCount > 0 ? vertexCount : 1) : 0, 0.0f);
 }
 
 // ---------------------------------------------------------------------------
 // Per frame
 
 void ObjectInstance::updateBoneMatrix() {
-    const unsigned round = ++boneUpdateRounds;
-    for (int j = 0; j < skinBoneCount; j++) {
-        ObjectInstance* bone = skinBones[j];
-        if (bone == nullptr)
-            continue;
+    if (skin == nullptr)
+        return;
+    const unsigned round = ++skin->updateRounds;
+    for (size_t j = 0; j < skin->matrices.size(); j++) {
+        ObjectInstance* bone = skin->bones[j];
         if (bone->sceneNodes != nullptr || bone->siblings != nullptr)
             bone->updateBoneChainWorld(this, round);
-        Matrix4::mul4x4MatrixParent(bone->inverseRest, bone->worldMatrix, skinMatrices[j]->matrix);
+        Matrix4::mul4x4MatrixParent(bone->boneState->inverseRest, bone->worldMatrix, skin->matrices[j].matrix);
     }
 }
-
 // One bone's share of the blend: sum += w * (p * M), total += w, for every vertex.
 // The arrays never overlap (restrict). The main loop runs to a multiple of four so that
 // the compiler's cheap vectoriser at -O2 takes it; the tail does the same per vertex.
@@ -637,11 +545,12 @@ static void accumulateBone(int count, const float* __restrict w, const float (*m
 // a zero weight adds +0 to a sum that starts at +0, so the result is the same as
 // skipping it. BM_ObjectInstance_handleBones measures it.
 void ObjectInstance::handleBones() {
-    if (mesh == nullptr || skinBoneCount == 0 || skinSums == nullptr)
+    if (mesh == nullptr || !isSkinned() || skin->sums.empty())
         return;
+    SkinState& state = *skin;
     const Mesh::Vertices& rest = mesh->getVertices();
     Mesh::Vertices& deformed = mesh->boneVertices(); // sized by the mesh: empty unless it is drawn
-    int count = skinVertexCount;
+    int count = state.vertexCount;
     count = rest.count() < count ? rest.count() : count;
     count = deformed.count() < count ? deformed.count() : count;
     if (count == 0)
@@ -649,15 +558,15 @@ void ObjectInstance::handleBones() {
     const float* vx = rest.x.data();
     const float* vy = rest.y.data();
     const float* vz = rest.z.data();
-    float* sumX = skinSums;
-    float* sumY = skinSums + skinVertexCount;
-    float* sumZ = skinSums + 2 * skinVertexCount;
-    float* total = skinSums + 3 * skinVertexCount;
+    float* sumX = state.sums.data();
+    float* sumY = sumX + state.vertexCount;
+    float* sumZ = sumX + 2 * state.vertexCount;
+    float* total = sumX + 3 * state.vertexCount;
     for (int i = 0; i < count; i++)
         sumX[i] = sumY[i] = sumZ[i] = total[i] = 0.0f;
-    for (int j = 0; j < skinBoneCount; j++) {
-        if (skinWeights[j] != nullptr) // a bone without weights adds nothing
-            accumulateBone(count, skinWeights[j], skinMatrices[j]->matrix, vx, vy, vz, sumX, sumY, sumZ, total);
+    for (size_t j = 0; j < state.matrices.size(); j++) {
+        if (state.weights[j] != nullptr) // a bone without weights adds nothing
+            accumulateBone(count, state.weights[j], state.matrices[j].matrix, vx, vy, vz, sumX, sumY, sumZ, total);
     }
     const std::vector<float>& weightMap = mesh->getBoneWeights();
     const float* map = weightMap.data();

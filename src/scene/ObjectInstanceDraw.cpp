@@ -15,7 +15,6 @@
 #include "render/Clipping3d.h"
 #include "render/ScreenTriangle.h"
 #include "render/TriangleBatch.h"
-#include "scene/CollisionObject.h"
 #include "scene/SceneNode.h"
 #include "scene/Motion.h"
 
@@ -57,15 +56,17 @@ bool finite3(float a, float b, float c) {
 bool ObjectInstance::prepareTextureLookup() {
     const ObjectLinkedList<SGI>* registry = mesh != nullptr ? mesh->getTextures() : nullptr;
     if (registry == nullptr) {
-        textureLookup.clear();
+        textureLookup.reset();
         return false;
     }
-    if (static_cast<int>(textureLookup.size()) == registry->getSize())
+    if (textureLookup == nullptr)
+        textureLookup.reset(new std::vector<SGI*>());
+    if (static_cast<int>(textureLookup->size()) == registry->getSize())
         return true;
-    textureLookup.clear();
-    textureLookup.reserve(static_cast<size_t>(registry->getSize()));
+    textureLookup->clear();
+    textureLookup->reserve(static_cast<size_t>(registry->getSize()));
     for (ObjectLinkedListElement<SGI>* element = registry->first; element != nullptr; element = element->next)
-        textureLookup.push_back(element->object);
+        textureLookup->push_back(element->object);
     return true;
 }
 
@@ -82,7 +83,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
 
     updateBoneMatrix();
     handleBones();
-    if (boneMatrices == nullptr)
+    if (!isSkinned())
         mesh->calculateRotation(viewMatrix);
     else
         mesh->calculateRotationBones(viewMatrix);
@@ -107,7 +108,8 @@ void ObjectInstance::draw(TriangleBatch& batch) {
     const float* v2 = triangles.v2.data();
     const float* u3 = triangles.u3.data();
     const float* v3 = triangles.v3.data();
-    const int textureCount = static_cast<int>(textureLookup.size());
+    const std::vector<SGI*>& textures = *textureLookup;
+    const int textureCount = static_cast<int>(textures.size());
 
     const Clipping3d::Mesh clipMesh = {x, y, z, corner1, corner2, corner3, u1, v1, u2, v2, u3, v3};
 
@@ -125,7 +127,7 @@ void ObjectInstance::draw(TriangleBatch& batch) {
         const int t = polygonTexture[i];
         if (t < 0 || t >= textureCount)
             continue;
-        const SGI* texture = textureLookup[static_cast<size_t>(t)];
+        const SGI* texture = textures[static_cast<size_t>(t)];
         if (texture == nullptr || texture->getBuffer() == nullptr || texture->getWidth() <= 0 ||
             texture->getHeight() <= 0)
             continue;
@@ -146,48 +148,8 @@ void ObjectInstance::draw(TriangleBatch& batch) {
     }
 }
 
-// View test against the sight records. Without a record list the candidates stay
-// as they are (n); with an empty list, 0 tells the scene to draw every node. With
-// records, the sight instance itself is hidden and the node of every target whose
-// world position lies inside the box of the sight mesh (in world space) is listed
-// after the candidates.
-int ObjectInstance::checkObjectVisible(int n, ObjectArrayList<SceneNode>* visibleNodes) {
-    if (sightObjects == nullptr)
-        return n;
-    if (sightObjects->getSize() == 0 || visibleNodes == nullptr)
-        return 0;
-    visible = false;
-    if (mesh == nullptr || mesh->getVertexCount() <= 0)
-        return n;
-    const Mesh::Vertices& vertices = mesh->getVertices();
-    float low[3] = {INFINITY, INFINITY, INFINITY};
-    float high[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int v = 0; v < mesh->getVertexCount(); v++) {
-        const float p[3] = {vertices.x[v], vertices.y[v], vertices.z[v]};
-        for (int k = 0; k < 3; k++) {
-            const float w =
-                p[0] * worldMatrix[0][k] + p[1] * worldMatrix[1][k] + p[2] * worldMatrix[2][k] + worldMatrix[3][k];
-            low[k] = w < low[k] ? w : low[k];
-            high[k] = w > high[k] ? w : high[k];
-        }
-    }
-    int count = n;
-    for (int r = 0; r < sightObjects->getSize(); r++) {
-        CollisionObject* record = sightObjects->getObject(r);
-        if (record == nullptr || record->item == nullptr || record->item->owner == nullptr)
-            continue;
-        const float p[3] = {record->item->getCalculatedPositionX(), record->item->getCalculatedPositionY(),
-                            record->item->getCalculatedPositionZ()};
-        bool inside = true;
-        for (int k = 0; k < 3; k++)
-            inside = inside && p[k] >= low[k] && p[k] <= high[k];
-        if (!inside || count >= visibleNodes->getSize())
-            continue;
-        // The visible list borrows nodes: empty the slot before filling it.
-        if (visibleNodes->elements[count] != nullptr)
-            visibleNodes->elements[count]->object = nullptr;
-        visibleNodes->setObject(record->item->owner, count);
-        count++;
-    }
-    return count;
+// View test of a visibility volume against its sight records. Nothing makes such
+// records, so the test finds nothing: 0 tells the scene to handle every node.
+int ObjectInstance::checkObjectVisible(int, std::vector<SceneNode*>*) {
+    return 0;
 }

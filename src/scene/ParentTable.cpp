@@ -36,7 +36,7 @@ void ParentTable::addItem(int position, ObjectInstance* item) {
     if (item->motion == nullptr)
         return;
     if (item->kind == ObjectInstance::KIND_BONE)
-        bonesByOwner[item->boneOwner].push_back(position);
+        bonesByOwner[item->boneState->boneOwner].push_back(position);
     else if (item->kind >= ObjectInstance::KIND_OBJECT && item->kind <= ObjectInstance::KIND_CAMERA)
         byKind[item->kind].push_back(position);
 }

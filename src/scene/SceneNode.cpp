@@ -1,6 +1,7 @@
 #include "scene/SceneNode.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "assets/Mesh.h"
@@ -41,8 +42,8 @@ static String instanceNameOf(const String& path) {
 }
 
 ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner) {
-    ObjectInstance* instance = new ObjectInstance(ObjectInstance::KIND_OBJECT, textures, meshes, sceneNodes, instances,
-                                                  false, owner != nullptr ? owner : this);
+    ObjectInstance* instance =
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances, false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
     if (!nullObject) {
         // meshes are shared by name; without a registry nobody could own a new mesh
@@ -58,7 +59,7 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
             instance->setNullObject();
         }
     }
-    return appendInstance(instance, name);
+    return appendInstance(instance, std::move(name));
 }
 
 ObjectInstance* SceneNode::addLightObject(const String& name, ObjectInstance* instance) {
@@ -77,11 +78,11 @@ ObjectInstance* SceneNode::addCameraObject(const String& name, ObjectInstance* i
 }
 
 // Names the instance, appends it (the list owns it from here) and invalidates the tree.
-ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, const String& name) {
-    instance->name = name;
+ObjectInstance* SceneNode::appendInstance(ObjectInstance* instance, String name) {
     if (instance->owner == nullptr)
         instance->owner = this;
     instances->addLast(instance, name);
+    instance->name = std::move(name);
     if (root == nullptr)
         root = instance;
     resizeTree();
@@ -100,7 +101,7 @@ ObjectInstance* SceneNode::instanceAt(int index) {
     return instances->getObject(index);
 }
 
-ObjectInstance* SceneNode::getInstanceByName(const String& name) {
+ObjectInstance* SceneNode::findInstance(const String& name) {
     for (int i = 0; i < instanceCount(); i++) {
         ObjectInstance* instance = instanceAt(i);
         if (instance != nullptr && instance->name == name)
@@ -110,7 +111,7 @@ ObjectInstance* SceneNode::getInstanceByName(const String& name) {
 }
 
 void SceneNode::setTransparent(String name, bool flag) {
-    ObjectInstance* instance = getInstanceByName(name);
+    ObjectInstance* instance = findInstance(name);
     if (instance != nullptr)
         instance->transparent = flag;
 }

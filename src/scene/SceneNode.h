@@ -7,7 +7,6 @@
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class ObjectInstance;
-class LightObject;
 class Mesh;
 class SGI;
 class TriangleBatch;
@@ -29,14 +28,14 @@ public:
     ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
     ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
     ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it
-    void setRoot(ObjectInstance* instance);                // the first instance by default
-    ObjectInstance* getInstanceByName(const String& name); // null when unknown
-    void setTransparent(String name, bool flag);           // one instance by name
-    void resizeTree();                                     // drops work arrays, pair lists
-    void correctParentName();                              // node-level parents, bone rest
-    void createBones();                                    // skin info, bone chains
-    void setMotion3d(String name);                         // every instance switches
-    void forceResetTimeForMotion(float t);                 // restart every motion; node clock = t
+    void setRoot(ObjectInstance* instance);           // the first instance by default
+    ObjectInstance* findInstance(const String& name); // null when unknown
+    void setTransparent(String name, bool flag);      // one instance by name
+    void resizeTree();                                // drops work arrays, pair lists
+    void correctParentName();                         // node-level parents, bone rest
+    void createBones();                               // skin info, bone chains
+    void setMotion3d(String name);                    // every instance switches
+    void forceResetTimeForMotion(float t);            // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startMotion();                                                         // motions, then scale pass
@@ -70,12 +69,12 @@ private:
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
 
-    ObjectInstance* appendInstance(ObjectInstance* instance, const String& name); // list, root, tree
-    int instanceCount();                                                          // slots of the instance list
-    ObjectInstance* instanceAt(int index);                                        // 0-based, null when empty
-    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child);      // one scale or matrix product
-    void replayPairs(int mode);                                                   // cached pairs in order
-    void buildPairs(int mode);                                                    // breadth-first, applying
+    ObjectInstance* appendInstance(ObjectInstance* instance, String name);   // list, root, tree
+    int instanceCount();                                                     // slots of the instance list
+    ObjectInstance* instanceAt(int index);                                   // 0-based, null when empty
+    void applyPair(int mode, ObjectInstance* parent, ObjectInstance* child); // one scale or matrix product
+    void replayPairs(int mode);                                              // cached pairs in order
+    void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();
 };
 

@@ -23,7 +23,6 @@ TEST_F(EngineTest, startsWithTheDefaultTexture) {
     EXPECT_EQ(String("NULL"), *engine.textureList->getName(0));
     EXPECT_EQ(nullptr, engine.textureList->getObject(0)->getBuffer());
     EXPECT_EQ(0, engine.textureList2->getSize());
-    EXPECT_EQ(0, engine.textureList3->getSize());
     EXPECT_EQ(0, engine.sceneList->getSize());
 }
 
@@ -55,7 +54,7 @@ TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
     ASSERT_NE(nullptr, intro);
     EXPECT_NE(intro, engine.getScene(String("again")));
     EXPECT_FALSE(intro->hasCamera());
-    EXPECT_EQ(0, intro->sceneNodes->getSize());
+    EXPECT_EQ(0, intro->getSceneNodes()->getSize());
     EXPECT_EQ(nullptr, engine.getScene(String("nothing")));
 }
 
@@ -73,8 +72,8 @@ TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
     EXPECT_EQ(32, a->getViewportWidth());
     EXPECT_EQ(16, a->getViewportHeight());
     EXPECT_EQ(0, b->getViewportWidth());
-    EXPECT_TRUE(a->clearBackBuffer);
-    EXPECT_FALSE(b->clearBackBuffer);
+    EXPECT_TRUE(a->getClearBackBufferWithColour());
+    EXPECT_FALSE(b->getClearBackBufferWithColour());
 
     engine.setScene(String("a"));
     engine.run(1.0f);

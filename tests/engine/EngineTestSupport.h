@@ -40,7 +40,7 @@ public:
 
     World() {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &textures3, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &meshes, true);
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -61,8 +61,8 @@ public:
     }
 
     SceneNode* addNode(const char* name) {
-        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->sceneNodes);
-        scene->sceneNodes->addLast(node, String(name));
+        SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
+        scene->getSceneNodes()->addLast(node, String(name));
         return node;
     }
 
@@ -83,8 +83,8 @@ public:
 
     ObjectInstance* addCamera(Motion* motion, const char* nodeName = "(unnamed)") {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, &textures, &meshes, scene->sceneNodes,
-                                                    node->instances, false, node);
+        ObjectInstance* camera =
+            new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(), node->instances, false, node);
         camera->setMotion(motion);
         node->addCameraObject(String(nodeName), camera);
         return camera;
@@ -92,8 +92,8 @@ public:
 
     ObjectInstance* addLight(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &textures, &meshes, scene->sceneNodes,
-                                                   node->instances, false, node);
+        ObjectInstance* light =
+            new ObjectInstance(ObjectInstance::KIND_LIGHT, scene->getSceneNodes(), node->instances, false, node);
         light->setMotion(motion);
         node->addLightObject(String(nodeName), light);
         return light;
@@ -101,18 +101,15 @@ public:
 
     // What the scene does after parsing, then the viewport.
     void assemble(int width = kWidth, int height = kHeight) {
-        scene->camera = scene->getFirstCamera();
-        scene->resizeTreeSort();
-        scene->correctParentName();
-        scene->fixBones();
+        scene->finishAssembly();
         scene->setViewPort(0, 0, width, height);
     }
 
     // Pixel and depth at screen column x and screen row y counted from the bottom.
-    unsigned int pixel(int x, int y) const { return scene->frameBuffer[(kHeight - 1 - y) * kWidth + x]; }
-    float depth(int x, int y) const { return scene->depthBuffer[(kHeight - 1 - y) * kWidth + x]; }
+    unsigned int pixel(int x, int y) const { return scene->getFrameBuffer()[(kHeight - 1 - y) * kWidth + x]; }
+    float depth(int x, int y) const { return scene->getDepthBuffer()[(kHeight - 1 - y) * kWidth + x]; }
 
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;
 };

@@ -96,7 +96,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     Scene3d* scene = engine.getScene(String("square"));
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(scene->hasCamera());
-    EXPECT_EQ(ObjectInstance::KIND_CAMERA, scene->camera->kind);
+    EXPECT_EQ(ObjectInstance::KIND_CAMERA, scene->getCamera()->kind);
     EXPECT_FLOAT_EQ(61.0f, scene->getNumberOfSceneFrames());
     engine.setViewPort(String("square"), 0, 0, kWidth, kHeight);
     engine.setScene(String("square"));
@@ -114,7 +114,7 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     for (int row = 0; row < kHeight; row++)
         for (int column = 0; column < kWidth; column++) {
             const bool inside = column >= 16 && column < 48 && row >= 12 && row < 36;
-            const bool isDrawn = scene->depthBuffer[row * kWidth + column] < Scene3d::CLEAR_DEPTH;
+            const bool isDrawn = scene->getDepthBuffer()[row * kWidth + column] < Scene3d::CLEAR_DEPTH;
             EXPECT_EQ(inside, isDrawn) << column << " " << row;
             drawn += isDrawn;
             if (inside) {

@@ -5,9 +5,6 @@
 
 #include "EngineTestSupport.h"
 #include "scene/ParentTable.h"
-#include "scene/LightObject.h"
-#include "scene/InstanceRef.h"
-#include "scene/SceneNodeRef.h"
 
 using enginetest::at;
 using enginetest::World;
@@ -24,7 +21,7 @@ protected:
 TEST_F(SceneFrameTest, sceneWithoutCameraOnlyClearsAndItsClockStands) {
     world.addNull("thing", at(0, 0, 4));
     world.assemble();
-    world.scene->numberOfSceneFrames = 10.0f;
+    world.scene->setPreviewRange(0.0f, 10.0f);
     world.scene->setBackGroundColour(1, 2, 3);
     world.scene->setClearBackBufferWithColour(true);
     for (int frame = 0; frame < 20; frame++)
@@ -39,9 +36,8 @@ TEST_F(SceneFrameTest, sceneWithoutCameraOnlyClearsAndItsClockStands) {
 
 TEST_F(SceneFrameTest, runBeforeSetViewPortAllocatesNothingAndStillAnimates) {
     world.addCamera(at(0, 0, 0));
-    world.scene->camera = world.scene->getFirstCamera();
-    world.scene->resizeTreeSort();
-    world.scene->numberOfSceneFrames = 61.0f;
+    world.scene->finishAssembly();
+    world.scene->setPreviewRange(0.0f, 61.0f);
     world.scene->run(2.0f);
     EXPECT_EQ(nullptr, world.scene->getFrameBuffer());
     EXPECT_EQ(0, world.scene->getViewportWidth());
@@ -68,8 +64,7 @@ TEST_F(SceneFrameTest, viewportGrowingAfterTheFirstFrameGetsBuffersOfItsSize) {
 TEST_F(SceneFrameTest, clockWrapsAtTheLastFrameAndCountsOneTurn) {
     world.addCamera(at(0, 0, 0));
     world.assemble();
-    world.scene->firstFrame = 1.0f;
-    world.scene->numberOfSceneFrames = 61.0f;
+    world.scene->setPreviewRange(1.0f, 60.0f);
     for (int frame = 1; frame <= 59; frame++)
         world.scene->run(1.0f);
     EXPECT_EQ(0, world.scene->getSceneTurnCounter());
@@ -85,7 +80,7 @@ TEST_F(SceneFrameTest, clockWrapsAtTheLastFrameAndCountsOneTurn) {
 TEST_F(SceneFrameTest, hugeStepWrapsOncePerFrame) {
     world.addCamera(at(0, 0, 0));
     world.assemble();
-    world.scene->numberOfSceneFrames = 11.0f;
+    world.scene->setPreviewRange(0.0f, 11.0f);
     world.scene->run(25.0f);
     EXPECT_EQ(1, world.scene->getSceneTurnCounter());
     EXPECT_FLOAT_EQ(15.0f, world.scene->getTime());
@@ -100,7 +95,7 @@ TEST_F(SceneFrameTest, sceneWithoutLengthRestartsItsClockEveryFrame) {
     world.assemble();
     const float lengths[] = {0.0f, 1.0f};
     for (float length : lengths) {
-        world.scene->numberOfSceneFrames = length;
+        world.scene->setPreviewRange(0.0f, length);
         const int turns = world.scene->getSceneTurnCounter();
         world.scene->run(0.5f);
         world.scene->run(0.5f);
@@ -121,7 +116,7 @@ TEST_F(SceneFrameTest, visibilityVolumeSelectionNeverFreesNodes) {
     world.assemble();
     for (int frame = 0; frame < 4; frame++)
         world.scene->run(1.0f);
-    EXPECT_EQ(3, world.scene->candidateCount);
+    EXPECT_EQ(3u, world.scene->getCandidates().size());
     EXPECT_EQ(0x00123456u, world.pixel(32, 24));
 }
 
@@ -131,8 +126,8 @@ TEST_F(SceneFrameTest, nodeOwningAnInsideboxIsNoCandidate) {
     box->name = String("insidebox");
     world.addNull("other", at(0, 0, 0));
     world.assemble();
-    ASSERT_EQ(2, world.scene->candidateCount);
-    EXPECT_EQ(world.scene->sceneNodes->getObject(2), world.scene->candidateNodes->getObject(1)->object);
+    ASSERT_EQ(2u, world.scene->getCandidates().size());
+    EXPECT_EQ(world.scene->getSceneNodes()->getObject(2), world.scene->getCandidates()[1]);
 }
 
 // A chain of five nodes listed children first, plus two roots: the pair lists hold exactly
@@ -149,12 +144,11 @@ TEST_F(SceneFrameTest, pairListsHoldTwoEntriesPerLinkInBreadthFirstOrder) {
     }
     world.assemble();
     world.scene->run(0.0f);
-    ASSERT_NE(nullptr, world.scene->transformPairs);
-    EXPECT_EQ(8, world.scene->transformPairEntries);
-    EXPECT_EQ(8, world.scene->scalePairEntries);
-    EXPECT_EQ(2 * (6 - 1), world.scene->transformPairs->getSize());
-    EXPECT_EQ(chain[4], world.scene->transformPairs->getObject(0)->object);
-    EXPECT_EQ(chain[3], world.scene->transformPairs->getObject(1)->object);
+    const std::vector<ObjectInstance*>& pairs = world.scene->getTransformPairs();
+    ASSERT_EQ(8u, pairs.size());
+    EXPECT_EQ(8u, world.scene->getScalePairs().size());
+    EXPECT_EQ(chain[4], pairs[0]);
+    EXPECT_EQ(chain[3], pairs[1]);
     // n4 hangs four links below n0, each one unit along x: five units in all.
     EXPECT_FLOAT_EQ(5.0f, chain[0]->worldMatrix[3][0]);
     world.scene->run(0.0f);
@@ -210,9 +204,8 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
     ObjectInstance* owners[3] = {second, first, second};
     for (int i = 0; i < 3; i++) {
         SceneNode* node = world.addNode("bone");
-        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
-                                                  nullptr, false, node);
-        bone->boneOwner = owners[i];
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, node);
+        bone->boneState->boneOwner = owners[i];
         bone->addMotion3d(at(0, 0, 0), String("(unnamed)"));
         node->addBoneObject(String("bone"), bone);
     }
@@ -223,7 +216,7 @@ TEST_F(SceneFrameTest, parentTableCountsNodesByKindAndBonesOfTheirOwner) {
         {0, 1, 1, 2}, {0, 1, 2, 3}, {0, 1, 3, -1}, {0, 3, 1, 1},  {2, 4, 1, 4},
         {2, 4, 2, 6}, {1, 4, 1, 5}, {1, 4, 2, -1}, {3, 4, 1, -1}, {0, 2, 1, -1},
     };
-    const ParentTable table(world.scene->sceneNodes);
+    const ParentTable table(world.scene->getSceneNodes());
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, table.find(c.owner, c.kind, c.number)) << c.owner << " " << c.kind << " " << c.number;
 }
@@ -247,17 +240,17 @@ TEST_F(SceneFrameTest, headlightIsTheOnlyLight) {
     EXPECT_EQ(2, world.scene->getNumberOfLights());
     head->motion->sceneParentIndex = 1;
     EXPECT_EQ(1, world.scene->getNumberOfLights());
-    EXPECT_EQ(head, world.scene->lights->getObject(0)->light);
+    EXPECT_EQ(head, world.scene->getLights().at(0));
     plain->motion->sceneParentIndex = 1;
     EXPECT_EQ(1, world.scene->getNumberOfLights());
-    EXPECT_EQ(plain, world.scene->lights->getObject(0)->light);
+    EXPECT_EQ(plain, world.scene->getLights().at(0));
 }
 
 TEST_F(SceneFrameTest, forceResetRestartsEveryMotionOnlyWhenTheCameraHasOne) {
     world.addCamera(at(0, 0, 0));
     ObjectInstance* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
     world.assemble();
-    world.scene->numberOfSceneFrames = 100.0f;
+    world.scene->setPreviewRange(0.0f, 100.0f);
     for (int i = 0; i < 5; i++)
         world.scene->run(1.0f);
     EXPECT_FLOAT_EQ(5.0f, thing->motion->getChannelValue(0));
@@ -270,7 +263,7 @@ TEST_F(SceneFrameTest, forceResetWithAMotionlessCameraOnlyResetsTheClock) {
     world.addCamera(nullptr);
     ObjectInstance* thing = world.addNull("thing", scenetest::rampMotion(0, 0.0f, 50.0f, 50.0f));
     world.assemble();
-    world.scene->numberOfSceneFrames = 100.0f;
+    world.scene->setPreviewRange(0.0f, 100.0f);
     for (int i = 0; i < 3; i++)
         world.scene->run(1.0f);
     ASSERT_FLOAT_EQ(3.0f, thing->motion->getChannelValue(0));
@@ -286,7 +279,7 @@ namespace {
 // The headlight rule as each light once walked its own parent chain.
 std::vector<ObjectInstance*> referenceLights(World& world, const std::vector<ObjectInstance*>& lights) {
     for (ObjectInstance* light : lights)
-        if (light->setVisiblyParentCameraLight(world.scene->camera, world.scene->sceneNodes))
+        if (light->setVisiblyParentCameraLight(world.scene->getCamera(), world.scene->getSceneNodes()))
             return {light};
     return lights;
 }
@@ -322,10 +315,8 @@ TEST_F(SceneFrameTest, lightsInUseMatchEachLightWalkingItsOwnChain) {
             items[i]->motion->sceneParentIndex = cases[c][i];
         const std::vector<ObjectInstance*> expected = referenceLights(world, lights);
         ASSERT_EQ(static_cast<int>(expected.size()), world.scene->getNumberOfLights()) << "case " << c;
-        int k = 0;
-        for (ObjectLinkedListElement<LightObject>* e = world.scene->lights->first; e != nullptr; e = e->next, k++)
-            EXPECT_EQ(expected[static_cast<size_t>(k)], e->object->light) << "case " << c << " light " << k;
+        EXPECT_EQ(expected, world.scene->getLights()) << "case " << c;
         world.scene->run(1.0f); // a frame agrees as well
-        EXPECT_EQ(static_cast<int>(expected.size()), world.scene->lights->getSize()) << "case " << c;
+        EXPECT_EQ(expected.size(), world.scene->getLights().size()) << "case " << c;
     }
 }

@@ -148,10 +148,9 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     ObjectInstance* object = world.addObject("skin", "skin", at(0, 0, 4));
 
     SceneNode* boneNode = world.addNode("bone");
-    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, &world.textures, &world.meshes, nullptr,
-                                              nullptr, false, boneNode);
-    bone->boneOwner = object;
-    bone->restLength = 1.0f;
+    ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, boneNode);
+    bone->boneState->boneOwner = object;
+    bone->boneState->restLength = 1.0f;
     bone->name = String("bone");
     bone->addMotion3d(at(0.5f, 0, 0), String("(unnamed)"));
     bone->motion->sceneParentIndex = 2; // hangs under the object node, as the scene file writes it
@@ -159,7 +158,7 @@ TEST_F(ScenePixelTest, skinnedMeshBendsWithItsBone) {
     bone->motion->sceneParentNumber = 1;
     boneNode->addBoneObject(String("bone"), bone);
     world.assemble();
-    ASSERT_NE(nullptr, object->boneMatrices);
+    ASSERT_TRUE(object->isSkinned());
     world.scene->run(0.0f);
 
     EXPECT_EQ(40 * 24, drawnPixels(world));
@@ -221,7 +220,7 @@ TEST_F(ScenePixelTest, invisibleMotionIsNotDrawnButAdvances) {
     ObjectInstance* object = world.addObject("grid", "grid", scenetest::rampMotion(2, 4.0f, 14.0f, 10.0f));
     object->motion->visible = false;
     world.assemble();
-    world.scene->numberOfSceneFrames = 100.0f;
+    world.scene->setPreviewRange(0.0f, 100.0f);
     world.scene->run(3.0f);
     EXPECT_EQ(0, drawnPixels(world));
     EXPECT_FLOAT_EQ(7.0f, object->motion->getChannelValue(2));

@@ -40,8 +40,8 @@ std::vector<unsigned int> frames(BandRenderer* renderer, int count) {
     const size_t pixels = static_cast<size_t>(World::kWidth) * World::kHeight;
     for (int frame = 0; frame < count; frame++) {
         world.scene->run(1.0f);
-        out.insert(out.end(), world.scene->frameBuffer, world.scene->frameBuffer + pixels);
-        const unsigned int* depth = reinterpret_cast<const unsigned int*>(world.scene->depthBuffer);
+        out.insert(out.end(), world.scene->getFrameBuffer(), world.scene->getFrameBuffer() + pixels);
+        const unsigned int* depth = reinterpret_cast<const unsigned int*>(world.scene->getDepthBuffer());
         out.insert(out.end(), depth, depth + pixels);
     }
     world.scene->setRenderer(nullptr);

@@ -63,17 +63,16 @@ struct SkinFixture {
                             int falloff = 0, ObjectInstance* owner = nullptr) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String(name));
-        ObjectInstance* bone =
-            new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, &meshes, nullptr, nullptr, false, node);
+        ObjectInstance* bone = new ObjectInstance(ObjectInstance::KIND_BONE, nullptr, nullptr, false, node);
         Motion* motion = stillMotion(animated[0], animated[1], animated[2], 0, 0, 0);
         motion->sceneParentIndex = parentNode;
         bone->addMotion3d(motion, String("(unnamed)"));
-        bone->restX = rest[0];
-        bone->restY = rest[1];
-        bone->restZ = rest[2];
-        bone->restLength = 1.0f;
-        bone->falloffType = falloff;
-        bone->boneOwner = owner != nullptr ? owner : object;
+        bone->boneState->restX = rest[0];
+        bone->boneState->restY = rest[1];
+        bone->boneState->restZ = rest[2];
+        bone->boneState->restLength = 1.0f;
+        bone->boneState->falloffType = falloff;
+        bone->boneState->boneOwner = owner != nullptr ? owner : object;
         node->addBoneObject(String(name), bone);
         bones.push_back(bone);
         return bone;
@@ -117,7 +116,7 @@ TEST(Bones, oneBoneMovesWeightedVerticesExactlyWithIt) {
     f.expectBoneVertex(2, 2, 0, 0); // weight map 0: never moves
     // on the bone's segment: raw weight 0; mended: stays at rest instead of the origin
     f.expectBoneVertex(3, 0, 0, 0.5f);
-    EXPECT_FLOAT_EQ(0.0f, f.bones[0]->rawWeights->getObject(0)->getFloat(3));
+    EXPECT_FLOAT_EQ(0.0f, f.bones[0]->boneState->rawWeights.at(3));
 }
 
 TEST(Bones, restTransformAndTipComeFromTheRestPose) {
@@ -125,12 +124,12 @@ TEST(Bones, restTransformAndTipComeFromTheRestPose) {
     const float rest[3] = {1, 2, 3};
     ObjectInstance* bone = f.addBone("b", rest, rest);
     f.prepare();
-    EXPECT_FLOAT_EQ(1.0f, bone->boneBase[0]);
-    EXPECT_FLOAT_EQ(3.0f, bone->boneBase[2]);
-    EXPECT_FLOAT_EQ(4.0f, bone->boneTip[2]); // restLength along z
-    EXPECT_FLOAT_EQ(-1.0f, bone->inverseRest[3][0]);
-    EXPECT_FLOAT_EQ(-2.0f, bone->inverseRest[3][1]);
-    EXPECT_EQ(1, bone->boneChainLength); // parent is the object
+    EXPECT_FLOAT_EQ(1.0f, bone->boneState->boneBase[0]);
+    EXPECT_FLOAT_EQ(3.0f, bone->boneState->boneBase[2]);
+    EXPECT_FLOAT_EQ(4.0f, bone->boneState->boneTip[2]); // restLength along z
+    EXPECT_FLOAT_EQ(-1.0f, bone->boneState->inverseRest[3][0]);
+    EXPECT_FLOAT_EQ(-2.0f, bone->boneState->inverseRest[3][1]);
+    EXPECT_EQ(1, bone->boneState->boneChainLength); // parent is the object
     f.skin();
     f.expectBoneVertex(0, 0, 0, 0); // at rest: unchanged
 }
@@ -152,11 +151,11 @@ TEST(Bones, falloffPowersFollowTheFalloffType) {
         SkinFixture f({{2, 0, 0.5f, 1}, {0, 2, -2, 0.5f}}); // d = 2 from the segment
         f.addBone("b", kOrigin, kOrigin, 1, c.falloff);
         f.prepare();
-        FloatArrayList* raw = f.bones[0]->rawWeights->getObject(0);
-        EXPECT_FLOAT_EQ(static_cast<float>(c.raw), raw->getFloat(0));
+        const std::vector<float>& raw = f.bones[0]->boneState->rawWeights;
+        EXPECT_FLOAT_EQ(static_cast<float>(c.raw), raw.at(0));
         // beyond the tip end: distance to the end point (0,0,0) is sqrt(8)
         double beyond = 0.5 / std::pow(8.0, std::pow(2.0, std::min(c.falloff + 2, 4)) / 2);
-        EXPECT_NEAR(beyond, raw->getFloat(1), beyond * 1e-5);
+        EXPECT_NEAR(beyond, raw.at(1), beyond * 1e-5);
     }
 }
 
@@ -166,9 +165,9 @@ TEST(Bones, weightsAreNormalisedOverTheObjectsBones) {
     f.addBone("a", kOrigin, kOrigin); // d = 1: raw 1
     f.addBone("b", restB, restB);     // d = 2: raw 1/16
     f.prepare();
-    EXPECT_FLOAT_EQ(16.0f / 17.0f, f.bones[0]->weights->getObject(0)->getFloat(0));
-    EXPECT_FLOAT_EQ(1.0f / 17.0f, f.bones[1]->weights->getObject(0)->getFloat(0));
-    EXPECT_EQ(2, f.object->skinBoneCount);
+    EXPECT_FLOAT_EQ(16.0f / 17.0f, f.bones[0]->boneState->weights.at(0));
+    EXPECT_FLOAT_EQ(1.0f / 17.0f, f.bones[1]->boneState->weights.at(0));
+    EXPECT_EQ(2u, f.object->skin->matrices.size());
     // moving only bone b by (17, 0, 0) moves the vertex by its weight share: 1
     f.bones[1]->motion->empty(0, 20.0f);
     f.skin();
@@ -184,12 +183,12 @@ TEST(Bones, extremeDistancesGiveFiniteWeights) {
     f.prepare();
     for (ObjectInstance* bone : f.bones)
         for (int i = 0; i < 3; i++) {
-            EXPECT_TRUE(std::isfinite(bone->rawWeights->getObject(0)->getFloat(i)));
-            EXPECT_TRUE(std::isfinite(bone->weights->getObject(0)->getFloat(i)));
+            EXPECT_TRUE(std::isfinite(bone->boneState->rawWeights.at(i)));
+            EXPECT_TRUE(std::isfinite(bone->boneState->weights.at(i)));
         }
     // 1/0.001^16 and 1/0.0005^16 both exceed float: clamped, they share the vertex equally
-    EXPECT_FLOAT_EQ(FLT_MAX, f.bones[0]->rawWeights->getObject(0)->getFloat(0));
-    EXPECT_FLOAT_EQ(0.5f, f.bones[0]->weights->getObject(0)->getFloat(2));
+    EXPECT_FLOAT_EQ(FLT_MAX, f.bones[0]->boneState->rawWeights.at(0));
+    EXPECT_FLOAT_EQ(0.5f, f.bones[0]->boneState->weights.at(2));
     f.skin();
     for (int i = 0; i < 3; i++)
         EXPECT_TRUE(std::isfinite(f.mesh->boneVertices().x[i]));
@@ -201,7 +200,7 @@ TEST(Bones, meshWithoutWeightMapDrawsItsRestPositions) {
     const float moved[3] = {5, 0, 0};
     f.addBone("b", kOrigin, moved);
     f.prepare();
-    ASSERT_NE(nullptr, f.object->boneMatrices);
+    ASSERT_TRUE(f.object->isSkinned());
     f.skin();
     f.expectBoneVertex(0, 1, 2, 3);
     f.expectBoneVertex(1, 4, 5, 6);
@@ -212,7 +211,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     ObjectInstance* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
     Mesh otherMesh(nullptr);
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
@@ -223,10 +222,10 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     const float lowerAnimated[3] = {0, 0, 1};
     ObjectInstance* lower = f.addBone("lower", lowerRest, lowerAnimated, 3); // node 4, under foreign
     f.prepare();
-    ASSERT_EQ(2, lower->boneChainLength);
-    EXPECT_EQ(lower, lower->boneChain[0]);
-    EXPECT_EQ(upper, lower->boneChain[1]);
-    EXPECT_EQ(1, foreign->boneChainLength);
+    ASSERT_EQ(2, lower->boneState->boneChainLength);
+    EXPECT_EQ(lower, lower->boneState->boneChain[0]);
+    EXPECT_EQ(upper, lower->boneState->boneChain[1]);
+    EXPECT_EQ(1, foreign->boneState->boneChainLength);
     // moving upper moves lower's animated transform with it
     upper->motion->empty(0, 3.0f);
     f.skin();
@@ -242,16 +241,16 @@ TEST(Bones, cyclicBoneParentsEndTheWalk) {
     ObjectInstance* b = f.addBone("b", kOrigin, kOrigin, 2);        // node 3 under node 2
     ObjectInstance* lost = f.addBone("lost", kOrigin, kOrigin, 17); // no node 17
     f.prepare();
-    EXPECT_LE(a->boneChainLength, 2);
-    EXPECT_LE(b->boneChainLength, 2);
-    EXPECT_EQ(1, lost->boneChainLength);
+    EXPECT_LE(a->boneState->boneChainLength, 2);
+    EXPECT_LE(b->boneState->boneChainLength, 2);
+    EXPECT_EQ(1, lost->boneState->boneChainLength);
     f.skin();
 }
 
 TEST(Bones, objectWithoutBonesSkipsSkinning) {
     SkinFixture f({{1, 2, 3, 1}});
     f.prepare();
-    EXPECT_EQ(nullptr, f.object->boneMatrices);
+    EXPECT_FALSE(f.object->isSkinned());
     f.mesh->boneVertices().x[0] = -7.0f;
     f.skin();
     EXPECT_FLOAT_EQ(-7.0f, f.mesh->boneVertices().x[0]);
@@ -265,11 +264,11 @@ TEST(Bones, parentPreparedLaterIsLeftOutOfTheRestChainOnly) {
     ObjectInstance* parent = f.addBone("parent", parentRest, parentRest, 1); // node 3, prepared later
     f.prepare();
     // rest: the parent was not prepared yet, so the child's rest transform is its own pose
-    EXPECT_FLOAT_EQ(0.0f, child->boneBase[0]);
-    EXPECT_FLOAT_EQ(1.0f, child->boneBase[2]);
+    EXPECT_FLOAT_EQ(0.0f, child->boneState->boneBase[0]);
+    EXPECT_FLOAT_EQ(1.0f, child->boneState->boneBase[2]);
     // animated: the chain built afterwards includes the parent
-    ASSERT_EQ(2, child->boneChainLength);
-    EXPECT_EQ(parent, child->boneChain[1]);
+    ASSERT_EQ(2, child->boneState->boneChainLength);
+    EXPECT_EQ(parent, child->boneState->boneChain[1]);
     f.skin();
     EXPECT_FLOAT_EQ(2.0f, child->worldMatrix[3][0]);
 }
@@ -294,8 +293,8 @@ TEST(Bones, blendEqualsThePerVertexSumInBoneOrder) {
         float p[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
         float sum[3] = {0, 0, 0};
         for (int j = 0; j < 3; j++) {
-            float w = f.bones[j]->weights->getObject(0)->getFloat(i);
-            const float(*m)[4] = f.object->boneMatrices->getObject(j)->matrix;
+            float w = f.bones[j]->boneState->weights.at(i);
+            const float(*m)[4] = f.object->skin->matrices.at(static_cast<size_t>(j)).matrix;
             for (int k = 0; k < 3; k++)
                 sum[k] += w * (p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k]);
         }
@@ -320,8 +319,8 @@ std::vector<ObjectInstance*> referenceChain(ObjectInstance* bone, ObjectArrayLis
         ObjectInstance* parent = node != nullptr ? node->root : nullptr;
         if (parent == nullptr || std::find(chain.begin(), chain.end(), parent) != chain.end())
             break;
-        if (parent->kind == ObjectInstance::KIND_BONE && bone->boneMesh != nullptr &&
-            parent->boneMesh == bone->boneMesh)
+        if (parent->kind == ObjectInstance::KIND_BONE && bone->boneState->boneMesh != nullptr &&
+            parent->boneState->boneMesh == bone->boneState->boneMesh)
             chain.push_back(parent);
         element = parent;
     }
@@ -357,7 +356,7 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, false, nullptr);
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
     Mesh otherMesh(nullptr);
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
@@ -385,9 +384,9 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
         const float rest[3] = {0.5f * n, 1.0f - 0.25f * n, 0.75f};
         const float animated[3] = {0.3f * n, -0.2f * n, 1.0f + 0.1f * n};
         ObjectInstance* bone = f.addBone(spec.name, rest, animated, spec.parentNode, 0, spec.owner);
-        bone->restHeading = 10.0f * n;
-        bone->restPitch = -7.0f * n;
-        bone->restBank = 3.0f * n;
+        bone->boneState->restHeading = 10.0f * n;
+        bone->boneState->restPitch = -7.0f * n;
+        bone->boneState->restBank = 3.0f * n;
         bone->motion->empty(3, 20.0f + 5.0f * n);
         bone->motion->empty(4, -15.0f * n);
         bone->motion->empty(5, 4.0f * n);
@@ -402,34 +401,34 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
         referenceProducts(referenceChain(bone, &f.nodes), true);
         std::copy(&bone->worldMatrix[0][0], &bone->worldMatrix[0][0] + 16, &expected[0][0]);
         Matrix4::inverse4x4Matrix(expected);
-        expectSameMatrix(expected, bone->inverseRest, "rest inverse", static_cast<int>(&bone - &f.bones[0]));
+        expectSameMatrix(expected, bone->boneState->inverseRest, "rest inverse", static_cast<int>(&bone - &f.bones[0]));
     }
     for (int i = 0; i < f.nodes.getSize(); i++)
         f.nodes.getObject(i)->createBones();
-    ASSERT_EQ(4, f.bones[5]->boneChainLength); // tip, thumb, arm, top
-    EXPECT_EQ(f.bones[3], f.bones[5]->boneChain[1]);
-    ASSERT_EQ(5, f.bones[6]->boneChainLength); // early, late, hand, arm, top
-    EXPECT_EQ(f.bones[7], f.bones[6]->boneChain[1]);
+    ASSERT_EQ(4, f.bones[5]->boneState->boneChainLength); // tip, thumb, arm, top
+    EXPECT_EQ(f.bones[3], f.bones[5]->boneState->boneChain[1]);
+    ASSERT_EQ(5, f.bones[6]->boneState->boneChainLength); // early, late, hand, arm, top
+    EXPECT_EQ(f.bones[7], f.bones[6]->boneState->boneChain[1]);
 
     for (int frame = 0; frame < 2; frame++) {
         f.object->updateBoneMatrix();
         std::vector<std::vector<float>> skin;
-        for (int j = 0; j < f.object->skinBoneCount; j++) {
-            const float* m = &f.object->skinMatrices[j]->matrix[0][0];
+        for (size_t j = 0; j < f.object->skin->matrices.size(); j++) {
+            const float* m = &f.object->skin->matrices[j].matrix[0][0];
             skin.emplace_back(m, m + 16);
         }
         // every bone on its own, in the same order
-        for (int j = 0; j < f.object->skinBoneCount; j++) {
-            ObjectInstance* bone = f.object->skinBones[j];
+        for (size_t j = 0; j < f.object->skin->matrices.size(); j++) {
+            ObjectInstance* bone = f.object->skin->bones[j];
             std::vector<ObjectInstance*> chain;
-            for (int k = 0; k < bone->boneChainLength; k++)
-                chain.push_back(bone->boneChain[k]);
+            for (int k = 0; k < bone->boneState->boneChainLength; k++)
+                chain.push_back(bone->boneState->boneChain[k]);
             referenceProducts(chain, false);
             float expected[4][4];
-            Matrix4::mul4x4MatrixParent(bone->inverseRest, bone->worldMatrix, expected);
+            Matrix4::mul4x4MatrixParent(bone->boneState->inverseRest, bone->worldMatrix, expected);
             float got[4][4];
             std::copy(skin[j].begin(), skin[j].end(), &got[0][0]);
-            expectSameMatrix(expected, got, "skinning matrix", j);
+            expectSameMatrix(expected, got, "skinning matrix", static_cast<int>(j));
         }
         for (ObjectInstance* bone : f.bones)
             bone->motion->empty(0, 1.5f + frame);
@@ -437,9 +436,10 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     // the chains the links give are the chains the walk gives
     for (ObjectInstance* bone : f.bones) {
         const std::vector<ObjectInstance*> walked = referenceChain(bone, &f.nodes);
-        ASSERT_EQ(static_cast<int>(walked.size()), bone->boneChainLength) << bone->name.getBuffer();
-        for (int k = 0; k < bone->boneChainLength; k++)
-            EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneChain[k]) << bone->name.getBuffer() << " " << k;
+        ASSERT_EQ(static_cast<int>(walked.size()), bone->boneState->boneChainLength) << bone->name.getBuffer();
+        for (int k = 0; k < bone->boneState->boneChainLength; k++)
+            EXPECT_EQ(walked[static_cast<size_t>(k)], bone->boneState->boneChain[k])
+                << bone->name.getBuffer() << " " << k;
     }
     f.skin();
     delete otherObject;

@@ -38,6 +38,7 @@ struct ParsedScene {
     ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
+    LwsReadResult result;
 
     ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
 
@@ -45,7 +46,7 @@ struct ParsedScene {
         TempFolder folder("lwstest");
         folder.write("scene.lws", text);
         std::string file = folder.relative + "/scene.lws";
-        loader.read(file.c_str());
+        result = loader.read(file.c_str());
     }
 
     int nodeCount() const { return nodes.getSize(); }
@@ -166,15 +167,15 @@ TEST(LwsLoaderScene, defaultCameraNameBecomesUnnamed) {
     ASSERT_NE(scene.root(0), nullptr);
     EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_CAMERA);
     EXPECT_NE(scene.root(0)->motion, nullptr);
-    EXPECT_EQ(scene.loader.currentCamera, scene.root(0));
+    EXPECT_EQ(scene.result.camera, scene.root(0));
 }
 
 TEST(LwsLoaderScene, ambientColourTimesIntensity) {
     ParsedScene scene;
     scene.parse("LWSC\n3\nAmbientColor 255 128 0\nAmbientIntensity 0.5\n");
-    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[0], 127.5f);
-    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[1], 64.0f);
-    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[2], 0.0f);
+    EXPECT_FLOAT_EQ(scene.result.ambient[0], 127.5f);
+    EXPECT_FLOAT_EQ(scene.result.ambient[1], 64.0f);
+    EXPECT_FLOAT_EQ(scene.result.ambient[2], 0.0f);
 }
 
 TEST(LwsLoaderScene, lightColoursByDialect) {
@@ -200,8 +201,8 @@ TEST(LwsLoaderScene, lightColoursByDialect) {
         ASSERT_EQ(scene.nodeCount(), 1);
         EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_LIGHT);
         for (int i = 0; i < 3; i++) {
-            EXPECT_FLOAT_EQ(scene.loader.lightDiffuse[i], c.diffuse);
-            EXPECT_FLOAT_EQ(scene.loader.lightAmbient[i], c.ambient);
+            EXPECT_FLOAT_EQ(scene.result.lightDiffuse[i], c.diffuse);
+            EXPECT_FLOAT_EQ(scene.result.lightAmbient[i], c.ambient);
         }
     }
 }
@@ -228,9 +229,9 @@ TEST(LwsLoaderScene, objectsOfOneFileShareANode) {
     EXPECT_NE(scene.node(0)->instances->getObject(0)->motion, scene.node(0)->instances->getObject(1)->motion);
     EXPECT_EQ(scene.nodeName(1), "Pivot");
     EXPECT_EQ(scene.nodeName(2), "rock"); // a bare file name keeps its name
-    ASSERT_EQ(scene.loader.objectFiles->getSize(), 3);
-    EXPECT_STREQ(scene.loader.objectFiles->getString(0).getBuffer(), "data/object/ship.lwo");
-    EXPECT_STREQ(scene.loader.objectFiles->getString(2).getBuffer(), "data/object/rock.lwo");
+    ASSERT_EQ(scene.result.objectFiles.size(), 3u);
+    EXPECT_STREQ(scene.result.objectFiles.at(0).getBuffer(), "data/object/ship.lwo");
+    EXPECT_STREQ(scene.result.objectFiles.at(2).getBuffer(), "data/object/rock.lwo");
 }
 
 // The mesh file is the part after the last '/' or '\\' in both dialects; a
@@ -251,8 +252,8 @@ TEST(LwsLoaderScene, objectPathTakesThePartAfterEitherSeparator) {
     for (const auto& c : cases) {
         ParsedScene scene;
         scene.parse(std::string(c.header) + c.path + "\n");
-        ASSERT_EQ(scene.loader.objectFiles->getSize(), 1) << c.path;
-        EXPECT_STREQ(scene.loader.objectFiles->getString(0).getBuffer(), "data/object/floor.lwo") << c.header << c.path;
+        ASSERT_EQ(scene.result.objectFiles.size(), 1u) << c.path;
+        EXPECT_STREQ(scene.result.objectFiles.at(0).getBuffer(), "data/object/floor.lwo") << c.header << c.path;
         EXPECT_EQ(scene.nodeName(0), "floor") << c.path;
     }
 }
@@ -266,9 +267,9 @@ TEST(LwsLoaderScene, versionWordChoosesTheDialect) {
         SCOPED_TRACE(c.version);
         ParsedScene scene;
         scene.parse(std::string("LWSC\n") + c.version + "\nPreviewFirstFrame 3\nPreviewLastFrame 40\n");
-        EXPECT_EQ(scene.loader.sceneVersion3, c.newer);
-        EXPECT_EQ(scene.loader.previewFirstFrame, 3);
-        EXPECT_EQ(scene.loader.previewLastFrame, 40);
+        EXPECT_EQ(scene.result.sceneVersion3, c.newer);
+        EXPECT_EQ(scene.result.previewFirstFrame, 3);
+        EXPECT_EQ(scene.result.previewLastFrame, 40);
     }
 }
 
@@ -277,7 +278,7 @@ TEST(LwsLoaderScene, withoutHeaderNothingIsBuilt) {
     scene.parse(std::string("LoadObject Objects\\ship.lwo\nObjectMotion (unnamed)\n") + kFlatMotion56 +
                 "PreviewLastFrame 9\n");
     EXPECT_EQ(scene.nodeCount(), 0);
-    EXPECT_EQ(scene.loader.previewLastFrame, 0);
+    EXPECT_EQ(scene.result.previewLastFrame, 0);
 }
 
 TEST(LwsLoaderScene, objectLinesAfterTheFirstLightAreSkipped) {
@@ -286,7 +287,7 @@ TEST(LwsLoaderScene, objectLinesAfterTheFirstLightAreSkipped) {
                 "LoadObject Objects\\ship.lwo\nPreviewLastFrame 12\n");
     ASSERT_EQ(scene.nodeCount(), 1);
     EXPECT_EQ(scene.root(0)->kind, ObjectInstance::KIND_LIGHT);
-    EXPECT_EQ(scene.loader.previewLastFrame, 12);
+    EXPECT_EQ(scene.result.previewLastFrame, 12);
 }
 
 TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
@@ -304,11 +305,11 @@ TEST(LwsLoaderScene, bonesGetTheirNodeAtTheNextParentLine) {
     ObjectInstance* bone = scene.root(1);
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(bone->kind, ObjectInstance::KIND_BONE);
-    EXPECT_EQ(bone->boneOwner, scene.root(0));
-    EXPECT_EQ(bone->falloffType, 2);
-    EXPECT_FLOAT_EQ(bone->restY, 2.0f);
-    EXPECT_FLOAT_EQ(bone->restBank, 30.0f);
-    EXPECT_FLOAT_EQ(bone->restLength, 0.5f);
+    EXPECT_EQ(bone->boneState->boneOwner, scene.root(0));
+    EXPECT_EQ(bone->boneState->falloffType, 2);
+    EXPECT_FLOAT_EQ(bone->boneState->restY, 2.0f);
+    EXPECT_FLOAT_EQ(bone->boneState->restBank, 30.0f);
+    EXPECT_FLOAT_EQ(bone->boneState->restLength, 0.5f);
     ASSERT_NE(bone->motion, nullptr);
     EXPECT_EQ(bone->motion->sceneParentIndex, 1);
     EXPECT_EQ(bone->motion->sceneParentKind, 1);
@@ -414,8 +415,8 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
     {
         ParsedScene parsed;
         parsed.loader.setCompanionWriting(true);
-        parsed.loader.read(scene.c_str());
-        EXPECT_EQ(parsed.loader.previewLastFrame, 20);
+        parsed.result = parsed.loader.read(scene.c_str());
+        EXPECT_EQ(parsed.result.previewLastFrame, 20);
     }
     ASSERT_TRUE(folder.exists("intro.ch"));
     const std::string scrambled = folder.read("intro.ch");
@@ -426,8 +427,8 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
     }
     folder.write("intro.lws", "LWSC\n1\nPreviewLastFrame 99\n");
     ParsedScene again;
-    again.loader.read(scene.c_str());
-    EXPECT_EQ(again.loader.previewLastFrame, 20); // the companion wins
+    again.result = again.loader.read(scene.c_str());
+    EXPECT_EQ(again.result.previewLastFrame, 20); // the companion wins
 }
 
 TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
@@ -435,11 +436,11 @@ TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
     folder.write("quiet.lws", "LWSC\n1\n");
     const std::string scene = folder.relative + "/quiet.lws";
     ParsedScene parsed; // writing off
-    parsed.loader.read(scene.c_str());
+    parsed.result = parsed.loader.read(scene.c_str());
     EXPECT_FALSE(folder.exists("quiet.ch"));
     ParsedScene missing;
     missing.loader.setCompanionWriting(true);
-    missing.loader.read((folder.relative + "/absent.lws").c_str());
+    missing.result = missing.loader.read((folder.relative + "/absent.lws").c_str());
     EXPECT_EQ(missing.nodeCount(), 0);
     EXPECT_FALSE(folder.exists("absent.ch"));
 }
@@ -506,7 +507,7 @@ TEST(LwsLoaderHostile, keywordsWithoutTheirItemAreIgnored) {
     // only the bone, whose parent line made its node
     ASSERT_EQ(scene.nodeCount(), 1);
     EXPECT_EQ(scene.nodeName(0), "Lonely");
-    EXPECT_EQ(scene.root(0)->boneOwner, nullptr);
+    EXPECT_EQ(scene.root(0)->boneState->boneOwner, nullptr);
 }
 
 TEST(LwsLoaderHostile, manyObjectsStayFast) {
@@ -529,7 +530,7 @@ int loadEverySceneIn(const fs::path& folder) {
             continue;
         SCOPED_TRACE(entry.path().string());
         ParsedScene scene;
-        scene.loader.read(entry.path().string().c_str());
+        scene.result = scene.loader.read(entry.path().string().c_str());
         EXPECT_GT(scene.nodeCount(), 0);
         scenes++;
     }
@@ -552,7 +553,7 @@ TEST(LwsLoaderSamples, everySampleSceneLoads) {
 // the unnamed camera, keyed motions, the preview range and the ambient light.
 TEST(LwsLoaderSamples, olderDialectBundledSceneHasItsObjectsLightAndCamera) {
     ParsedScene scene;
-    scene.loader.read((std::string(DEMOPLAY_SOURCE_DIR) + "/data/Scene/intro.lws").c_str());
+    scene.result = scene.loader.read((std::string(DEMOPLAY_SOURCE_DIR) + "/data/Scene/intro.lws").c_str());
     ASSERT_EQ(scene.nodeCount(), 5);
     EXPECT_EQ(scene.nodeName(0), "gridfloor");
     EXPECT_EQ(scene.nodeName(1), "knot");
@@ -567,15 +568,15 @@ TEST(LwsLoaderSamples, olderDialectBundledSceneHasItsObjectsLightAndCamera) {
     EXPECT_EQ(scene.motion(2)->getChannel(0)->getKeyCount(), 31);
     EXPECT_FLOAT_EQ(valueAt(scene.motion(2)->getChannel(0), 0.0f), 6.0f);
     EXPECT_EQ(scene.motion(4)->getChannel(0)->getKeyCount(), 61);
-    EXPECT_EQ(scene.loader.previewFirstFrame, 1);
-    EXPECT_EQ(scene.loader.previewLastFrame, 300);
-    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[0], 255.0f * 0.25f);
+    EXPECT_EQ(scene.result.previewFirstFrame, 1);
+    EXPECT_EQ(scene.result.previewLastFrame, 300);
+    EXPECT_FLOAT_EQ(scene.result.ambient[0], 255.0f * 0.25f);
 }
 
 TEST(LwsLoaderSamples, olderDialectSampleHasItsObjectsLightAndCamera) {
     SKIP_WITHOUT_TESTDATA("lightwave/scenes");
     ParsedScene scene;
-    scene.loader.read(testdata::path("lightwave/scenes/ballcone.lws").c_str());
+    scene.result = scene.loader.read(testdata::path("lightwave/scenes/ballcone.lws").c_str());
     ASSERT_EQ(scene.nodeCount(), 4);
     EXPECT_EQ(scene.nodeName(0), "greenball");
     EXPECT_EQ(scene.nodeName(1), "redcone");
@@ -584,7 +585,7 @@ TEST(LwsLoaderSamples, olderDialectSampleHasItsObjectsLightAndCamera) {
     EXPECT_EQ(scene.nodeName(3), "(unnamed)");
     EXPECT_EQ(scene.motion(1)->getChannel(0)->getKeyCount(), 3);
     EXPECT_FLOAT_EQ(valueAt(scene.motion(1)->getChannel(0), 0.0f), 87.0955f);
-    EXPECT_EQ(scene.loader.previewFirstFrame, 1);
-    EXPECT_EQ(scene.loader.previewLastFrame, 60);
-    EXPECT_FLOAT_EQ(scene.loader.sceneAmbient[0], 255.0f * 0.25f);
+    EXPECT_EQ(scene.result.previewFirstFrame, 1);
+    EXPECT_EQ(scene.result.previewLastFrame, 60);
+    EXPECT_FLOAT_EQ(scene.result.ambient[0], 255.0f * 0.25f);
 }

@@ -32,13 +32,14 @@ struct VersionScene {
     ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     LwsLoader loader;
+    LwsReadResult result;
 
     VersionScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
     void parseText(const std::string& text) {
         TempFolder folder("lwsversion");
         ASSERT_TRUE(folder.ok());
         folder.write("scene.lws", text);
-        loader.read((folder.relative + "/scene.lws").c_str());
+        result = loader.read((folder.relative + "/scene.lws").c_str());
     }
     std::string name(int i) const {
         String* text = nodes.getName(i);
@@ -83,11 +84,11 @@ TEST(LwsLoaderVersion, itemIdsAndPluginBlocksAreSkipped) {
     EXPECT_EQ(scene.name(3), "Sun");
     EXPECT_EQ(scene.name(4), "(unnamed)");
     EXPECT_EQ(scene.root(0)->motion->sceneParentIndex, -1); // the plug-in's parent line was not read
-    EXPECT_FLOAT_EQ(scene.root(2)->restLength, 2.5f);
+    EXPECT_FLOAT_EQ(scene.root(2)->boneState->restLength, 2.5f);
     EXPECT_EQ(scene.root(3)->kind, ObjectInstance::KIND_LIGHT);
     EXPECT_FLOAT_EQ(valueAt(scene.root(3)->motion->getChannel(0), 0.0f), 2.0f);
     EXPECT_EQ(scene.root(4)->kind, ObjectInstance::KIND_CAMERA);
-    ASSERT_EQ(scene.loader.objectFiles->getSize(), 1);
+    ASSERT_EQ(scene.result.objectFiles.size(), 1u);
 }
 
 // Version 3 has no item ids: a load line's word after the layer is its path
@@ -104,8 +105,8 @@ TEST(LwsLoaderVersion, versionFiveSampleReadsLikeItsVersionThreeTwin) {
     SKIP_WITHOUT_TESTDATA("lightwave/scenes");
     const fs::path folder = fs::path(testdata::path("lightwave/scenes"));
     VersionScene newer, older;
-    newer.loader.read((folder / "move_x.lws").string().c_str());
-    older.loader.read((folder / "move_x_oldformat_6.lws").string().c_str());
+    newer.result = newer.loader.read((folder / "move_x.lws").string().c_str());
+    older.result = older.loader.read((folder / "move_x_oldformat_6.lws").string().c_str());
     ASSERT_EQ(newer.nodes.getSize(), older.nodes.getSize());
     ASSERT_GE(newer.nodes.getSize(), 2);
     EXPECT_EQ(newer.name(0), "simple_cube");
@@ -133,7 +134,7 @@ TEST(LwsLoaderVersion, versionEightSampleHasItsBones) {
     SKIP_WITHOUT_TESTDATA("lightwave/scenes");
     const fs::path file = fs::path(testdata::path("lightwave/scenes")) / "WeightTest_rig.lws";
     VersionScene scene;
-    scene.loader.read(file.string().c_str());
+    scene.result = scene.loader.read(file.string().c_str());
     int bones = 0;
     for (int i = 0; i < scene.nodes.getSize(); i++)
         if (scene.root(i) != nullptr && scene.root(i)->kind == ObjectInstance::KIND_BONE)

@@ -16,8 +16,7 @@ using scenetest::transform;
 namespace {
 
 std::unique_ptr<ObjectInstance> makeInstance(int kind) {
-    return std::unique_ptr<ObjectInstance>(
-        new ObjectInstance(kind, nullptr, nullptr, nullptr, nullptr, false, nullptr));
+    return std::unique_ptr<ObjectInstance>(new ObjectInstance(kind, nullptr, nullptr, false, nullptr));
 }
 
 void expectPoint(const float m[4][4], float x, float y, float z, float ex, float ey, float ez, float tol = 1e-5f) {
@@ -43,7 +42,7 @@ ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Mot
         instance = node->addLwoObject(String(name), true, node);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
-        instance = new ObjectInstance(kind, nullptr, nullptr, nodes, nullptr, false, node);
+        instance = new ObjectInstance(kind, nodes, nullptr, false, node);
         instance->setMotion(motion);
         node->addLightObject(String(name), instance);
     }
@@ -132,7 +131,7 @@ TEST(ObjectInstance, setMotion3dSwitchesOnlyToKnownNames) {
 
 TEST(ObjectInstance, defaultMotionIsStillAtUnitScale) {
     std::unique_ptr<ObjectInstance> object(
-        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, nullptr, nullptr, true, nullptr));
+        new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, true, nullptr));
     ASSERT_NE(nullptr, object->getMotion3d(String("default")));
     evaluate(object.get());
     for (int r = 0; r < 4; r++)

@@ -90,13 +90,12 @@ TEST(SceneNode, sameObjectFileSharesOneMesh) {
 
 TEST(SceneNode, addedItemsBecomeNullObjects) {
     NodeFixture f;
-    ObjectInstance* light =
-        new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
+    ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &f.nodes, nullptr, false, f.node);
     light->nullObject = false;
     EXPECT_EQ(light, f.node->addLightObject(String("lamp"), light));
     EXPECT_TRUE(light->nullObject);
-    EXPECT_EQ(light, f.node->getInstanceByName(String("lamp")));
-    EXPECT_EQ(nullptr, f.node->getInstanceByName(String("lump")));
+    EXPECT_EQ(light, f.node->findInstance(String("lamp")));
+    EXPECT_EQ(nullptr, f.node->findInstance(String("lump")));
     EXPECT_EQ(nullptr, f.node->addCameraObject(String("x"), nullptr));
 }
 
@@ -181,8 +180,7 @@ TEST(SceneNode, nodeClockWrapsKeepingTheExcess) {
 
 TEST(SceneNode, restartReachesLightsWithoutAMotionList) {
     NodeFixture f;
-    ObjectInstance* light =
-        new ObjectInstance(ObjectInstance::KIND_LIGHT, nullptr, nullptr, &f.nodes, nullptr, false, f.node);
+    ObjectInstance* light = new ObjectInstance(ObjectInstance::KIND_LIGHT, &f.nodes, nullptr, false, f.node);
     light->setMotion(rampMotion(Motion::CHANNEL_X, 0, 10, 10));
     f.node->addLightObject(String("lamp"), light);
     for (int frame = 0; frame < 3; frame++)

@@ -49,21 +49,21 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 }
 
 float measureHere(const std::string& sceneName, bool& found) {
-    ObjectLinkedList<SGI> textures, textures2, textures3;
+    ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &textures3, &meshes, false);
+        Scene3d scene(&textures, &textures2, &meshes, false);
         scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
         if (!scene.hasCamera())
             return 0.0f;
         const int frames = std::max(1, static_cast<int>(std::ceil(scene.getNumberOfSceneFrames())));
         for (int frame = 0; frame <= frames; frame++) {
             scene.run(1.0f);
-            for (int n = 0; n < scene.sceneNodes->getSize(); n++) {
-                SceneNode* node = scene.sceneNodes->getObject(n);
+            for (int n = 0; n < scene.getSceneNodes()->getSize(); n++) {
+                SceneNode* node = scene.getSceneNodes()->getObject(n);
                 if (node == nullptr || node->instances == nullptr)
                     continue;
                 for (int i = 0; i < node->instances->getSize(); i++) {

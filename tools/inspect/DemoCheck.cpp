@@ -108,7 +108,6 @@ void backgroundRecord(void* user, const String* words) {
 struct Registries {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
-    ObjectLinkedList<SGI> textures3;
     ObjectLinkedList<Mesh> meshes;
     Registries() { textures.addLast(new SGI(), String("NULL")); }
 };
@@ -121,12 +120,12 @@ void preloadMeshes(const std::string& scenePath, Registries& r) {
     ObjectArrayList<SceneNode> nodes;
     LwsLoader lister(&textures, &textures2, &nodes, nullptr);
     lister.setCompanionWriting(false);
-    lister.read(scenePath.c_str());
+    const LwsReadResult listed = lister.read(scenePath.c_str());
     nodes.removeAll();
-    for (int i = 0; i < lister.objectFiles->getSize(); i++) {
+    for (const String& objectFile : listed.objectFiles) {
         Mesh* mesh = new Mesh(&r.textures);
         mesh->setCacheWriting(false);
-        mesh->load(lister.objectFiles->getString(i));
+        mesh->load(objectFile);
         if (r.meshes.getObject(mesh->getBaseName()) != nullptr)
             delete mesh;
         else
@@ -141,8 +140,8 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     const std::string path = text(Engine3d::scenePath(sceneName));
     DemoCheck::reportStaleSceneCompanion(path);
     preloadMeshes(path, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.textures3, &r.meshes, true);
-    scene->lwsLoader->setCompanionWriting(false);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true);
+    scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;
     if (Sequencer::checkSceneFile(sceneName, scene)) {
