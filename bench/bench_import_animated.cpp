@@ -96,7 +96,7 @@ void BM_Import_Gltf_1000Nodes_1000Keys(benchmark::State& state) {
     writeCrowd(root);
     bool written = false;
     for (auto _ : state) {
-        AnimatedSceneImporter importer(root + "/data");
+        AnimatedSceneImporter importer(root + "/data", nullptr);
         written = importer.importScene(root + "/crowd.gltf", AnimatedSceneImporter::Options()) ==
                   AnimatedSceneImporter::Result::scene;
         if (!written)

@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     scene.model.flat = model.flat;
     animated.model.flat = model.flat;
     animated.sceneScale = scene.sceneScale > 0.0f ? scene.sceneScale : 1.0f;
+    animated.fit = scene.fit && scene.sceneScale <= 0.0f;
     scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!modelOnly && !turntable && AnimatedSceneImporter::handles(input)) {
-            AnimatedSceneImporter importer(data);
+            AnimatedSceneImporter importer(data, measureQuietly);
             const AnimatedSceneImporter::Result result = importer.importScene(input, animated);
             if (result == AnimatedSceneImporter::Result::failed) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
@@ -217,8 +218,8 @@ int main(int argc, char** argv) {
         } else if (turntable) {
             TurntableScene scene(data);
             if (scene.write(meshName, converter.mesh)) {
-                std::printf("turntable: %s/Scene/%s.lws, the camera %.2f units from the model's centre\n",
-                            data.c_str(), meshName.c_str(), scene.distance);
+                std::printf("turntable: %s/Scene/%s.lws, the camera %.2f units from the model's centre\n", data.c_str(),
+                            meshName.c_str(), scene.distance);
                 if (scene.scale < 1.0f)
                     std::printf("  the model is scaled by %g in that scene to stay within the drawing distance\n",
                                 scene.scale);

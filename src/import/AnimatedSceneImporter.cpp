@@ -339,7 +339,8 @@ bool readFloats(const JsonValue& json, const std::string&, const std::vector<std
 
 } // namespace
 
-AnimatedSceneImporter::AnimatedSceneImporter(const std::string& dataFolder) : data(dataFolder) {}
+AnimatedSceneImporter::AnimatedSceneImporter(const std::string& dataFolder, SceneImporter::ReachMeasure measure)
+    : data(dataFolder), measureReach(std::move(measure)) {}
 
 bool AnimatedSceneImporter::handles(const std::string& path) {
     const std::string extension = lowerExtension(path);
@@ -1000,30 +1001,11 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
     }
     if (frameCount == 0)
         frameCount = static_cast<int>(std::lround(fps)); // a still scene plays for a second
-    if (!writeMeshes(scene, path, options))
+    if (!writeScene(scene, path, options))
         return Result::failed;
-
-    std::vector<std::string> lines;
-    const std::string text = sceneText(scene, options);
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    SceneMotions motions(3, fps);
-    std::string written;
-    for (const std::string& line : motions.rewrite(lines))
-        written += line + "\n";
-    const std::string scenePath = data + "/Scene/" + sceneName + ".lws";
-    if (!ImportFiles::makeFolders(data + "/Scene") || !ImportFiles::writeFile(scenePath, written)) {
-        error = "cannot write " + scenePath;
+    keepInReach(scene, path, options);
+    if (!error.empty())
         return Result::failed;
-    }
-    ImportFiles::removeFile(data + "/Scene/" + sceneName + ".ch"); // the player prefers its scrambled copy
-    if (!SceneImporter::addToPlaylists(data, sceneName, 1000.0 / fps, kBlack, transparent)) {
-        error = "cannot write the playlists in " + data;
-        return Result::failed;
-    }
 
     std::string cameraWord = "placed in front of the scene";
     if (cameraIndex >= 0)
@@ -1139,4 +1121,66 @@ int AnimatedSceneImporter::unevenScales() const {
         count += underUneven ? 1 : 0;
     }
     return count;
+}
+
+// The meshes, the scene file and the playlist records.
+bool AnimatedSceneImporter::writeScene(const aiScene* scene, const std::string& path, const Options& options) {
+    transparent.clear();
+    missing.clear();
+    if (!writeMeshes(scene, path, options))
+        return false;
+
+    std::vector<std::string> lines;
+    const std::string text = sceneText(scene, options);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    SceneMotions motions(3, fps);
+    std::string written;
+    for (const std::string& line : motions.rewrite(lines))
+        written += line + "\n";
+    const std::string scenePath = data + "/Scene/" + sceneName + ".lws";
+    if (!ImportFiles::makeFolders(data + "/Scene") || !ImportFiles::writeFile(scenePath, written)) {
+        error = "cannot write " + scenePath;
+        return false;
+    }
+    ImportFiles::removeFile(data + "/Scene/" + sceneName + ".ch"); // the player prefers its scrambled copy
+    if (!SceneImporter::addToPlaylists(data, sceneName, 1000.0 / fps, kBlack, transparent)) {
+        error = "cannot write the playlists in " + data;
+        return false;
+    }
+
+    return true;
+}
+
+// Objects 40 units or more in front of the camera are not drawn: --fit scales
+// the scene down until the farthest comes no nearer the limit than 38 units.
+void AnimatedSceneImporter::keepInReach(const aiScene* scene, const std::string& path, const Options& options) {
+    const double kFitDepth = 38.0, kDrawingDistance = 40.0;
+    std::vector<std::string> meshNames;
+    for (const Item& item : items)
+        if (item.hasMesh)
+            meshNames.push_back(item.name);
+    float farthest = 0.0f;
+    if (!measureReach || meshNames.empty() || !measureReach(data, sceneName, meshNames, farthest))
+        return;
+    if (options.fit && farthest > kFitDepth) {
+        scale *= kFitDepth / farthest;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "  fit: scene scaled by %.6g (objects came up to %.1f units in front of the camera)", scale,
+                      double(farthest));
+        report.push_back(line);
+        if (!writeScene(scene, path, options) && error.empty())
+            error = "cannot write the scaled scene";
+    } else if (farthest >= kDrawingDistance) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "  objects come up to %.1f units in front of the camera; the player draws nothing 40 units or "
+                      "more away: try --fit",
+                      double(farthest));
+        report.push_back(line);
+    }
 }

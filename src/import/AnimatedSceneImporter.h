@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/ModelConverter.h"
+#include "import/SceneImporter.h"
 
 struct aiScene;
 struct aiNode;
@@ -31,12 +32,14 @@ public:
         ModelConverter::Options model;
         double fps = 0.0;        // scene frames a second; 0: the file's own (FBX) or 30
         float sceneScale = 1.0f; // every position and mesh
+        bool fit = false;        // scaled down so that every object stays within the drawing distance
         std::string animation;   // "": every animation, the first one driving a node wins
         std::string camera;      // "": the first camera
     };
     enum class Result { scene, staticModel, failed };
 
-    explicit AnimatedSceneImporter(const std::string& dataFolder);
+    // measureReach: how far in front of the camera the written scene's objects come (may be empty).
+    AnimatedSceneImporter(const std::string& dataFolder, SceneImporter::ReachMeasure measureReach);
 
     static bool handles(const std::string& path); // glTF, FBX, Collada by extension
     // scene: written and reported; staticModel: the file holds neither motion
@@ -84,6 +87,8 @@ private:
     aiMatrix4x4 localAt(const Item& item, double frame) const;
     std::string cameraMotion(const aiCamera* camera) const;
     std::string sceneText(const aiScene* scene, const Options& options);
+    bool writeScene(const aiScene* scene, const std::string& path, const Options& options);
+    void keepInReach(const aiScene* scene, const std::string& path, const Options& options);
     std::string cameraText(const aiScene* scene, const Options& options);
     void fieldOfView(const aiScene* scene);
     static double fileRate(const aiScene* scene);
@@ -91,6 +96,7 @@ private:
     void reportLosses(const aiScene* scene, const Options& options);
 
     std::string data;
+    SceneImporter::ReachMeasure measureReach;
     std::vector<Item> items;
     std::map<std::string, Interpolation> interpolation; // "animation/node/path" as the file says
     double fps = 30.0;

@@ -434,6 +434,25 @@ TEST(AnimatedSceneImport, optionsAndBlendedMaterials) {
     }
 }
 
+// A box 110 units in front of the camera is beyond the player's drawing
+// distance; --fit scales the scene about the origin, camera too, so the box
+// shows where the file has it on screen.
+TEST(AnimatedSceneImport, fitBringsFarObjectsIntoReach) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Gltf file;
+    const int box =
+        file.node("\"name\":\"box\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) + ",\"scale\":[20,20,20]");
+    const int camera = file.camera("view", 0, 0, 10);
+    file.channel(box, "translation", "LINEAR", {0.0f, 1.0f}, {-20, 0, -100, 20, 0, -100});
+    Scratch folder;
+    const Imported done = importAndPlay(folder, file.text({box, camera}), " --fit");
+    ASSERT_EQ(done.import.status, 0) << done.import.output;
+    EXPECT_NE(done.import.output.find("fit: scene scaled by"), std::string::npos) << done.import.output;
+    ASSERT_EQ(done.play.status, 0) << done.play.output;
+    expectPath(folder, Colour::red, 30, [](double n) { return projected(-20.0 + 40.0 * n / 30.0, 0, -100, 0, 0, 10); });
+}
+
 // Files that cannot be played are refused with a message, never a crash.
 TEST(AnimatedSceneImport, hostileFilesAreRefused) {
     if (!toolsBuilt())
