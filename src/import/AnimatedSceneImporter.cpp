@@ -408,7 +408,7 @@ bool AnimatedSceneImporter::checkSourceText(const std::string& path) {
                 continue;
             std::string name = nodes->item(size_t(node))->textOf("name");
             if (name.empty())
-                name = "nodes_" + std::to_string(size_t(node));
+                name = "nodes[" + std::to_string(size_t(node)) + "]"; // the reader's name for it
             const JsonValue* accessors = json.member("accessors");
             const JsonValue* input =
                 accessors != nullptr ? accessors->item(size_t(sampler->numberOf("input", -1))) : nullptr;

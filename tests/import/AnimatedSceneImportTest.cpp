@@ -82,16 +82,24 @@ public:
         return node("\"name\":\"" + name + "\",\"camera\":" + std::to_string(cameras.size() - 1) +
                     ",\"translation\":[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "]");
     }
-    // One channel of an animation: times in seconds, values flat.
+    // One channel of an animation (by name; "move" unless told): times in seconds, values flat.
     void channel(int node, const char* path, const char* mode, const std::vector<float>& times,
-                 const std::vector<float>& values) {
+                 const std::vector<float>& values, const std::string& animation = "move") {
+        size_t a = 0;
+        while (a < animations.size() && animations[a] != animation)
+            a++;
+        if (a == animations.size()) {
+            animations.push_back(animation);
+            samplers.emplace_back();
+            channels.emplace_back();
+        }
         const int components = std::string(path) == "rotation" ? 4 : 3;
         const int input = floats(times, "SCALAR", 1, true);
         const int output = floats(values, components == 4 ? "VEC4" : "VEC3", components);
-        samplers.push_back("{\"input\":" + std::to_string(input) + ",\"output\":" + std::to_string(output) +
-                           ",\"interpolation\":\"" + mode + "\"}");
-        channels.push_back("{\"sampler\":" + std::to_string(samplers.size() - 1) +
-                           ",\"target\":{\"node\":" + std::to_string(node) + ",\"path\":\"" + path + "\"}}");
+        samplers[a].push_back("{\"input\":" + std::to_string(input) + ",\"output\":" + std::to_string(output) +
+                              ",\"interpolation\":\"" + mode + "\"}");
+        channels[a].push_back("{\"sampler\":" + std::to_string(samplers[a].size() - 1) +
+                              ",\"target\":{\"node\":" + std::to_string(node) + ",\"path\":\"" + path + "\"}}");
     }
     std::string text(const std::vector<int>& roots) const {
         std::string json = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + joined(roots) +
@@ -101,9 +109,12 @@ public:
                            ",\"uri\":\"data:application/octet-stream;base64," + base64(bytes) + "\"}]";
         if (!cameras.empty())
             json += ",\"cameras\":[" + joined(cameras) + "]";
-        if (!channels.empty())
-            json += ",\"animations\":[{\"name\":\"move\",\"channels\":[" + joined(channels) + "],\"samplers\":[" +
-                    joined(samplers) + "]}]";
+        std::vector<std::string> list;
+        for (size_t a = 0; a < animations.size(); a++)
+            list.push_back("{\"name\":\"" + animations[a] + "\",\"channels\":[" + joined(channels[a]) +
+                           "],\"samplers\":[" + joined(samplers[a]) + "]}");
+        if (!list.empty())
+            json += ",\"animations\":[" + joined(list) + "]";
         return json + "}";
     }
 
@@ -143,7 +154,8 @@ private:
     }
 
     std::string bytes;
-    std::vector<std::string> accessors, views, meshes, materials, nodes, cameras, samplers, channels;
+    std::vector<std::string> accessors, views, meshes, materials, nodes, cameras, animations;
+    std::vector<std::vector<std::string>> samplers, channels; // per animation
 };
 
 struct Spot {
@@ -451,6 +463,47 @@ TEST(AnimatedSceneImport, fitBringsFarObjectsIntoReach) {
     EXPECT_NE(done.import.output.find("fit: scene scaled by"), std::string::npos) << done.import.output;
     ASSERT_EQ(done.play.status, 0) << done.play.output;
     expectPath(folder, Colour::red, 30, [](double n) { return projected(-20.0 + 40.0 * n / 30.0, 0, -100, 0, 0, 10); });
+}
+
+// Two animations: "slide" moves the red box, "hop" moves the green one (an
+// unnamed node, STEP keys) and the red one too. By default both play and the
+// red box follows the first; --animation hop plays hop alone.
+TEST(AnimatedSceneImport, animationsPlayTogetherAndTheFirstWins) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Gltf file;
+    const int red = file.node("\"name\":\"red\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)));
+    const int green = file.node("\"mesh\":" + std::to_string(file.cube(0, 1, 0)) + ",\"translation\":[0,1,0]");
+    const int camera = file.camera("view", 0, 0, 10);
+    file.channel(red, "translation", "LINEAR", {0.0f, 1.0f}, {-2, 0, 0, 2, 0, 0}, "slide");
+    file.channel(green, "translation", "STEP", {0.0f, 0.5f}, {0, 1, 0, 2, 1, 0}, "hop");
+    file.channel(red, "translation", "LINEAR", {0.0f, 1.0f}, {0, -1, 0, 0, -2, 0}, "hop");
+    const std::string gltf = file.text({red, green, camera});
+    auto hop = [](double n) { return projected(n < 15 ? 0.0 : 2.0, 1, 0, 0, 0, 10); };
+    {
+        SCOPED_TRACE("both");
+        Scratch folder;
+        const Imported done = importAndPlay(folder, gltf);
+        ASSERT_EQ(done.import.status, 0) << done.import.output;
+        EXPECT_NE(done.import.output.find("animation all 2 together"), std::string::npos) << done.import.output;
+        EXPECT_NE(done.import.output.find("hop drives objects that slide drives already: the first one wins there"),
+                  std::string::npos)
+            << done.import.output;
+        ASSERT_EQ(done.play.status, 0) << done.play.output;
+        expectPath(folder, Colour::red, 30, [](double n) { return projected(-2.0 + 4.0 * n / 30.0, 0, 0, 0, 0, 10); });
+        expectPath(folder, Colour::green, 30, hop);
+    }
+    {
+        SCOPED_TRACE("hop alone");
+        Scratch folder;
+        const Imported done = importAndPlay(folder, gltf, " --animation hop");
+        ASSERT_EQ(done.import.status, 0) << done.import.output;
+        EXPECT_NE(done.import.output.find("animation slide: 1 s, 1 objects driven (not played"), std::string::npos)
+            << done.import.output;
+        ASSERT_EQ(done.play.status, 0) << done.play.output;
+        expectPath(folder, Colour::red, 30, [](double n) { return projected(0, -1.0 - n / 30.0, 0, 0, 0, 10); });
+        expectPath(folder, Colour::green, 30, hop);
+    }
 }
 
 // Files that cannot be played are refused with a message, never a crash.
