@@ -71,7 +71,7 @@ private:
         std::ofstream(path("data/texturer/wood.rgb"), std::ios::binary) << file;
         SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
         ObjectLinkedList<SGI> textures;
-        Mesh mesh(&textures);
+        Mesh mesh(&textures, DataFolder(path("data")));
         mesh.load(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
@@ -87,7 +87,7 @@ void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
     const String file(data().path("data/object/vertexe/grid.vertexe").c_str());
     ObjectLinkedList<SGI> textures;
     for (auto _ : state) {
-        Mesh mesh(&textures);
+        Mesh mesh(&textures, DataFolder(data().path("data")));
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
@@ -99,7 +99,7 @@ void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
     const String file(data().path("data/object/vertbin/grid.vertbin").c_str());
     ObjectLinkedList<SGI> textures;
     for (auto _ : state) {
-        Mesh mesh(&textures);
+        Mesh mesh(&textures, DataFolder(data().path("data")));
         if (!mesh.readBinList(file))
             state.SkipWithError("the .vertbin cache was not written");
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "assets/SGI.h"
 #include "core/FloatArrayList.h"
 #include "core/FloatLinkedList.h"
@@ -103,13 +104,14 @@ struct BenchScene {
     ObjectInstance* objects[kObjects] = {};
 
     BenchScene() {
-        char folder[] = "/tmp/bench_engine-XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+        char made[] = "/tmp/bench_engine-XXXXXX";
+        if (mkdtemp(made) == nullptr)
             return;
-        mkdir("data", 0755);
-        mkdir("data/object", 0755);
-        mkdir("data/object/vertexe", 0755);
-        std::ofstream("data/object/vertexe/sheet.vertexe") << sheetMesh();
+        const std::string folder = made;
+        for (const char* sub : {"/data", "/data/object", "/data/object/vertexe"})
+            mkdir((folder + sub).c_str(), 0755);
+        std::ofstream(folder + "/data/object/vertexe/sheet.vertexe") << sheetMesh();
+        const DataFolder data(folder + "/data");
 
         textures.addLast(new SGI(), String("NULL"));
         std::vector<unsigned int> texels((size_t)kTextureSize * kTextureSize);
@@ -117,7 +119,7 @@ struct BenchScene {
             texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, data);
         SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
         scene->getSceneNodes()->addLast(cameraNode, String("(unnamed)"));
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(),
@@ -132,7 +134,7 @@ struct BenchScene {
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
             SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
             scene->getSceneNodes()->addLast(node, String(i));
-            objects[i] = node->addLwoObject(String("data/object/sheet.lwo"), false, node);
+            objects[i] = node->addLwoObject(data.file("object/sheet.lwo"), false, node, data);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_X, size);
@@ -143,7 +145,7 @@ struct BenchScene {
         scene->finishAssembly();
         scene->setViewPort(0, 0, kWidth, kHeight);
         scene->run(0.0f);
-        std::system((std::string("rm -rf ") + folder).c_str());
+        std::system(("rm -rf '" + folder + "'").c_str());
     }
     ~BenchScene() { delete scene; }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tools/stress/StressScene.h"
+#include "core/DataFolder.h"
 #include "assets/Loader.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
@@ -44,9 +45,11 @@ public:
         return demo;
     }
     bool ok() const { return ready; }
+    std::string file(const std::string& inside) const { return root + "/" + inside; } // a path inside
+    DataFolder data() const { return DataFolder(file("data")); }
 
-    bool writeFile(const std::string& path, const std::string& text) {
-        FILE* f = std::fopen(path.c_str(), "wb");
+    bool writeFile(const std::string& inside, const std::string& text) {
+        FILE* f = std::fopen(file(inside).c_str(), "wb");
         bool written = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
         if (f != nullptr && std::fclose(f) != 0)
             written = false;
@@ -56,15 +59,17 @@ public:
 private:
     ScratchDemo() {
         char folder[] = "/tmp/bench_engine_scale_XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+        if (mkdtemp(folder) == nullptr)
             return;
+        root = folder;
         for (const char* sub : {"data", "data/Scene", "data/object", "data/object/vertexe", "data/object/vertbin",
                                 "data/texturer", "data/texturerbin"})
-            if (mkdir(sub, 0755) != 0)
+            if (mkdir(file(sub).c_str(), 0755) != 0)
                 return;
         ready = writeFile("data/object/vertexe/tri.vertexe", stress::triangleMesh(false)) &&
                 writeFile("data/object/vertexe/skin.vertexe", stress::triangleMesh(true));
     }
+    std::string root; // the scratch folder, holding data/
     bool ready = false;
 };
 
@@ -80,18 +85,18 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            Mesh* mesh = new Mesh(&textures);
+            Mesh* mesh = new Mesh(&textures, ScratchDemo::get().data());
             mesh->setCacheWriting(false);
-            mesh->load(String("data/object/tri.lwo"));
+            mesh->load(String(ScratchDemo::get().file("data/object/tri.lwo").c_str()));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
         }
     }
 
-    void load(const char* path) {
+    void load(const char* inside) { // a scene file inside the scratch folder
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, ScratchDemo::get().data());
         scene->setCompanionWriting(false);
-        scene->lwsLoad(path);
+        scene->lwsLoad(ScratchDemo::get().file(inside).c_str());
         scene->setViewPort(0, 0, 64, 48);
     }
 };
@@ -249,9 +254,9 @@ struct BoneChainScene {
     explicit BoneChainScene(int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
         object->addMotion3d(still(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr);
+        Mesh* mesh = new Mesh(nullptr, DataFolder());
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices vertices;
         vertices.assign(3);
@@ -326,7 +331,8 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
     cache.addInt(1);
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string folder = "data/object/vertbin/first" + std::to_string(round++);
+        const std::string name = "first" + std::to_string(round++);
+        const std::string folder = ScratchDemo::get().file("data/object/vertbin/" + name);
         const bool made = mkdir(folder.c_str(), 0755) == 0;
         state.ResumeTiming();
         if (!made) {
@@ -334,8 +340,9 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < n; i++) {
-            const String path(
-                ("DATA/Object/VertBin/" + folder.substr(20) + "/Mesh" + std::to_string(i) + ".vertbin").c_str());
+            const String path(ScratchDemo::get()
+                                  .file("DATA/Object/VertBin/" + name + "/Mesh" + std::to_string(i) + ".vertbin")
+                                  .c_str());
             benchmark::DoNotOptimize(Loader::findFile(path));
             Loader::writeCache(&cache, path);
         }

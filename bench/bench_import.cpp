@@ -17,6 +17,7 @@
 #include <string>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 #include "import/ModelConverter.h"
@@ -164,17 +165,14 @@ void BM_Import_Obj_1MTriangles(benchmark::State& state) {
 // writes the binary cache, every later one reads the cache.
 void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     const std::string root = models().root;
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(root.c_str()) != 0) {
-        state.SkipWithError("cannot enter the scratch folder");
-        return;
-    }
-    const std::string cache = std::string("data/object/vertbin/") + name + ".vertbin";
+    const DataFolder data(root + "/data");
+    const String object = data.file("object/") + name + ".lwo";
+    const std::string cache = root + "/data/object/vertbin/" + name + ".vertbin";
     std::remove(cache.c_str());
     if (fromCache) {
         ObjectLinkedList<SGI> textures;
-        Mesh first(&textures);
-        first.load(String((std::string("data/object/") + name + ".lwo").c_str()));
+        Mesh first(&textures, data);
+        first.load(object);
     }
     int polygons = 0;
     for (auto _ : state) {
@@ -184,13 +182,11 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             state.ResumeTiming();
         }
         ObjectLinkedList<SGI> textures;
-        Mesh mesh(&textures);
-        mesh.load(String((std::string("data/object/") + name + ".lwo").c_str()));
+        Mesh mesh(&textures, data);
+        mesh.load(object);
         polygons = mesh.getPolygonCount();
     }
     state.counters["triangles"] = polygons;
-    if (chdir(here) != 0)
-        state.SkipWithError("cannot leave the scratch folder");
 }
 
 void BM_Load_Obj_1MTriangles_Text(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // 200 objects with 60 keys per channel, each from its plain text and from its
 // scrambled companion. Meshes are absent: this measures the parser alone.
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -58,7 +59,8 @@ void parseOnce(const std::string& path, bool companion) {
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader loader(&textures, &textures2, &nodes, &meshes);
+    // the scene's own folder stands for its data folder: its objects are missing alike, its companion is written
+    LwsLoader loader(&textures, &textures2, &nodes, &meshes, DataFolder(path.substr(0, path.rfind('/'))));
     loader.setCompanionWriting(companion);
     loader.read(path.c_str());
     benchmark::DoNotOptimize(nodes.getSize());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
 #include "core/ObjectArrayList.h"
@@ -69,9 +70,9 @@ struct SkinnedScene {
     SkinnedScene(int vertexCount, int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
         object->addMotion3d(movingMotion(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr);
+        Mesh* mesh = new Mesh(nullptr, DataFolder());
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices vertices;
         vertices.assign(vertexCount);
@@ -133,7 +134,7 @@ static void BM_SceneNode_frame(benchmark::State& state) {
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
-        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, node);
+        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, node, DataFolder());
         Motion* motion = movingMotion(static_cast<float>(i % 50));
         motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));

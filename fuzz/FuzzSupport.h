@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/DataFolder.h"
 #include "core/String.h"
 #include "engine/Engine3d.h"
 
@@ -66,16 +67,19 @@ inline std::string inputFile(const char* name, const uint8_t* data, size_t size)
     return path;
 }
 
-// Makes the scratch folder the working directory (for readers that take paths below data/).
-inline void enterScratchFolder() {
-    if (chdir(scratchFolder().c_str()) != 0) {
-        perror("demoplay fuzz: chdir");
-        abort();
-    }
+// A path inside the scratch folder, which holds the demo folder ("data/...").
+inline std::string demoFile(const std::string& inside) {
+    return scratchFolder() + "/" + inside;
+}
+
+// The demo's data folder in the scratch folder.
+inline DataFolder demoData() {
+    return DataFolder(demoFile("data"));
 }
 
 // Copies a file of the source tree (DEMOPLAY_SOURCE_DIR) into the scratch folder; aborts when missing.
-inline void copySourceFile(const std::string& from, const std::string& to) {
+inline void copySourceFile(const std::string& from, const std::string& inside) {
+    const std::string to = demoFile(inside);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(to).parent_path(), error);
     std::filesystem::copy_file(std::string(DEMOPLAY_SOURCE_DIR) + "/" + from, to,
@@ -86,14 +90,13 @@ inline void copySourceFile(const std::string& from, const std::string& to) {
     }
 }
 
-// A demo folder in the scratch folder, made the working directory once: every mesh the sample
-// scenes name is the sample's small textured cube, so scenes that name them draw something.
-inline void enterDemoFolder() {
+// A demo folder in the scratch folder, made once: every mesh the sample scenes name is the
+// sample's small textured cube, so scenes that name them draw something.
+inline void makeDemoFolder() {
     static bool made = false;
     if (made)
         return;
     made = true;
-    enterScratchFolder();
     const char* meshes[] = {"crystal",    "gasgiant",   "goldcube",    "gridfloor", "halo",
                             "iceplanet",  "knot",       "marblefloor", "moon",      "pedestal",
                             "planetring", "rockplanet", "skydome",     "sun",       "twistcolumn"};
@@ -104,7 +107,7 @@ inline void enterDemoFolder() {
     const char* folders[] = {"data/Scene", "data/object/vertbin", "data/texturerbin"};
     for (const char* folder : folders) {
         std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        std::filesystem::create_directories(demoFile(folder), ignored);
     }
 }
 
@@ -113,7 +116,7 @@ inline void enterDemoFolder() {
 // Removes the companion the load writes, so the next input is read afresh.
 inline void playScene(const char* name) {
     {
-        Engine3d engine;
+        Engine3d engine(demoData());
         engine.addSceneSoftware(String(name), String(name));
         engine.setViewPort(String(name), 0, 0, 64, 48);
         engine.setBackGroundColour(String(name), 10, 20, 30);
@@ -123,7 +126,7 @@ inline void playScene(const char* name) {
         for (float step : steps)
             engine.run(step);
     }
-    remove((std::string("data/Scene/") + name + ".ch").c_str());
+    remove(demoFile(std::string("data/Scene/") + name + ".ch").c_str());
 }
 
 } // namespace fuzzsupport

@@ -19,17 +19,17 @@ inline const char* meshSceneText() {
 // folder: "vertexe", "vertex" or "vertbin". Every cache of the mesh is removed afterwards
 // (the .vertexe load writes a .vertbin that would be preferred next time).
 inline void playMesh(const char* folder, const uint8_t* data, size_t size) {
-    enterDemoFolder();
+    makeDemoFolder();
     static bool sceneWritten = false;
     if (!sceneWritten) {
-        writeFile("data/Scene/meshview.lws", meshSceneText());
+        writeFile(fuzzsupport::demoFile("data/Scene/meshview.lws"), meshSceneText());
         sceneWritten = true;
     }
-    writeFile(std::string("data/object/") + folder + "/fuzzmesh." + folder, data, size);
+    writeFile(demoFile(std::string("data/object/") + folder + "/fuzzmesh." + folder), data, size);
     playScene("meshview");
     const char* folders[] = {"vertexe", "vertex", "vertbin"};
     for (const char* each : folders)
-        remove((std::string("data/object/") + each + "/fuzzmesh." + each).c_str());
+        remove(demoFile(std::string("data/object/") + each + "/fuzzmesh." + each).c_str());
 }
 
 } // namespace fuzzsupport

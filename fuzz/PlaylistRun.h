@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DataFolder.h"
 #include "driver/Sequencer.h"
 
 namespace playlistrun {
@@ -30,14 +31,14 @@ inline std::vector<std::pair<std::string, std::string>> splitPlaylists(const std
     return playlists;
 }
 
-// The player's start on the playlists in the working folder's data/, and up to three frames.
-inline void runOpeningFrames() {
+// The player's start on the playlists in the data folder, and up to three frames.
+inline void runOpeningFrames(const DataFolder& data) {
     Sequencer sequencer;
     sequencer.createTables();
-    sequencer.createEngine();
-    sequencer.readSceneLists();
+    sequencer.createEngine(data);
+    sequencer.readSceneLists(data);
     sequencer.registerScenes();
-    sequencer.readSceneSettings();
+    sequencer.readSceneSettings(data);
     for (int frame = 0; frame < 3; frame++) {
         sequencer.startCurrentScene();
         sequencer.runEngine(25.0f / sequencer.getTimeSync(sequencer.getSceneIndex()));

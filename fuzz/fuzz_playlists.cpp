@@ -20,16 +20,16 @@ const char* smallScene() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::enterDemoFolder();
+    fuzzsupport::makeDemoFolder();
     static bool sceneWritten = false;
     if (!sceneWritten) {
-        fuzzsupport::writeFile("data/Scene/intro.lws", smallScene());
+        fuzzsupport::writeFile(fuzzsupport::demoFile("data/Scene/intro.lws"), smallScene());
         sceneWritten = true;
     }
     const std::string input(reinterpret_cast<const char*>(data), size);
     for (const auto& playlist : playlistrun::splitPlaylists(input))
-        fuzzsupport::writeFile(playlist.first, playlist.second);
-    playlistrun::runOpeningFrames();
-    remove("data/Scene/intro.ch");
+        fuzzsupport::writeFile(fuzzsupport::demoFile(playlist.first), playlist.second);
+    playlistrun::runOpeningFrames(fuzzsupport::demoData());
+    remove(fuzzsupport::demoFile("data/Scene/intro.ch").c_str());
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "core/Properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::enterDemoFolder();
-    const std::string path = "data/DisplacementData/fuzz.txt";
+    fuzzsupport::makeDemoFolder();
+    const std::string path = fuzzsupport::demoFile("data/DisplacementData/fuzz.txt");
     fuzzsupport::writeFile(path, data, size);
     Properties properties;
     properties.readFile(String(path.c_str()));
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         properties.getData(keyText);
     }
     properties.getData(String("heightMapScale"));
-    SGI texture(String("data/texturer/fuzz.rgb"), false); // no image: only the settings are read
+    SGI texture(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()),
+                false); // no image: only the settings are read
     texture.loadDisplacementData();
     return 0;
 }

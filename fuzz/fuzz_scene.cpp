@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::enterDemoFolder();
-    fuzzsupport::writeFile("data/Scene/fuzz.lws", data, size);
+    fuzzsupport::makeDemoFolder();
+    fuzzsupport::writeFile(fuzzsupport::demoFile("data/Scene/fuzz.lws"), data, size);
     fuzzsupport::playScene("fuzz");
     return 0;
 }

@@ -7,12 +7,12 @@
 #include "assets/SGI.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::enterDemoFolder();
-    fuzzsupport::writeFile("data/texturer/fuzz.rgb", data, size);
+    fuzzsupport::makeDemoFolder();
+    fuzzsupport::writeFile(fuzzsupport::demoFile("data/texturer/fuzz.rgb"), data, size);
     {
-        SGI decoded(String("data/texturer/fuzz.rgb"), true);
+        SGI decoded(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), true);
         if (decoded.getBuffer() != nullptr) {
-            SGI cached(String("data/texturer/fuzz.rgb"), false);
+            SGI cached(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), false);
             if (cached.getSource() != SGI::SOURCE_BINARY_CACHE || cached.getWidth() != decoded.getWidth() ||
                 cached.getHeight() != decoded.getHeight() ||
                 memcmp(cached.getBuffer(), decoded.getBuffer(),
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 abort(); // the cache must give back what was decoded
         }
     }
-    remove("data/texturerbin/fuzz.bin");
+    remove(fuzzsupport::demoFile("data/texturerbin/fuzz.bin").c_str());
     int width = 0;
     int height = 0;
     SGI::decodeSgi(data, static_cast<int>(size), true, &width, &height);

@@ -4,12 +4,12 @@
 #include "assets/SGI.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::enterDemoFolder();
+    fuzzsupport::makeDemoFolder();
     const char* caches[] = {"data/texturerbin/fuzz.bin", "data/texturercompressed/fuzz.comp"};
     for (const char* cache : caches) {
-        fuzzsupport::writeFile(cache, data, size);
+        fuzzsupport::writeFile(fuzzsupport::demoFile(cache), data, size);
         {
-            SGI texture(String("data/texturer/fuzz.rgb"), false);
+            SGI texture(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), false);
             const unsigned int* texels = texture.getBuffer();
             if (texels != nullptr) {
                 unsigned int sum = 0; // every texel the cache promised is readable
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)sum;
             }
         }
-        remove(cache);
+        remove(fuzzsupport::demoFile(cache).c_str());
     }
     return 0;
 }

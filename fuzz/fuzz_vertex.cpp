@@ -10,17 +10,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::playMesh("vertex", data, size);
 
-    fuzzsupport::writeFile("data/object/vertex/fuzzmesh.vertex", data, size);
+    fuzzsupport::writeFile(fuzzsupport::demoFile("data/object/vertex/fuzzmesh.vertex"), data, size);
     ObjectLinkedList<SGI> textures;
     {
-        Mesh mesh(&textures);
-        mesh.load(String("data/object/fuzzmesh.lwo"));
+        Mesh mesh(&textures, fuzzsupport::demoData());
+        mesh.load(String(fuzzsupport::demoFile("data/object/fuzzmesh.lwo").c_str()));
         const Mesh::Vertices& v = mesh.getVertices();
         const Mesh::Triangles& t = mesh.getTriangles();
         if (v.y.size() != v.x.size() || v.z.size() != v.x.size() || t.corner2.size() != t.corner1.size() ||
             t.corner3.size() != t.corner1.size())
             abort();
     }
-    remove("data/object/vertex/fuzzmesh.vertex");
+    remove(fuzzsupport::demoFile("data/object/vertex/fuzzmesh.vertex").c_str());
     return 0;
 }

@@ -30,8 +30,8 @@ const char* const kUsage =
     "                       [--soundtrack MUSIC.mp3]\n"
     "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
     "\n"
-    "Converts models and LightWave scenes into the data folder the player reads (run the player in the\n"
-    "folder that holds DATA, which must then be named data).\n"
+    "Converts models and LightWave scenes into the data folder the player reads (play it with\n"
+    "demoplay --data DATA).\n"
     "\n"
     "Models: LightWave objects (.lwo, LWOB and LWO2, read by our own reader), and OBJ (+MTL), glTF 2.0\n"
     "(.gltf/.glb), FBX, 3DS, Collada (.dae), PLY and STL through assimp. Each becomes\n"
@@ -168,8 +168,7 @@ int main(int argc, char** argv) {
     if (!ImportFiles::makeFolders(data))
         return fail("cannot create " + data);
     if (ImportFiles::lastPart(data) != "data")
-        std::printf("note: the player reads the folder data/ of its working folder; rename %s to data to play it\n",
-                    data.c_str());
+        std::printf("note: play it with demoplay --data %s\n", data.c_str());
 
     int failures = 0;
     std::vector<std::string> missing, turntables;

@@ -11,9 +11,9 @@
 //                                          the playlists, or its parent), see DemoCheck
 //
 // A scene is read with the player's own parser and assembly; its meshes and
-// textures are looked up below the demo folder (the folder holding data/Scene/,
-// else the working directory) and every referenced file that is missing is
-// listed. Exit status 0 when the file was read, 1 (with a message naming the
+// textures are looked up in its data folder (the folder holding its Scene/,
+// when that is named data, else data/ in the working directory) and every
+// referenced file that is missing is listed. Exit status 0 when the file was read, 1 (with a message naming the
 // file) when not.
 #include "inspect/DemoCheck.h"
 
@@ -22,6 +22,7 @@
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "core/BinaryInput.h"
+#include "core/DataFolder.h"
 #include "core/FileTools.h"
 #include "core/FloatArrayList.h"
 #include "core/IntArrayList.h"
@@ -260,10 +261,28 @@ void printTextureTable(const Mesh& mesh, const ObjectLinkedList<SGI>& registry) 
     std::printf("polygons without texture: %d\n", untextured);
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The data folder a file given on its own belongs to: the folder above its
+// kind's folder (Scene/ or object/) when that folder is named data in any
+// letter case, else data/ in the working directory.
+DataFolder dataFolderAbove(const std::string& path, const char* kindFolder) {
+    const std::string lower = lowerCase(path);
+    const std::string marker = std::string("data/") + kindFolder;
+    size_t at = lower.rfind(marker);
+    while (at != std::string::npos && at > 0 && path[at - 1] != '/')
+        at = lower.rfind(marker, at - 1);
+    return at != std::string::npos ? DataFolder(path.substr(0, at + 4)) : DataFolder();
+}
+
 int inspectMesh(const std::string& path, MeshKind kind) {
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL"));
-    Mesh mesh(&textures);
+    Mesh mesh(&textures, dataFolderAbove(path, "object/"));
     mesh.setCacheWriting(false);
     const String file(path.c_str());
     bool read = false;
@@ -327,20 +346,6 @@ bool startsWithSceneHeader(const std::string& path) {
 
 bool isScenePath(const std::string& path) {
     return endsWith(path, ".lws") || endsWith(path, ".LWS") || endsWith(path, ".ch") || startsWithSceneHeader(path);
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The folder holding data/Scene/ above the scene file; empty when the scene
-// lies elsewhere (then the working directory is the demo folder).
-std::string demoFolderOf(const std::string& absolutePath) {
-    const std::string lower = lowerCase(absolutePath);
-    const size_t at = lower.rfind("/data/scene/");
-    return at != std::string::npos ? absolutePath.substr(0, at) : std::string();
 }
 
 const char* kindName(int kind) {
@@ -414,12 +419,13 @@ std::string meshSource(const Mesh& mesh) {
 
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
-void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
+void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
+                   const DataFolder& data) {
     std::set<std::string> seen;
     for (const String& file : files) {
         if (!seen.insert(text(file)).second)
             continue;
-        Mesh* mesh = new Mesh(&textures);
+        Mesh* mesh = new Mesh(&textures, data);
         mesh->setCacheWriting(false);
         mesh->load(file);
         if (meshes.getObject(mesh->getBaseName()) != nullptr) {
@@ -431,11 +437,11 @@ void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& mes
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-LwsReadResult listObjectFiles(const std::string& path) {
+LwsReadResult listObjectFiles(const std::string& path, const DataFolder& data) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader loader(&textures, &textures2, &nodes, nullptr);
+    LwsLoader loader(&textures, &textures2, &nodes, nullptr, data);
     loader.setCompanionWriting(false);
     LwsReadResult read = loader.read(path.c_str());
     nodes.removeAll();
@@ -504,7 +510,7 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
         const char* label = name ? text(*name) : "";
         if (texture && texture->getBuffer()) {
             std::printf("  %s: %d x %d texels\n", label, texture->getWidth(), texture->getHeight());
-        } else if (!fileReadable(label)) {
+        } else if (!fileReadable(texture ? text(texture->getName()) : label)) {
             std::printf("  %s: missing\n", label);
             missing.push_back(std::string("texture ") + label);
         } else {
@@ -513,22 +519,17 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
     }
 }
 
-int inspectScene(const std::string& given) {
-    std::error_code error;
-    const std::string path = std::filesystem::absolute(given, error).string();
+int inspectScene(const std::string& path) {
+    const std::string& given = path;
     // the scrambled companion alone is enough: the player reads it first
-    if (error || (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str())))))) {
+    if (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str()))))) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, given.c_str());
         return 1;
     }
-    const std::string folder = demoFolderOf(path);
-    if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot enter the demo folder %s\n", kProgram, folder.c_str());
-        return 1;
-    }
+    const DataFolder data = dataFolderAbove(path, "scene/");
 
     ProblemReport::setEcho(false); // listed at the end instead
-    const LwsReadResult header = listObjectFiles(path);
+    const LwsReadResult header = listObjectFiles(path, data);
     const bool read = header.textRead;
     const bool companion = header.companionRead;
     const bool found = header.headerFound;
@@ -547,9 +548,9 @@ int inspectScene(const std::string& given) {
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(header.objectFiles, meshes, textures);
+    preloadMeshes(header.objectFiles, meshes, textures, data);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true, data);
     scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 
@@ -561,7 +562,7 @@ int inspectScene(const std::string& given) {
     if (!knownVersion)
         std::printf("note: only the version words 1 and 3 or later are known; this one is read as the older "
                     "dialect\n");
-    std::printf("demo folder: %s\n", folder.empty() ? "(working directory)" : folder.c_str());
+    std::printf("data folder: %s\n", data.path().c_str());
     std::printf("preview frames: %d ... %d\n", header.previewFirstFrame, header.previewLastFrame);
     float ambient[3];
     scene->getAmbient(&ambient[0], &ambient[1], &ambient[2]);
@@ -609,7 +610,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     if (std::filesystem::is_directory(path)) {
-        if (!DemoCheck::demoFolderOf(path).empty())
+        if (!DemoCheck::dataFolderOf(path).empty())
             return DemoCheck::run(path);
         std::fprintf(stderr, "%s: %s: a folder without scene.txt or data/scene.txt: not a demo folder\n", kProgram,
                      path.c_str());

@@ -1,7 +1,7 @@
 // demoplay-make-stress: writes a demo folder holding one scene whose size grows with N, to measure how the
 // player's loading and frame time follow the number of items in a scene.
 //
-//   demoplay-make-stress KIND N [DIR]          (DIR defaults to "stress"; the player runs in DIR)
+//   demoplay-make-stress KIND N [DIR]          (DIR defaults to "stress"; play it with demoplay --data DIR/data)
 //
 // KIND is one of:
 //   objects   N object lines, each loading a different (one-triangle) mesh

@@ -313,7 +313,7 @@ namespace {
 
 template <class Stream> bool writeAndNote(Stream* stream, const String& path) {
     const String target = Loader::findFileForWriting(path);
-    if (stream->writeToFile(target) != FileTools::DONE)
+    if (stream->writeToFile(target) != FileTools::Result::DONE)
         return false;
     noteWritten(std::string(target.getBuffer(), target.getLength()));
     return true;
@@ -374,30 +374,10 @@ String Loader::findFile(const String& path) {
     return locateFile(path, &found) ? found : path;
 }
 
-// Caches are written only below the working folder: a scene or mesh naming its
-// files with an absolute path or ".." would otherwise make the player write
-// cache files beside files anywhere on the machine.
-static bool staysBelowWorkingFolder(const std::string& path) {
-    if (path.empty() || path[0] == '/')
-        return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 String Loader::findFileForWriting(const String& path) {
     if (path.getLength() == 0)
         return path;
     const std::string written(path.getBuffer(), path.getLength());
-    if (!staysBelowWorkingFolder(written))
-        return String();
     const size_t slash = written.rfind('/');
     if (exists(written) || slash == std::string::npos || slash == 0)
         return path;

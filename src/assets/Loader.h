@@ -1,6 +1,7 @@
 #ifndef DEMOPLAY_ASSETS_LOADER_H
 #define DEMOPLAY_ASSETS_LOADER_H
 
+#include "core/FileTools.h"
 #include "core/String.h"
 
 class Binary;
@@ -20,7 +21,8 @@ public:
     static bool locateFile(const String& path, String* found);
     // For a file about to be written: its folders resolved as above, and the
     // file name matched ignoring case only when such a file already exists.
-    // No text (so the write is skipped) for an absolute path or one with "..".
+    // Where it may write is the caller's choice: the loaders write only inside
+    // the data folder (DataFolder::holds), whatever names a demo's files give.
     static String findFileForWriting(const String& path);
     // Writes a cache to findFileForWriting(path) (skipped when that has no
     // text); the written name is then known to later lookups in its folder

@@ -132,7 +132,8 @@ void Mesh::Vertices::assign(int count) {
     z.assign(static_cast<size_t>(count), 0.0f);
 }
 
-Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry) : textures(textureRegistry) {}
+Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, const DataFolder& dataFolder)
+    : textures(textureRegistry), data(dataFolder) {}
 
 // Everything a load creates goes, the per-frame arrays included: they are sized
 // for the vertices released here, and a second load of another mesh into the
@@ -253,7 +254,7 @@ static bool openWords(const String& path, WordReader& words) {
     if (!Loader::locateFile(path, &found))
         return false;
     words.input.storeWordsInOneBlock(1); // one shared word array; readFile sizes it to the text
-    return words.input.readFile(found) == FileTools::DONE;
+    return words.input.readFile(found) == FileTools::Result::DONE;
 }
 
 bool Mesh::readCollisionMesh(const String& path) {
@@ -338,7 +339,7 @@ bool Mesh::readRenderMesh(const String& path) {
         }
         setBoneWeights(weightCount, weightIndices.data(), weightValues.data());
     }
-    if (writeCaches)
+    if (writeCaches && data.holds(vertbinPath))
         writeCache(colours, textureNumbers, weightIndices, weightValues);
     finishRenderMesh();
     return true;
@@ -404,7 +405,7 @@ bool Mesh::readBinList(const String& path) {
     if (!Loader::locateFile(path, &found))
         return false;
     Binary cache;
-    if (cache.readFile(found) != FileTools::DONE)
+    if (cache.readFile(found) != FileTools::Result::DONE)
         return false;
     // One sequential walk splits the stream into its int, float and text
     // sequences; the values are then taken in order, as with the per-type cursors.
@@ -537,9 +538,14 @@ void Mesh::registerTextureNames() {
     for (ObjectLinkedListElement<SGI>* element = textures->count > 0 ? textures->first : nullptr; element;
          element = element->next)
         known.insert(registryKey(*element->name));
-    for (const String& name : textureNames)
-        if (known.insert(registryKey(name)).second)
-            textures->addLast(new SGI(name, writeCaches), name);
+    for (const String& name : textureNames) {
+        if (!known.insert(registryKey(name)).second)
+            continue;
+        // The texture's caches go beside its image's folder: written only when that lies in the data folder.
+        const String path = data.resolve(name);
+        const String root = StringTools::partBeforeLast(StringTools::partBeforeLast(path, '/'), '/');
+        textures->addLast(new SGI(path, writeCaches && data.holds(root)), name);
+    }
 }
 
 // Table number -> position of the first registry entry with that name, -1 for

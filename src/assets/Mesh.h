@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataFolder.h"
 #include "core/String.h"
 
 #include <vector>
@@ -51,8 +52,10 @@ public:
     };
 
     // textures: the shared registry that polygon texture numbers index (its
-    // "NULL" entry included); borrowed, and only ever appended to.
-    explicit Mesh(ObjectLinkedList<SGI>* textures);
+    // "NULL" entry included); borrowed, and only ever appended to. data: the
+    // folder the mesh's texture names are read against, and the only one its
+    // caches (and its textures') are written in.
+    Mesh(ObjectLinkedList<SGI>* textures, const DataFolder& data);
 
     void load(const String& name); // derive paths, read .vertex, else .vertbin, else .vertexe
     // Single sources (the inspect tool reads one file): true when the mesh was read.
@@ -117,6 +120,7 @@ private:
     String vertbinPath;
     Format format = FORMAT_UNLOADED;
     bool writeCaches = true;
+    DataFolder data;
 
     Vertices vertices;
     Triangles triangles;

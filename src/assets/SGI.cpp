@@ -130,10 +130,11 @@ void SGI::releaseTexels() {
 // ---------------------------------------------------------------- derived paths
 
 String SGI::getBase() const {
-    // The part after the last '/' of the name cut before its last '.'. A name
-    // without a folder or an extension has no base, and then no cache is used:
-    // otherwise all such textures would share the one file "/texturerbin/.bin".
-    return StringTools::partAfterLast(StringTools::partBeforeLast(name, '.'), '/');
+    // The part after the last '/' of the name cut before its last '.' (a dot in
+    // a folder's name does not count). A name without a folder or an extension
+    // has no base, and then no cache is used: otherwise all such textures would
+    // share the one file "/texturerbin/.bin".
+    return StringTools::partBeforeLast(StringTools::partAfterLast(name, '/'), '.');
 }
 
 String SGI::getRoot() const {
@@ -205,7 +206,7 @@ namespace {
 // texels are cut short.
 std::vector<unsigned int> readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width,
                                           int* height) {
-    if (stream->readFile(Loader::findFile(path)) != FileTools::DONE)
+    if (stream->readFile(Loader::findFile(path)) != FileTools::Result::DONE)
         return {};
     int counts[4];
     stream->countChunks(counts);
@@ -275,7 +276,7 @@ bool SGI::readImageFile(const String& path) {
 
 bool SGI::decodeImage(const String& path, BinaryInput& reader) {
     releaseTexels();
-    if (reader.readFile(Loader::findFile(path)) != FileTools::DONE)
+    if (reader.readFile(Loader::findFile(path)) != FileTools::Result::DONE)
         return false;
     int w = 0;
     int h = 0;
@@ -348,7 +349,7 @@ std::vector<unsigned int> SGI::decodeFourPlanes(const unsigned char* file, int f
 // lacks to 0; only a missing file keeps the defaults.
 bool SGI::loadDisplacementData() {
     Properties file;
-    if (file.readFile(Loader::findFile(getSettingsPath())) == FileTools::CANNOT_OPEN)
+    if (file.readFile(Loader::findFile(getSettingsPath())) == FileTools::Result::CANNOT_OPEN)
         return false;
     auto number = [&file](const char* key) { return Parse::stringToFloat(file.getData(String(key))); };
     settings.heightMapScale = number("heightMapScale");

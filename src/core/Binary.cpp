@@ -103,21 +103,21 @@ void Binary::addCharBuffer(const char* bytes, int n) {
     }
 }
 
-int Binary::writeToFile(const String& path) {
+FileTools::Result Binary::writeToFile(const String& path) {
     if (data == nullptr) {
-        return FileTools::CANNOT_OPEN; // nothing to write
+        return FileTools::Result::CANNOT_OPEN; // nothing to write
     }
     return fileTools->writeFile(path.getBuffer(), reinterpret_cast<const char*>(data), size);
 }
 
-int Binary::readFile(const String& path) {
+FileTools::Result Binary::readFile(const String& path) {
     free(data);
     data = nullptr;
     size = 0;
     capacity = 0;
     int bytes = 0;
-    int status = fileTools->readStringFile(path.getBuffer(), &bytes);
-    if (status == FileTools::DONE) {
+    const FileTools::Result status = fileTools->readStringFile(path.getBuffer(), &bytes);
+    if (status == FileTools::Result::DONE) {
         data = reinterpret_cast<unsigned char*>(fileTools->result);
         size = bytes;
         capacity = bytes + 1;

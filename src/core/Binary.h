@@ -25,9 +25,8 @@ public:
     void addFloat(float v);                       // appends a float chunk
     void addString(const String& s);              // appends a text chunk with its NUL; no text: nothing
     void addCharBuffer(const char* bytes, int n); // appends a raw chunk of n bytes; null or n < 0: nothing
-    int
-    writeToFile(const String& path);  // replaces the file with the stream; FileTools::Result (CANNOT_OPEN when empty)
-    int readFile(const String& path); // the whole file becomes the stream; FileTools::Result (DONE = read)
+    FileTools::Result writeToFile(const String& path); // replaces the file with the stream (CANNOT_OPEN when empty)
+    FileTools::Result readFile(const String& path);    // the whole file becomes the stream (DONE = read)
 
     int getInt(int n);                       // n-th int (from 0); 0 when none
     float getFloat(int n);                   // n-th float; 0.0 when none

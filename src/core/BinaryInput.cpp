@@ -6,20 +6,20 @@
 #include <cstring>
 
 BinaryInput::BinaryInput()
-    : fileStatus(0), internBuffer(nullptr), current(nullptr), end(nullptr), word(nullptr), internBufferSize(0),
-      scanBinaryStatus(true), bigEndian(false), binaryStatus(false), charCounter(0) {}
+    : fileStatus(FileTools::Result::CANNOT_OPEN), internBuffer(nullptr), current(nullptr), end(nullptr), word(nullptr),
+      internBufferSize(0), scanBinaryStatus(true), bigEndian(false), binaryStatus(false), charCounter(0) {}
 
 BinaryInput::~BinaryInput() {
     free(internBuffer);
     free(word);
 }
 
-int BinaryInput::readFile(const char* path) {
+FileTools::Result BinaryInput::readFile(const char* path) {
     free(internBuffer);
     internBuffer = nullptr;
     int bytes = 0;
     fileStatus = fileTools.readStringFile(path, &bytes);
-    if (fileStatus == FileTools::DONE) {
+    if (fileStatus == FileTools::Result::DONE) {
         internBuffer = reinterpret_cast<unsigned char*>(fileTools.result);
     } else {
         bytes = 0;
@@ -33,7 +33,7 @@ int BinaryInput::readFile(const char* path) {
     return fileStatus;
 }
 
-int BinaryInput::readFile(const String& path) {
+FileTools::Result BinaryInput::readFile(const String& path) {
     return readFile(path.getBuffer());
 }
 
@@ -203,7 +203,7 @@ bool BinaryInput::getScanBinaryStatus() const {
     return scanBinaryStatus;
 }
 
-int BinaryInput::getFileStatus() const {
+FileTools::Result BinaryInput::getFileStatus() const {
     return fileStatus;
 }
 

@@ -11,8 +11,8 @@ public:
     BinaryInput();  // no buffer; little-endian
     ~BinaryInput(); // frees the buffer and the last word
 
-    int readFile(const char* path);                    // loads the whole file; FileTools::Result (DONE = read)
-    int readFile(const String& path);                  // as above
+    FileTools::Result readFile(const char* path);      // loads the whole file (DONE = read)
+    FileTools::Result readFile(const String& path);    // as above
     void setBuffer(const unsigned char* bytes, int n); // reads from a copy of n bytes instead of a file
     void setBigEndian(bool on);                        // byte order of getShort, getInt, getFloat
     int getChar();                                     // next byte, signed (-128 ... 127)
@@ -29,7 +29,7 @@ public:
     unsigned char* getInternBuffer() const; // the loaded bytes
     bool getBinaryStatus() const;           // whether the last read or move succeeded
     bool getScanBinaryStatus() const;       // true after construction and after a load
-    int getFileStatus() const;              // FileTools::Result of the last readFile
+    FileTools::Result getFileStatus() const; // result of the last readFile
     int getCharCounter() const;             // bytes consumed since resetCharCounter
     void resetCharCounter();                // charCounter = 0
 
@@ -42,7 +42,7 @@ private:
     unsigned int readUnsigned(int n);                 // n bytes (2 or 4) in the selected byte order
     char* keepWord(const unsigned char* from, int n); // replaces word by a NUL-terminated copy
 
-    int fileStatus;              // code of the last readFile
+    FileTools::Result fileStatus; // result of the last readFile
     unsigned char* internBuffer; // the loaded file, malloc'd
     unsigned char* current;      // read position
     unsigned char* end;          // internBuffer + internBufferSize

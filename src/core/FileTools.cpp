@@ -66,14 +66,14 @@ FileTools::FileTools() : result(nullptr) {}
 // Mended: the size used to come from ftell after seeking to the end, which
 // fails (-1) for directories and other non-files and then sized the array
 // wrongly. It now comes from the open file itself, regular files only.
-int FileTools::readStringFile(const char* path, int* size) {
+FileTools::Result FileTools::readStringFile(const char* path, int* size) {
     int ignoredSize = 0;
     if (size == nullptr) {
         size = &ignoredSize;
     }
     *size = 0;
     if (path == nullptr) {
-        return NULL_PATH;
+        return Result::NULL_PATH;
     }
     // Opened without blocking: a named pipe in the data folder would otherwise
     // hold the open until some writer appears. Reads of a regular file are
@@ -84,47 +84,47 @@ int FileTools::readStringFile(const char* path, int* size) {
         if (fd >= 0) {
             close(fd);
         }
-        return CANNOT_OPEN;
+        return Result::CANNOT_OPEN;
     }
     long length = usableFileSize(file);
     char* text = length > 0 ? static_cast<char*>(malloc(static_cast<size_t>(length) + 1)) : nullptr;
     if (text == nullptr || fread(text, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
         free(text);
         fclose(file);
-        return UNREADABLE;
+        return Result::UNREADABLE;
     }
     fclose(file);
     text[length] = 0;
     result = text;
     *size = static_cast<int>(length);
-    return DONE;
+    return Result::DONE;
 }
 
 char* FileTools::getResult() const {
     return result;
 }
 
-int FileTools::writeFile(const char* path, const char* data, int len, const char* mode) {
+FileTools::Result FileTools::writeFile(const char* path, const char* data, int len, const char* mode) {
     if (path == nullptr) {
-        return NULL_PATH;
+        return Result::NULL_PATH;
     }
     FILE* file = fopen(path, mode);
     if (file == nullptr) {
-        return CANNOT_OPEN;
+        return Result::CANNOT_OPEN;
     }
     size_t bytes = len > 0 ? static_cast<size_t>(len) : 0;
     bool complete = bytes == 0 || (data != nullptr && fwrite(data, 1, bytes, file) == bytes);
     if (fclose(file) != 0) {
         complete = false;
     }
-    return complete ? DONE : INCOMPLETE;
+    return complete ? Result::DONE : Result::INCOMPLETE;
 }
 
-int FileTools::writeFile(const char* path, const char* data, int len) {
+FileTools::Result FileTools::writeFile(const char* path, const char* data, int len) {
     return replaceFile(path, data, len);
 }
 
-int FileTools::writeToFileEnd(const char* path, const char* data, int len) {
+FileTools::Result FileTools::writeToFileEnd(const char* path, const char* data, int len) {
     return writeFile(path, data, len, "a+b");
 }
 
@@ -132,31 +132,31 @@ int FileTools::writeToFileEnd(const char* path, const char* data, int len) {
 // or the program stopped half-way, and the next start read the broken file.
 // The bytes now go to a temporary file in the same folder that replaces the
 // target (rename is atomic within a folder) only after a complete write.
-int FileTools::replaceFile(const char* path, const char* data, int len) {
+FileTools::Result FileTools::replaceFile(const char* path, const char* data, int len) {
     if (path == nullptr) {
-        return NULL_PATH;
+        return Result::NULL_PATH;
     }
     size_t nameSize = strlen(path) + 48;
     char* temporary = static_cast<char*>(malloc(nameSize));
     if (temporary == nullptr) {
-        return CANNOT_OPEN;
+        return Result::CANNOT_OPEN;
     }
     int fd = createTemporaryBeside(path, temporary, nameSize);
     if (fd < 0) {
         free(temporary);
-        return CANNOT_OPEN;
+        return Result::CANNOT_OPEN;
     }
     bool complete = (len <= 0 || data != nullptr) && writeAll(fd, data, len);
     if (close(fd) != 0) {
         complete = false;
     }
-    int code = DONE;
+    Result code = Result::DONE;
     if (!complete) {
-        code = INCOMPLETE;
+        code = Result::INCOMPLETE;
     } else if (rename(temporary, path) != 0) {
-        code = CANNOT_OPEN;
+        code = Result::CANNOT_OPEN;
     }
-    if (code != DONE) {
+    if (code != Result::DONE) {
         unlink(temporary);
     }
     free(temporary);

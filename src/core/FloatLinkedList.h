@@ -13,7 +13,7 @@ class FloatLinkedList : public ValueLinkedList<float, FloatElement> {
 public:
     float getFloat(int i) const { return valueOr(i < 0 && count > 0 ? 0 : i, -1.0f); }
     void setFloat(float v, int i) { setValue(v, i); } // value first, index second
-    int removeFloat(int i) { return removeAt(i); }    // 1 when the element at i was removed, else 0
+    bool removeFloat(int i) { return removeAt(i); }   // false when there is no element at i
     void removeAllFloats() { removeAll(); }           // empties the list
     FloatArrayList* clone() const { return copyToArray<FloatArrayList>(); } // caller owns it
 };

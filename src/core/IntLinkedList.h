@@ -12,7 +12,7 @@ class IntLinkedList : public ValueLinkedList<int, IntElement> {
 public:
     int getInt(int i) const { return valueOr(i, -1); }                  // value at i; -1 outside the list
     void setInt(int v, int i) { setValue(v, i); }                       // value first, index second
-    int removeInt(int i) { return removeAt(i); }                        // 1 when the element at i was removed, else 0
+    bool removeInt(int i) { return removeAt(i); }                       // false when there is no element at i
     void removeAllInts() { removeAll(); }                               // empties the list
     IntArrayList* clone() const { return copyToArray<IntArrayList>(); } // caller owns it
 };

@@ -25,8 +25,8 @@ bool Properties::scanPair() {
     return currentKey->getBuffer() != nullptr && currentValue->getBuffer() != nullptr;
 }
 
-int Properties::readFile(const String& path) {
-    int status = scanner->readFile(path);
+FileTools::Result Properties::readFile(const String& path) {
+    const FileTools::Result status = scanner->readFile(path);
     count = 0;
     while (scanner->getScanWordStatus()) {
         if (scanPair()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileTools.h"
 #include "core/String.h"
 
 class StringInput;
@@ -12,7 +13,7 @@ public:
     Properties();  // no text, count 0
     ~Properties(); // frees the scanner and the scratch texts
 
-    int readFile(const String& path);    // loads and counts the pairs; FileTools::Result (DONE = read)
+    FileTools::Result readFile(const String& path); // loads and counts the pairs (DONE = read)
     char* getData(const String& key);    // value of the first pair with key (null without one); null when none
     int size() const;                    // number of complete pairs
     char* getKey(int n);                 // key of the n-th pair; null outside

@@ -12,19 +12,19 @@ const char CARRIAGE_RETURN = 13;
 StringInput::StringInput()
     : quoteMode(true), buffer(nullptr), cursor(nullptr), end(nullptr), wordBuffer(nullptr), size(0),
       freshWordBuffer(true), wordBufferSize(0), scanStatus(true), newRow(false), rowStart(nullptr), rowNumber(1),
-      fileStatus(0) {}
+      fileStatus(FileTools::Result::CANNOT_OPEN) {}
 
 StringInput::~StringInput() {
     free(buffer);
     free(wordBuffer);
 }
 
-int StringInput::readFile(const String& path) {
+FileTools::Result StringInput::readFile(const String& path) {
     free(buffer);
     buffer = nullptr;
     size = 0;
     fileStatus = fileTools.readStringFile(path.getBuffer(), &size);
-    if (fileStatus == FileTools::DONE) {
+    if (fileStatus == FileTools::Result::DONE) {
         buffer = fileTools.result;
     } else {
         size = 0;
@@ -189,11 +189,11 @@ void StringInput::storeWordsInOneBlock(int bytes) {
     freshWordBuffer = false;
 }
 
-int StringInput::writeToFile(const String& path) {
+FileTools::Result StringInput::writeToFile(const String& path) {
     return writeToFile(path.getBuffer());
 }
 
-int StringInput::writeToFile(const char* path) {
+FileTools::Result StringInput::writeToFile(const char* path) {
     if (buffer == nullptr) {
         const char nothing = 0;
         return fileTools.writeFile(path, &nothing, 1);
@@ -216,7 +216,7 @@ bool StringInput::getQuoteMode() const {
     return quoteMode;
 }
 
-int StringInput::getFileStatus() const {
+FileTools::Result StringInput::getFileStatus() const {
     return fileStatus;
 }
 

@@ -12,20 +12,20 @@ public:
     StringInput();  // no text; quote mode on; fresh word arrays
     ~StringInput(); // frees the text and the word array
 
-    int readFile(const String& path);     // loads the file (FileTools::Result; DONE = read), then reset()
+    FileTools::Result readFile(const String& path); // loads the file (DONE = read), then reset()
     void reset();                         // scan from the start; resizes a shared word array to the text
     void resetScanWord();                 // scan from the start; keeps end and the word array
     char* scanWord();                     // next word, or null
     char* scanWord(bool backwards);       // true: the word before the cursor, scanning towards the start
     bool getScanWordStatus() const;       // false at the end of the text or after a failed scan
     void storeWordsInOneBlock(int bytes); // later words share one array; readFile and reset resize it to the text
-    int writeToFile(const String& path);  // writes the text (a single NUL without text); FileTools::Result
-    int writeToFile(const char* path);    // as above
+    FileTools::Result writeToFile(const String& path); // writes the text (a single NUL without text)
+    FileTools::Result writeToFile(const char* path);   // as above
     void swapNibbles();                   // swaps the 4-bit halves of every byte of the text
 
     void setQuoteMode(bool on); // whether '"' starts a quoted word
     bool getQuoteMode() const;  // see setQuoteMode
-    int getFileStatus() const;  // code of the last readFile
+    FileTools::Result getFileStatus() const; // result of the last readFile
     char* getBuffer() const;    // the whole text; null without text
     int getSize() const;        // characters of the text
     int getRowNumber() const;   // rows counted so far (carriage returns + 1)
@@ -54,6 +54,6 @@ private:
     bool newRow;          // the last scan passed a carriage return
     char* rowStart;       // just after the last carriage return passed
     int rowNumber;        // rows counted by carriage returns, from 1
-    int fileStatus;       // code of the last readFile
+    FileTools::Result fileStatus; // result of the last readFile
     FileTools fileTools;  // does the reading and writing
 };

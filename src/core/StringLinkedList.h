@@ -15,6 +15,6 @@ public:
         return element != nullptr ? element->value : String("0");
     }
     void setString(const String& s, int i) { setValue(s, i); } // replaces the text at i
-    int removeString(int i) { return removeAt(i); }            // 1 when the element at i was removed, else 0
+    bool removeString(int i) { return removeAt(i); }           // false when there is no element at i
     void removeAllStrings() { removeAll(); }                   // empties the list
 };

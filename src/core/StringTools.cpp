@@ -88,10 +88,7 @@ bool StringTools::checkBack(const char* s, int sLen, const char* t, int tLen) {
     if (tLen <= 0) {
         return true;
     }
-    if (s == nullptr || t == nullptr) {
-        return false;
-    }
-    return memcmp(s + (sLen - tLen), t, static_cast<size_t>(tLen)) == 0;
+    return s != nullptr && checkFront(s + (sLen - tLen), tLen, t, tLen);
 }
 
 // Digit texts without leading zeros: a shorter text is the smaller number;

@@ -67,10 +67,10 @@ protected:
         if (element != nullptr)
             element->value = v;
     }
-    int removeAt(int i) { // 1 when the element at i was removed, else 0
+    bool removeAt(int i) { // false when there is no element at i
         Element* element = elementAt(i);
         if (element == nullptr)
-            return 0;
+            return false;
         if (element->previous != nullptr)
             element->previous->next = element->next;
         else
@@ -81,7 +81,7 @@ protected:
             last = element->previous;
         delete element;
         count--;
-        return 1;
+        return true;
     }
     void removeAll() {
         Element* element = first;

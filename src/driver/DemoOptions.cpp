@@ -22,8 +22,7 @@ bool readNumber(const char* text, double low, double high, double* value) {
 
 DemoOptions::DemoOptions()
     : fullScreen(false), mode(MODE_WINDOW), captureDir("capture"), fps(60), maxSeconds(600.0), help(false),
-      fresh(false), unknownOption(false), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT),
-      threads(0), valueRefused(false) {}
+      fresh(false), dataDir("data"), scale(0), maxFps(60), width(DEFAULT_WIDTH), height(DEFAULT_HEIGHT), threads(0) {}
 
 const std::string& DemoOptions::error() const {
     return message;
@@ -32,6 +31,7 @@ const std::string& DemoOptions::error() const {
 const char* DemoOptions::usage() {
     return "usage: demoplay [-full] [--capture DIR | --video FILE | --bench] [--fps N] [--max-seconds S]\n"
            "                [--scale N] [--max-fps N] [--size WxH] [--threads N] [--scene NAME] [--fresh]\n"
+           "                [--data DIR]\n"
            "  -full            play full screen (any first argument containing -full)\n"
            "  --capture DIR    render without a window: DIR/frame_000000.png ... and DIR/soundtrack.wav\n"
            "  --video FILE     render without a window into FILE (.mp4, .mkv or .mov: H.264 and AAC) through ffmpeg\n"
@@ -45,29 +45,28 @@ const char* DemoOptions::usage() {
            "  --scene NAME     play only that scene of data/scene.txt: looped without sound in a window\n"
            "                   (Escape ends it), once in a capture or benchmark\n"
            "  --fresh          ignore the caches (.ch, .vertbin, .bin) for this run and write them anew\n"
+           "  --data DIR       play the demo in DIR (default: data in the current folder)\n"
            "  --help           this text\n";
 }
 
-bool DemoOptions::parse(int argc, char** argv) {
+DemoOptions::Parsed DemoOptions::parse(int argc, char** argv) {
     if (argc > 1 && argv[1] != nullptr && std::strstr(argv[1], "-full") != nullptr)
         fullScreen = true;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         double value = 0.0;
-        const int used = parseScreenOption(arg, next);
-        if (used < 0) {
-            valueRefused = true;
-            return false;
-        }
-        if (used > 0) {
-            i += used - 1;
+        const OptionRead screen = parseScreenOption(arg, next);
+        if (screen == OptionRead::REFUSED)
+            return Parsed::REFUSED_VALUE;
+        if (screen == OptionRead::TAKEN) {
+            i++;
             continue;
         }
         if (std::strcmp(arg, "--capture") == 0) {
             if (next == nullptr || *next == 0) {
                 message = "--capture needs a folder";
-                return false;
+                return Parsed::USAGE;
             }
             mode = MODE_CAPTURE;
             captureDir = next;
@@ -75,14 +74,14 @@ bool DemoOptions::parse(int argc, char** argv) {
         } else if (std::strcmp(arg, "--fps") == 0) {
             if (!readNumber(next, 1.0, 1000.0, &value) || value != std::floor(value)) {
                 message = "--fps needs a whole number from 1 to 1000";
-                return false;
+                return Parsed::USAGE;
             }
             fps = (int)value;
             i++;
         } else if (std::strcmp(arg, "--max-seconds") == 0) {
             if (!readNumber(next, 0.001, 1e7, &value)) {
                 message = "--max-seconds needs a positive number";
-                return false;
+                return Parsed::USAGE;
             }
             maxSeconds = value;
             i++;
@@ -90,36 +89,44 @@ bool DemoOptions::parse(int argc, char** argv) {
             mode = MODE_BENCH;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             help = true;
-        } else if (!parseAuthoringOption(arg, next, &i)) {
-            return false;
+        } else {
+            const Parsed other = parseAuthoringOption(arg, next, &i);
+            if (other != Parsed::OK)
+                return other;
         }
     }
-    return true;
+    return Parsed::OK;
 }
 
 // The options an author reaches for while iterating on a demo, and the refusal
 // of unknown options: a word starting with '-' that names none of ours is a
 // mistake (such as --width 1280) unless it holds "-full", the old full-screen
 // rule. Other words are ignored, as the player always did.
-bool DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* index) {
+DemoOptions::Parsed DemoOptions::parseAuthoringOption(const char* arg, const char* next, int* index) {
     if (std::strcmp(arg, "--fresh") == 0) {
         fresh = true;
     } else if (std::strcmp(arg, "--scene") == 0) {
         if (next == nullptr || *next == 0) {
             message = "--scene needs a scene name from data/scene.txt";
-            return false;
+            return Parsed::USAGE;
         }
         sceneName = next;
         (*index)++;
+    } else if (std::strcmp(arg, "--data") == 0) {
+        if (next == nullptr || *next == 0) {
+            message = "--data needs the demo's data folder";
+            return Parsed::USAGE;
+        }
+        dataDir = next;
+        (*index)++;
     } else if (arg[0] == '-' && std::strstr(arg, "-full") == nullptr) {
         message = std::string("unknown option ") + arg;
-        unknownOption = true;
-        return false;
+        return Parsed::UNKNOWN_OPTION;
     }
-    return true;
+    return Parsed::OK;
 }
 
-int DemoOptions::parseScreenOption(const char* arg, const char* next) {
+DemoOptions::OptionRead DemoOptions::parseScreenOption(const char* arg, const char* next) {
     double value = 0.0;
     auto wholeNumber = [&](double low, double high) {
         return readNumber(next, low, high, &value) && value == std::floor(value);
@@ -127,46 +134,46 @@ int DemoOptions::parseScreenOption(const char* arg, const char* next) {
     if (std::strcmp(arg, "--scale") == 0) {
         if (!wholeNumber(1.0, 16.0)) {
             message = "--scale needs a whole number from 1 to 16";
-            return -1;
+            return OptionRead::REFUSED;
         }
         scale = (int)value;
-        return 2;
+        return OptionRead::TAKEN;
     }
     if (std::strcmp(arg, "--max-fps") == 0) {
         if (!wholeNumber(0.0, 1000.0)) {
             message = "--max-fps needs a whole number from 0 (no limit) to 1000";
-            return -1;
+            return OptionRead::REFUSED;
         }
         maxFps = (int)value;
-        return 2;
+        return OptionRead::TAKEN;
     }
     if (std::strcmp(arg, "--threads") == 0) {
         if (!wholeNumber(1.0, 64.0)) {
             message = "--threads needs a whole number from 1 to 64";
-            return -1;
+            return OptionRead::REFUSED;
         }
         threads = (int)value;
-        return 2;
+        return OptionRead::TAKEN;
     }
     if (std::strcmp(arg, "--size") == 0) {
         if (!parseSize(next, &width, &height)) {
             message = std::string("--size needs WxH with W x 3 = H x 4 (4:3) from 320x240 to 3840x2880, not \"") +
                       (next != nullptr ? next : "") + "\"";
-            return -1;
+            return OptionRead::REFUSED;
         }
-        return 2;
+        return OptionRead::TAKEN;
     }
     if (std::strcmp(arg, "--video") == 0) {
         if (next == nullptr || !hasVideoExtension(next)) {
             message = std::string("--video needs a file name ending in .mp4, .mkv or .mov, not \"") +
                       (next != nullptr ? next : "") + "\"";
-            return -1;
+            return OptionRead::REFUSED;
         }
         mode = MODE_VIDEO;
         videoPath = next;
-        return 2;
+        return OptionRead::TAKEN;
     }
-    return 0;
+    return OptionRead::NOT_OURS;
 }
 
 bool DemoOptions::parseSize(const char* text, int* w, int* h) {

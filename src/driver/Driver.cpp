@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOUNDTRACK_FILE = "data/MP3/kaleidon.mp3";
-
 // Monotonic time in milliseconds with microsecond resolution.
 double nowMilliseconds() {
     using namespace std::chrono;
@@ -50,17 +48,19 @@ bool Driver::displayAvailable() {
 }
 
 int Driver::main(int argc, char** argv) {
-    if (!options.parse(argc, argv)) {
+    const DemoOptions::Parsed parsed = options.parse(argc, argv);
+    if (parsed != DemoOptions::Parsed::OK) {
         std::fprintf(stderr, "demoplay: %s\n%s", options.error().c_str(), DemoOptions::usage());
-        if (options.unknownOption)
+        if (parsed == DemoOptions::Parsed::UNKNOWN_OPTION)
             return EXIT_UNKNOWN_OPTION;
-        return options.valueRefused ? EXIT_REFUSED : EXIT_USAGE;
+        return parsed == DemoOptions::Parsed::REFUSED_VALUE ? EXIT_REFUSED : EXIT_USAGE;
     }
     if (options.help) {
         std::printf("%s", DemoOptions::usage());
         return EXIT_OK;
     }
     fullScreen = options.fullScreen;
+    data = DataFolder(options.dataDir);
     frameWidth = options.width;
     frameHeight = options.height;
     // Without a display SDL 1.2 would fall back to drawing ASCII art into the
@@ -76,7 +76,11 @@ int Driver::main(int argc, char** argv) {
         exitprogram();
         return EXIT_NO_SCENE;
     }
-    init();
+    const WindowResult window = init();
+    if (window != WindowResult::OPEN) {
+        exitprogram();
+        return window == WindowResult::NO_SDL ? EXIT_NO_SDL : EXIT_NO_VIDEO_MODE;
+    }
     soundtrack.release();
     mainloop();
     exitprogram();
@@ -91,18 +95,18 @@ bool Driver::startUp() {
     bool oneScene = !options.sceneName.empty();
     sequencer.playOnly(String(options.sceneName.c_str()), oneScene && options.mode == DemoOptions::MODE_WINDOW);
     if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
-        soundtrackStarted = soundtrack.open(SOUNDTRACK_FILE) && soundtrack.start();
+        soundtrackStarted = soundtrack.open(soundtrackPath().getBuffer()) && soundtrack.start();
     }
     Engine3d::setCacheReading(!options.fresh);
-    sequencer.createEngine();
-    sequencer.readSceneLists();
+    sequencer.createEngine(data);
+    sequencer.readSceneLists(data);
     if (!sequencer.onlySceneListed()) {
-        std::fprintf(stderr, "demoplay: data/scene.txt has no scene \"%s\"; its scenes: %s\n",
+        std::fprintf(stderr, "demoplay: %s has no scene \"%s\"; its scenes: %s\n", data.file("scene.txt").getBuffer(),
                      options.sceneName.c_str(), sequencer.listedSceneNames().c_str());
         return false;
     }
     sequencer.registerScenes();
-    sequencer.readSceneSettings();
+    sequencer.readSceneSettings(data);
     if (sequencer.getSceneCount() == 0) {
         std::fprintf(stderr, "demoplay: no scene left to play\n");
         return false;
@@ -116,11 +120,14 @@ void Driver::stopSoundtrack() {
     soundtrackStarted = false;
 }
 
-bool Driver::init() {
+String Driver::soundtrackPath() const {
+    return data.file("MP3/kaleidon.mp3");
+}
+
+Driver::WindowResult Driver::init() {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
-        stopSoundtrack();
-        std::exit(EXIT_NO_SDL);
+        return WindowResult::NO_SDL;
     }
     sdlStarted = true;
     video_bpp = 32;
@@ -132,13 +139,11 @@ bool Driver::init() {
     if (!opened) {
         std::fprintf(stderr, "Couldn't set %dx%dx%d video mode: %s\n", frameWidth * scale, frameHeight * scale,
                      video_bpp, SDL_GetError());
-        stopSoundtrack();
-        SDL_Quit();
-        std::exit(EXIT_NO_VIDEO_MODE);
+        return WindowResult::NO_VIDEO_MODE;
     }
     SDL_WM_SetCaption("demoplay", "demoplay");
     clearSurface();
-    return true;
+    return WindowResult::OPEN;
 }
 
 bool Driver::openWindow(int screenWidth, int screenHeight) {
@@ -371,9 +376,9 @@ bool Driver::startVideo(std::string* scratch) {
     }
     *scratch = folder;
     std::string wavPath = *scratch + "/soundtrack.wav";
-    if (!FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath)) {
+    if (!FrameCapture::decodeSoundtrack(soundtrackPath().getBuffer(), wavPath)) {
         std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio); the video has no sound\n",
-                    SOUNDTRACK_FILE);
+                    soundtrackPath().getBuffer());
         wavPath.clear();
     }
     if (!video.start(options.videoPath, frameWidth, frameHeight, options.fps, wavPath)) {
@@ -483,13 +488,13 @@ int Driver::captureLoop() {
         return result;
     }
     std::string wavPath = options.captureDir + "/soundtrack.wav";
-    bool sound = FrameCapture::decodeSoundtrack(SOUNDTRACK_FILE, wavPath);
+    bool sound = FrameCapture::decodeSoundtrack(soundtrackPath().getBuffer(), wavPath);
     std::printf("demoplay: %ld frames at %d fps written to %s/frame_000000.png ...\n", capture.getFrameCount(),
                 options.fps, options.captureDir.c_str());
     if (sound)
         std::printf("demoplay: soundtrack written to %s\n", wavPath.c_str());
     else
-        std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio)\n", SOUNDTRACK_FILE);
+        std::printf("demoplay: no soundtrack (\"%s\" missing or not MPEG audio)\n", soundtrackPath().getBuffer());
     std::printf("demoplay: to make a video in one go: demoplay --video demo.mp4 --fps %d; from these files:\n",
                 options.fps);
     std::printf("demoplay: ffmpeg -framerate %d -i %s/frame_%%06d.png%s -c:v libx264 -pix_fmt yuv420p "

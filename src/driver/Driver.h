@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/SoundPlayer.h"
+#include "core/DataFolder.h"
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
@@ -36,7 +37,10 @@ public:
     Driver();
     int main(int argc, char** argv); // the whole program; returns the exit code
 
-    bool init();        // window open; ends the process with 1 or 2 otherwise
+    // How opening the window went; main turns a failure into the exit status.
+    enum class WindowResult { OPEN, NO_SDL, NO_VIDEO_MODE };
+
+    WindowResult init(); // window open, else SDL left shut down
     void mainloop();    // frames until exitflag
     void swapscreens(); // current frame buffer into the window
     void checkinput();  // Escape release and quit events count in exitflag
@@ -67,8 +71,10 @@ private:
     static CpuTimes cpuTimes();
     void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent);
     void stopSoundtrack(); // stop request, wake-up, join, device closed
+    String soundtrackPath() const; // MP3/kaleidon.mp3 in the data folder
 
     DemoOptions options;
+    DataFolder data; // the demo's files (--data)
     Sequencer sequencer;
     FrameCapture capture;
     VideoEncoder video;

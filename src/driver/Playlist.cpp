@@ -36,11 +36,12 @@ void reportDroppedRecord(const char* path, const String* words, int scanned, int
 
 } // namespace
 
-int Playlist::readRecords(const char* path, int wordsPerRecord, RecordHandler handler, void* user) {
+int Playlist::readRecords(const String& file, int wordsPerRecord, RecordHandler handler, void* user) {
     if (wordsPerRecord < 1 || wordsPerRecord > MAX_RECORD_WORDS || handler == nullptr)
         return 0;
     StringInput input;
-    input.readFile(String(path));
+    input.readFile(file);
+    const char* path = file.getBuffer() != nullptr ? file.getBuffer() : "";
     int records = 0;
     for (;;) {
         String words[MAX_RECORD_WORDS];

@@ -13,5 +13,5 @@ public:
 
     // Hands every complete record of path (wordsPerRecord words) to handler in
     // file order; returns the number of records. A missing file reads as empty.
-    static int readRecords(const char* path, int wordsPerRecord, RecordHandler handler, void* user);
+    static int readRecords(const String& path, int wordsPerRecord, RecordHandler handler, void* user);
 };

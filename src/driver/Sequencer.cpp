@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/DataFolder.h"
 #include "core/IntLinkedList.h"
 #include "core/FloatLinkedList.h"
 #include "core/ObjectLinkedList.h"
@@ -37,10 +38,10 @@ std::string text(const String& s) {
     return s.getBuffer() != nullptr ? std::string(s.getBuffer(), static_cast<size_t>(s.getLength())) : std::string();
 }
 
-void reportSkippedScene(const String& name, const String& path, const char* fault) {
+void reportSkippedScene(const String& name, const String& path, const char* fault, const DataFolder& data) {
     ProblemReport::add(text(path), std::string(fault) + ": scene \"" + text(name) +
-                                       "\" is left out of the playlist (add data/Scene/" + text(name) +
-                                       ".lws or remove the name from data/scene.txt)");
+                                       "\" is left out of the playlist (add " + data.path() + "/Scene/" + text(name) +
+                                       ".lws or remove the name from " + data.path() + "/scene.txt)");
 }
 
 FloatElement* newTimeSync(float value) {
@@ -97,21 +98,21 @@ void Sequencer::setRenderThreads(int threads) {
     renderThreads = threads;
 }
 
-void Sequencer::createEngine() {
+void Sequencer::createEngine(const DataFolder& data) {
     if (engine3d == nullptr) {
-        engine3d = new Engine3d();
+        engine3d = new Engine3d(data);
         engine3d->setRenderThreads(renderThreads);
     }
 }
 
-void Sequencer::readSceneLists() {
-    Playlist::readRecords("data/scene.txt", 1, sceneRecord, this);
-    Playlist::readRecords("data/scenetimesync.txt", 2, timeSyncRecord, this);
+void Sequencer::readSceneLists(const DataFolder& data) {
+    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, this);
+    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, this);
 }
 
-void Sequencer::readSceneSettings() {
-    Playlist::readRecords("data/scenetransparent.txt", 2, transparentRecord, this);
-    Playlist::readRecords("data/scenebackground.txt", 4, backgroundRecord, this);
+void Sequencer::readSceneSettings(const DataFolder& data) {
+    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, this);
+    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, this);
 }
 
 void Sequencer::addScene(const String& name) {
@@ -142,15 +143,18 @@ void Sequencer::setTimeSync(const String& name, const String& value) {
 void Sequencer::registerScenes() {
     if (sceneNameList == nullptr || engine3d == nullptr)
         return;
+    const DataFolder& data = engine3d->dataFolder();
     if (sceneNameList->getSize() == 0)
-        std::fprintf(stderr, "demoplay: data/scene.txt lists no scenes (the player reads data/ in the folder it "
-                             "is started from)\n");
+        std::fprintf(stderr,
+                     "demoplay: %s/scene.txt lists no scenes (the player reads its data folder, data/ in the "
+                     "folder it is started from unless --data names another)\n",
+                     data.path().c_str());
     StringLinkedList* kept = new StringLinkedList();
     ObjectLinkedList<FloatElement>* keptTimeSync = new ObjectLinkedList<FloatElement>();
     for (int i = 0; i < sceneNameList->getSize(); i++) {
         String name = sceneNameList->getString(i);
         engine3d->addSceneSoftware(name, name);
-        if (!checkSceneFile(name, engine3d->getScene(name)))
+        if (!checkSceneFile(name, engine3d->getScene(name), data))
             continue;
         kept->addLast(name);
         keptTimeSync->addLast(newTimeSync(getTimeSync(i)), name);
@@ -162,10 +166,10 @@ void Sequencer::registerScenes() {
     sceneTimeSyncList = keptTimeSync;
 }
 
-bool Sequencer::checkSceneFile(const String& name, Scene3d* scene) {
-    const char* fault = Engine3d::sceneFileProblem(name, scene);
+bool Sequencer::checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data) {
+    const char* fault = Engine3d::sceneFileProblem(name, scene, data);
     if (fault != nullptr)
-        reportSkippedScene(name, Engine3d::scenePath(name), fault);
+        reportSkippedScene(name, Engine3d::scenePath(name, data), fault, data);
     return fault == nullptr;
 }
 

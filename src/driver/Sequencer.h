@@ -9,6 +9,8 @@
 
 #include "core/String.h"
 
+class DataFolder;
+
 class Engine3d;
 class Scene3d;
 class StringLinkedList;
@@ -26,17 +28,17 @@ public:
     void createTables();                      // empty playlist tables
     void setFrameSize(int width, int height); // scenes render at this size (default 640 x 480)
     void setRenderThreads(int threads);       // threads filling each frame (default 1), before createEngine
-    void createEngine();                      // the engine, with its shared lists and font
-    void readSceneLists();                    // "data/scene.txt", then "data/scenetimesync.txt"
+    void createEngine(const DataFolder& data);   // the engine, loading scenes from data
+    void readSceneLists(const DataFolder& data); // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                    // every listed scene loaded; unreadable ones leave the playlist
     // After loading: false, with one message naming the file, when the scene's
     // file is missing, unreadable or has no "LWSC" header.
-    static bool checkSceneFile(const String& name, Scene3d* scene);
+    static bool checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data);
     void playOnly(const String& name, bool loop); // before readSceneLists: the playlist keeps only that
                                                   // scene; loop: it never ends (its clock wraps)
     bool onlySceneListed() const;                 // false when playOnly named a scene the playlist lacks
     std::string listedSceneNames() const;         // every name scene.txt listed, space-separated
-    void readSceneSettings();                     // "data/scenetransparent.txt", then "data/scenebackground.txt"
+    void readSceneSettings(const DataFolder& data); // "data/scenetransparent.txt", then "data/scenebackground.txt"
 
     void addScene(const String& name);                              // one record of scene.txt
     void setTimeSync(const String& name, const String& value);      // one record of scenetimesync.txt

@@ -15,9 +15,10 @@
 #include "render/BandRenderer.h"
 #include "scene/SceneNode.h"
 
-Engine3d::Engine3d()
+Engine3d::Engine3d(const DataFolder& dataFolder)
     : lwoList(new ObjectLinkedList<Mesh>()), textureList(new ObjectLinkedList<SGI>()),
-      textureList2(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr) {
+      textureList2(new ObjectLinkedList<SGI>()), sceneList(new ObjectLinkedList<Scene3d>()), renderer(nullptr),
+      data(dataFolder) {
     textureList->addLast(new SGI(), String("NULL"));
 }
 
@@ -41,22 +42,26 @@ void Engine3d::setRenderThreads(int threads) {
         e->object->setRenderer(renderer);
 }
 
-// A file argument with a '/' followed by more text is a path as it stands;
-// anything else is a scene name below data/Scene.
-String Engine3d::scenePath(const String& file) {
+// A file argument with a '/' followed by more text is a path, named as the
+// demo's files name files; anything else is a scene name below data/Scene.
+String Engine3d::scenePath(const String& file, const DataFolder& data) {
     String tail = StringTools::partAfterLast(file, '/');
     if (tail.getLength() > 0)
-        return file;
-    return String("data/Scene/") + file + ".lws";
+        return data.resolve(file);
+    return data.file("Scene/") + file + ".lws";
+}
+
+const DataFolder& Engine3d::dataFolder() const {
+    return data;
 }
 
 void Engine3d::addSceneSoftware(String name, String file) {
     if (sceneList == nullptr)
         return;
-    String path = scenePath(file);
+    String path = scenePath(file, data);
     if (sceneList->getObject(name) != nullptr)
         return;
-    Scene3d* scene = new Scene3d(textureList, textureList2, lwoList, true);
+    Scene3d* scene = new Scene3d(textureList, textureList2, lwoList, true, data);
     scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);
@@ -73,8 +78,8 @@ bool fileExists(const String& path) {
 
 } // namespace
 
-const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene) {
-    const String path = scenePath(name);
+const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data) {
+    const String path = scenePath(name, data);
     if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
         return "not found";
     if (scene == nullptr || !scene->sceneFileRead())

@@ -1,6 +1,7 @@
 #ifndef DEMOPLAY_ENGINE_ENGINE3D_H
 #define DEMOPLAY_ENGINE_ENGINE3D_H
 
+#include "core/DataFolder.h"
 #include "core/IntLinkedList.h"
 #include "core/String.h"
 #include "core/StringLinkedList.h"
@@ -19,7 +20,7 @@ class BandRenderer;
 // exact name and does nothing when the name is not registered.
 class Engine3d {
 public:
-    Engine3d();  // shared lists
+    explicit Engine3d(const DataFolder& data); // shared lists; scenes are loaded from data
     ~Engine3d(); // scenes first, then what they borrow
 
     void setRenderThreads(int threads);                                 // frames filled on that many threads
@@ -34,11 +35,13 @@ public:
     void setTransparent(String name, String node, String instance, bool transparent);         // one instance blends
     int getSceneTurnCounter(String name); // clock wraps; -1 unknown scene
 
-    static String scenePath(const String& file);    // file as a path, else data/Scene/file.lws
+    // file as a path (read as the demo's files name files), else data/Scene/file.lws
+    static String scenePath(const String& file, const DataFolder& data);
     static void setCacheReading(bool preferCaches); // false: every cache read anew
     // Why the scene loaded from name's file cannot play, or null when it can: its file
     // (or the companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
-    static const char* sceneFileProblem(const String& name, Scene3d* scene);
+    static const char* sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data);
+    const DataFolder& dataFolder() const;
 
     ObjectLinkedList<Mesh>* lwoList;      // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
@@ -50,6 +53,8 @@ public:
 private:
     Engine3d(const Engine3d&) = delete;
     Engine3d& operator=(const Engine3d&) = delete;
+
+    DataFolder data; // where the scenes' files are
 };
 
 #endif

@@ -32,10 +32,10 @@ const int kNoRoot = -2;
 } // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
-                 bool softwareRendering)
+                 bool softwareRendering, const DataFolder& dataFolder)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
-      meshes(meshes), sceneNodes(new ObjectArrayList<SceneNode>()), visibilityVolume(nullptr), camera(nullptr),
-      companionWriting(true), fileRead(false), headerFound(false), viewportSet(false), time(0.0f),
+      meshes(meshes), data(dataFolder), sceneNodes(new ObjectArrayList<SceneNode>()), visibilityVolume(nullptr),
+      camera(nullptr), companionWriting(true), fileRead(false), headerFound(false), viewportSet(false), time(0.0f),
       clearBackBuffer(false), cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0),
       backgroundRed(0), backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f),
       turnCounter(0), softwareRendering(softwareRendering), transformPairsBuilt(false), scalePairsBuilt(false),
@@ -90,7 +90,7 @@ void Scene3d::setCompanionWriting(bool enabled) {
 }
 
 void Scene3d::lwsLoad(const String& path) {
-    LwsLoader loader(textures, textures2, sceneNodes.get(), meshes);
+    LwsLoader loader(textures, textures2, sceneNodes.get(), meshes, data);
     loader.setCompanionWriting(companionWriting);
     const LwsReadResult read = loader.read(path);
     fileRead = read.textRead;

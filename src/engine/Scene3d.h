@@ -2,6 +2,7 @@
 #define DEMOPLAY_ENGINE_SCENE3D_H
 
 #include "assets/Loader.h"
+#include "core/DataFolder.h"
 #include "core/String.h"
 
 #include <cstdlib>
@@ -27,8 +28,9 @@ class TriangleBatch;
 // counts one turn. The shared texture and mesh registries are borrowed.
 class Scene3d {
 public:
+    // data: the folder the scene's objects and their textures are loaded from
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
-            bool softwareRendering);
+            bool softwareRendering, const DataFolder& data);
     ~Scene3d(); // nodes, buffers
 
     // Assembly
@@ -114,6 +116,7 @@ private:
     ObjectLinkedList<SGI>* textures; // borrowed registries
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<Mesh>* meshes;
+    DataFolder data;                                              // where the scene's files are
     std::unique_ptr<ObjectArrayList<SceneNode>> sceneNodes;       // file order, by node name
     std::vector<ObjectInstance*> lights;                          // lights in use (roots of their nodes)
     std::vector<SceneNode*> candidateNodes;                       // nodes without an "insidebox" instance

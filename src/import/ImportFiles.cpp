@@ -51,7 +51,7 @@ bool ImportFiles::readFile(const std::string& path, std::string& bytes) {
 
 bool ImportFiles::writeFile(const std::string& path, const std::string& bytes) {
     FileTools files;
-    return files.replaceFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size())) == FileTools::DONE;
+    return files.replaceFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size())) == FileTools::Result::DONE;
 }
 
 bool ImportFiles::copyFile(const std::string& from, const std::string& to) {

@@ -43,5 +43,5 @@ bool SgiWriter::write(const std::string& path, int width, int height, const std:
         return false;
     FileTools files;
     return files.replaceFile(path.c_str(), reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())) ==
-           FileTools::DONE;
+           FileTools::Result::DONE;
 }

@@ -78,5 +78,5 @@ bool VertexeWriter::write(const std::string& path, const ImportedMesh& mesh,
                           const std::vector<std::string>& textureNames, const std::vector<int>& surfaceTexture) {
     const std::string bytes = text(mesh, textureNames, surfaceTexture);
     FileTools files;
-    return files.replaceFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size())) == FileTools::DONE;
+    return files.replaceFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size())) == FileTools::Result::DONE;
 }

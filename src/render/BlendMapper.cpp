@@ -14,13 +14,5 @@ unsigned int BlendMapper::blend(unsigned int texel, unsigned int pixel) {
 }
 
 int BlendMapper::fillRows(int yStart, int yEnd) {
-    const unsigned int* const tex = texture;
-    const unsigned int tw = textureWidth, texels = textureTexels;
-    const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
-    if (tex == nullptr || texels == 0u)
-        return yEnd;
-    return TriangleWalk::fillRows(
-        this, yStart, yEnd, [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
-            SpanKernels::drawBlended({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
-        });
+    return TriangleWalk::fillTexturedRows(this, yStart, yEnd, &SpanKernels::drawBlended);
 }

@@ -26,13 +26,5 @@ void PerspectiveMapper::drawTriangle(ScreenTriangle* t) {
 }
 
 int PerspectiveMapper::fillRows(int yStart, int yEnd) {
-    const unsigned int* const tex = texture;
-    const unsigned int tw = textureWidth, texels = textureTexels;
-    const float dIz = dIzDx, dUz = dUzDx, dVz = dVzDx;
-    if (tex == nullptr || texels == 0u)
-        return yEnd;
-    return TriangleWalk::fillRows(
-        this, yStart, yEnd, [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
-            SpanKernels::drawOpaque({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
-        });
+    return TriangleWalk::fillTexturedRows(this, yStart, yEnd, &SpanKernels::drawOpaque);
 }

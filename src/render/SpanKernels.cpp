@@ -50,9 +50,12 @@ unsigned int SpanKernels::blend(unsigned int texel, unsigned int pixel) {
     return result;
 }
 
+namespace {
+
 // Per pixel: one division for z, the strict depth test, and only for a pixel that passes the texel fetch
-// and the two stores. 1/z, u/z and v/z advance by one addition each, in pixel order.
-void SpanKernels::drawOpaqueScalar(const Span& s) {
+// and the two stores. 1/z, u/z and v/z advance by one addition each, in pixel order. The opaque form masks
+// its index to 20 bits and copies the texel; the blended form blends it over the pixel.
+template <bool Blended> void drawScalar(const SpanKernels::Span& s) {
     unsigned int* __restrict pixels = s.pixels;
     float* __restrict depth = s.depth;
     const unsigned int* __restrict texture = s.texture;
@@ -62,8 +65,12 @@ void SpanKernels::drawOpaqueScalar(const Span& s) {
     for (int i = 0; i < s.count; ++i) {
         float z = 1.0f / iz;
         if (depth[i] > z) {
-            unsigned int n = (truncIndex(vz * z) * width + truncIndex(uz * z)) & kOpaqueIndexMask;
-            pixels[i] = texture[keepInside(n, texels)];
+            unsigned int n = SpanKernels::truncIndex(vz * z) * width + SpanKernels::truncIndex(uz * z);
+            if (Blended) {
+                pixels[i] = SpanKernels::blend(texture[keepInside(n, texels)], pixels[i]);
+            } else {
+                pixels[i] = texture[keepInside(n & kOpaqueIndexMask, texels)];
+            }
             depth[i] = z;
         }
         iz += dIz;
@@ -72,24 +79,14 @@ void SpanKernels::drawOpaqueScalar(const Span& s) {
     }
 }
 
+} // namespace
+
+void SpanKernels::drawOpaqueScalar(const Span& s) {
+    drawScalar<false>(s);
+}
+
 void SpanKernels::drawBlendedScalar(const Span& s) {
-    unsigned int* __restrict pixels = s.pixels;
-    float* __restrict depth = s.depth;
-    const unsigned int* __restrict texture = s.texture;
-    const unsigned int width = s.textureWidth, texels = s.texels;
-    const float dIz = s.dIz, dUz = s.dUz, dVz = s.dVz;
-    float iz = s.iz, uz = s.uz, vz = s.vz;
-    for (int i = 0; i < s.count; ++i) {
-        float z = 1.0f / iz;
-        if (depth[i] > z) {
-            unsigned int n = truncIndex(vz * z) * width + truncIndex(uz * z);
-            pixels[i] = blend(texture[keepInside(n, texels)], pixels[i]);
-            depth[i] = z;
-        }
-        iz += dIz;
-        uz += dUz;
-        vz += dVz;
-    }
+    drawScalar<true>(s);
 }
 
 #if DEMOPLAY_X86

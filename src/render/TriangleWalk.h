@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/ScreenTriangle.h"
+#include "render/SpanKernels.h"
 
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,11 @@ public:
     // Row walk of fillRows: for rows yStart ... yEnd - 1 calls
     // span(pixels, depth, count, iz, uz, vz) with the first pixel of the span and advances the edge state.
     template <class Mapper, class Span> static int fillRows(Mapper* m, int yStart, int yEnd, Span span);
+
+    // fillRows with each span drawn by drawSpan (one of SpanKernels' routines) from the mapper's texture;
+    // a triangle without texels draws nothing.
+    template <class Mapper>
+    static int fillTexturedRows(Mapper* m, int yStart, int yEnd, void (*drawSpan)(const SpanKernels::Span&));
 
     // True when some row low ... high - 1 (low >= 0) lies in a band whose slot is set in mask: rows are cut
     // into bands of bandRows, band k in slot k % bandCount.
@@ -283,4 +289,16 @@ template <class Mapper, class Span> int TriangleWalk::fillRows(Mapper* m, int yS
     if (y < yEnd)
         advanceEdges(m, (float)(yEnd - y));
     return yEnd;
+}
+
+template <class Mapper>
+int TriangleWalk::fillTexturedRows(Mapper* m, int yStart, int yEnd, void (*drawSpan)(const SpanKernels::Span&)) {
+    const unsigned int* const tex = m->texture;
+    const unsigned int tw = m->textureWidth, texels = m->textureTexels;
+    const float dIz = m->dIzDx, dUz = m->dUzDx, dVz = m->dVzDx;
+    if (tex == nullptr || texels == 0u)
+        return yEnd;
+    return fillRows(m, yStart, yEnd, [=](unsigned int* px, float* dp, int count, float iz, float uz, float vz) {
+        drawSpan({px, dp, count, iz, uz, vz, dIz, dUz, dVz, tex, tw, texels});
+    });
 }

@@ -22,7 +22,6 @@
 namespace {
 
 const char* const kUnnamed = "(unnamed)";
-const char* const kObjectFolder = "data/object/";
 
 bool is(const char* word, const char* keyword) {
     return std::strcmp(word, keyword) == 0;
@@ -92,7 +91,7 @@ struct LoadingPassScope {
 
 // The scrambled companion read and unscrambled; false when it cannot be read.
 bool readCompanion(StringInput* scanner, const String& companion) {
-    if (scanner->readFile(Loader::findFile(companion)) != FileTools::DONE)
+    if (scanner->readFile(Loader::findFile(companion)) != FileTools::Result::DONE)
         return false;
     scanner->swapNibbles();
     return true;
@@ -121,11 +120,12 @@ bool startsANumber(const String& word) {
 } // namespace
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
-                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes)
-    : textures(textures), textures2(textures2), sceneNodes(sceneNodes), meshes(meshes), companionWriting(true),
-      wordsEnded(false), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr), currentLight(nullptr),
-      currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), ambientRed(255.0f), ambientGreen(255.0f),
-      ambientBlue(255.0f), ambientIntensity(1.0f) {}
+                     ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes,
+                     const DataFolder& dataFolder)
+    : textures(textures), textures2(textures2), sceneNodes(sceneNodes), meshes(meshes), data(dataFolder),
+      companionWriting(true), wordsEnded(false), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr),
+      currentLight(nullptr), currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), ambientRed(255.0f),
+      ambientGreen(255.0f), ambientBlue(255.0f), ambientIntensity(1.0f) {}
 
 LwsLoader::~LwsLoader() = default;
 
@@ -203,14 +203,14 @@ bool LwsLoader::loadText(const String& path) {
         result.textRead = result.companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != FileTools::DONE) {
+    if (scanner->readFile(Loader::findFile(path)) != FileTools::Result::DONE) {
         if (preferCompanion || !readCompanion(scanner.get(), companion))
             return false;
         result.textRead = result.companionRead = true;
         return true;
     }
     result.textRead = true;
-    if (companionWriting && companion != path) {
+    if (companionWriting && companion != path && data.holds(companion)) {
         scanner->swapNibbles();
         Loader::writeCache(scanner.get(), companion);
         scanner->swapNibbles();
@@ -389,7 +389,7 @@ bool LwsLoader::readObject(const char* word) {
         // dialect: authors write either separator in both. A path without
         // either is a bare file name.
         const char* file = fileNamePart(path.getBuffer());
-        fileName = String::join({kObjectFolder, file});
+        fileName = String::join({data.path().c_str(), "/object/", file});
         nodeName = withoutExtension(file);
         result.objectFiles.push_back(fileName);
     } else {
@@ -403,7 +403,7 @@ bool LwsLoader::readObject(const char* word) {
     if (node == nullptr)
         return true;
     currentNode = node;
-    currentInstance = node->addLwoObject(fileName, null, node);
+    currentInstance = node->addLwoObject(fileName, null, node, data);
     return true;
 }
 

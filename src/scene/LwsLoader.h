@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/Loader.h"
+#include "core/DataFolder.h"
 #include "core/String.h"
 #include "core/StringInput.h"
 #include "scene/LwsReadResult.h"
@@ -32,11 +33,12 @@ class Motion;
 // first load writes a scrambled ".ch" companion beside the scene file, which
 // later loads prefer.
 // Registries and the node list are borrowed; nodes appended to sceneNodes are
-// owned by that list.
+// owned by that list. Object files are looked for in the data folder's
+// object/, and the companion is written only inside the data folder.
 class LwsLoader {
 public:
     LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
-              ObjectLinkedList<Mesh>* meshes);
+              ObjectLinkedList<Mesh>* meshes, const DataFolder& data);
     ~LwsLoader();
 
     LwsReadResult read(const char* path);   // load and parse one scene file
@@ -115,6 +117,7 @@ private:
     ObjectLinkedList<SGI>* textures2;
     ObjectArrayList<SceneNode>* sceneNodes; // nodes appended here are owned by the list
     ObjectLinkedList<Mesh>* meshes;
+    DataFolder data;       // where the demo's files are
     bool companionWriting; // write the ".ch" on first load
 
     // What the read found so far, handed back by read()

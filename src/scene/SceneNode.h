@@ -6,6 +6,7 @@
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
+class DataFolder;
 class ObjectInstance;
 class Mesh;
 class SGI;
@@ -24,7 +25,8 @@ public:
     ~SceneNode(); // deletes the instances
 
     // Building (scene parser)
-    ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner); // kind 1
+    // kind 1; a mesh not in the registry yet is loaded from path, its textures named against data
+    ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data);
     ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
     ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
     ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it

@@ -15,37 +15,35 @@
 #include <vector>
 
 #include "TestFolders.h"
+#include "core/DataFolder.h"
+#include "core/String.h"
 
 namespace fixtures {
 
-// A fresh folder under the test's working directory; the test chdirs into it
-// so that the loaders' relative "data/..." paths land inside it.
+// A fresh folder of the test's own; the files a test makes and the paths it
+// hands to the loaders are inside it ("data/..." below it is a demo's data folder).
 class ScratchFolder {
 public:
-    ScratchFolder() : folder("assets") {
-        char here[4096];
-        previous = ::getcwd(here, sizeof here) ? here : ".";
-        entered = folder.ok() && ::chdir(folder.path.c_str()) == 0;
-    }
-    ~ScratchFolder() {
-        if (entered && ::chdir(previous.c_str()) != 0)
-            folder.path.clear(); // keeps the files rather than remove a wrong folder
-    }
-    bool ok() const { return entered; }
+    ScratchFolder() : folder("assets") {}
+    bool ok() const { return folder.ok(); }
+    std::string file(const std::string& inside) const { return folder.file(inside); }   // path of a file inside
+    String at(const std::string& inside) const { return String(file(inside).c_str()); } // the same for a loader
+    DataFolder data() const { return DataFolder(folder.file("data")); }                 // its data/ folder
 
 private:
     TempFolder folder;
-    std::string previous;
-    bool entered = false;
 };
 
 inline void makeFolders(const std::string& path) {
     std::string sofar;
     std::stringstream parts(path);
     std::string part;
+    bool first = true;
     while (std::getline(parts, part, '/')) {
-        sofar += (sofar.empty() ? "" : "/") + part;
-        ::mkdir(sofar.c_str(), 0755);
+        sofar += (first ? "" : "/") + part;
+        first = false;
+        if (!sofar.empty())
+            ::mkdir(sofar.c_str(), 0755);
     }
 }
 
@@ -66,6 +64,20 @@ inline std::string readFile(const std::string& path) {
 inline bool fileExists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// The same four, for a path inside a scratch folder.
+inline void makeFolders(const ScratchFolder& folder, const std::string& inside) {
+    makeFolders(folder.file(inside));
+}
+inline void writeFile(const ScratchFolder& folder, const std::string& inside, const std::string& bytes) {
+    writeFile(folder.file(inside), bytes);
+}
+inline std::string readFile(const ScratchFolder& folder, const std::string& inside) {
+    return readFile(folder.file(inside));
+}
+inline bool fileExists(const ScratchFolder& folder, const std::string& inside) {
+    return fileExists(folder.file(inside));
 }
 
 // An SGI file as the decoder reads it: width and height big-endian at offsets

@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 using fixtures::ScratchFolder;
@@ -19,8 +20,8 @@ using fixtures::ScratchFolder;
 TEST(Loader, findFileMatchesLetterCaseFolderByFolder) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE", "x");
-    fixtures::writeFile("data2/exact.txt", "x");
+    fixtures::writeFile(folder, "Data/Object/VerTexe/Ship.VERTEXE", "x");
+    fixtures::writeFile(folder, "data2/exact.txt", "x");
     struct Case {
         const char* asked;
         const char* found;
@@ -37,32 +38,21 @@ TEST(Loader, findFileMatchesLetterCaseFolderByFolder) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Loader::findFile(String(c.asked)), String(c.found));
+        const bool inside = *c.asked != 0;
+        EXPECT_EQ(Loader::findFile(inside ? folder.at(c.asked) : String(c.asked)),
+                  inside ? folder.at(c.found) : String(c.found));
     }
 }
 
 TEST(Loader, findFileForWritingResolvesFoldersOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("Data/TexturerBin");
-    fixtures::writeFile("Data/TexturerBin/Old.BIN", "x");
-    EXPECT_EQ(Loader::findFileForWriting(String("data/texturerbin/new.bin")), String("Data/TexturerBin/new.bin"));
-    EXPECT_EQ(Loader::findFileForWriting(String("data/texturerbin/old.bin")), String("Data/TexturerBin/Old.BIN"));
-    EXPECT_EQ(Loader::findFileForWriting(String("data/nowhere/new.bin")), String("data/nowhere/new.bin"));
+    fixtures::makeFolders(folder, "Data/TexturerBin");
+    fixtures::writeFile(folder, "Data/TexturerBin/Old.BIN", "x");
+    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/texturerbin/new.bin")), folder.at("Data/TexturerBin/new.bin"));
+    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/texturerbin/old.bin")), folder.at("Data/TexturerBin/Old.BIN"));
+    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/nowhere/new.bin")), folder.at("data/nowhere/new.bin"));
     EXPECT_EQ(Loader::findFileForWriting(String("plain.bin")), String("plain.bin"));
-}
-
-// Hostile data naming its files outside the working folder never gets a cache
-// written there: the write path has no text, which every writer skips.
-TEST(Loader, findFileForWritingRefusesPathsLeavingTheWorkingFolder) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const char* refused[] = {"/tmp/x.bin", "../x.bin", "data/../../x.bin", "data/..", "a/b/../../../c.ch"};
-    for (const char* path : refused)
-        EXPECT_EQ(Loader::findFileForWriting(String(path)).getBuffer(), nullptr) << path;
-    const char* allowed[] = {"data/..x/y.bin", "data/x..bin", "./data/x.bin"};
-    for (const char* path : allowed)
-        EXPECT_EQ(Loader::findFileForWriting(String(path)), String(path)) << path;
 }
 
 namespace {
@@ -91,22 +81,23 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     ASSERT_TRUE(folder.ok());
     for (const char* name :
          {"Data/Mesh/Box.VERTBIN", "Data/Mesh/box.vertbin", "Data/Mesh/BOX.vertbin", "Data/Mesh/Ship.vertbin"})
-        fixtures::writeFile(name, "x");
-    const std::string firstBox = firstListedIgnoringCase("Data/Mesh", "box.VERTBIN");
+        fixtures::writeFile(folder, name, "x");
+    const std::string firstBox = firstListedIgnoringCase(folder.file("Data/Mesh"), "box.VERTBIN");
     ASSERT_FALSE(firstBox.empty());
     ::usleep(50000); // listings made now are settled: they answer by themselves
     // Folders written in other case are resolved one by one; folders written
     // as they are answer from their own listing.
-    for (const std::string folderAsWritten : {"data/mesh/", "Data/Mesh/"}) {
+    for (const std::string written : {"data/mesh/", "Data/Mesh/"}) {
+        const std::string folderAsWritten = folder.file(written);
         for (int round = 0; round < 2; round++) { // the second round answers from the remembered listing
-            SCOPED_TRACE(folderAsWritten + " round " + std::to_string(round));
+            SCOPED_TRACE(written + " round " + std::to_string(round));
             const auto find = [&](const char* name) {
                 return Loader::findFile(String((folderAsWritten + name).c_str()));
             };
-            EXPECT_EQ(find("ship.VERTBIN"), String("Data/Mesh/Ship.vertbin"));
-            EXPECT_EQ(find("box.VERTBIN"), String(("Data/Mesh/" + firstBox).c_str()));
-            EXPECT_EQ(find("BOX.vertbin"), String("Data/Mesh/BOX.vertbin")) << "exact match first";
-            EXPECT_EQ(find("box.vertbin"), String("Data/Mesh/box.vertbin")) << "exact match first";
+            EXPECT_EQ(find("ship.VERTBIN"), folder.at("Data/Mesh/Ship.vertbin"));
+            EXPECT_EQ(find("box.VERTBIN"), folder.at("Data/Mesh/" + firstBox));
+            EXPECT_EQ(find("BOX.vertbin"), folder.at("Data/Mesh/BOX.vertbin")) << "exact match first";
+            EXPECT_EQ(find("box.vertbin"), folder.at("Data/Mesh/box.vertbin")) << "exact match first";
             EXPECT_EQ(find("boat.vertbin"), String((folderAsWritten + "boat.vertbin").c_str())) << "missing: unchanged";
             String found;
             EXPECT_FALSE(Loader::locateFile(String((folderAsWritten + "boat.vertbin").c_str()), &found));
@@ -118,22 +109,23 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     // new file is written under the name of one that exists in other case.
     Binary cache;
     cache.addInt(7);
-    EXPECT_TRUE(Loader::writeCache(&cache, String("data/mesh/Boat.VertBin")));
-    EXPECT_EQ(fixtures::readFile("Data/Mesh/Boat.VertBin").size(), 9u);
-    EXPECT_EQ(Loader::findFile(String("data/mesh/boat.vertbin")), String("Data/Mesh/Boat.VertBin"));
-    EXPECT_TRUE(Loader::writeCache(&cache, String("data/mesh/SHIP.VERTBIN")));
-    EXPECT_EQ(Loader::findFile(String("DATA/MESH/ship.vertbin")), String("Data/Mesh/Ship.vertbin"));
-    EXPECT_EQ(fixtures::readFile("Data/Mesh/Ship.vertbin").size(), 9u);
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/Boat.VertBin")));
+    EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Boat.VertBin").size(), 9u);
+    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/boat.vertbin")), folder.at("Data/Mesh/Boat.VertBin"));
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/SHIP.VERTBIN")));
+    EXPECT_EQ(Loader::findFile(folder.at("DATA/MESH/ship.vertbin")), folder.at("Data/Mesh/Ship.vertbin"));
+    EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Ship.vertbin").size(), 9u);
 
     // Files made or removed by others while the player runs are seen once the
     // folder's time moved (file times move in steps of a few milliseconds).
     ::usleep(50000);
-    fixtures::writeFile("Data/Mesh/Raft.VERTBIN", "x");
-    EXPECT_EQ(Loader::findFile(String("data/mesh/raft.vertbin")), String("Data/Mesh/Raft.VERTBIN"));
-    ASSERT_EQ(::unlink("Data/Mesh/Ship.vertbin"), 0);
-    fixtures::writeFile("Data/Mesh/SHIP.VERTBIN.new", "x"); // moves the folder's time on
-    ASSERT_EQ(::rename("Data/Mesh/SHIP.VERTBIN.new", "Data/Mesh/sHiP.VeRtBiN"), 0);
-    EXPECT_EQ(Loader::findFile(String("data/mesh/ship.vertbin")), String("Data/Mesh/sHiP.VeRtBiN"));
+    fixtures::writeFile(folder, "Data/Mesh/Raft.VERTBIN", "x");
+    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/raft.vertbin")), folder.at("Data/Mesh/Raft.VERTBIN"));
+    ASSERT_EQ(::unlink(folder.file("Data/Mesh/Ship.vertbin").c_str()), 0);
+    fixtures::writeFile(folder, "Data/Mesh/SHIP.VERTBIN.new", "x"); // moves the folder's time on
+    ASSERT_EQ(
+        ::rename(folder.file("Data/Mesh/SHIP.VERTBIN.new").c_str(), folder.file("Data/Mesh/sHiP.VeRtBiN").c_str()), 0);
+    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/ship.vertbin")), folder.at("Data/Mesh/sHiP.VeRtBiN"));
 }
 
 // A scene's loading pass looks at each folder once: files others add meanwhile
@@ -141,32 +133,33 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
 TEST(Loader, aLoadingPassLooksAtEachFolderOnce) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("Data/Mesh/Box.vertbin", "x");
+    fixtures::writeFile(folder, "Data/Mesh/Box.vertbin", "x");
     ::usleep(50000);
     String found;
     Loader::beginLoadingPass();
-    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/box.vertbin"), &found));
-    EXPECT_EQ(found, String("Data/Mesh/Box.vertbin"));
-    EXPECT_FALSE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found));
+    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/box.vertbin"), &found));
+    EXPECT_EQ(found, folder.at("Data/Mesh/Box.vertbin"));
+    EXPECT_FALSE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
     ::usleep(50000);
-    fixtures::writeFile("Data/Mesh/Raft.vertbin", "x");
-    EXPECT_FALSE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
+    fixtures::writeFile(folder, "Data/Mesh/Raft.vertbin", "x");
+    EXPECT_FALSE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
     Binary cache;
     cache.addInt(7);
-    EXPECT_TRUE(Loader::writeCache(&cache, String("Data/Mesh/Boat.vertbin")));
-    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
-    EXPECT_EQ(found, String("Data/Mesh/Boat.vertbin"));
+    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("Data/Mesh/Boat.vertbin")));
+    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
+    EXPECT_EQ(found, folder.at("Data/Mesh/Boat.vertbin"));
     Loader::endLoadingPass();
-    EXPECT_TRUE(Loader::locateFile(String("Data/Mesh/raft.vertbin"), &found));
-    EXPECT_EQ(found, String("Data/Mesh/Raft.vertbin"));
+    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
+    EXPECT_EQ(found, folder.at("Data/Mesh/Raft.vertbin"));
 }
 
-// The same relative folder under another working folder is another folder.
-TEST(Loader, rememberedListingsFollowTheWorkingFolder) {
-    for (const char* stored : {"Data/One.bin", "Data/ONE.BIN"}) {
-        ScratchFolder folder;
-        ASSERT_TRUE(folder.ok());
-        fixtures::writeFile(stored, "x");
-        EXPECT_EQ(Loader::findFile(String("data/one.Bin")), String(stored));
+// A folder made anew under the same path is another folder: its listing is not the old one's.
+TEST(Loader, rememberedListingsFollowTheFolderNotItsPath) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    for (const char* stored : {"demo/Data/One.bin", "demo/Data/ONE.BIN"}) {
+        std::filesystem::remove_all(folder.file("demo"));
+        fixtures::writeFile(folder, stored, "x");
+        EXPECT_EQ(Loader::findFile(folder.at("demo/data/one.Bin")), folder.at(stored));
     }
 }

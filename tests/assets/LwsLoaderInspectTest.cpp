@@ -26,10 +26,12 @@ struct ToolRun {
 };
 
 // The output goes outside the scratch tree so that the tree can be compared.
-ToolRun runTool(const std::string& argument) {
+// The tool runs in the folder given (inside the scratch folder).
+ToolRun runTool(const std::string& where, const std::string& argument) {
     // beside the scratch folder (not in it), and one per process: ctest runs tests side by side
-    const std::string log = std::filesystem::absolute("../scene-tool-" + std::to_string(::getpid()) + ".out").string();
-    const std::string command = "timeout 60 '" + kTool + "' '" + argument + "' > '" + log + "' 2>&1";
+    const std::string log = std::filesystem::absolute("scene-tool-" + std::to_string(::getpid()) + ".out").string();
+    const std::string command =
+        "cd '" + where + "' && timeout 60 '" + kTool + "' '" + argument + "' > '" + log + "' 2>&1";
     const int raw = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -61,19 +63,19 @@ std::string envelopes() {
 
 // A mesh that exists (with a texture that exists and one that does not) and
 // a mesh that does not.
-void writeDemo() {
-    fixtures::writeFile("data/texturer/a.rgb", fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80}));
-    fixtures::writeFile("data/object/vertexe/box.vertexe",
+void writeDemo(const ScratchFolder& folder) {
+    fixtures::writeFile(folder, "data/texturer/a.rgb", fixtures::sgiImage(2, 1, {10, 30, 50, 70, 20, 40, 60, 80}));
+    fixtures::writeFile(folder, "data/object/vertexe/box.vertexe",
                         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}},
                                                  {"data/texturer/a.rgb", "data/texturer/gone.rgb"},
                                                  {{0, 0, 1, 0, 0, 1, 3, 0}}));
-    fixtures::writeFile("data/Scene/demo.lws", "LWSC\n3\nPreviewFirstFrame 0\nPreviewLastFrame 30\n"
-                                               "LoadObjectLayer 1 Objects/box.lwo\nObjectMotion\n" +
-                                                   envelopes() + "LoadObjectLayer 1 Objects/ghost.lwo\nObjectMotion\n" +
-                                                   envelopes() +
-                                                   "ParentItem 10000000\n"
-                                                   "AddCamera 30000000\nCameraName Camera\nCameraMotion\n" +
-                                                   envelopes());
+    fixtures::writeFile(folder, "data/Scene/demo.lws",
+                        "LWSC\n3\nPreviewFirstFrame 0\nPreviewLastFrame 30\n"
+                        "LoadObjectLayer 1 Objects/box.lwo\nObjectMotion\n" +
+                            envelopes() + "LoadObjectLayer 1 Objects/ghost.lwo\nObjectMotion\n" + envelopes() +
+                            "ParentItem 10000000\n"
+                            "AddCamera 30000000\nCameraName Camera\nCameraMotion\n" +
+                            envelopes());
 }
 
 } // namespace
@@ -83,14 +85,12 @@ TEST(InspectScene, listsNodesMeshesAndMissingFilesAndWritesNothing) {
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    writeDemo();
-    const std::set<std::string> before = filesBelow(".");
-    // run from elsewhere: the demo folder is found above data/Scene/
-    std::filesystem::create_directory("elsewhere");
-    std::filesystem::current_path("elsewhere");
-    const ToolRun run = runTool("../data/Scene/demo.lws");
-    std::filesystem::current_path("..");
-    std::filesystem::remove("elsewhere");
+    writeDemo(folder);
+    const std::set<std::string> before = filesBelow(folder.file(""));
+    // run from elsewhere: the data folder is the one above Scene/
+    std::filesystem::create_directory(folder.file("elsewhere"));
+    const ToolRun run = runTool(folder.file("elsewhere"), "../data/Scene/demo.lws");
+    std::filesystem::remove(folder.file("elsewhere"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "newer")) << run.output;
     EXPECT_TRUE(contains(run.output, "preview frames: 0 ... 30")) << run.output;
@@ -99,12 +99,12 @@ TEST(InspectScene, listsNodesMeshesAndMissingFilesAndWritesNothing) {
     EXPECT_TRUE(contains(run.output, "parent: node 1 box")) << run.output;
     EXPECT_TRUE(contains(run.output, "(unnamed)")) << run.output;
     EXPECT_TRUE(contains(run.output, "the scene's camera")) << run.output;
-    EXPECT_TRUE(contains(run.output, "box: render mesh, text data/object/vertexe/box.vertexe, 3 vertices"))
+    EXPECT_TRUE(contains(run.output, "box: render mesh, text ../data/object/vertexe/box.vertexe, 3 vertices"))
         << run.output;
     EXPECT_TRUE(contains(run.output, "missing files: 2")) << run.output;
-    EXPECT_TRUE(contains(run.output, "  data/object/ghost.lwo")) << run.output;
+    EXPECT_TRUE(contains(run.output, "  ../data/object/ghost.lwo")) << run.output;
     EXPECT_TRUE(contains(run.output, "  texture data/texturer/gone.rgb")) << run.output;
-    EXPECT_EQ(filesBelow("."), before); // no .ch, no mesh or texture cache
+    EXPECT_EQ(filesBelow(folder.file("")), before); // no .ch, no mesh or texture cache
 }
 
 TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent) {
@@ -115,10 +115,10 @@ TEST(InspectScene, scrambledCompanionIsReadWhenGivenOrPresent) {
     std::string text = "LWSC\n1\nPreviewLastFrame 44\nAddNullObject Pivot\n";
     for (char& c : text)
         c = static_cast<char>(((static_cast<unsigned char>(c) & 0x0F) << 4) | (static_cast<unsigned char>(c) >> 4));
-    fixtures::writeFile("intro.ch", text);
+    fixtures::writeFile(folder, "intro.ch", text);
     for (const char* given : {"intro.ch", "intro.lws"}) {
         SCOPED_TRACE(given);
-        const ToolRun run = runTool(given);
+        const ToolRun run = runTool(folder.file(""), given);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(contains(run.output, "scrambled .ch companion")) << run.output;
         EXPECT_TRUE(contains(run.output, "preview frames: 0 ... 44")) << run.output;
@@ -131,14 +131,14 @@ TEST(InspectScene, unreadableOrHeaderlessScenesExitWithOne) {
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("plain.lws", "this is no scene\n");
-    const ToolRun missing = runTool("absent.lws");
+    fixtures::writeFile(folder, "plain.lws", "this is no scene\n");
+    const ToolRun missing = runTool(folder.file(""), "absent.lws");
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_TRUE(contains(missing.output, "cannot read absent.lws")) << missing.output;
-    const ToolRun plain = runTool("plain.lws");
+    const ToolRun plain = runTool(folder.file(""), "plain.lws");
     EXPECT_EQ(plain.status, 1) << plain.output;
     EXPECT_TRUE(contains(plain.output, "no LWSC header")) << plain.output;
-    EXPECT_FALSE(fixtures::fileExists("plain.ch"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "plain.ch"));
 }
 
 TEST(InspectScene, hostileScenesNeitherCrashNorHang) {
@@ -159,8 +159,8 @@ TEST(InspectScene, hostileScenesNeitherCrashNorHang) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const std::string name = "hostile" + std::to_string(n++) + ".lws";
-        fixtures::writeFile(name, text);
-        const ToolRun run = runTool(name);
+        fixtures::writeFile(folder, name, text);
+        const ToolRun run = runTool(folder.file(""), name);
         EXPECT_EQ(run.status, 0) << run.output;
     }
 }

@@ -40,9 +40,9 @@ protected:
 
     // The mesh of data/object/<base>.lwo, loaded as the scene loads it.
     std::unique_ptr<Mesh> load(const std::string& base, bool writeCaches = true) {
-        std::unique_ptr<Mesh> mesh(new Mesh(&textures));
+        std::unique_ptr<Mesh> mesh(new Mesh(&textures, folder.data()));
         mesh->setCacheWriting(writeCaches);
-        mesh->load(String(("data/object/" + base + ".lwo").c_str()));
+        mesh->load(folder.at("data/object/" + base + ".lwo"));
         return mesh;
     }
 
@@ -50,10 +50,10 @@ protected:
     // (both images present), and the folder for its cache.
     void writeSquareMesh(const std::string& base = "square", bool withBones = false,
                          const std::vector<Weight>& weights = {}) {
-        fixtures::writeFile("data/texturer/a.rgb", pairImage());
-        fixtures::writeFile("data/texturer/b.rgb", pairImage());
-        fixtures::makeFolders("data/object/vertbin");
-        fixtures::writeFile("data/object/vertexe/" + base + ".vertexe",
+        fixtures::writeFile(folder, "data/texturer/a.rgb", pairImage());
+        fixtures::writeFile(folder, "data/texturer/b.rgb", pairImage());
+        fixtures::makeFolders(folder, "data/object/vertbin");
+        fixtures::writeFile(folder, "data/object/vertexe/" + base + ".vertexe",
                             fixtures::renderMeshText(kSquare, kSquareTriangles,
                                                      {"data/texturer/a.rgb", "data/texturer/b.rgb"}, kSquareSurfaces,
                                                      withBones, weights));
@@ -86,20 +86,20 @@ void expectSameMesh(const Mesh& a, const Mesh& b) {
 } // namespace
 
 TEST_F(MeshTest, derivesCachePathsFromObjectName) {
-    Mesh mesh(&textures);
+    Mesh mesh(&textures, folder.data());
     EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_UNLOADED);
-    mesh.load(String("data/object/ship.lwo"));
+    mesh.load(folder.at("data/object/ship.lwo"));
     EXPECT_EQ(mesh.getBaseName(), String("ship"));
-    EXPECT_EQ(mesh.getVertexPath(), String("data/object/vertex/ship.vertex"));
-    EXPECT_EQ(mesh.getVertexePath(), String("data/object/vertexe/ship.vertexe"));
-    EXPECT_EQ(mesh.getVertbinPath(), String("data/object/vertbin/ship.vertbin"));
+    EXPECT_EQ(mesh.getVertexPath(), folder.at("data/object/vertex/ship.vertex"));
+    EXPECT_EQ(mesh.getVertexePath(), folder.at("data/object/vertexe/ship.vertexe"));
+    EXPECT_EQ(mesh.getVertbinPath(), folder.at("data/object/vertbin/ship.vertbin"));
     EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.getVertexCount(), 0);
 }
 
 TEST_F(MeshTest, collisionMeshWinsOverRenderMesh) {
     writeSquareMesh("box");
-    fixtures::writeFile("data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
+    fixtures::writeFile(folder, "data/object/vertex/box.vertex", fixtures::geometryText(kSquare, kSquareTriangles));
     std::unique_ptr<Mesh> mesh = load("box");
     EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_COLLISION);
     EXPECT_EQ(mesh->getVertexCount(), 4);
@@ -107,7 +107,7 @@ TEST_F(MeshTest, collisionMeshWinsOverRenderMesh) {
     EXPECT_TRUE(mesh->getTriangles().u1.empty());
     EXPECT_TRUE(mesh->getTriangles().texture.empty());
     EXPECT_EQ(textures.getSize(), 1); // nothing registered
-    EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/box.vertbin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/object/vertbin/box.vertbin"));
 
     // the per-frame transform has no arrays to fill on a collision mesh
     mesh->calculateRotation(kIdentity);
@@ -118,10 +118,10 @@ TEST_F(MeshTest, firstLoadWritesCacheAndSecondLoadReadsSameArrays) {
     writeSquareMesh("square", true, {{0, 0.25f}, {3, 1.0f}, {1, 0.5f}, {2, 0.75f}});
     std::unique_ptr<Mesh> first = load("square");
     EXPECT_EQ(first->getFormat(), Mesh::FORMAT_RENDER);
-    ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
+    ASSERT_TRUE(fixtures::fileExists(folder, "data/object/vertbin/square.vertbin"));
 
     // without the text file, the second load can only come from the cache
-    ASSERT_EQ(std::remove("data/object/vertexe/square.vertexe"), 0);
+    ASSERT_EQ(std::remove(folder.file("data/object/vertexe/square.vertexe").c_str()), 0);
     std::unique_ptr<Mesh> second = load("square");
     EXPECT_EQ(second->getFormat(), Mesh::FORMAT_RENDER);
     expectSameMesh(*first, *second);
@@ -139,7 +139,7 @@ TEST_F(MeshTest, cacheHoldsCountsAndRawTextureNumbers) {
     std::unique_ptr<Mesh> mesh = load("square");
     EXPECT_FALSE(mesh->hasBoneWeights());
     Binary cache;
-    ASSERT_EQ(cache.readFile(String("data/object/vertbin/square.vertbin")), 1);
+    ASSERT_EQ(cache.readFile(folder.at("data/object/vertbin/square.vertbin")), FileTools::Result::DONE);
     const int expectedInts[] = {4, 2, 0, 1, 2, 0, 2, 3, 2, 5, 0, 6, 1, 0};
     for (int i = 0; i < 14; i++)
         EXPECT_EQ(cache.getInt(i), expectedInts[i]) << "int " << i;
@@ -150,7 +150,7 @@ TEST_F(MeshTest, cacheHoldsCountsAndRawTextureNumbers) {
 }
 
 TEST_F(MeshTest, resolvesTextureNumbersIntoRegistryPositions) {
-    fixtures::writeFile("data/texturer/a.rgb", pairImage());
+    fixtures::writeFile(folder, "data/texturer/a.rgb", pairImage());
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}};
     const std::vector<Surface> surfaces = {
         {0, 0, 0, 0, 0, 0, 1, 0},  // a
@@ -160,7 +160,7 @@ TEST_F(MeshTest, resolvesTextureNumbersIntoRegistryPositions) {
         {0, 0, 0, 0, 0, 0, 1, -2}, // outside the table too
     };
     fixtures::writeFile(
-        "data/object/vertexe/m.vertexe",
+        folder, "data/object/vertexe/m.vertexe",
         fixtures::renderMeshText(kSquare, triangles, {"data/texturer/a.rgb", "data/texturer/b.rgb"}, surfaces));
     std::unique_ptr<Mesh> mesh = load("m");
     EXPECT_EQ(mesh->getTriangles().texture, std::vector<int>({1, -1, -1, 2, -1}));
@@ -189,12 +189,12 @@ TEST_F(MeshTest, longTextureTableResolvesEveryNumberFromTextAndCache) {
         surfaces.push_back({0, 0, 0, 0, 0, 0, 1, i});
     surfaces.push_back({0, 0, 0, 0, 0, 0, 1, -1});        // none
     surfaces.push_back({0, 0, 0, 0, 0, 0, 1, names + 5}); // outside the table: name "0", not registered
-    fixtures::makeFolders("data/object/vertbin");
-    fixtures::writeFile("data/object/vertexe/long.vertexe",
+    fixtures::makeFolders(folder, "data/object/vertbin");
+    fixtures::writeFile(folder, "data/object/vertexe/long.vertexe",
                         fixtures::renderMeshText(kSquare, triangles, table, surfaces));
 
     std::unique_ptr<Mesh> text = load("long");
-    ASSERT_TRUE(fixtures::fileExists("data/object/vertbin/long.vertbin"));
+    ASSERT_TRUE(fixtures::fileExists(folder, "data/object/vertbin/long.vertbin"));
     std::unique_ptr<Mesh> cached = load("long");
 
     EXPECT_EQ(textures.getSize(), names); // "NULL" and each distinct name once
@@ -213,7 +213,7 @@ TEST_F(MeshTest, longTextureTableResolvesEveryNumberFromTextAndCache) {
 
 TEST_F(MeshTest, meshesNamingSameTextureShareOneRegistryEntry) {
     writeSquareMesh("one");
-    fixtures::writeFile("data/object/vertexe/two.vertexe",
+    fixtures::writeFile(folder, "data/object/vertexe/two.vertexe",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/b.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     std::unique_ptr<Mesh> one = load("one");
@@ -251,11 +251,11 @@ TEST_F(MeshTest, calculateRotationTransformsEveryVertex) {
 TEST_F(MeshTest, reloadResizesWorkingArrays) {
     writeSquareMesh("big");
     fixtures::writeFile(
-        "data/object/vertexe/small.vertexe",
+        folder, "data/object/vertexe/small.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    Mesh mesh(&textures);
-    mesh.load(String("data/object/big.lwo"));
-    mesh.load(String("data/object/small.lwo"));
+    Mesh mesh(&textures, folder.data());
+    mesh.load(folder.at("data/object/big.lwo"));
+    mesh.load(folder.at("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
     EXPECT_EQ(mesh.getRotated().count(), 3);
     EXPECT_EQ(mesh.boneVertices().count(), 3);
@@ -268,8 +268,9 @@ TEST_F(MeshTest, reloadResizesWorkingArrays) {
 TEST_F(MeshTest, outOfRangeCornersAreKeptButMarkedInvalid) {
     const std::vector<Triangle> triangles = {{0, 1, 2}, {0, 1, 4}, {-1, 1, 2}, {0, 200000, 2}};
     std::vector<Surface> surfaces(4, Surface{0, 0, 0, 0, 0, 0, 0, -1});
-    fixtures::writeFile("data/object/vertexe/bad.vertexe", fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
-    fixtures::makeFolders("data/object/vertbin");
+    fixtures::writeFile(folder, "data/object/vertexe/bad.vertexe",
+                        fixtures::renderMeshText(kSquare, triangles, {}, surfaces));
+    fixtures::makeFolders(folder, "data/object/vertbin");
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "from the text" : "from the cache");
         std::unique_ptr<Mesh> mesh = load("bad");
@@ -302,7 +303,7 @@ TEST_F(MeshTest, textCountsAreCappedByFileSize) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        fixtures::writeFile("data/object/vertexe/c.vertexe", c.text);
+        fixtures::writeFile(folder, "data/object/vertexe/c.vertexe", c.text);
         std::unique_ptr<Mesh> mesh = load("c", false);
         EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
         EXPECT_LE(mesh->getVertexCount(), c.maxVertices);
@@ -310,7 +311,7 @@ TEST_F(MeshTest, textCountsAreCappedByFileSize) {
         EXPECT_LE(mesh->getTextureNameCount(), 10);
     }
     // a header count larger than the records present keeps zeros up to the cap
-    fixtures::writeFile("data/object/vertex/z.vertex",
+    fixtures::writeFile(folder, "data/object/vertex/z.vertex",
                         "VertexList NumberOfPolygons: 0 NumberOfVertices: 3\nVertex X: 1 Y: 2 Z: 3\n"
                         "                                                                          \n");
     std::unique_ptr<Mesh> mesh = load("z");
@@ -321,9 +322,9 @@ TEST_F(MeshTest, textCountsAreCappedByFileSize) {
 
 TEST_F(MeshTest, weightCountIsCappedAndNegativeReadsAsZero) {
     writeSquareMesh();
-    std::string text = fixtures::readFile("data/object/vertexe/square.vertexe");
-    fixtures::writeFile("data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
-    fixtures::writeFile("data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
+    std::string text = fixtures::readFile(folder, "data/object/vertexe/square.vertexe");
+    fixtures::writeFile(folder, "data/object/vertexe/huge.vertexe", text + "BoneSize 150000000\n0 : 0.5\n");
+    fixtures::writeFile(folder, "data/object/vertexe/negative.vertexe", text + "BoneSize -4\n0 : 0.5\n");
     std::unique_ptr<Mesh> huge = load("huge");
     ASSERT_TRUE(huge->hasBoneWeights());
     EXPECT_LE(huge->getBoneWeights().size(), 100u);
@@ -365,15 +366,15 @@ TEST_F(MeshTest, truncatedCacheFallsBackToText) {
     };
     writeSquareMesh();
     std::unique_ptr<Mesh> reference = load("square");
-    const std::string whole = fixtures::readFile("data/object/vertbin/square.vertbin");
+    const std::string whole = fixtures::readFile(folder, "data/object/vertbin/square.vertbin");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
         const size_t keep = c.keepBytes > 0 ? static_cast<size_t>(c.keepBytes) : whole.size() + c.keepBytes;
-        fixtures::writeFile("data/object/vertbin/square.vertbin", whole.substr(0, keep));
+        fixtures::writeFile(folder, "data/object/vertbin/square.vertbin", whole.substr(0, keep));
         std::unique_ptr<Mesh> mesh = load("square");
         EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
         expectSameMesh(*reference, *mesh);
-        EXPECT_EQ(fixtures::readFile("data/object/vertbin/square.vertbin"), whole);
+        EXPECT_EQ(fixtures::readFile(folder, "data/object/vertbin/square.vertbin"), whole);
     }
 }
 
@@ -382,11 +383,11 @@ TEST_F(MeshTest, cacheWithHugeCountsIsRejected) {
     cache.addInt(2000000000);
     cache.addInt(1000000000);
     cache.addInt(0);
-    fixtures::makeFolders("data/object/vertbin");
-    ASSERT_EQ(cache.writeToFile(String("data/object/vertbin/h.vertbin")), 1);
-    Mesh mesh(&textures);
-    EXPECT_FALSE(mesh.readBinList(String("data/object/vertbin/h.vertbin")));
-    mesh.load(String("data/object/h.lwo"));
+    fixtures::makeFolders(folder, "data/object/vertbin");
+    ASSERT_EQ(cache.writeToFile(folder.at("data/object/vertbin/h.vertbin")), FileTools::Result::DONE);
+    Mesh mesh(&textures, folder.data());
+    EXPECT_FALSE(mesh.readBinList(folder.at("data/object/vertbin/h.vertbin")));
+    mesh.load(folder.at("data/object/h.lwo"));
     EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_NONE);
     EXPECT_EQ(mesh.getVertexCount(), 0);
 }
@@ -396,30 +397,53 @@ TEST_F(MeshTest, staleCompleteCacheIsUsed) {
     writeSquareMesh();
     load("square");
     fixtures::writeFile(
-        "data/object/vertexe/square.vertexe",
+        folder, "data/object/vertexe/square.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
     EXPECT_EQ(load("square")->getVertexCount(), 4);
 }
 
 TEST_F(MeshTest, cacheWritingOffWritesNoFile) {
     writeSquareMesh();
-    fixtures::makeFolders("data/texturerbin");
+    fixtures::makeFolders(folder, "data/texturerbin");
     std::unique_ptr<Mesh> mesh = load("square", false);
     EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
-    EXPECT_FALSE(fixtures::fileExists("data/object/vertbin/square.vertbin"));
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/a.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/object/vertbin/square.vertbin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/a.bin"));
     EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
 }
 
 TEST_F(MeshTest, findsFilesInOtherLetterCase) {
-    fixtures::writeFile("Data/Texturer/A.RGB", pairImage());
-    fixtures::makeFolders("Data/Object/VertBin");
-    fixtures::writeFile("Data/Object/VerTexe/Ship.VERTEXE",
+    fixtures::writeFile(folder, "Data/Texturer/A.RGB", pairImage());
+    fixtures::makeFolders(folder, "Data/Object/VertBin");
+    fixtures::writeFile(folder, "Data/Object/VerTexe/Ship.VERTEXE",
                         fixtures::renderMeshText(kSquare, kSquareTriangles, {"data/texturer/a.rgb"},
                                                  {{0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}}));
     std::unique_ptr<Mesh> mesh = load("ship");
     EXPECT_EQ(mesh->getFormat(), Mesh::FORMAT_RENDER);
     EXPECT_EQ(mesh->getPolygonCount(), 2);
     EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
-    EXPECT_TRUE(fixtures::fileExists("Data/Object/VertBin/ship.vertbin"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "Data/Object/VertBin/ship.vertbin"));
+}
+
+// A demo's data folder may have any name and lie anywhere: the names a mesh gives its textures
+// ("data/...") are read against it, and caches are written inside it only, never beside a
+// texture the mesh names elsewhere.
+TEST_F(MeshTest, texturesAreNamedAgainstTheDataFolderAndCachedOnlyInsideIt) {
+    fixtures::writeFile(folder, "demo/texturer/a.rgb", pairImage());
+    fixtures::writeFile(folder, "outside/texturer/b.rgb", pairImage());
+    fixtures::makeFolders(folder, "demo/texturerbin");
+    fixtures::makeFolders(folder, "outside/texturerbin");
+    fixtures::makeFolders(folder, "demo/object/vertbin");
+    fixtures::writeFile(folder, "demo/object/vertexe/m.vertexe",
+                        fixtures::renderMeshText(kSquare, kSquareTriangles,
+                                                 {"data/texturer/a.rgb", "outside/texturer/b.rgb"}, kSquareSurfaces));
+    Mesh mesh(&textures, DataFolder(folder.file("demo")));
+    mesh.load(folder.at("demo/object/m.lwo"));
+    ASSERT_EQ(textures.getSize(), 3);
+    EXPECT_EQ(*textures.getName(1), String("data/texturer/a.rgb")); // the registry keeps the names
+    EXPECT_EQ(textures.getObject(1)->getWidth(), 2);
+    EXPECT_EQ(textures.getObject(2)->getWidth(), 2);
+    EXPECT_TRUE(fixtures::fileExists(folder, "demo/object/vertbin/m.vertbin"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "demo/texturerbin/a.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "outside/texturerbin/b.bin"));
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
+#include <unistd.h>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -54,8 +58,8 @@ void expectSameTexels(const SGI& a, const SGI& b) {
 TEST(SGI, decodesTwoByOneImage) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(String("data/texturer/pair.rgb"));
+    fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
+    SGI texture(folder.at("data/texturer/pair.rgb"));
     ASSERT_EQ(texture.getWidth(), 2);
     ASSERT_EQ(texture.getHeight(), 1);
     // red, green and blue from planes 1, 2 and 3: (10, 30, 50) and (20, 40, 60)
@@ -67,8 +71,8 @@ TEST(SGI, decodesTwoByOneImage) {
 TEST(SGI, decodesAlphaCompanionImage) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("data/texturer/pair_ALFA.rgb", twoByOneImage());
-    SGI texture(String("data/texturer/pair_ALFA.rgb"));
+    fixtures::writeFile(folder, "data/texturer/pair_ALFA.rgb", twoByOneImage());
+    SGI texture(folder.at("data/texturer/pair_ALFA.rgb"));
     ASSERT_EQ(texture.getWidth(), 2);
     EXPECT_EQ(texture.getBuffer()[0], 0x46461E46u);
     EXPECT_EQ(texture.getBuffer()[1], 0x50502850u);
@@ -108,19 +112,21 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
     ASSERT_TRUE(folder.ok());
     const int width = 33;
     const int height = 17;
-    fixtures::writeFile("in.rgba", [&] {
+    fixtures::writeFile(folder, "in.rgba", [&] {
         std::vector<unsigned char> rgba = randomRgba(width, height, 99);
         for (size_t i = 3; i < rgba.size(); i += 4)
             rgba[i] |= 1; // no fully transparent pixel
         return std::string(rgba.begin(), rgba.end());
     }());
-    ASSERT_EQ(std::system("/usr/bin/convert -size 33x17 -depth 8 rgba:in.rgba in.png"
-                          " && /usr/bin/convert in.png -compress None -type TrueColorAlpha sgi:out.rgb"
-                          " && /usr/bin/convert sgi:out.rgb -depth 8 rgba:back.rgba"),
+    ASSERT_EQ(std::system(("cd '" + folder.file("") +
+                           "' && /usr/bin/convert -size 33x17 -depth 8 rgba:in.rgba in.png"
+                           " && /usr/bin/convert in.png -compress None -type TrueColorAlpha sgi:out.rgb"
+                           " && /usr/bin/convert sgi:out.rgb -depth 8 rgba:back.rgba")
+                              .c_str()),
               0);
     SGI texture;
-    ASSERT_TRUE(texture.readImageFile(String("out.rgb")));
-    const std::string back = fixtures::readFile("back.rgba");
+    ASSERT_TRUE(texture.readImageFile(folder.at("out.rgb")));
+    const std::string back = fixtures::readFile(folder, "back.rgba");
     const std::vector<unsigned char> rgba(back.begin(), back.end());
     ASSERT_EQ(texture.getWidth(), width);
     ASSERT_EQ(texture.getHeight(), height);
@@ -131,13 +137,13 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
 TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/wood.rgb", fixtures::sgiImage(5, 3, randomRgba(5, 3, 7)));
-    SGI first(String("data/texturer/wood.rgb"));
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/wood.rgb", fixtures::sgiImage(5, 3, randomRgba(5, 3, 7)));
+    SGI first(folder.at("data/texturer/wood.rgb"));
     EXPECT_EQ(first.getSource(), SGI::SOURCE_IMAGE);
-    ASSERT_TRUE(fixtures::fileExists("data/texturerbin/wood.bin"));
+    ASSERT_TRUE(fixtures::fileExists(folder, "data/texturerbin/wood.bin"));
 
-    SGI second(String("data/texturer/wood.rgb"));
+    SGI second(folder.at("data/texturer/wood.rgb"));
     EXPECT_EQ(second.getSource(), SGI::SOURCE_BINARY_CACHE);
     expectSameTexels(first, second);
     EXPECT_FLOAT_EQ(second.getSettings().heightMapScale, 0.02f);
@@ -148,11 +154,11 @@ TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
 TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(String("data/texturer/pair.rgb"));
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
+    SGI texture(folder.at("data/texturer/pair.rgb"));
     Binary cache;
-    ASSERT_EQ(cache.readFile(String("data/texturerbin/pair.bin")), 1);
+    ASSERT_EQ(cache.readFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
     EXPECT_EQ(cache.getInt(0), 2);
     EXPECT_EQ(cache.getInt(1), 1);
     int length = 0;
@@ -166,11 +172,11 @@ TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
 TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/wood.rgb", twoByOneImage());
-    fixtures::writeFile("data/DisplacementData/wood.txt", "lodBias 0.5\n");
-    SGI texture(String("data/texturer/wood.rgb"));
-    SGI cached(String("data/texturer/wood.rgb"));
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/wood.rgb", twoByOneImage());
+    fixtures::writeFile(folder, "data/DisplacementData/wood.txt", "lodBias 0.5\n");
+    SGI texture(folder.at("data/texturer/wood.rgb"));
+    SGI cached(folder.at("data/texturer/wood.rgb"));
     for (const SGI* t : {&texture, &cached}) {
         SCOPED_TRACE(t == &texture ? "from the image" : "from the cache");
         EXPECT_FLOAT_EQ(t->getSettings().lodBias, 0.5f);
@@ -190,11 +196,11 @@ TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
 TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::writeFile("data/texturer/a.rgb", twoByOneImage());
-    fixtures::writeFile("data/texturer/b.rgb", twoByOneImage());
-    fixtures::writeFile("data/DisplacementData/b.txt",
+    fixtures::writeFile(folder, "data/texturer/a.rgb", twoByOneImage());
+    fixtures::writeFile(folder, "data/texturer/b.rgb", twoByOneImage());
+    fixtures::writeFile(folder, "data/DisplacementData/b.txt",
                         "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
-    SGI withoutSettings(String("data/texturer/a.rgb"));
+    SGI withoutSettings(folder.at("data/texturer/a.rgb"));
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScale, 0.02f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().lodBias, 0.01f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().textureWidth, 256.0f);
@@ -205,7 +211,7 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightBiasP, -0.005f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScaleP, 0.01f);
     EXPECT_EQ(withoutSettings.getSettings().numberOfP, 3);
-    SGI withSettings(String("data/texturer/b.rgb"));
+    SGI withSettings(folder.at("data/texturer/b.rgb"));
     EXPECT_EQ(withSettings.getSettings().maxSamples, 7);
     EXPECT_EQ(withSettings.getSettings().numberOfP, -2);
     EXPECT_EQ(withSettings.getSettings().minSamples, 2147483647); // saturated, not an undefined conversion
@@ -234,24 +240,26 @@ TEST(SGI, derivedPaths) {
         EXPECT_EQ(texture.getBinaryCachePath(), String(c.binaryCache));
         EXPECT_EQ(texture.getSettingsPath(), String(c.settings));
     }
-    SGI wood(String("data/texturer/wood.rgb"), false);
-    EXPECT_EQ(wood.getRoot(), String("data"));
-    EXPECT_EQ(wood.getCompressedCachePath(), String("data/texturercompressed/wood.comp"));
+    SGI wood(folder.at("data/texturer/wood.rgb"), false);
+    EXPECT_EQ(wood.getRoot(), folder.at("data"));
+    EXPECT_EQ(wood.getCompressedCachePath(), folder.at("data/texturercompressed/wood.comp"));
 }
 
 // Mended: a name without folder or extension has an empty base; it used to read
 // and write the one shared cache "/texturerbin/.bin" at the file system's root.
 TEST(SGI, nameWithoutFolderUsesNoCache) {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("texturerbin");
-    fixtures::writeFile("plain.rgb", twoByOneImage());
+    // a bare name is a file of the working folder: made there under a name of this process's own
+    const std::string name = "plain-" + std::to_string(::getpid()) + ".rgb";
+    fixtures::writeFile(name, twoByOneImage());
     const bool rootCacheExisted = fixtures::fileExists("/texturerbin/.bin");
-    SGI texture(String("plain.rgb"));
+    const bool localCacheExisted = fixtures::fileExists("texturerbin/.bin");
+    SGI texture(String(name.c_str()));
+    std::remove(name.c_str());
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
+    ASSERT_NE(texture.getBuffer(), nullptr);
     EXPECT_EQ(texture.getBuffer()[0], 0x000A1E32u);
     EXPECT_EQ(fixtures::fileExists("/texturerbin/.bin"), rootCacheExisted);
-    EXPECT_FALSE(fixtures::fileExists("texturerbin/.bin"));
+    EXPECT_EQ(fixtures::fileExists("texturerbin/.bin"), localCacheExisted);
 }
 
 // Without the mend, two names without an extension shared "data/texturerbin/.bin"
@@ -259,16 +267,16 @@ TEST(SGI, nameWithoutFolderUsesNoCache) {
 TEST(SGI, namesWithoutExtensionDoNotShareACache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/wood", twoByOneImage());
-    fixtures::writeFile("data/texturer/stone", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
-    SGI wood(String("data/texturer/wood"));
-    SGI stone(String("data/texturer/stone"));
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/wood", twoByOneImage());
+    fixtures::writeFile(folder, "data/texturer/stone", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
+    SGI wood(folder.at("data/texturer/wood"));
+    SGI stone(folder.at("data/texturer/stone"));
     EXPECT_EQ(wood.getWidth(), 2);
     ASSERT_EQ(stone.getWidth(), 1);
     EXPECT_EQ(stone.getBuffer()[0], 0x00010203u);
     EXPECT_EQ(stone.getSource(), SGI::SOURCE_IMAGE);
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/.bin"));
 }
 
 TEST(SGI, emptyAndInMemoryTextures) {
@@ -289,7 +297,7 @@ TEST(SGI, emptyAndInMemoryTextures) {
 TEST(SGI, missingImageLeavesNoTexels) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    SGI texture(String("data/texturer/missing.rgb"));
+    SGI texture(folder.at("data/texturer/missing.rgb"));
     EXPECT_EQ(texture.getBuffer(), nullptr);
     EXPECT_EQ(texture.getWidth(), 0);
     EXPECT_EQ(texture.getHeight(), 0);
@@ -299,8 +307,8 @@ TEST(SGI, missingImageLeavesNoTexels) {
 TEST(SGI, compressedCacheWinsOverEverything) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/wood.rgb", twoByOneImage());
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/wood.rgb", twoByOneImage());
     Binary comp;
     comp.addInt(1);
     comp.addInt(2);
@@ -308,10 +316,10 @@ TEST(SGI, compressedCacheWinsOverEverything) {
     comp.addInt(44);
     const unsigned char texels[8] = {0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD};
     comp.addCharBuffer(reinterpret_cast<const char*>(texels), 8);
-    fixtures::makeFolders("data/texturercompressed");
-    ASSERT_EQ(comp.writeToFile(String("data/texturercompressed/wood.comp")), 1);
+    fixtures::makeFolders(folder, "data/texturercompressed");
+    ASSERT_EQ(comp.writeToFile(folder.at("data/texturercompressed/wood.comp")), FileTools::Result::DONE);
 
-    SGI texture(String("data/texturer/wood.rgb"));
+    SGI texture(folder.at("data/texturer/wood.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_COMPRESSED_CACHE);
     EXPECT_EQ(texture.getCompressedValue(0), 33);
     EXPECT_EQ(texture.getCompressedValue(1), 44);
@@ -319,7 +327,7 @@ TEST(SGI, compressedCacheWinsOverEverything) {
     ASSERT_EQ(texture.getHeight(), 2);
     EXPECT_EQ(texture.getBuffer()[0], 0x04030201u);
     EXPECT_EQ(texture.getBuffer()[1], 0xDDCCBBAAu);
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/wood.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/wood.bin"));
 }
 
 // Mended: images whose header or planes cannot give width x height texels used
@@ -390,8 +398,8 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
         SCOPED_TRACE(c.why);
         ScratchFolder folder;
         ASSERT_TRUE(folder.ok());
-        fixtures::makeFolders("data/texturerbin");
-        fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
+        fixtures::makeFolders(folder, "data/texturerbin");
+        fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
         Binary broken;
         const unsigned char texels[8] = {9, 9, 9, 0, 9, 9, 9, 0};
         int chunks = 0;
@@ -413,13 +421,13 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
                 broken.addFloat(1.0f);
         if (keep())
             broken.addInt(1);
-        ASSERT_EQ(broken.writeToFile(String("data/texturerbin/pair.bin")), 1);
+        ASSERT_EQ(broken.writeToFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
 
-        SGI texture(String("data/texturer/pair.rgb"));
+        SGI texture(folder.at("data/texturer/pair.rgb"));
         EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
         ASSERT_EQ(texture.getWidth(), 2);
         EXPECT_EQ(texture.getBuffer()[0], 0x000A1E32u);
-        SGI again(String("data/texturer/pair.rgb"));
+        SGI again(folder.at("data/texturer/pair.rgb"));
         EXPECT_EQ(again.getSource(), SGI::SOURCE_BINARY_CACHE);
         expectSameTexels(texture, again);
     }
@@ -429,11 +437,11 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
 TEST(SGI, staleCompleteCacheIsUsed) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
-    { SGI first(String("data/texturer/pair.rgb")); }
-    fixtures::writeFile("data/texturer/pair.rgb", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
-    SGI texture(String("data/texturer/pair.rgb"));
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
+    { SGI first(folder.at("data/texturer/pair.rgb")); }
+    fixtures::writeFile(folder, "data/texturer/pair.rgb", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
+    SGI texture(folder.at("data/texturer/pair.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_BINARY_CACHE);
     EXPECT_EQ(texture.getWidth(), 2);
 }
@@ -443,9 +451,9 @@ TEST(SGI, staleCompleteCacheIsUsed) {
 TEST(SGI, interruptedCacheWriteLeavesNoHalfCache) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
+    fixtures::makeFolders(folder, "data/texturerbin");
     const int side = 40; // cache of about 6.4 KB
-    fixtures::writeFile("data/texturer/big.rgb", fixtures::sgiImage(side, side, randomRgba(side, side, 3)));
+    fixtures::writeFile(folder, "data/texturer/big.rgb", fixtures::sgiImage(side, side, randomRgba(side, side, 3)));
 
     struct rlimit previous;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -454,27 +462,27 @@ TEST(SGI, interruptedCacheWriteLeavesNoHalfCache) {
     small.rlim_cur = 2048;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     {
-        SGI texture(String("data/texturer/big.rgb"));
+        SGI texture(folder.at("data/texturer/big.rgb"));
         EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/big.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/big.bin"));
 
-    SGI again(String("data/texturer/big.rgb"));
+    SGI again(folder.at("data/texturer/big.rgb"));
     EXPECT_EQ(again.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_EQ(again.getWidth(), side);
-    EXPECT_TRUE(fixtures::fileExists("data/texturerbin/big.bin"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "data/texturerbin/big.bin"));
 }
 
 TEST(SGI, writeCacheFalseWritesNothing) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("data/texturerbin");
-    fixtures::writeFile("data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(String("data/texturer/pair.rgb"), false);
+    fixtures::makeFolders(folder, "data/texturerbin");
+    fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
+    SGI texture(folder.at("data/texturer/pair.rgb"), false);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
-    EXPECT_FALSE(fixtures::fileExists("data/texturerbin/pair.bin"));
+    EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/pair.bin"));
 }
 
 // Mended: data authored on case-insensitive file systems names files in other
@@ -482,12 +490,12 @@ TEST(SGI, writeCacheFalseWritesNothing) {
 TEST(SGI, findsImageAndCacheFoldersInOtherLetterCase) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    fixtures::makeFolders("Data/TexturerBin");
-    fixtures::writeFile("Data/Texturer/Pair.RGB", twoByOneImage());
-    SGI texture(String("data/texturer/pair.rgb"));
+    fixtures::makeFolders(folder, "Data/TexturerBin");
+    fixtures::writeFile(folder, "Data/Texturer/Pair.RGB", twoByOneImage());
+    SGI texture(folder.at("data/texturer/pair.rgb"));
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_EQ(texture.getWidth(), 2);
-    EXPECT_TRUE(fixtures::fileExists("Data/TexturerBin/pair.bin"));
-    SGI again(String("data/texturer/pair.rgb"));
+    EXPECT_TRUE(fixtures::fileExists(folder, "Data/TexturerBin/pair.bin"));
+    SGI again(folder.at("data/texturer/pair.rgb"));
     EXPECT_EQ(again.getSource(), SGI::SOURCE_BINARY_CACHE);
 }

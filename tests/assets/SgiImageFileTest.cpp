@@ -107,10 +107,10 @@ std::vector<unsigned char> pattern(size_t count, unsigned seed) {
 }
 
 // ImageMagick's decoding of in as 8-bit RGBA, top row first.
-std::vector<unsigned char> imageMagickRgba(const std::string& in) {
-    if (std::system(("/usr/bin/convert 'sgi:" + in + "' -depth 8 rgba:back.rgba").c_str()) != 0)
+std::vector<unsigned char> imageMagickRgba(const std::string& in, const std::string& out) {
+    if (std::system(("/usr/bin/convert 'sgi:" + in + "' -depth 8 'rgba:" + out + "'").c_str()) != 0)
         return {};
-    return bytesOf(fixtures::readFile("back.rgba"));
+    return bytesOf(fixtures::readFile(out));
 }
 
 void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba, const std::string& what) {
@@ -144,21 +144,22 @@ TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode) {
             for (const char* storage : storages) {
                 const std::string what = std::string(v.source) + " " + size + " " + storage;
                 const std::string make = std::string("/usr/bin/convert -seed 7 -size ") + size + " " + v.source +
-                                         " -depth 8 -compress " + storage + " sgi:image.rgb";
+                                         " -depth 8 -compress " + storage + " 'sgi:" + folder.file("image.rgb") + "'";
                 ASSERT_EQ(std::system(make.c_str()), 0) << what;
-                const std::string file = fixtures::readFile("image.rgb");
+                const std::string file = fixtures::readFile(folder, "image.rgb");
                 ASSERT_EQ(static_cast<unsigned char>(file[11]), v.channels) << what;
                 ASSERT_EQ(file[2], std::string(storage) == "RLE" ? 1 : 0) << what;
-                const std::vector<unsigned char> rgba = imageMagickRgba("image.rgb");
+                const std::vector<unsigned char> rgba =
+                    imageMagickRgba(folder.file("image.rgb"), folder.file("back.rgba"));
                 Decoded plain(file, false);
                 expectPlainTexels(plain, rgba, what);
                 // through the texture loader too: the binary cache is written for the new kinds as for the old
-                fixtures::writeFile("data/texturer/im.rgb", file);
-                fixtures::makeFolders("data/texturerbin");
-                std::system("rm -f data/texturerbin/im.bin");
-                SGI first(String("data/texturer/im.rgb"));
+                fixtures::writeFile(folder, "data/texturer/im.rgb", file);
+                fixtures::makeFolders(folder, "data/texturerbin");
+                std::remove(folder.file("data/texturerbin/im.bin").c_str());
+                SGI first(folder.at("data/texturer/im.rgb"));
                 ASSERT_EQ(first.getSource(), SGI::SOURCE_IMAGE) << what;
-                SGI cached(String("data/texturer/im.rgb"));
+                SGI cached(folder.at("data/texturer/im.rgb"));
                 ASSERT_EQ(cached.getSource(), SGI::SOURCE_BINARY_CACHE) << what;
                 ASSERT_EQ(cached.getWidth() * cached.getHeight(), plain.width * plain.height) << what;
                 for (int i = 0; i < plain.width * plain.height; i++)
@@ -181,8 +182,8 @@ TEST(SgiImageFile, twoChannelGreyAlphaMatchesImageMagick) {
     const std::vector<std::vector<unsigned char>> planes = {pattern(width * height, 3), pattern(width * height, 5)};
     const std::string files[] = {verbatimImage(width, height, planes), runLengthImage(width, height, planes)};
     for (const std::string& file : files) {
-        fixtures::writeFile("grey.sgi", file);
-        const std::vector<unsigned char> rgba = imageMagickRgba("grey.sgi");
+        fixtures::writeFile(folder, "grey.sgi", file);
+        const std::vector<unsigned char> rgba = imageMagickRgba(folder.file("grey.sgi"), folder.file("back.rgba"));
         Decoded plain(file, false);
         expectPlainTexels(plain, rgba, file[2] ? "RLE" : "verbatim");
         Decoded alpha(file, true);

@@ -1,6 +1,8 @@
 // Tests of BinaryInput: both byte orders, peeks, and reads past the end that fail without moving.
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <string>
 
 #include "TestFolders.h"
@@ -95,13 +97,13 @@ TEST(BinaryInput, readFileLoadsAndReportsTheStatus) {
     TempFolder folder;
     ASSERT_TRUE(folder.write("image.rgb", std::string("\x01\xDA", 2)));
     BinaryInput in;
-    EXPECT_EQ(1, in.readFile(folder.file("image.rgb").c_str()));
-    EXPECT_EQ(1, in.getFileStatus());
+    EXPECT_EQ(FileTools::Result::DONE, in.readFile(folder.file("image.rgb").c_str()));
+    EXPECT_EQ(FileTools::Result::DONE, in.getFileStatus());
     EXPECT_TRUE(in.getScanBinaryStatus());
     EXPECT_EQ(2, in.getInternBufferSize());
     in.setBigEndian(true);
     EXPECT_EQ(474, in.getShort());
-    EXPECT_EQ(0, in.readFile(String(folder.file("missing.rgb").c_str())));
+    EXPECT_EQ(FileTools::Result::CANNOT_OPEN, in.readFile(String(folder.file("missing.rgb").c_str())));
     EXPECT_EQ(0, in.getInternBufferSize());
     EXPECT_EQ(0, in.getShort());
     EXPECT_FALSE(in.getBinaryStatus());

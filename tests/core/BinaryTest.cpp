@@ -1,6 +1,8 @@
 // Tests of Binary: chunk streams counted byte by byte, typed cursors and the empty stream.
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ static std::vector<unsigned char> bytesOf(const Binary& b) {
 // A Binary whose stream is exactly the given bytes, loaded through a file.
 static void loadBytes(Binary& b, const TempFolder& folder, const std::vector<unsigned char>& bytes) {
     ASSERT_TRUE(folder.write("stream.bin", std::string(bytes.begin(), bytes.end())));
-    ASSERT_EQ(1, b.readFile(String(folder.file("stream.bin").c_str())));
+    ASSERT_EQ(FileTools::Result::DONE, b.readFile(String(folder.file("stream.bin").c_str())));
 }
 
 TEST(Binary, twentySevenByteStreamOfTwoIntsAndAFloat) {
@@ -113,9 +115,9 @@ TEST(Binary, writeThenReadGivesTheSameValues) {
     written.addFloat(-3.75f);
     written.addString(String("data/texture.rgb"));
     written.addCharBuffer("\x00\x01\x02", 3);
-    EXPECT_EQ(1, written.writeToFile(path));
+    EXPECT_EQ(FileTools::Result::DONE, written.writeToFile(path));
     Binary read;
-    EXPECT_EQ(1, read.readFile(path));
+    EXPECT_EQ(FileTools::Result::DONE, read.readFile(path));
     EXPECT_EQ(bytesOf(written), bytesOf(read));
     read.resetInternIndexForInt();
     read.resetInternIndexForFloat();
@@ -124,7 +126,7 @@ TEST(Binary, writeThenReadGivesTheSameValues) {
     EXPECT_EQ(-3.75f, read.getFloat());
     EXPECT_STREQ("data/texture.rgb", read.getString().getBuffer());
     Binary empty;
-    EXPECT_EQ(0, empty.writeToFile(String(folder.file("empty.bin").c_str())));
+    EXPECT_EQ(FileTools::Result::CANNOT_OPEN, empty.writeToFile(String(folder.file("empty.bin").c_str())));
     EXPECT_EQ("", folder.read("empty.bin"));
 }
 
@@ -132,7 +134,7 @@ TEST(Binary, missingFileLeavesTheStreamEmpty) {
     TempFolder folder;
     Binary b;
     b.addInt(1);
-    EXPECT_EQ(0, b.readFile(String(folder.file("missing.bin").c_str())));
+    EXPECT_EQ(FileTools::Result::CANNOT_OPEN, b.readFile(String(folder.file("missing.bin").c_str())));
     EXPECT_EQ(0, b.getSize());
     EXPECT_EQ(0, b.getInt(0));
 }

@@ -40,13 +40,13 @@ TEST(IntLinkedList, removeRelinksTheNeighbours) {
     for (int v : {1, 2, 3}) {
         list.addLast(v);
     }
-    EXPECT_EQ(1, list.removeInt(2));
+    EXPECT_TRUE(list.removeInt(2));
     expectChainOf<IntLinkedList, IntElement>(list, 2);
     EXPECT_EQ(2, list.last->value);
-    EXPECT_EQ(0, list.removeInt(2));
-    EXPECT_EQ(1, list.removeInt(0));
+    EXPECT_FALSE(list.removeInt(2));
+    EXPECT_TRUE(list.removeInt(0));
     EXPECT_EQ(2, list.first->value);
-    EXPECT_EQ(1, list.removeInt(0));
+    EXPECT_TRUE(list.removeInt(0));
     EXPECT_EQ(0, list.getSize());
     list.addFirst(5);
     list.addFirst(4);
@@ -99,7 +99,7 @@ TEST(FloatLinkedList, outOfRangeReads) {
     ASSERT_EQ(2, array->getSize());
     EXPECT_EQ(1.5f, array->getFloat(1));
     delete array;
-    EXPECT_EQ(1, list.removeFloat(0));
+    EXPECT_TRUE(list.removeFloat(0));
     EXPECT_EQ(1.5f, list.getFloat(0));
     expectChainOf<FloatLinkedList, FloatElement>(list, 1);
 }
@@ -116,7 +116,7 @@ TEST(StringLinkedList, ownsCopiesAndReadsZeroOutside) {
     list.setString(String("x"), 7);
     list.setString(String("2nd"), 1);
     EXPECT_STREQ("2nd", list.getString(1).getBuffer());
-    EXPECT_EQ(1, list.removeString(0));
+    EXPECT_TRUE(list.removeString(0));
     expectChainOf<StringLinkedList, StringElement>(list, 1);
     list.removeAllStrings();
     EXPECT_EQ(nullptr, list.first);

@@ -1,6 +1,8 @@
 // Tests of Properties: lookups by key and words taken strictly in pairs.
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,7 +13,7 @@
 // Properties read from a file in folder holding text.
 static void load(Properties& p, const TempFolder& folder, const std::string& text) {
     ASSERT_TRUE(folder.write("settings.txt", text));
-    ASSERT_EQ(1, p.readFile(String(folder.file("settings.txt").c_str())));
+    ASSERT_EQ(FileTools::Result::DONE, p.readFile(String(folder.file("settings.txt").c_str())));
 }
 
 TEST(Properties, findsValuesByKey) {
@@ -76,7 +78,7 @@ TEST(Properties, fuzzRegressionsKeepPositionsAndKeysInStep) {
         files++;
         SCOPED_TRACE(entry.path().string());
         Properties p;
-        ASSERT_EQ(1, p.readFile(String(entry.path().string().c_str())));
+        ASSERT_EQ(FileTools::Result::DONE, p.readFile(String(entry.path().string().c_str())));
         for (int n = 0; n < p.size(); n++) {
             ASSERT_NE(nullptr, p.getKey(n));
             const String key(p.getKey(n));
@@ -108,11 +110,11 @@ TEST(Properties, firstOfRepeatedKeysWins) {
 TEST(Properties, missingAndEmptyFiles) {
     TempFolder folder;
     Properties p;
-    EXPECT_EQ(0, p.readFile(String(folder.file("missing.txt").c_str())));
+    EXPECT_EQ(FileTools::Result::CANNOT_OPEN, p.readFile(String(folder.file("missing.txt").c_str())));
     EXPECT_EQ(0, p.size());
     EXPECT_EQ(nullptr, p.getData(String("heightMapScale")));
     ASSERT_TRUE(folder.write("empty.txt", ""));
-    EXPECT_EQ(3, p.readFile(String(folder.file("empty.txt").c_str())));
+    EXPECT_EQ(FileTools::Result::UNREADABLE, p.readFile(String(folder.file("empty.txt").c_str())));
     EXPECT_EQ(nullptr, p.getData(String("heightMapScale")));
     Properties none;
     EXPECT_EQ(nullptr, none.getData(String("x")));

@@ -1,6 +1,8 @@
 // Tests of StringInput: separators, quoted words and the status after the last word.
 #include <gtest/gtest.h>
 
+#include "core/FileTools.h"
+
 #include <string>
 
 #include "TestFolders.h"
@@ -9,7 +11,7 @@
 // Loads text into a scanner through a file in folder.
 static void load(StringInput& input, const TempFolder& folder, const std::string& text) {
     ASSERT_TRUE(folder.write("words.txt", text));
-    ASSERT_EQ(1, input.readFile(String(folder.file("words.txt").c_str())));
+    ASSERT_EQ(FileTools::Result::DONE, input.readFile(String(folder.file("words.txt").c_str())));
 }
 
 TEST(StringInput, statusIsFalseRightAfterALastWordWithoutSeparator) {
@@ -102,15 +104,15 @@ TEST(StringInput, rowsAreCountedOnCarriageReturnsOnly) {
 TEST(StringInput, missingAndEmptyFilesHoldNoText) {
     TempFolder folder;
     StringInput input;
-    EXPECT_EQ(0, input.readFile(String(folder.file("missing.txt").c_str())));
+    EXPECT_EQ(FileTools::Result::CANNOT_OPEN, input.readFile(String(folder.file("missing.txt").c_str())));
     EXPECT_FALSE(input.getScanWordStatus());
     EXPECT_EQ(nullptr, input.scanWord());
     ASSERT_TRUE(folder.write("empty.txt", ""));
-    EXPECT_EQ(3, input.readFile(String(folder.file("empty.txt").c_str())));
-    EXPECT_EQ(3, input.getFileStatus());
+    EXPECT_EQ(FileTools::Result::UNREADABLE, input.readFile(String(folder.file("empty.txt").c_str())));
+    EXPECT_EQ(FileTools::Result::UNREADABLE, input.getFileStatus());
     EXPECT_FALSE(input.getScanWordStatus());
     EXPECT_EQ(nullptr, input.scanWord());
-    EXPECT_EQ(2, input.readFile(String()));
+    EXPECT_EQ(FileTools::Result::NULL_PATH, input.readFile(String()));
 }
 
 TEST(StringInput, resetScanWordStartsOver) {
@@ -175,14 +177,14 @@ TEST(StringInput, writeToFileWritesTheTextOrASingleNul) {
     load(input, folder, "x y\n");
     input.swapNibbles();
     String companion(folder.file("scene.ch").c_str());
-    EXPECT_EQ(1, input.writeToFile(companion));
+    EXPECT_EQ(FileTools::Result::DONE, input.writeToFile(companion));
     StringInput reread;
-    EXPECT_EQ(1, reread.readFile(companion));
+    EXPECT_EQ(FileTools::Result::DONE, reread.readFile(companion));
     reread.swapNibbles();
     EXPECT_STREQ("x", reread.scanWord());
 
     StringInput empty;
-    EXPECT_EQ(1, empty.writeToFile(folder.file("none.txt").c_str()));
+    EXPECT_EQ(FileTools::Result::DONE, empty.writeToFile(folder.file("none.txt").c_str()));
     EXPECT_EQ(std::string(1, '\0'), folder.read("none.txt"));
 }
 

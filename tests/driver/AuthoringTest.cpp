@@ -314,8 +314,36 @@ TEST(Authoring, UnknownOptionsAreRefusedAndHelpListsEveryOption) {
     RunResult help = run(dir, kPlayer + " --help");
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"-full", "--capture", "--fps", "--max-seconds", "--bench", "--scene", "--fresh", "--help"})
+         {"-full", "--capture", "--fps", "--max-seconds", "--bench", "--scene", "--fresh", "--data", "--help"})
         EXPECT_NE(help.output.find(std::string("  ") + option), std::string::npos) << option;
+}
+
+// --data: the demo is played from wherever it lies, named by its folder alone. The frames are those of
+// the same demo played from its own folder as data/, its caches go into that folder, and nothing is
+// written where the player was started but the capture.
+TEST(Authoring, DataNamesTheDemoFolderWhateverItsNameAndTheWorkingFolder) {
+    const std::string dir = writeMiniDemo("datafolder");
+    RunResult home = run(dir, kPlayer + " --capture out --fps 10 --max-seconds 3");
+    ASSERT_EQ(home.status, 0) << home.output;
+    std::system(("mkdir -p '" + dir + "/away/run' && cp -r '" + dir + "/data' '" + dir + "/away/mydemo' && rm -rf '" +
+                 dir + "/away/mydemo/Scene/'*.ch '" + dir + "/away/mydemo/object/vertbin/'* '" + dir +
+                 "/away/mydemo/texturerbin/'*")
+                    .c_str());
+    RunResult away = run(dir + "/away/run", kPlayer + " --data ../mydemo --capture out --fps 10 --max-seconds 3");
+    ASSERT_EQ(away.status, 0) << away.output;
+    EXPECT_EQ(readFile(dir + "/away/run/out/scenes.txt"), readFile(dir + "/out/scenes.txt"));
+    EXPECT_EQ(readFile(dir + "/away/run/out/frame_000004.png"), readFile(dir + "/out/frame_000004.png"));
+    EXPECT_FALSE(readFile(dir + "/away/run/out/frame_000004.png").empty());
+    EXPECT_TRUE(exists(dir + "/away/mydemo/Scene/one.ch"));
+    EXPECT_TRUE(exists(dir + "/away/mydemo/object/vertbin/floor.vertbin"));
+    EXPECT_TRUE(exists(dir + "/away/mydemo/texturerbin/wood.bin"));
+    EXPECT_EQ(run(dir + "/away/run", "ls").output, "out\n");
+
+    RunResult nowhere = run(dir + "/away/run", kPlayer + " --data ../nowhere --capture out2 2>&1");
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.output.find("../nowhere/scene.txt lists no scenes"), std::string::npos) << nowhere.output;
+    RunResult inspect = run(dir + "/away/run", kInspect + " ../mydemo");
+    EXPECT_NE(inspect.output.find("../mydemo/MP3/kaleidon.mp3"), std::string::npos) << inspect.output;
 }
 
 // Frames a scene played on its own takes: the program's first step is one

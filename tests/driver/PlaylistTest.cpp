@@ -81,7 +81,7 @@ TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument) {
         std::vector<char*> argv;
         for (const char* a : c.args)
             argv.push_back(const_cast<char*>(a));
-        ASSERT_TRUE(options.parse((int)argv.size(), argv.data()));
+        ASSERT_EQ(options.parse((int)argv.size(), argv.data()), DemoOptions::Parsed::OK);
         EXPECT_EQ(options.fullScreen, c.full) << (c.args.size() > 1 ? c.args[1] : "(none)");
     }
 }
@@ -89,7 +89,7 @@ TEST(DemoOptions, FullScreenIsASubstringOfTheFirstArgument) {
 TEST(DemoOptions, CaptureOptions) {
     const char* args[] = {"demoplay", "--capture", "frames", "--fps", "25", "--max-seconds", "12.5"};
     DemoOptions options;
-    ASSERT_TRUE(options.parse(7, const_cast<char**>(args)));
+    ASSERT_EQ(options.parse(7, const_cast<char**>(args)), DemoOptions::Parsed::OK);
     EXPECT_EQ(options.mode, DemoOptions::MODE_CAPTURE);
     EXPECT_EQ(options.captureDir, "frames");
     EXPECT_EQ(options.fps, 25);
@@ -97,7 +97,7 @@ TEST(DemoOptions, CaptureOptions) {
 
     const char* defaults[] = {"demoplay", "--capture", "x"};
     DemoOptions plain;
-    ASSERT_TRUE(plain.parse(3, const_cast<char**>(defaults)));
+    ASSERT_EQ(plain.parse(3, const_cast<char**>(defaults)), DemoOptions::Parsed::OK);
     EXPECT_EQ(plain.fps, 60);
     EXPECT_DOUBLE_EQ(plain.maxSeconds, 600.0);
 }
@@ -109,7 +109,8 @@ TEST(DemoOptions, BadValuesAreRefused) {
     };
     for (const auto& args : bad) {
         DemoOptions options;
-        EXPECT_FALSE(options.parse((int)args.size(), const_cast<char**>(args.data()))) << args[1];
+        EXPECT_EQ(options.parse((int)args.size(), const_cast<char**>(args.data())), DemoOptions::Parsed::USAGE)
+            << args[1];
         EXPECT_FALSE(options.error().empty());
     }
 }
@@ -128,20 +129,27 @@ TEST(DemoOptions, UnknownOptionsAreRefusedExceptFullScreenWords) {
         {{"demoplay", "window"}, true, false},                   // words without '-' stay ignored
         {{"demoplay", "--scene"}, false, false},
         {{"demoplay", "--scene", "intro", "--fresh"}, true, false},
+        {{"demoplay", "--data"}, false, false},
+        {{"demoplay", "--data", "/demos/one", "--fresh"}, true, false},
     };
     for (const Case& c : cases) {
         DemoOptions options;
         std::vector<char*> argv;
         for (const char* a : c.args)
             argv.push_back(const_cast<char*>(a));
-        EXPECT_EQ(options.parse((int)argv.size(), argv.data()), c.accepted) << c.args.back();
-        EXPECT_EQ(options.unknownOption, c.unknown) << c.args.back();
+        const DemoOptions::Parsed parsed = options.parse((int)argv.size(), argv.data());
+        EXPECT_EQ(parsed == DemoOptions::Parsed::OK, c.accepted) << c.args.back();
+        EXPECT_EQ(parsed == DemoOptions::Parsed::UNKNOWN_OPTION, c.unknown) << c.args.back();
     }
     DemoOptions options;
     const char* args[] = {"demoplay", "--scene", "intro", "--fresh"};
-    ASSERT_TRUE(options.parse(4, const_cast<char**>(args)));
+    ASSERT_EQ(options.parse(4, const_cast<char**>(args)), DemoOptions::Parsed::OK);
     EXPECT_EQ(options.sceneName, "intro");
     EXPECT_TRUE(options.fresh);
+    EXPECT_EQ(options.dataDir, "data");
+    const char* elsewhere[] = {"demoplay", "--data", "/demos/one"};
+    ASSERT_EQ(options.parse(3, const_cast<char**>(elsewhere)), DemoOptions::Parsed::OK);
+    EXPECT_EQ(options.dataDir, "/demos/one");
 }
 
 // A dropped record is named once, with what to do.

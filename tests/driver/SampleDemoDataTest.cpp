@@ -4,6 +4,7 @@
 // Layer III stream about as long as the scenes take to play.
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "assets/SGI.h"
 #include "core/IntArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::string kRoot = DEMOPLAY_SOURCE_DIR; // the player runs here and opens "data/..."
+const std::string kRoot = DEMOPLAY_SOURCE_DIR; // the shipped demo's data folder is data/ here
 const std::string kData = kRoot + "/data";
 
 bool readFile(const std::string& path, std::string& text) {
@@ -558,24 +559,9 @@ TEST(SampleDemoData, DataStaysSmall) {
     EXPECT_LT(total, 6L << 20);
 }
 
-// Meshes name their textures relative to the player's folder, so the loaders run from the source folder
-// for the length of a test; cache writing is switched off, so nothing is written there.
-class InSourceFolder {
-public:
-    InSourceFolder() : saved(getcwd(buffer, sizeof buffer) != nullptr) { EXPECT_EQ(0, chdir(kRoot.c_str())); }
-    ~InSourceFolder() {
-        if (saved) {
-            EXPECT_EQ(0, chdir(buffer));
-        }
-    }
-
-private:
-    char buffer[4096];
-    bool saved;
-};
-
 TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
-    InSourceFolder here;
+    // Meshes name their textures as data/..., read against the shipped data folder; cache writing is
+    // switched off, so nothing is written there.
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL")); // the engine's default texture, position 0
     std::set<std::string> done;
@@ -584,9 +570,9 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
             if (!done.insert(base).second)
                 continue;
             const MeshInfo& expected = readMesh(base);
-            Mesh mesh(&textures);
+            Mesh mesh(&textures, DataFolder(kData));
             mesh.setCacheWriting(false);
-            ASSERT_TRUE(mesh.readRenderMesh(String(("data/object/vertexe/" + base + ".vertexe").c_str()))) << base;
+            ASSERT_TRUE(mesh.readRenderMesh(String((kData + "/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;
             ASSERT_EQ(expected.triangles, mesh.getPolygonCount()) << base;
             int untextured = 0;
@@ -607,11 +593,10 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
 // The engine writes its caches (scrambled scenes, mesh and texture caches) next to what it reads, so a
 // whole-scene run works on a fresh copy of the shipped files, in a folder of its own below the test's
 // working folder, and leaves any cache of the source folder out of the copy.
-class InFreshCopy {
+class FreshCopy {
 public:
-    InFreshCopy() : scratch("sampledemo") {
+    FreshCopy() : scratch("sampledemo") {
         namespace fs = std::filesystem;
-        saved = fs::current_path();
         EXPECT_TRUE(scratch.ok());
         folder = scratch.path;
         for (const char* sub : {"Scene", "object/vertexe", "texturer", "backGroundPictures"}) {
@@ -622,23 +607,20 @@ public:
         }
         fs::create_directories(folder / "data/object/vertbin");
         fs::create_directories(folder / "data/texturerbin");
-        fs::current_path(folder);
     }
-    ~InFreshCopy() {
-        std::filesystem::current_path(saved); // before scratch removes the folder
-    }
+    DataFolder data() const { return DataFolder((folder / "data").string()); }
 
 private:
     TempFolder scratch;
-    std::filesystem::path saved, folder;
+    std::filesystem::path folder;
 };
 
 // Plays every scene through the engine, as the player does but with a fixed step, and checks that it
 // ends after the number of frames its preview range promises and never shows a frame of mostly background
 // (a camera looking away, or things beyond the depth the renderer draws).
 TEST(SampleDemoData, EveryScenePlaysThroughAndAlwaysShowsSomething) {
-    InFreshCopy copy;
-    Engine3d engine;
+    FreshCopy copy;
+    Engine3d engine(copy.data());
     std::vector<std::string> scenes = sceneNames();
     for (const std::string& s : scenes)
         engine.addSceneSoftware(String(s.c_str()), String(s.c_str()));

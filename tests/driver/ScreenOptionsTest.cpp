@@ -7,7 +7,7 @@
 
 namespace {
 
-bool parse(DemoOptions& options, std::vector<const char*> args) {
+DemoOptions::Parsed parse(DemoOptions& options, std::vector<const char*> args) {
     args.insert(args.begin(), "demoplay");
     return options.parse((int)args.size(), const_cast<char**>(args.data()));
 }
@@ -16,7 +16,7 @@ bool parse(DemoOptions& options, std::vector<const char*> args) {
 
 TEST(ScreenOptions, DefaultsLeaveThePictureAsItWas) {
     DemoOptions options;
-    ASSERT_TRUE(parse(options, {}));
+    ASSERT_EQ(parse(options, {}), DemoOptions::Parsed::OK);
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
     EXPECT_EQ(options.scale, 0); // the largest that fits
@@ -57,8 +57,7 @@ TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : ""));
         DemoOptions options;
-        EXPECT_EQ(parse(options, c.args), c.accepted);
-        EXPECT_EQ(options.valueRefused, !c.accepted);
+        EXPECT_EQ(parse(options, c.args), c.accepted ? DemoOptions::Parsed::OK : DemoOptions::Parsed::REFUSED_VALUE);
         if (c.accepted) {
             EXPECT_EQ(options.width, c.width);
             EXPECT_EQ(options.height, c.height);
@@ -70,8 +69,9 @@ TEST(ScreenOptions, ValuesAreReadOrRefusedWithStatusOne) {
 
 TEST(ScreenOptions, VideoModeAndTheOtherValues) {
     DemoOptions options;
-    ASSERT_TRUE(parse(options, {"--video", "demo.mp4", "--fps", "30", "--size", "960x720", "--threads", "2", "--scale",
-                                "2", "--max-fps", "30"}));
+    ASSERT_EQ(parse(options, {"--video", "demo.mp4", "--fps", "30", "--size", "960x720", "--threads", "2", "--scale",
+                              "2", "--max-fps", "30"}),
+              DemoOptions::Parsed::OK);
     EXPECT_EQ(options.mode, DemoOptions::MODE_VIDEO);
     EXPECT_EQ(options.videoPath, "demo.mp4");
     EXPECT_EQ(options.fps, 30);

@@ -40,10 +40,7 @@ TEST(Sequencer, fuzzRegressionsStartAndRunWithoutFault) {
         ASSERT_TRUE(folder.ok());
         std::filesystem::create_directories(folder.file("data/Scene"));
         writePlaylists(folder, bytes.str());
-        const std::string before = std::filesystem::current_path().string();
-        ASSERT_EQ(0, chdir(folder.path.c_str()));
-        playlistrun::runOpeningFrames();
-        ASSERT_EQ(0, chdir(before.c_str()));
+        playlistrun::runOpeningFrames(DataFolder(folder.file("data")));
     }
     EXPECT_GE(files, 2);
 }

@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(EngineTest, startsWithTheDefaultTexture) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     ASSERT_EQ(1, engine.textureList->getSize());
     EXPECT_EQ(String("NULL"), *engine.textureList->getName(0));
     EXPECT_EQ(nullptr, engine.textureList->getObject(0)->getBuffer());
@@ -32,18 +32,22 @@ TEST_F(EngineTest, fileArgumentIsAPathOnlyWhenTextFollowsASlash) {
         const char* path;
     };
     const Case cases[] = {
-        {"intro", "data/Scene/intro.lws"},
-        {"dir/x.lws", "dir/x.lws"},
-        {"dir/", "data/Scene/dir/.lws"},
-        {"/abs/y.lws", "/abs/y.lws"},
+        {"intro", "data/Scene/intro.lws"},        {"dir/x.lws", "dir/x.lws"},
+        {"dir/", "data/Scene/dir/.lws"},          {"/abs/y.lws", "/abs/y.lws"},
+        {"data/Scene/x.lws", "data/Scene/x.lws"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(String(c.path), Engine3d::scenePath(String(c.file))) << c.file;
+        EXPECT_EQ(String(c.path), Engine3d::scenePath(String(c.file), DataFolder())) << c.file;
+    // another data folder: names follow it as the demo's files name files
+    const DataFolder other("/demos/one");
+    EXPECT_EQ(String("/demos/one/Scene/intro.lws"), Engine3d::scenePath(String("intro"), other));
+    EXPECT_EQ(String("/demos/one/Scene/x.lws"), Engine3d::scenePath(String("data/Scene/x.lws"), other));
+    EXPECT_EQ(String("/demos/dir/x.lws"), Engine3d::scenePath(String("dir/x.lws"), other));
 }
 
 // A missing scene file still gives a registered, empty scene; a name is loaded and printed once.
 TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("intro"), String("intro"));
     engine.addSceneSoftware(String("intro"), String("other"));
@@ -59,7 +63,7 @@ TEST_F(EngineTest, sceneIsRegisteredOncePerName) {
 }
 
 TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     engine.addSceneSoftware(String("b"), String("b"));
@@ -84,7 +88,7 @@ TEST_F(EngineTest, settingsReachTheNamedSceneOnly) {
 }
 
 TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("a"), String("a"));
     testing::internal::GetCapturedStdout();
@@ -99,7 +103,7 @@ TEST_F(EngineTest, shownListFollowsSetSceneAndShowScene) {
 }
 
 TEST_F(EngineTest, unknownSceneNamesChangeNothing) {
-    Engine3d engine;
+    Engine3d engine(folder.data());
     engine.setViewPort(String("x"), 0, 0, 10, 10);
     engine.setBackGroundColour(String("x"), 1, 2, 3);
     engine.setClearBackBufferWithColour(String("x"), true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../assets/AssetFixtures.h"
+#include "core/DataFolder.h"
 #include "../scene/SceneTestSupport.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
@@ -38,9 +39,10 @@ public:
     static const int kWidth = 64;
     static const int kHeight = 48;
 
-    World() {
+    // Meshes are written to and loaded from the data folder inside folder.
+    explicit World(const fixtures::ScratchFolder& folder) : folder(folder) {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &meshes, true);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, folder.data());
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -55,9 +57,9 @@ public:
         return texture;
     }
 
-    // Writes data/object/vertexe/<base>.vertexe below the current folder.
+    // Writes data/object/vertexe/<base>.vertexe in the scratch folder.
     void writeMesh(const std::string& base, const std::string& text) {
-        fixtures::writeFile("data/object/vertexe/" + base + ".vertexe", text);
+        fixtures::writeFile(folder, "data/object/vertexe/" + base + ".vertexe", text);
     }
 
     SceneNode* addNode(const char* name) {
@@ -69,14 +71,15 @@ public:
     // A node holding the mesh data/object/<base>.lwo, moved by `motion`.
     ObjectInstance* addObject(const char* nodeName, const std::string& base, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(("data/object/" + base + ".lwo").c_str()), false, node);
+        ObjectInstance* object =
+            node->addLwoObject(folder.at("data/object/" + base + ".lwo"), false, node, folder.data());
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addNull(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node);
+        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node, DataFolder());
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
@@ -109,6 +112,7 @@ public:
     unsigned int pixel(int x, int y) const { return scene->getFrameBuffer()[(kHeight - 1 - y) * kWidth + x]; }
     float depth(int x, int y) const { return scene->getDepthBuffer()[(kHeight - 1 - y) * kWidth + x]; }
 
+    const fixtures::ScratchFolder& folder;
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene;

@@ -75,8 +75,9 @@ protected:
             rgba.push_back(0x40);
             rgba.push_back(0xFF);
         }
-        fixtures::writeFile("data/texturer/square.rgb", fixtures::sgiImage(8, 8, rgba));
-        fixtures::writeFile("data/object/vertexe/square.vertexe", enginetest::squareMesh("data/texturer/square.rgb"));
+        fixtures::writeFile(folder, "data/texturer/square.rgb", fixtures::sgiImage(8, 8, rgba));
+        fixtures::writeFile(folder, "data/object/vertexe/square.vertexe",
+                            enginetest::squareMesh("data/texturer/square.rgb"));
     }
     fixtures::ScratchFolder folder;
 };
@@ -88,8 +89,8 @@ TEST_P(SceneFileTest, sceneTurnsOnceOverItsPreviewRangeAndShowsItsSquare) {
     const std::string text = kind == "newer"   ? newerDialectScene()
                              : kind == "older" ? olderDialectScene()
                                                : olderDialectSceneWithLight();
-    fixtures::writeFile("data/Scene/square.lws", text);
-    Engine3d engine;
+    fixtures::writeFile(folder, "data/Scene/square.lws", text);
+    Engine3d engine(folder.data());
     testing::internal::CaptureStdout();
     engine.addSceneSoftware(String("square"), String("square"));
     EXPECT_EQ("square\n", testing::internal::GetCapturedStdout());
@@ -152,10 +153,10 @@ void loadAndRunEverySceneIn(const std::string& source) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string text = fixtures::readFile(source + "/" + name);
-        fixtures::writeFile("data/Scene/" + name, text);
+        fixtures::writeFile(folder, "data/Scene/" + name, text);
         const std::string path = "data/Scene/" + name;
         for (int pass = 0; pass < 2; pass++) {
-            Engine3d engine;
+            Engine3d engine(folder.data());
             testing::internal::CaptureStdout();
             engine.addSceneSoftware(String("s"), String(path.c_str()));
             testing::internal::GetCapturedStdout();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "core/DataFolder.h"
 #include "scene/ParentTable.h"
 
 using enginetest::at;
@@ -15,7 +16,7 @@ class SceneFrameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.ok()); }
     fixtures::ScratchFolder folder;
-    World world;
+    World world{folder};
 };
 
 TEST_F(SceneFrameTest, sceneWithoutCameraOnlyClearsAndItsClockStands) {
@@ -177,7 +178,7 @@ TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
     lost->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
     SceneNode* bare = world.addNode("bare");
-    bare->addLwoObject(String("bare"), true, bare); // no motion block at all
+    bare->addLwoObject(String("bare"), true, bare, DataFolder()); // no motion block at all
     world.assemble();
     EXPECT_EQ(-1, lost->motion->sceneParentIndex);
     world.scene->run(1.0f);

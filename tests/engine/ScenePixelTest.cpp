@@ -58,7 +58,7 @@ protected:
     }
 
     fixtures::ScratchFolder folder;
-    World world;
+    World world{folder};
 };
 
 // Half-size 1 at depth 4: x from -1/4 * 64 + 32 = 16 to 48, y from -1/4 * 48 + 24 = 12 to 36.

@@ -21,7 +21,7 @@ unsigned int coordinateTexel(int u, int v) {
 // Frames 0 ... count - 1 of the scene (time step 1), pixels then depths, filled by `renderer`.
 std::vector<unsigned int> frames(BandRenderer* renderer, int count) {
     fixtures::ScratchFolder folder;
-    World world;
+    World world{folder};
     world.addTexture("grid", 32, 24, coordinateTexel);
     world.addTexture("white", 4, 4, [](int, int) { return 0x00FFFFFFu; });
     world.writeMesh("grid", enginetest::squareMesh("grid", 1.5f));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "core/FloatArrayList.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
@@ -39,9 +40,9 @@ struct SkinFixture {
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node);
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new Mesh(nullptr);
+        mesh = new Mesh(nullptr, DataFolder());
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices positions;
         std::vector<float> map;
@@ -212,7 +213,7 @@ TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr);
+    Mesh otherMesh(nullptr, DataFolder());
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
     otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());
@@ -357,7 +358,7 @@ TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr);
+    Mesh otherMesh(nullptr, DataFolder());
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
     otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());

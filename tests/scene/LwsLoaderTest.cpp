@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -40,7 +41,9 @@ struct ParsedScene {
     LwsLoader loader;
     LwsReadResult result;
 
-    ParsedScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
+    explicit ParsedScene(const DataFolder& data = DataFolder()) : loader(&textures, &textures2, &nodes, &meshes, data) {
+        loader.setCompanionWriting(false);
+    }
 
     void parse(const std::string& text) {
         TempFolder folder("lwstest");
@@ -411,9 +414,9 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
     TempFolder folder("lwstest");
     const std::string text = "LWSC\n1\nPreviewLastFrame 20\n";
     folder.write("intro.lws", text);
-    const std::string scene = folder.relative + "/intro.lws";
+    const std::string scene = folder.file("intro.lws");
     {
-        ParsedScene parsed;
+        ParsedScene parsed(DataFolder(folder.path)); // the companion is written inside the data folder only
         parsed.loader.setCompanionWriting(true);
         parsed.result = parsed.loader.read(scene.c_str());
         EXPECT_EQ(parsed.result.previewLastFrame, 20);
@@ -431,18 +434,24 @@ TEST(LwsLoaderCompanion, firstLoadWritesTheScrambledTextAndLaterLoadsPreferIt) {
     EXPECT_EQ(again.result.previewLastFrame, 20); // the companion wins
 }
 
-TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffOrTheFileIsMissing) {
+TEST(LwsLoaderCompanion, noCompanionWhenWritingIsOffTheFileIsMissingOrOutsideTheDataFolder) {
     TempFolder folder("lwstest");
     folder.write("quiet.lws", "LWSC\n1\n");
-    const std::string scene = folder.relative + "/quiet.lws";
-    ParsedScene parsed; // writing off
+    const std::string scene = folder.file("quiet.lws");
+    const DataFolder data(folder.path);
+    ParsedScene parsed(data); // writing off
     parsed.result = parsed.loader.read(scene.c_str());
     EXPECT_FALSE(folder.exists("quiet.ch"));
-    ParsedScene missing;
+    ParsedScene missing(data);
     missing.loader.setCompanionWriting(true);
-    missing.result = missing.loader.read((folder.relative + "/absent.lws").c_str());
+    missing.result = missing.loader.read(folder.file("absent.lws").c_str());
     EXPECT_EQ(missing.nodeCount(), 0);
     EXPECT_FALSE(folder.exists("absent.ch"));
+    ParsedScene outside(DataFolder(folder.file("data")));
+    outside.loader.setCompanionWriting(true);
+    outside.result = outside.loader.read(scene.c_str());
+    EXPECT_TRUE(outside.result.textRead);
+    EXPECT_FALSE(folder.exists("quiet.ch"));
 }
 
 TEST(LwsLoaderCompanion, companionPathReplacesOnlyTheFileExtension) {

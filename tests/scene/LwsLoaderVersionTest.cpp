@@ -34,7 +34,7 @@ struct VersionScene {
     LwsLoader loader;
     LwsReadResult result;
 
-    VersionScene() : loader(&textures, &textures2, &nodes, &meshes) { loader.setCompanionWriting(false); }
+    VersionScene() : loader(&textures, &textures2, &nodes, &meshes, DataFolder()) { loader.setCompanionWriting(false); }
     void parseText(const std::string& text) {
         TempFolder folder("lwsversion");
         ASSERT_TRUE(folder.ok());

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ObjectArrayList.h"
+#include "core/DataFolder.h"
 #include "core/ObjectLinkedList.h"
 #include "scene/ObjectInstance.h"
 #include "scene/SceneNode.h"
@@ -39,7 +40,7 @@ ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Mot
     nodes->addLast(node, String(name));
     ObjectInstance* instance;
     if (kind == ObjectInstance::KIND_OBJECT) {
-        instance = node->addLwoObject(String(name), true, node);
+        instance = node->addLwoObject(String(name), true, node, DataFolder());
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
         instance = new ObjectInstance(kind, nodes, nullptr, false, node);
@@ -77,8 +78,8 @@ TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node);
-    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node);
+    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node, DataFolder());
+    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node, DataFolder());
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
     Motion* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
@@ -167,8 +168,8 @@ TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node);
-    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node);
+    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node, DataFolder());
+    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node, DataFolder());
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
     Motion* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;

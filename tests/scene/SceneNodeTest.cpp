@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "assets/Mesh.h"
+#include "core/DataFolder.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "render/TriangleBatch.h"
@@ -31,7 +32,7 @@ struct NodeFixture {
 
     // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
     ObjectInstance* add(const char* name, float x, float y, float z, int parentIndex = -1) {
-        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, node);
+        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, node, DataFolder());
         Motion* motion = stillMotion(x, y, z, 0, 0, 0);
         motion->parentIndex = parentIndex;
         instance->addMotion3d(motion, String("(unnamed)"));
@@ -68,7 +69,7 @@ TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         NodeFixture f;
-        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, f.node);
+        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, f.node, DataFolder());
         EXPECT_TRUE(instance->name == String(c.name));
         EXPECT_TRUE(instance->nullObject);
         EXPECT_EQ(f.node, instance->owner);
@@ -79,8 +80,8 @@ TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
 TEST(SceneNode, sameObjectFileSharesOneMesh) {
     NodeFixture f;
     // no cache file exists: the mesh is registered all the same (format 0) and never drawn
-    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node);
-    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node);
+    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder());
+    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder());
     ASSERT_NE(nullptr, a->mesh);
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
@@ -206,7 +207,7 @@ TEST(SceneNode, reserveTreeGivesObjectsTheirCrossNodeWorld) {
     f.add("base", 1, 0, 0);
     SceneNode* upper = new SceneNode(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
-    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, upper);
+    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, upper, DataFolder());
     Motion* motion = stillMotion(0, 2, 0, 0, 0, 0);
     motion->sceneParentIndex = 1;
     item->addMotion3d(motion, String("m"));

@@ -1,13 +1,12 @@
 // A scene's objects' depth in front of its camera, measured with the engine.
 #include "import/SceneReach.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
+#include "core/DataFolder.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "engine/Scene3d.h"
@@ -48,15 +47,15 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
     return farthest;
 }
 
-float measureHere(const std::string& sceneName, bool& found) {
+float measureIn(const DataFolder& data, const std::string& sceneName, bool& found) {
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &meshes, false);
-        scene.lwsLoad(("data/Scene/" + sceneName + ".lws").c_str());
+        Scene3d scene(&textures, &textures2, &meshes, false, data);
+        scene.lwsLoad(data.file("Scene/") + sceneName.c_str() + ".lws");
         if (!scene.hasCamera())
             return 0.0f;
         const int frames = std::max(1, static_cast<int>(std::ceil(scene.getNumberOfSceneFrames())));
@@ -100,12 +99,8 @@ bool SceneReach::measure(const std::string& dataFolder, const std::string& scene
         ImportFiles::copyFile(dataFolder + "/object/vertexe/" + mesh + ".vertexe",
                               scratch + "/data/object/vertexe/" + mesh + ".vertexe");
     bool found = false;
-    const fs::path here = fs::current_path(code);
-    if (copied && chdir(scratch.c_str()) == 0) {
-        farthest = measureHere(sceneName, found);
-        if (chdir(here.c_str()) != 0)
-            found = false;
-    }
+    if (copied)
+        farthest = measureIn(DataFolder(scratch + "/data"), sceneName, found);
     fs::remove_all(scratch, code);
     return found;
 }

@@ -6,6 +6,7 @@
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 #include "audio/MpegFileDecoder.h"
+#include "core/DataFolder.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
 #include "core/Parse.h"
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kSoundtrack = "data/MP3/kaleidon.mp3";
 
 const char* text(const String& value) {
     return value.getBuffer() != nullptr ? value.getBuffer() : "";
@@ -65,6 +64,8 @@ void reportIfStale(const std::string& cache, const std::string& source) {
 }
 
 struct Playlists {
+    explicit Playlists(const DataFolder& folder) : data(folder) {}
+    const DataFolder& data;
     std::vector<std::string> scenes;       // scene.txt in order
     std::map<std::string, float> timeSync; // scenetimesync.txt
     std::vector<std::pair<std::string, std::string>> transparent;
@@ -80,28 +81,28 @@ void timeSyncRecord(void* user, const String* words) {
     Playlists* lists = static_cast<Playlists*>(user);
     const float value = Parse::stringToFloat(words[1].getBuffer());
     lists->timeSync[text(words[0])] = value;
-    lists->settingScenes.push_back({"data/scenetimesync.txt", text(words[0])});
+    const std::string file = DemoCheck::dataFile(lists->data, "scenetimesync.txt");
+    lists->settingScenes.push_back({file, text(words[0])});
     const std::string record = std::string("record \"") + text(words[0]) + " " + text(words[1]) + "\": ";
     char* end = nullptr;
     std::strtod(text(words[1]), &end);
     if (end == nullptr || *end != 0) // the player still reads a number out of it, digit by digit
-        ProblemReport::add("data/scenetimesync.txt",
-                           record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
-                               std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
+        ProblemReport::add(file, record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
+                                     std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
     else if (!(value > 0.0f) || !std::isfinite(value))
-        ProblemReport::add("data/scenetimesync.txt",
-                           record + "the value is no positive number of milliseconds, so the scene plays at the "
-                                    "default 50 ms per frame; correct it");
+        ProblemReport::add(file, record + "the value is no positive number of milliseconds, so the scene plays at the "
+                                          "default 50 ms per frame; correct it");
 }
 
 void transparentRecord(void* user, const String* words) {
     Playlists* lists = static_cast<Playlists*>(user);
     lists->transparent.push_back({text(words[0]), text(words[1])});
-    lists->settingScenes.push_back({"data/scenetransparent.txt", text(words[0])});
+    lists->settingScenes.push_back({DemoCheck::dataFile(lists->data, "scenetransparent.txt"), text(words[0])});
 }
 
 void backgroundRecord(void* user, const String* words) {
-    static_cast<Playlists*>(user)->settingScenes.push_back({"data/scenebackground.txt", text(words[0])});
+    Playlists* lists = static_cast<Playlists*>(user);
+    lists->settingScenes.push_back({DemoCheck::dataFile(lists->data, "scenebackground.txt"), text(words[0])});
 }
 
 // The registries every scene of the demo shares, as in the player.
@@ -114,16 +115,16 @@ struct Registries {
 
 // Every mesh a scene names, loaded into the registry without writing a cache,
 // so the scene's own loading finds them there.
-void preloadMeshes(const std::string& scenePath, Registries& r) {
+void preloadMeshes(const std::string& scenePath, const DataFolder& data, Registries& r) {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader lister(&textures, &textures2, &nodes, nullptr);
+    LwsLoader lister(&textures, &textures2, &nodes, nullptr, data);
     lister.setCompanionWriting(false);
     const LwsReadResult listed = lister.read(scenePath.c_str());
     nodes.removeAll();
     for (const String& objectFile : listed.objectFiles) {
-        Mesh* mesh = new Mesh(&r.textures);
+        Mesh* mesh = new Mesh(&r.textures, data);
         mesh->setCacheWriting(false);
         mesh->load(objectFile);
         if (r.meshes.getObject(mesh->getBaseName()) != nullptr)
@@ -137,14 +138,14 @@ void preloadMeshes(const std::string& scenePath, Registries& r) {
 // it cannot play (then it has been reported).
 double checkScene(const std::string& name, const Playlists& lists, Registries& r, std::vector<std::string>& notes) {
     const String sceneName(name.c_str());
-    const std::string path = text(Engine3d::scenePath(sceneName));
+    const std::string path = text(Engine3d::scenePath(sceneName, lists.data));
     DemoCheck::reportStaleSceneCompanion(path);
-    preloadMeshes(path, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true);
+    preloadMeshes(path, lists.data, r);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true, lists.data);
     scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;
-    if (Sequencer::checkSceneFile(sceneName, scene)) {
+    if (Sequencer::checkSceneFile(sceneName, scene, lists.data)) {
         const auto sync = lists.timeSync.find(name);
         const float ms =
             sync != lists.timeSync.end() && sync->second > 0.0f ? sync->second : Sequencer::DEFAULT_TIME_SYNC;
@@ -156,9 +157,9 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
         for (const auto& record : lists.transparent) {
             String object(record.second.c_str());
             if (record.first == name && scene->getSceneNode(object) == nullptr)
-                ProblemReport::add("data/scenetransparent.txt", "record \"" + record.first + " " + record.second +
-                                                                    "\": scene \"" + name + "\" has no object \"" +
-                                                                    record.second + "\"; correct the object's name");
+                ProblemReport::add(DemoCheck::dataFile(lists.data, "scenetransparent.txt"),
+                                   "record \"" + record.first + " " + record.second + "\": scene \"" + name +
+                                       "\" has no object \"" + record.second + "\"; correct the object's name");
         }
     }
     delete scene; // before the meshes and textures it borrows
@@ -170,8 +171,9 @@ void checkSettingScenes(const Playlists& lists) {
     std::set<std::string> listed(lists.scenes.begin(), lists.scenes.end());
     for (const auto& record : lists.settingScenes)
         if (listed.count(record.second) == 0)
-            ProblemReport::add(record.first, "a record names scene \"" + record.second +
-                                                 "\", which data/scene.txt does not list: correct the name");
+            ProblemReport::add(record.first, "a record names scene \"" + record.second + "\", which " +
+                                                 DemoCheck::dataFile(lists.data, "scene.txt") +
+                                                 " does not list: correct the name");
 }
 
 double wavSeconds(const std::string& path) {
@@ -192,11 +194,12 @@ double wavSeconds(const std::string& path) {
 
 // The soundtrack's length in seconds, decoded with the player's decoder; -1
 // when it is missing or holds no MPEG audio (then it has been reported).
-double checkSoundtrack() {
+double checkSoundtrack(const std::string& soundtrack) {
+    const char* path = soundtrack.c_str();
     struct stat info;
-    if (!isFile(kSoundtrack, &info)) {
-        ProblemReport::add(kSoundtrack, "soundtrack missing: the demo plays without sound; add an MPEG audio file "
-                                        "(Layer II or III) under this name");
+    if (!isFile(path, &info)) {
+        ProblemReport::add(path, "soundtrack missing: the demo plays without sound; add an MPEG audio file "
+                                 "(Layer II or III) under this name");
         return -1.0;
     }
     char wav[] = "/tmp/demoplay-inspect-XXXXXX";
@@ -210,7 +213,7 @@ double checkSoundtrack() {
     FILE* null = std::fopen("/dev/null", "w");
     if (null != nullptr)
         ::dup2(fileno(null), 2);
-    const bool decoded = MpegFileDecoder::decodeToFile(kSoundtrack, wav, false);
+    const bool decoded = MpegFileDecoder::decodeToFile(path, wav, false);
     if (saved >= 0) {
         ::dup2(saved, 2);
         ::close(saved);
@@ -220,9 +223,9 @@ double checkSoundtrack() {
     const double seconds = decoded ? wavSeconds(wav) : -1.0;
     std::remove(wav);
     if (seconds < 0.0) {
-        const std::string kind = DemoCheck::fileKind(kSoundtrack);
-        ProblemReport::add(kSoundtrack, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio") : kind) +
-                                            " the player can decode; save it as MP3 (Layer III) or MP2 (Layer II)");
+        const std::string kind = DemoCheck::fileKind(path);
+        ProblemReport::add(path, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio") : kind) +
+                                     " the player can decode; save it as MP3 (Layer III) or MP2 (Layer II)");
     }
     return seconds;
 }
@@ -247,13 +250,18 @@ int printReport(const std::vector<std::string>& notes) {
 
 } // namespace
 
-std::string DemoCheck::demoFolderOf(const std::string& path) {
+std::string DemoCheck::dataFolderOf(const std::string& path) {
     struct stat info;
-    if (isFile(path + "/data/scene.txt", &info))
-        return path;
+    const std::string inside = path == "." ? std::string("data") : path + "/data";
+    if (isFile(inside + "/scene.txt", &info))
+        return inside;
     if (isFile(path + "/scene.txt", &info))
-        return path + "/..";
+        return path;
     return std::string();
+}
+
+std::string DemoCheck::dataFile(const DataFolder& data, const char* inside) {
+    return text(data.file(inside));
 }
 
 void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath) {
@@ -274,23 +282,24 @@ void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedLi
 }
 
 int DemoCheck::run(const std::string& given) {
-    const std::string folder = demoFolderOf(given);
-    if (folder.empty() || ::chdir(folder.c_str()) != 0) {
+    const std::string folder = dataFolderOf(given);
+    if (folder.empty()) {
         std::fprintf(stderr, "demoplay-inspect: %s holds no data/scene.txt: not a demo folder\n", given.c_str());
         return 1;
     }
+    const DataFolder data(folder);
     ProblemReport::setEcho(false);
     // The files an author edits are checked, not caches made from them (a
     // stale cache is reported on its own); caches stand in for missing files.
     Loader::setCacheReading(false);
-    Playlists lists;
-    Playlist::readRecords("data/scene.txt", 1, sceneRecord, &lists);
-    Playlist::readRecords("data/scenetimesync.txt", 2, timeSyncRecord, &lists);
-    Playlist::readRecords("data/scenetransparent.txt", 2, transparentRecord, &lists);
-    Playlist::readRecords("data/scenebackground.txt", 4, backgroundRecord, &lists);
+    Playlists lists(data);
+    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, &lists);
+    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, &lists);
+    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, &lists);
+    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, &lists);
     checkSettingScenes(lists);
     if (lists.scenes.empty())
-        ProblemReport::add("data/scene.txt", "lists no scenes: add one scene name per line");
+        ProblemReport::add(dataFile(data, "scene.txt"), "lists no scenes: add one scene name per line");
 
     Registries registries;
     std::vector<std::string> notes;
@@ -310,9 +319,10 @@ int DemoCheck::run(const std::string& given) {
     std::printf("demo: %s\n", given.c_str());
     std::printf("scenes: %d listed, %d playable, %.1f s of animation in all\n", (int)lists.scenes.size(), playable,
                 total);
-    const double sound = checkSoundtrack();
+    const std::string soundtrack = dataFile(data, "MP3/kaleidon.mp3");
+    const double sound = checkSoundtrack(soundtrack);
     if (sound >= 0.0) {
-        std::printf("soundtrack: %s, %.1f s\n", kSoundtrack, sound);
+        std::printf("soundtrack: %s, %.1f s\n", soundtrack.c_str(), sound);
         if (sound + 0.5 < total)
             notes.push_back("the soundtrack (" + std::to_string((int)sound) + " s) ends before the scenes (" +
                             std::to_string((int)total) + " s): the rest plays in silence");

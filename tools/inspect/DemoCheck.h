@@ -9,12 +9,13 @@
 template <class T> class ObjectLinkedList;
 class Mesh;
 class SGI;
+class DataFolder;
 
 class DemoCheck {
 public:
-    // The folder holding data/scene.txt (given that folder or data/ itself),
-    // or empty when path is neither.
-    static std::string demoFolderOf(const std::string& path);
+    // The data folder (the one holding scene.txt) of path, given that folder
+    // or the one holding it as data/; empty when path is neither.
+    static std::string dataFolderOf(const std::string& path);
 
     // The whole check; exit status 1 when something would not play as written
     // (a missing or unusable file, a dropped record, a stale cache), else 0.
@@ -23,6 +24,9 @@ public:
     // Caches older than the files they were made from, reported as problems.
     static void reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures);
     static void reportStaleSceneCompanion(const std::string& scenePath);
+
+    // Path of a file in the data folder as the player names it.
+    static std::string dataFile(const DataFolder& data, const char* inside);
 
     // What a file looks like when it is none of the kinds the inspector reads
     // ("a PNG image", "MPEG audio", "a folder" ...); empty when it cannot tell.

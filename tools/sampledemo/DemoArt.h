@@ -1,5 +1,5 @@
 // DemoArt: the textures and meshes of the sample demo, and where they go below the data folder.
-// Meshes name their textures by the path the player opens them with, relative to its working folder.
+// Meshes name their textures as data/texturer/NAME.rgb, which the player reads against its data folder.
 #pragma once
 
 #include "FontArt.h"
