@@ -309,8 +309,8 @@ std::string bufferBytes(const std::string& path, const JsonValue& buffer, size_t
 }
 
 // An accessor of 32-bit floats; false for other kinds or when it leaves its buffer.
-bool readFloats(const JsonValue& json, const std::string&, const std::vector<std::string>& buffers, size_t index,
-                std::vector<float>& out, int& width) {
+bool readFloats(const JsonValue& json, const std::vector<std::string>& buffers, size_t index, std::vector<float>& out,
+                int& width) {
     const JsonValue* accessors = json.member("accessors");
     const JsonValue* views = json.member("bufferViews");
     const JsonValue* accessor = accessors != nullptr ? accessors->item(index) : nullptr;
@@ -421,9 +421,8 @@ bool AnimatedSceneImporter::checkSourceText(const std::string& path) {
             if (mode == "CUBICSPLINE") {
                 CubicSource source;
                 int inputWidth = 0;
-                if (readFloats(json, path, buffers, size_t(sampler->numberOf("input", -1)), source.times, inputWidth) &&
-                    readFloats(json, path, buffers, size_t(sampler->numberOf("output", -1)), source.values,
-                               source.width) &&
+                if (readFloats(json, buffers, size_t(sampler->numberOf("input", -1)), source.times, inputWidth) &&
+                    readFloats(json, buffers, size_t(sampler->numberOf("output", -1)), source.values, source.width) &&
                     inputWidth == 1 && source.values.size() == source.times.size() * 3 * size_t(source.width))
                     cubicSources[key] = source;
             }
@@ -761,7 +760,7 @@ aiMatrix4x4 worldAtRest(const aiNode* node) {
 // The file's camera hangs under its node's item with its own placement there;
 // without one, a camera looks at the scene's bounds from the front, near
 // enough for them to fill the view.
-std::string AnimatedSceneImporter::cameraText(const aiScene* scene, const Options& options) {
+std::string AnimatedSceneImporter::cameraText(const aiScene* scene) {
     double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
     std::string motion;
     if (cameraIndex >= 0) {
@@ -796,7 +795,6 @@ std::string AnimatedSceneImporter::cameraText(const aiScene* scene, const Option
         for (int k = 0; k < 3; k++)
             values[k] *= scale;
     }
-    (void)options;
     if (motion.empty())
         motion = constantMotion(6, values, fps);
     return "AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0.1 0.8 0.1\nCameraMotion\n" + motion;
@@ -903,7 +901,7 @@ std::string AnimatedSceneImporter::cameraMotion(const aiCamera* camera) const {
     return text;
 }
 
-std::string AnimatedSceneImporter::sceneText(const aiScene* scene, const Options& options) {
+std::string AnimatedSceneImporter::sceneText(const aiScene* scene) {
     const int last = std::max(frameCount, 1);
     std::string text = "LWSC\n3\n\nFirstFrame 0\nLastFrame " + std::to_string(last) +
                        "\nFrameStep 1\nPreviewFirstFrame 0\nPreviewLastFrame " + std::to_string(last) +
@@ -915,10 +913,10 @@ std::string AnimatedSceneImporter::sceneText(const aiScene* scene, const Options
             text += "ParentItem " + itemNumber(item.parent) + "\n";
         text += "\n";
     }
-    return text + cameraText(scene, options);
+    return text + cameraText(scene);
 }
 
-void AnimatedSceneImporter::reportLosses(const aiScene* scene, const Options& options) {
+void AnimatedSceneImporter::reportLosses(const aiScene* scene) {
     for (unsigned a = 0; a < scene->mNumAnimations; a++) {
         const aiAnimation* animation = scene->mAnimations[a];
         const double ticks = animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : 25.0;
@@ -961,7 +959,6 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene, const Options& op
                          " lights left out: the player draws every surface unlit");
     if (scene->mNumCameras > 1)
         report.push_back("  " + std::to_string(scene->mNumCameras - 1) + " cameras besides the one used left out");
-    (void)options;
 }
 
 AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::string& path, const Options& options) {
@@ -1022,7 +1019,7 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
                                       " frames at " + number(fps) + " fps");
     if (cameraIndex >= 0)
         fieldOfView(scene);
-    reportLosses(scene, options);
+    reportLosses(scene);
     return Result::scene;
 }
 
@@ -1131,7 +1128,7 @@ bool AnimatedSceneImporter::writeScene(const aiScene* scene, const std::string& 
         return false;
 
     std::vector<std::string> lines;
-    const std::string text = sceneText(scene, options);
+    const std::string text = sceneText(scene);
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find('\n', at);
         lines.push_back(text.substr(at, end - at));

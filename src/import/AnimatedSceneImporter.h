@@ -86,14 +86,14 @@ private:
     std::string motionText(Item& item) const;
     aiMatrix4x4 localAt(const Item& item, double frame) const;
     std::string cameraMotion(const aiCamera* camera) const;
-    std::string sceneText(const aiScene* scene, const Options& options);
+    std::string sceneText(const aiScene* scene);
     bool writeScene(const aiScene* scene, const std::string& path, const Options& options);
     void keepInReach(const aiScene* scene, const std::string& path, const Options& options);
-    std::string cameraText(const aiScene* scene, const Options& options);
+    std::string cameraText(const aiScene* scene);
     void fieldOfView(const aiScene* scene);
     static double fileRate(const aiScene* scene);
     int unevenScales() const;
-    void reportLosses(const aiScene* scene, const Options& options);
+    void reportLosses(const aiScene* scene);
 
     std::string data;
     SceneImporter::ReachMeasure measureReach;
