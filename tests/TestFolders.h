@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_TESTS_TESTFOLDERS_H
-#define DEMOPLAY_TESTS_TESTFOLDERS_H
+#pragma once
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,5 +54,3 @@ public:
     std::string path;     // absolute; "" when not made
     std::string relative; // as made, relative to the working directory at construction
 };
-
-#endif

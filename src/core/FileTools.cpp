@@ -1,3 +1,4 @@
+// FileTools: whole files read into memory and written through a temporary file.
 #include "core/FileTools.h"
 
 #include <atomic>

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_CORE_FILETOOLS_H
-#define DEMOPLAY_CORE_FILETOOLS_H
+#pragma once
 
 // FileTools: reads a whole file into one NUL-terminated malloc'd array and
 // writes arrays to files. Every read and write returns a Result, compared
@@ -27,5 +26,3 @@ public:
 
     char* result; // last array read; owned by the caller
 };
-
-#endif

@@ -1,3 +1,4 @@
+// Channel: key storage, linear and Hermite interpolation, and the rules before the first and after the last key.
 #include "scene/Channel.h"
 
 #include "core/FloatArrayList.h"

@@ -1,3 +1,4 @@
+// Collision: triangle against triangle and segment against triangle.
 #include "scene/Collision.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// CollisionObject: a collision record's construction.
 #include "scene/CollisionObject.h"
 
 CollisionObject::CollisionObject()

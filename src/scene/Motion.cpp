@@ -1,3 +1,4 @@
+// Motion: an item's channels advanced together, with its pivot and parent link.
 #include "scene/Motion.h"
 
 Motion::Motion(int count)

@@ -1,3 +1,4 @@
+// ParentTable: the counts and first positions that resolve every parent link in one walk.
 #include "scene/ParentTable.h"
 
 #include "core/ObjectArrayList.h"

@@ -1,3 +1,4 @@
+// SceneNode: a node's instances, their parent links, and their matrices multiplied down the hierarchy.
 #include "scene/SceneNode.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of SGI: pictures decoded against ImageMagick's own decode, alpha companions and caches.
 #include "assets/SGI.h"
 
 #include "AssetFixtures.h"

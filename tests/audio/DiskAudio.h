@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_TESTS_AUDIO_DISKAUDIO_H
-#define DEMOPLAY_TESTS_AUDIO_DISKAUDIO_H
+#pragma once
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,5 +34,3 @@ struct DiskAudio {
     TempFolder folder;
     std::string file; // the raw samples SDL writes
 };
-
-#endif

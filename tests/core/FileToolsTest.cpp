@@ -1,3 +1,4 @@
+// Tests of FileTools: whole-file reads, their results, named pipes and writes that replace the target.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// Tests of Channel: linear and spline keys and each rule before the first and after the last key.
 #include "scene/Channel.h"
 
 #include "core/FloatLinkedList.h"

@@ -1,3 +1,4 @@
+// Tests of Collision: triangle pairs and segment crossings worked by hand.
 #include <gtest/gtest.h>
 
 #include "math/FPoint.h"

@@ -1,3 +1,4 @@
+// Tests of Motion: defaults, indices outside the array and channels advanced together.
 #include "scene/Motion.h"
 
 #include "core/FloatLinkedList.h"

@@ -1,3 +1,4 @@
+// Tests of ObjectInstance: rotations, scaling about the pivot and parent links, worked by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>

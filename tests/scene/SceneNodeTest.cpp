@@ -1,3 +1,4 @@
+// Tests of SceneNode: instance names, shared meshes, null objects and the matrices of parent chains.
 #include <gtest/gtest.h>
 
 #include <cmath>

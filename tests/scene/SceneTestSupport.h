@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_TESTS_SCENE_SCENETESTSUPPORT_H
-#define DEMOPLAY_TESTS_SCENE_SCENETESTSUPPORT_H
+#pragma once
 
 // Small builders shared by the scene tests: motions with fixed channel values,
 // one ramped channel, and the row-vector point transform.
@@ -47,5 +46,3 @@ inline void transform(const float m[4][4], float x, float y, float z, float out[
 }
 
 } // namespace scenetest
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_TOOLS_IMPORT_SCENEREACH_H
-#define DEMOPLAY_TOOLS_IMPORT_SCENEREACH_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -18,5 +17,3 @@ public:
     static bool measure(const std::string& dataFolder, const std::string& sceneName,
                         const std::vector<std::string>& meshNames, float& farthest);
 };
-
-#endif
