@@ -1,6 +1,7 @@
 // demoplay-import: turns models and LightWave scenes into a data folder the player plays.
 //
-//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N] [--turntable]
+//   demoplay-import MODEL... --into DATA [--name NAME] [--scale F] [--center] [--flat] [--subdivide N]
+//                   [--turntable]
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
 //                   [--soundtrack MUSIC.mp3]
 //   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
@@ -126,8 +127,6 @@ int main(int argc, char** argv) {
             model.center = true;
         } else if (arg == "--flat") {
             model.flat = true;
-        } else if (arg == "--turntable") {
-            turntable = true;
         } else if (arg == "--animation" && hasValue) {
             animated.animation = argv[++i];
         } else if (arg == "--camera" && hasValue) {
@@ -144,6 +143,8 @@ int main(int argc, char** argv) {
             if (level.size() != 1 || level[0] < '0' || level[0] > '5')
                 return fail("--subdivide needs a level from 0 to 5");
             model.subdivide = level[0] - '0';
+        } else if (arg == "--turntable") {
+            turntable = true;
         } else if (arg == "--fit") {
             scene.fit = true;
         } else if (arg == "--soundtrack" && hasValue) {

@@ -158,30 +158,6 @@ void MpegDecoder::copyFrames(short* out, size_t n) {
     }
 }
 
-const short* MpegDecoder::framePcm() const {
-    return pcm;
-}
-
-int MpegDecoder::frameSampleFrames() const {
-    return pcmFrames;
-}
-
-int MpegDecoder::frameChannels() const {
-    return pcmChannels;
-}
-
-int MpegDecoder::getChannels() const {
-    return streamChannels;
-}
-
-int MpegDecoder::getSampleRate() const {
-    return sampleRate;
-}
-
-int MpegDecoder::getFramesDecoded() const {
-    return framesDecoded;
-}
-
 MpegBitstream& MpegDecoder::getBitstream() {
     return bitstream;
 }

@@ -35,18 +35,22 @@ public:
 
     // Frame by frame. Once the stream has ended (any result but Ok) nothing more is read.
     FrameResult decodeFrame();
-    const short* framePcm() const; // the last frame's sound, channels interleaved (left first)
-    int frameSampleFrames() const; // sample frames in framePcm(): 0, 576 or 1152
-    int frameChannels() const;     // channels of framePcm(): 1 or 2 (0 before the first frame with sound)
+    const short* framePcm() const { return pcm; }       // the last frame's sound, channels interleaved (left first)
+    int frameSampleFrames() const { return pcmFrames; } // sample frames in framePcm(): 0, 576 or 1152
+    int frameChannels() const {
+        return pcmChannels;
+    } // channels of framePcm(): 1 or 2 (0 before the first frame with sound)
 
     // Block by block: up to maxSampleFrames sample frames of getChannels() channels into out; fewer only at
     // the end of the stream. Frames with another channel count are converted: a mono frame is copied to
     // both sides, a stereo frame mixed down to the mean of its two channels.
     size_t readPcm(short* out, size_t maxSampleFrames);
 
-    int getChannels() const;      // channels of the first frame with sound (what readPcm gives), 0 before it
-    int getSampleRate() const;    // Hz of the last frame header read, 0 before the first
-    int getFramesDecoded() const; // frames with sound since the stream was opened
+    int getChannels() const {
+        return streamChannels;
+    } // channels of the first frame with sound (what readPcm gives), 0 before it
+    int getSampleRate() const { return sampleRate; }       // Hz of the last frame header read, 0 before the first
+    int getFramesDecoded() const { return framesDecoded; } // frames with sound since the stream was opened
 
     // For the layer decoders
     MpegBitstream& getBitstream();

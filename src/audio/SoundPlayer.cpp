@@ -17,8 +17,7 @@ bool isRegularFile(const char* path) {
 } // namespace
 
 SoundPlayer::SoundPlayer()
-    : released(false), waiting(false), stopRequested(false), finished(false), streamOpen(false), previous(nullptr),
-      current(0), fill(0), rate(0), channels(0), queuedBuffers(0), granuleCount(0) {}
+    : released(false), waiting(false), stopRequested(false), finished(false), streamOpen(false) {}
 
 SoundPlayer::~SoundPlayer() {
     stop();
@@ -42,13 +41,7 @@ bool SoundPlayer::start() {
     finished = false;
     released = false;
     waiting = false;
-    previous = nullptr;
-    current = 0;
-    fill = 0;
-    rate = 0;
-    channels = 0;
-    queuedBuffers = 0;
-    granuleCount = 0;
+    play = Playback();
     requests[0] = requests[1] = AudioDeviceRequest();
     buffers[0].assign(PLAY_BUFFER_BYTES / 2, 0);
     buffers[1].assign(PLAY_BUFFER_BYTES / 2, 0);
@@ -140,16 +133,16 @@ void SoundPlayer::waitForRelease() {
 
 bool SoundPlayer::pullGranule() {
     // Before the format is known there is room for a stereo granule: the buffer is empty.
-    const int granuleBytes = MpegDecoder::GRANULE_SAMPLES * (channels != 0 ? frameBytes() : 4);
-    if (fill + granuleBytes > PLAY_BUFFER_BYTES)
+    const int granuleBytes = MpegDecoder::GRANULE_SAMPLES * (play.channels != 0 ? frameBytes() : 4);
+    if (play.fill + granuleBytes > PLAY_BUFFER_BYTES)
         return false; // cannot happen: a buffer is queued as soon as the next granule would not fit
-    short* at = buffers[current].data() + fill / 2;
+    short* at = buffers[play.current].data() + play.fill / 2;
     size_t got = decoder.readPcm(at, MpegDecoder::GRANULE_SAMPLES);
     if (got == 0 || !openOutput())
         return false;
-    fill += (int)got * frameBytes();
-    granuleCount++;
-    if (fill + MpegDecoder::GRANULE_SAMPLES * frameBytes() > PLAY_BUFFER_BYTES && !queueBuffer())
+    play.fill += (int)got * frameBytes();
+    play.granuleCount++;
+    if (play.fill + MpegDecoder::GRANULE_SAMPLES * frameBytes() > PLAY_BUFFER_BYTES && !queueBuffer())
         return false;
     return got == MpegDecoder::GRANULE_SAMPLES;
 }
@@ -157,42 +150,42 @@ bool SoundPlayer::pullGranule() {
 // The device takes the stream's format, known with its first granule: the decoder converts
 // later frames with another channel count to it.
 bool SoundPlayer::openOutput() {
-    if (channels != 0)
+    if (play.channels != 0)
         return true;
     if (!device.open(decoder.getSampleRate(), decoder.getChannels())) {
         std::fprintf(stderr, "cannot open the audio device: %s\n", device.getError().c_str());
         return false;
     }
-    rate = decoder.getSampleRate();
-    channels = decoder.getChannels();
+    play.rate = decoder.getSampleRate();
+    play.channels = decoder.getChannels();
     return true;
 }
 
 int SoundPlayer::frameBytes() const {
-    return 2 * channels;
+    return 2 * play.channels;
 }
 
 // Sends the buffer being filled, behind the one sent before, then waits until that one has
 // played, so that its buffer can be filled next: the decoder runs at most one buffer ahead.
 bool SoundPlayer::queueBuffer() {
-    AudioDeviceRequest& request = requests[current];
-    request.data = reinterpret_cast<unsigned char*>(buffers[current].data());
-    request.length = fill;
-    request.type = channels == 2 ? AudioDeviceRequest::TYPE_STEREO16 : AudioDeviceRequest::TYPE_MONO16;
-    request.frequency = rate;
+    AudioDeviceRequest& request = requests[play.current];
+    request.data = reinterpret_cast<unsigned char*>(buffers[play.current].data());
+    request.length = play.fill;
+    request.type = play.channels == 2 ? AudioDeviceRequest::TYPE_STEREO16 : AudioDeviceRequest::TYPE_MONO16;
+    request.frequency = play.rate;
     device.send(&request);
-    queuedBuffers++;
+    play.queuedBuffers++;
     bool played = true;
-    if (previous != nullptr) {
-        played = device.wait(previous);
+    if (play.previous != nullptr) {
+        played = device.wait(play.previous);
         // Mended: after a break the previous buffer, still queued, was filled again while the
         // device read it. The device now lets go of it first.
         if (!played)
-            device.abort(previous);
+            device.abort(play.previous);
     }
-    previous = &request;
-    current = 1 - current;
-    fill = 0;
+    play.previous = &request;
+    play.current = 1 - play.current;
+    play.fill = 0;
     return played;
 }
 
@@ -201,12 +194,12 @@ bool SoundPlayer::queueBuffer() {
 // a stop request still cuts them off at once (the waits wake on the break).
 // Pinned by SoundPlayerTest.diskDriverReceivesWholeOutput*.
 void SoundPlayer::playOut() {
-    if (stopRequested || channels == 0)
+    if (stopRequested || play.channels == 0)
         return;
-    if (fill > 0 && !queueBuffer())
+    if (play.fill > 0 && !queueBuffer())
         return;
-    if (previous != nullptr)
-        device.wait(previous);
+    if (play.previous != nullptr)
+        device.wait(play.previous);
 }
 
 // ---- What the thread did -----------------------------------------------------------------------
@@ -216,19 +209,19 @@ AudioDevice& SoundPlayer::getDevice() {
 }
 
 int SoundPlayer::getRate() const {
-    return rate;
+    return play.rate;
 }
 
 int SoundPlayer::getChannels() const {
-    return channels;
+    return play.channels;
 }
 
 int SoundPlayer::getQueuedBuffers() const {
-    return queuedBuffers;
+    return play.queuedBuffers;
 }
 
 int SoundPlayer::getGranuleCount() const {
-    return granuleCount;
+    return play.granuleCount;
 }
 
 int SoundPlayer::getFramesDecoded() const {

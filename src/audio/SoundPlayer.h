@@ -75,11 +75,15 @@ private:
     bool streamOpen;                // open() succeeded and stop() has not closed it
     std::vector<short> buffers[2];  // the two playback buffers, PLAY_BUFFER_BYTES each
     AudioDeviceRequest requests[2]; // one request per playback buffer
-    AudioDeviceRequest* previous;   // the request queued last, null before the first
-    int current;                    // index of the buffer being filled
-    int fill;                       // bytes in the buffer being filled
-    int rate;                       // Hz of the device, 0 before it opens
-    int channels;                   // channels of the device, 0 before it opens
-    int queuedBuffers;              // buffers sent to the device
-    int granuleCount;               // granules pulled
+    // The playback state of one run, set anew by start().
+    struct Playback {
+        AudioDeviceRequest* previous = nullptr; // the request queued last, null before the first
+        int current = 0;                        // index of the buffer being filled
+        int fill = 0;                           // bytes in the buffer being filled
+        int rate = 0;                           // Hz of the device, 0 before it opens
+        int channels = 0;                       // channels of the device, 0 before it opens
+        int queuedBuffers = 0;                  // buffers sent to the device
+        int granuleCount = 0;                   // granules pulled
+    };
+    Playback play;
 };

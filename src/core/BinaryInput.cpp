@@ -183,34 +183,6 @@ bool BinaryInput::setInternBufferPosition(int p) {
     return binaryStatus;
 }
 
-int BinaryInput::getInternBufferPosition() const {
-    return static_cast<int>(current - internBuffer);
-}
-
-int BinaryInput::getInternBufferSize() const {
-    return internBufferSize;
-}
-
-unsigned char* BinaryInput::getInternBuffer() const {
-    return internBuffer;
-}
-
-bool BinaryInput::getBinaryStatus() const {
-    return binaryStatus;
-}
-
-bool BinaryInput::getScanBinaryStatus() const {
-    return scanBinaryStatus;
-}
-
-FileTools::Result BinaryInput::getFileStatus() const {
-    return fileStatus;
-}
-
-int BinaryInput::getCharCounter() const {
-    return charCounter;
-}
-
 void BinaryInput::resetCharCounter() {
     charCounter = 0;
 }

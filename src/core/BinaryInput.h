@@ -20,18 +20,18 @@ public:
     int peekShort();                                   // as getShort without moving
     int getInt();                                      // next signed 32-bit value
     float getFloat();                                  // next IEEE single
-    char* getWord();                        // NUL-terminated text at the position (owned until the next getWord)
-    char* getWord(int n);                   // next n bytes as a NUL-terminated text
-    bool jumpForward(int n);                // skips n bytes; n <= 0 or past the end fails without moving
-    bool setInternBufferPosition(int p);    // moves to byte p, 0 <= p <= size
-    int getInternBufferPosition() const;    // current byte offset
-    int getInternBufferSize() const;        // bytes loaded
-    unsigned char* getInternBuffer() const; // the loaded bytes
-    bool getBinaryStatus() const;           // whether the last read or move succeeded
-    bool getScanBinaryStatus() const;       // true after construction and after a load
-    FileTools::Result getFileStatus() const; // result of the last readFile
-    int getCharCounter() const;             // bytes consumed since resetCharCounter
-    void resetCharCounter();                // charCounter = 0
+    char* getWord();                     // NUL-terminated text at the position (owned until the next getWord)
+    char* getWord(int n);                // next n bytes as a NUL-terminated text
+    bool jumpForward(int n);             // skips n bytes; n <= 0 or past the end fails without moving
+    bool setInternBufferPosition(int p); // moves to byte p, 0 <= p <= size
+    int getInternBufferPosition() const { return static_cast<int>(current - internBuffer); } // current byte offset
+    int getInternBufferSize() const { return internBufferSize; }                             // bytes loaded
+    unsigned char* getInternBuffer() const { return internBuffer; }                          // the loaded bytes
+    bool getBinaryStatus() const { return binaryStatus; }          // whether the last read or move succeeded
+    bool getScanBinaryStatus() const { return scanBinaryStatus; }  // true after construction and after a load
+    FileTools::Result getFileStatus() const { return fileStatus; } // result of the last readFile
+    int getCharCounter() const { return charCounter; }             // bytes consumed since resetCharCounter
+    void resetCharCounter();                                       // charCounter = 0
 
 private:
     BinaryInput(const BinaryInput&) = delete;
@@ -43,14 +43,14 @@ private:
     char* keepWord(const unsigned char* from, int n); // replaces word by a NUL-terminated copy
 
     FileTools::Result fileStatus; // result of the last readFile
-    unsigned char* internBuffer; // the loaded file, malloc'd
-    unsigned char* current;      // read position
-    unsigned char* end;          // internBuffer + internBufferSize
-    char* word;                  // text of the last getWord
-    int internBufferSize;        // bytes loaded
-    bool scanBinaryStatus;       // true after construction and after a load
-    bool bigEndian;              // byte order of multi-byte reads
-    bool binaryStatus;           // the last read or move succeeded
-    int charCounter;             // bytes consumed since resetCharCounter
-    FileTools fileTools;         // loads the file
+    unsigned char* internBuffer;  // the loaded file, malloc'd
+    unsigned char* current;       // read position
+    unsigned char* end;           // internBuffer + internBufferSize
+    char* word;                   // text of the last getWord
+    int internBufferSize;         // bytes loaded
+    bool scanBinaryStatus;        // true after construction and after a load
+    bool bigEndian;               // byte order of multi-byte reads
+    bool binaryStatus;            // the last read or move succeeded
+    int charCounter;              // bytes consumed since resetCharCounter
+    FileTools fileTools;          // loads the file
 };

@@ -211,31 +211,3 @@ void StringInput::swapNibbles() {
 void StringInput::setQuoteMode(bool on) {
     quoteMode = on;
 }
-
-bool StringInput::getQuoteMode() const {
-    return quoteMode;
-}
-
-FileTools::Result StringInput::getFileStatus() const {
-    return fileStatus;
-}
-
-char* StringInput::getBuffer() const {
-    return buffer;
-}
-
-int StringInput::getSize() const {
-    return size;
-}
-
-int StringInput::getRowNumber() const {
-    return rowNumber;
-}
-
-bool StringInput::getNewRow() const {
-    return newRow;
-}
-
-char* StringInput::getRowStart() const {
-    return rowStart;
-}

@@ -151,8 +151,8 @@ std::string findNear(const std::vector<std::string>& parts, const std::string& m
         for (size_t first = 0; first < parts.size(); first++) {
             if (std::find(parts.begin() + static_cast<long>(first), parts.end(), "..") != parts.end())
                 continue;
-            const std::string found =
-                fileIgnoringCase(level, std::vector<std::string>(parts.begin() + static_cast<long>(first), parts.end()));
+            const std::string found = fileIgnoringCase(
+                level, std::vector<std::string>(parts.begin() + static_cast<long>(first), parts.end()));
             if (!found.empty())
                 return found;
         }
@@ -195,8 +195,8 @@ std::string ImportFiles::findPicture(const std::string& named, const std::string
     const std::string name = parts.back();
     const size_t dot = name.find_last_of('.');
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    for (const char* extension : {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".gif", ".psd", ".hdr", ".ppm", ".pgm",
-                                  ".pnm", ".rgb", ".sgi"}) {
+    for (const char* extension :
+         {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".gif", ".psd", ".hdr", ".ppm", ".pgm", ".pnm", ".rgb", ".sgi"}) {
         parts.back() = base + extension;
         if (sameIgnoringCase(parts.back(), name))
             continue;

@@ -2,6 +2,7 @@
 #include "import/PictureReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +16,8 @@
 // calls; the vertical flip setting, its one global, is never touched.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO          // bytes come from us, never from a file it opens
-#define STBI_NO_LINEAR         // no float interface: HDR pictures come through tone-mapped to 8 bits
+#define STBI_NO_STDIO  // bytes come from us, never from a file it opens
+#define STBI_NO_LINEAR // no float interface: HDR pictures come through tone-mapped to 8 bits
 #define STBI_MAX_DIMENSIONS (1 << 16)
 #include <stb_image.h>
 
@@ -24,6 +25,10 @@ namespace {
 
 // Pictures larger than this are refused rather than decoded into gigabytes.
 const long long kMostTexels = 64LL * 1024 * 1024;
+// No picture packs more texels into a byte of its file than this (a flat
+// 1-bit PNG comes nearest, at about 8000); a header promising more describes
+// texels that are not there, which the decoder would make up as zeros.
+const long long kMostTexelsPerByte = 16384;
 
 std::string kindOf(const unsigned char* bytes, size_t size) {
     auto starts = [&](const char* magic, size_t length) {
@@ -31,8 +36,13 @@ std::string kindOf(const unsigned char* bytes, size_t size) {
     };
     if (starts("\x89PNG", 4))
         return "PNG";
-    if (starts("\xFF\xD8\xFF", 3))
+    size_t fill = 0; // stb_image takes FF bytes before a JPEG's start marker as fill
+    while (fill < size && bytes[fill] == 0xFF)
+        fill++;
+    if (fill > 0 && fill < size && bytes[fill] == 0xD8)
         return "JPEG";
+    if (starts("\x53\x80\xF6\x34", 4))
+        return "PIC";
     if (starts("GIF8", 4))
         return "GIF";
     if (starts("BM", 2))
@@ -112,6 +122,109 @@ bool jpegTablesFit(const unsigned char* bytes, size_t size) {
     return true;
 }
 
+uint32_t littleEndian(const unsigned char* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; i--)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// Whether a TGA or BMP holds the texels its header promises. stb_image reads
+// zeros past the end of such a file, so a header of a few bytes would have it
+// fill hundreds of megabytes: a file cut short is refused instead. A run-length
+// TGA packs at most 128 texels into a packet of two bytes or more.
+bool texelsPresent(const std::string& kind, const unsigned char* bytes, size_t size, int width, int height) {
+    const unsigned long long texels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (kind == "TGA" && size >= 18) {
+        const unsigned long long start =
+            18ULL + bytes[0] + (bytes[1] != 0 ? littleEndian(bytes + 5, 2) * ((bytes[7] + 7ULL) / 8) : 0);
+        const unsigned type = bytes[2], texelBytes = (bytes[16] + 7u) / 8;
+        if (start > size)
+            return false;
+        if (type >= 9)
+            return texels <= 64ULL * (size - start);
+        return texels * texelBytes <= size - start;
+    }
+    if (kind == "BMP" && size >= 34) {
+        const bool core = littleEndian(bytes + 14, 4) == 12; // the oldest header: no compression word
+        const uint32_t compression = core ? 0 : littleEndian(bytes + 30, 4);
+        if (compression != 0 && compression != 3)
+            return true; // run-length or other: nothing to check ahead
+        const unsigned long long bits = littleEndian(bytes + (core ? 24 : 28), 2);
+        const unsigned long long rowBytes = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
+        const unsigned long long start = littleEndian(bytes + 10, 4);
+        return start <= size && rowBytes * static_cast<unsigned long long>(height) <= size - start;
+    }
+    return true;
+}
+
+// Whether the three numbers of a PNM header (width, height, largest value)
+// have at most nine digits each: stb_image reads them into an int without a
+// check, and more digits overflow it. Read as it reads them: blanks and
+// comments ("#" to the end of the line) between them.
+bool pnmNumbersFit(const unsigned char* bytes, size_t size) {
+    size_t at = 2;
+    for (int number = 0; number < 3; number++) {
+        for (;;) {
+            while (at < size && std::isspace(bytes[at]))
+                at++;
+            if (at >= size || bytes[at] != '#')
+                break;
+            while (at < size && bytes[at] != '\n' && bytes[at] != '\r')
+                at++;
+        }
+        int digits = 0;
+        for (; at < size && bytes[at] >= '0' && bytes[at] <= '9'; at++)
+            digits++;
+        if (digits > 9)
+            return false;
+    }
+    return true;
+}
+
+// Whether every chunk of a PNG ends within the file: stb_image makes room for
+// a data chunk's declared length before it reads it, gigabytes for a few
+// hostile bytes.
+bool pngChunksInside(const unsigned char* bytes, size_t size) {
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const size_t length = bigEndian(bytes + at, 4);
+        if (length > size - at - 8)
+            return false;
+        if (std::equal(bytes + at + 4, bytes + at + 8, "IEND"))
+            break; // what follows the end is not read
+        at += 12 + length;
+    }
+    return true;
+}
+
+// A PNG without its empty data chunks (IDAT of length 0, which the format
+// allows and which hold nothing): stb_image copies an empty first one into a
+// buffer it has not made yet, a null pointer. False when there are none.
+bool pngWithoutEmptyData(const unsigned char* bytes, size_t size, std::vector<unsigned char>& out) {
+    bool found = false;
+    for (size_t at = 8; at + 12 <= size;) {
+        const size_t length = bigEndian(bytes + at, 4);
+        found = found || (length == 0 && std::equal(bytes + at + 4, bytes + at + 8, "IDAT"));
+        if (length > size - at - 12)
+            break;
+        at += 12 + length;
+    }
+    if (!found)
+        return false;
+    out.assign(bytes, bytes + 8);
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const size_t length = bigEndian(bytes + at, 4);
+        const size_t end = length > size - at - 12 ? size : at + 12 + length;
+        if (length != 0 || !std::equal(bytes + at + 4, bytes + at + 8, "IDAT"))
+            out.insert(out.end(), bytes + at, bytes + end);
+        at = end;
+    }
+    out.insert(out.end(), bytes + at, bytes + size);
+    return true;
+}
+
 } // namespace
 
 bool PictureReader::readFile(const std::string& path) {
@@ -143,6 +256,10 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = "JPEG: a Huffman table of more than 256 codes";
         return false;
     }
+    if (kind == "PNM" && !pnmNumbersFit(bytes, size)) {
+        error = "PNM: a number of more than nine digits in the header";
+        return false;
+    }
     int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
@@ -154,14 +271,27 @@ bool PictureReader::readCommon(const unsigned char* bytes, size_t size) {
         error = kind + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
-    std::vector<unsigned char> colours;
+    if (!texelsPresent(kind, bytes, size, w, h) ||
+        static_cast<long long>(w) * h > kMostTexelsPerByte * static_cast<long long>(size)) {
+        error = kind + ": cut short (" + std::to_string(w) + " x " + std::to_string(h) + " texels promised)";
+        return false;
+    }
+    if (kind == "PNG" && !pngChunksInside(bytes, size)) {
+        error = "PNG: cut short (a chunk runs past the end of the file)";
+        return false;
+    }
+    std::vector<unsigned char> rewritten; // the bytes with what stb_image trips on taken out
+    if (kind == "PNG" && pngWithoutEmptyData(bytes, size, rewritten)) {
+        bytes = rewritten.data();
+        length = static_cast<int>(rewritten.size());
+    }
     if (kind == "PSD" && size >= 14 && bigEndian(bytes + 12, 2) >= 4) {
-        if (!psdColourPlanes(bytes, size, colours)) {
+        if (!psdColourPlanes(bytes, size, rewritten)) {
             error = "PSD: cut short";
             return false;
         }
-        bytes = colours.data();
-        length = static_cast<int>(colours.size());
+        bytes = rewritten.data();
+        length = static_cast<int>(rewritten.size());
     }
     // The texels come in the picture's own channels: stb_image's conversion to
     // another count reads a 16-bit PNM as 8-bit and runs past its buffer.

@@ -35,7 +35,7 @@ private:
     struct Key {
         std::string value; // as written, or a number worked out here
         double frame = 0.0;
-        int shape = 0; // version 1: the linear flag; later: the span type (3 is linear)
+        int shape = 0;    // version 1: the linear flag; later: the span type (3 is linear)
         std::string rest; // the words after the shape, as written
     };
     struct Channel {

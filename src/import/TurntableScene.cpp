@@ -66,15 +66,16 @@ std::string TurntableScene::text(const std::string& name, const ImportedMesh& me
         const double x = factor * centre[0] - away * std::cos(up) * std::sin(angle);
         const double y = factor * centre[1] + away * std::sin(up);
         const double z = factor * centre[2] - away * std::cos(up) * std::cos(angle);
-        scene += "  " + number(x) + " " + number(y) + " " + number(z) + " " + number(turn) + " " +
-                 number(kElevation) + " 0 1 1 1\n  " + std::to_string(frame) + " 0 0 0 0\n";
+        scene += "  " + number(x) + " " + number(y) + " " + number(z) + " " + number(turn) + " " + number(kElevation) +
+                 " 0 1 1 1\n  " + std::to_string(frame) + " 0 0 0 0\n";
     }
     return scene + "EndBehavior 2\n"; // repeat: a looped play keeps circling
 }
 
 bool TurntableScene::write(const std::string& name, const ImportedMesh& mesh) {
     const std::string path = data + "/Scene/" + name + ".lws";
-    if (!ImportFiles::makeFolders(data + "/Scene") || !ImportFiles::writeFile(path, text(name, mesh, distance, scale))) {
+    if (!ImportFiles::makeFolders(data + "/Scene") ||
+        !ImportFiles::writeFile(path, text(name, mesh, distance, scale))) {
         error = "cannot write " + path;
         return false;
     }

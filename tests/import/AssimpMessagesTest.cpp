@@ -23,8 +23,8 @@ TEST(AssimpMessages, refusalsAreSaidInAnAuthorsWords) {
          "orphaned"},
         {"empty.stl", "solid x\nendsolid x\n", "an empty model: no points or faces to draw", "orphaned"},
         {"empty.obj", "", "the file is empty, cut short or damaged", "too small"},
-        {"cut.fbx", std::string("Kaydara FBX Binary  \0\x1a\0\xe8\x1c\0\0", 27), "the file is empty, cut short or damaged",
-         "FBX"},
+        {"cut.fbx", std::string("Kaydara FBX Binary  \0\x1a\0\xe8\x1c\0\0", 27),
+         "the file is empty, cut short or damaged", "FBX"},
         {"cut.glb", std::string("glTF\x02\0\0\0\xff\0\0\0", 12), "its contents are of no model format read here",
          "No suitable reader"},
     };

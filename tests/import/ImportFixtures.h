@@ -149,6 +149,17 @@ template <class Keep> inline int pixelsWhere(const PictureReader& frame, Keep ke
     return count;
 }
 
+// A box 0.6 units wide with an orange material, for the scenes to move.
+inline void writeBox(const Scratch& folder) {
+    std::string obj = "mtllib box.mtl\nusemtl orange\n";
+    for (int i = 0; i < 8; i++)
+        obj += "v " + std::string(i & 1 ? "0.3" : "-0.3") + (i & 2 ? " 0.3" : " -0.3") + (i & 4 ? " 0.3" : " -0.3") +
+               "\n";
+    obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+    writeBytes(folder / "in/box.obj", obj);
+    writeBytes(folder / "in/box.mtl", "newmtl orange\nKd 1 0.5 0\n");
+}
+
 // The SGI texture the importer wrote, decoded by the player's reader, equals
 // the picture (rgba, top row first) texel for texel in its colour channels.
 inline void expectSameTexels(const std::string& sgiPath, const std::vector<unsigned char>& rgba, int width,
@@ -160,17 +171,6 @@ inline void expectSameTexels(const std::string& sgiPath, const std::vector<unsig
     for (size_t i = 0; i < rgba.size(); i += 4)
         for (int c = 0; c < 3; c++)
             ASSERT_EQ(texture.rgba[i + c], rgba[i + c]) << "texel " << i / 4 << " channel " << c;
-}
-
-// A box 0.6 units wide with an orange material, for the scenes to move.
-inline void writeBox(const Scratch& folder) {
-    std::string obj = "mtllib box.mtl\nusemtl orange\n";
-    for (int i = 0; i < 8; i++)
-        obj += "v " + std::string(i & 1 ? "0.3" : "-0.3") + (i & 2 ? " 0.3" : " -0.3") + (i & 4 ? " 0.3" : " -0.3") +
-               "\n";
-    obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
-    writeBytes(folder / "in/box.obj", obj);
-    writeBytes(folder / "in/box.mtl", "newmtl orange\nKd 1 0.5 0\n");
 }
 
 inline bool toolsBuilt() {

@@ -10,11 +10,11 @@ using namespace importfixtures;
 
 TEST(PictureLookup, picturesAreFoundWhereAuthorsKeepThem) {
     const struct {
-        const char* layout;    // files below the scratch folder, separated by blanks
-        const char* model;     // the model file's folder
-        const char* named;     // what the model names
-        const char* expected;  // the file used, "" for none
-        bool asWritten;        // found by the path as written
+        const char* layout;   // files below the scratch folder, separated by blanks
+        const char* model;    // the model file's folder
+        const char* named;    // what the model names
+        const char* expected; // the file used, "" for none
+        bool asWritten;       // found by the path as written
     } cases[] = {
         {"car/skin.png", "car", "skin.png", "car/skin.png", true},
         {"car/tex/skin.png", "car", "tex/skin.png", "car/tex/skin.png", true},

@@ -41,10 +41,15 @@ TEST(PictureReader, pngAndSgiReadTexelExact) {
     const std::vector<unsigned char> picture = testPicture(5, 3);
     const std::string png = pngBytes(5, 3, picture);
     const std::vector<unsigned char> sgi = SgiWriter::encode(5, 3, picture, "test");
+    // the format allows data chunks of no bytes; one before the first real one
+    std::string emptyDataFirst = png;
+    emptyDataFirst.insert(emptyDataFirst.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
     const struct {
         const char* what;
         std::string bytes;
-    } cases[] = {{"png", png}, {"sgi", std::string(sgi.begin(), sgi.end())}};
+    } cases[] = {{"png", png},
+                 {"png with an empty data chunk first", emptyDataFirst},
+                 {"sgi", std::string(sgi.begin(), sgi.end())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PictureReader reader;
@@ -169,9 +174,12 @@ TEST(PictureReader, damagedAndHostilePicturesAreRefused) {
     } cases[] = {
         {"cut png", png.substr(0, png.size() / 2)},
         {"jpeg with a Huffman table of 320 codes", wideTable},
+        {"png whose chunk promises 2 GB", png.substr(0, 33) + std::string("\x7F\xFF\xFF\xF0IDAT", 8) + "xx"},
         {"jpeg header only", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
         {"sgi header only", std::string("\x01\xDA\0\x01\0\x03\0\x40\0\x40\0\x04", 12)},
         {"tga of 60000 x 60000", hugeTga},
+        {"pnm whose width has 13 digits", std::string("P6\n3444444444444 2\n255\n") + std::string(24, 'x')},
+        {"tga of 4000 x 4000 without texels", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\xA0\x0F\xA0\x0F\x20\0", 18)},
         {"text", std::string("not a picture")},
         {"nothing", std::string()},
     };

@@ -134,8 +134,8 @@ TEST(SceneTiming, keysInSecondsKeepTheirTimeAtEveryFrameRate) {
         const Played played = importAndPlay(folder, "rate", fps);
         ASSERT_EQ(played.import.status, 0) << played.import.output;
         ASSERT_EQ(played.play.status, 0) << played.play.output;
-        EXPECT_NEAR(std::strtod(readBytes(folder / "data/scenetimesync.txt").substr(5).c_str(), nullptr),
-                    1000.0 / fps, 1e-5);
+        EXPECT_NEAR(std::strtod(readBytes(folder / "data/scenetimesync.txt").substr(5).c_str(), nullptr), 1000.0 / fps,
+                    1e-5);
         // the record's milliseconds are rounded (16.666667 at 60): the capture may take one frame more
         EXPECT_NEAR(played.frames, fps + fps / 2 + 1, 1);
         const int quarter = fps / 4;

@@ -14,8 +14,8 @@ void writeBar(const Scratch& folder, double length, double cx) {
     std::string obj = "mtllib box.mtl\nusemtl orange\n";
     const double half[3] = {length / 2, length / 10, length / 10};
     for (int i = 0; i < 8; i++)
-        obj += "v " + std::to_string(cx + (i & 1 ? half[0] : -half[0])) + " " + std::to_string(i & 2 ? half[1] : -half[1]) +
-               " " + std::to_string(i & 4 ? half[2] : -half[2]) + "\n";
+        obj += "v " + std::to_string(cx + (i & 1 ? half[0] : -half[0])) + " " +
+               std::to_string(i & 2 ? half[1] : -half[1]) + " " + std::to_string(i & 4 ? half[2] : -half[2]) + "\n";
     obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
     writeBytes(folder / "in/box.obj", obj);
     writeBytes(folder / "in/box.mtl", "newmtl orange\nKd 1 0.5 0\n");
