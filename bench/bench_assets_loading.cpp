@@ -1,5 +1,6 @@
 // Load times of meshes and textures from their source files and from the
 // binary caches written on first load: the caches exist to make loading fast.
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/FileTools.h"
@@ -25,6 +26,7 @@ const int kTextureSide = 512;
 // data/texturer/wood.rgb with data/texturerbin/wood.bin, made once.
 class BenchData {
 public:
+    FileLookup files; // the lookup the loads below share
     BenchData() {
         char templ[] = "/tmp/bench-assets-XXXXXX";
         root = ::mkdtemp(templ) ? templ : "/tmp";
@@ -69,9 +71,9 @@ private:
         for (int i = 0; i < 4 * kTextureSide * kTextureSide; i++)
             file += static_cast<char>((i * 31) >> 3);
         std::ofstream(path("data/texturer/wood.rgb"), std::ios::binary) << file;
-        SGI writesCache(String(path("data/texturer/wood.rgb").c_str()));
+        SGI writesCache(String(path("data/texturer/wood.rgb").c_str()), &files);
         ObjectLinkedList<SGI> textures;
-        Mesh mesh(&textures, DataFolder(path("data")));
+        Mesh mesh(&textures, DataFolder(path("data")), &files);
         mesh.load(String(path("data/object/grid.lwo").c_str())); // writes grid.vertbin
     }
 
@@ -84,10 +86,11 @@ BenchData& data() {
 }
 
 void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
+    FileLookup files;
     const String file(data().path("data/object/vertexe/grid.vertexe").c_str());
     ObjectLinkedList<SGI> textures;
     for (auto _ : state) {
-        Mesh mesh(&textures, DataFolder(data().path("data")));
+        Mesh mesh(&textures, DataFolder(data().path("data")), &files);
         mesh.setCacheWriting(false);
         benchmark::DoNotOptimize(mesh.readRenderMesh(file));
     }
@@ -96,10 +99,11 @@ void BM_Mesh_readRenderMesh_vertexe(benchmark::State& state) {
 BENCHMARK(BM_Mesh_readRenderMesh_vertexe)->Unit(benchmark::kMillisecond);
 
 void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
+    FileLookup files;
     const String file(data().path("data/object/vertbin/grid.vertbin").c_str());
     ObjectLinkedList<SGI> textures;
     for (auto _ : state) {
-        Mesh mesh(&textures, DataFolder(data().path("data")));
+        Mesh mesh(&textures, DataFolder(data().path("data")), &files);
         if (!mesh.readBinList(file))
             state.SkipWithError("the .vertbin cache was not written");
     }
@@ -108,20 +112,22 @@ void BM_Mesh_readBinList_vertbin(benchmark::State& state) {
 BENCHMARK(BM_Mesh_readBinList_vertbin)->Unit(benchmark::kMillisecond);
 
 void BM_SGI_readImageFile(benchmark::State& state) {
+    FileLookup files;
     const String file(data().path("data/texturer/wood.rgb").c_str());
     for (auto _ : state) {
         SGI texture;
-        benchmark::DoNotOptimize(texture.readImageFile(file));
+        benchmark::DoNotOptimize(texture.readImageFile(file, &files));
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide); // texels/s
 }
 BENCHMARK(BM_SGI_readImageFile)->Unit(benchmark::kMillisecond);
 
 void BM_SGI_readBinaryCacheFile(benchmark::State& state) {
+    FileLookup files;
     const String file(data().path("data/texturerbin/wood.bin").c_str());
     for (auto _ : state) {
         SGI texture;
-        if (!texture.readBinaryCacheFile(file))
+        if (!texture.readBinaryCacheFile(file, &files))
             state.SkipWithError("the binary texture cache was not written");
     }
     state.SetItemsProcessed(state.iterations() * kTextureSide * kTextureSide);

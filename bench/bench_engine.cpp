@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "assets/SGI.h"
@@ -98,6 +99,7 @@ Motion* turningMotion(float x, float y, float z) {
 
 // The scene and its registries, built once in a scratch folder for all benchmarks.
 struct BenchScene {
+    FileLookup files; // the lookup the loads below share
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
@@ -119,7 +121,7 @@ struct BenchScene {
             texels[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
         textures.addLast(new SGI(kTextureSize, kTextureSize, texels), String("benchtexture"));
 
-        scene = new Scene3d(&textures, &textures2, &meshes, true, data);
+        scene = new Scene3d(&textures, &textures2, &meshes, true, data, &files);
         SceneNode* cameraNode = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
         scene->getSceneNodes()->addLast(cameraNode, String("(unnamed)"));
         ObjectInstance* camera = new ObjectInstance(ObjectInstance::KIND_CAMERA, scene->getSceneNodes(),
@@ -134,7 +136,7 @@ struct BenchScene {
             const float x = (-0.4f + 0.2f * column) * depth, y = (-0.375f + 0.25f * row) * depth;
             SceneNode* node = new SceneNode(&textures, &textures2, &meshes, scene->getSceneNodes());
             scene->getSceneNodes()->addLast(node, String(i));
-            objects[i] = node->addLwoObject(data.file("object/sheet.lwo"), false, node, data);
+            objects[i] = node->addLwoObject(data.file("object/sheet.lwo"), false, node, data, &files);
             objects[i]->addMotion3d(turningMotion(x, y, depth), String("(unnamed)"));
             const float size = 0.14f * depth;
             objects[i]->motion->empty(Motion::CHANNEL_SCALE_X, size);

@@ -22,7 +22,7 @@
 
 #include "../tools/stress/StressScene.h"
 #include "core/DataFolder.h"
-#include "assets/Loader.h"
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
@@ -75,6 +75,7 @@ private:
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
+    FileLookup files; // the lookup the loads below share
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
@@ -85,7 +86,7 @@ struct LoadedScene {
     // count meshes named m0, m1, ... of one triangle, as a first load would have made them
     void preloadMeshes(int count) {
         for (int i = 0; i < count; i++) {
-            Mesh* mesh = new Mesh(&textures, ScratchDemo::get().data());
+            Mesh* mesh = new Mesh(&textures, ScratchDemo::get().data(), &files);
             mesh->setCacheWriting(false);
             mesh->load(String(ScratchDemo::get().file("data/object/tri.lwo").c_str()));
             meshes.addLast(mesh, String(stress::meshName(i).c_str()));
@@ -94,7 +95,7 @@ struct LoadedScene {
 
     void load(const char* inside) { // a scene file inside the scratch folder
         delete scene;
-        scene = new Scene3d(&textures, &textures2, &meshes, true, ScratchDemo::get().data());
+        scene = new Scene3d(&textures, &textures2, &meshes, true, ScratchDemo::get().data(), &files);
         scene->setCompanionWriting(false);
         scene->lwsLoad(ScratchDemo::get().file(inside).c_str());
         scene->setViewPort(0, 0, 64, 48);
@@ -239,6 +240,7 @@ BENCHMARK(BM_SceneFrame_Instances)->RangeMultiplier(10)->Range(1000, 100000)->Un
 // One object of one triangle and a chain of N bones, each a node parented to the one before
 // (the first to the object). Built directly: a scene file numbers at most 4,096 bones.
 struct BoneChainScene {
+    FileLookup files; // the lookup the loads below share
     ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
@@ -254,9 +256,9 @@ struct BoneChainScene {
     explicit BoneChainScene(int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder(), &files);
         object->addMotion3d(still(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr, DataFolder());
+        Mesh* mesh = new Mesh(nullptr, DataFolder(), &files);
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices vertices;
         vertices.assign(3);
@@ -327,6 +329,7 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
         return;
     }
     static int round = 0;
+    FileLookup files;
     Binary cache;
     cache.addInt(1);
     for (auto _ : state) {
@@ -343,8 +346,8 @@ void BM_FirstLoad_CacheLookups(benchmark::State& state) {
             const String path(ScratchDemo::get()
                                   .file("DATA/Object/VertBin/" + name + "/Mesh" + std::to_string(i) + ".vertbin")
                                   .c_str());
-            benchmark::DoNotOptimize(Loader::findFile(path));
-            Loader::writeCache(&cache, path);
+            benchmark::DoNotOptimize(files.findFile(path));
+            files.writeCache(&cache, path);
         }
         state.PauseTiming();
         benchmark::DoNotOptimize(std::system(("rm -rf '" + folder + "'").c_str())); // thousands of files a round

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "assets/SGI.h"
@@ -164,6 +165,7 @@ void BM_Import_Obj_1MTriangles(benchmark::State& state) {
 // The player's load of the imported mesh; the first load reads the text and
 // writes the binary cache, every later one reads the cache.
 void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
+    FileLookup files;
     const std::string root = models().root;
     const DataFolder data(root + "/data");
     const String object = data.file("object/") + name + ".lwo";
@@ -171,7 +173,7 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
     std::remove(cache.c_str());
     if (fromCache) {
         ObjectLinkedList<SGI> textures;
-        Mesh first(&textures, data);
+        Mesh first(&textures, data, &files);
         first.load(object);
     }
     int polygons = 0;
@@ -182,7 +184,7 @@ void loadMesh(benchmark::State& state, const char* name, bool fromCache) {
             state.ResumeTiming();
         }
         ObjectLinkedList<SGI> textures;
-        Mesh mesh(&textures, data);
+        Mesh mesh(&textures, data, &files);
         mesh.load(object);
         polygons = mesh.getPolygonCount();
     }

@@ -2,6 +2,7 @@
 // read as the older dialect, 234 KB) and a generated newer-dialect scene of
 // 200 objects with 60 keys per channel, each from its plain text and from its
 // scrambled companion. Meshes are absent: this measures the parser alone.
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "scene/LwsLoader.h"
@@ -56,11 +57,12 @@ SceneFiles& files() {
 }
 
 void parseOnce(const std::string& path, bool companion) {
+    FileLookup files;
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     ObjectArrayList<SceneNode> nodes;
     // the scene's own folder stands for its data folder: its objects are missing alike, its companion is written
-    LwsLoader loader(&textures, &textures2, &nodes, &meshes, DataFolder(path.substr(0, path.rfind('/'))));
+    LwsLoader loader(&textures, &textures2, &nodes, &meshes, DataFolder(path.substr(0, path.rfind('/'))), &files);
     loader.setCompanionWriting(companion);
     loader.read(path.c_str());
     benchmark::DoNotOptimize(nodes.getSize());

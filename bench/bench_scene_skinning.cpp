@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "core/FloatLinkedList.h"
@@ -63,6 +64,7 @@ static Motion* movingMotion(float seed) {
 
 // One object with a V-vertex mesh, deformed by B bones in a parent chain (bone i under bone i-1).
 struct SkinnedScene {
+    FileLookup files; // the lookup the loads below share
     ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
@@ -70,9 +72,9 @@ struct SkinnedScene {
     SkinnedScene(int vertexCount, int boneCount) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder(), &files);
         object->addMotion3d(movingMotion(0.0f), String("m"));
-        Mesh* mesh = new Mesh(nullptr, DataFolder());
+        Mesh* mesh = new Mesh(nullptr, DataFolder(), &files);
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices vertices;
         vertices.assign(vertexCount);
@@ -129,12 +131,13 @@ BENCHMARK(BM_ObjectInstance_updateBoneMatrix)->Arg(20); // bones in one parent c
 
 // One node of N instances: advance, evaluate, local matrices, tree pass (the per-frame node work).
 static void BM_SceneNode_frame(benchmark::State& state) {
+    FileLookup files;
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("crowd"));
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; i++) {
-        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, node, DataFolder());
+        ObjectInstance* instance = node->addLwoObject(String("a/i.lwo"), true, node, DataFolder(), &files);
         Motion* motion = movingMotion(static_cast<float>(i % 50));
         motion->parentIndex = i == 0 ? -1 : (i + 1) / 2; // a binary tree of parents
         instance->addMotion3d(motion, String("m"));

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "assets/FileLookup.h"
 #include "assets/SGI.h"
 #include "core/Properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FileLookup files; // this input's own
     fuzzsupport::makeDemoFolder();
     const std::string path = fuzzsupport::demoFile("data/DisplacementData/fuzz.txt");
     fuzzsupport::writeFile(path, data, size);
@@ -26,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         properties.getData(keyText);
     }
     properties.getData(String("heightMapScale"));
-    SGI texture(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()),
+    SGI texture(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), &files,
                 false); // no image: only the settings are read
-    texture.loadDisplacementData();
+    texture.loadDisplacementData(&files);
     return 0;
 }

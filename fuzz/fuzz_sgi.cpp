@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "assets/FileLookup.h"
 #include "assets/SGI.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FileLookup files; // this input's own
     fuzzsupport::makeDemoFolder();
     fuzzsupport::writeFile(fuzzsupport::demoFile("data/texturer/fuzz.rgb"), data, size);
     {
-        SGI decoded(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), true);
+        SGI decoded(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), &files, true);
         if (decoded.getBuffer() != nullptr) {
-            SGI cached(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), false);
+            SGI cached(String(fuzzsupport::demoFile("data/texturer/fuzz.rgb").c_str()), &files, false);
             if (cached.getSource() != SGI::SOURCE_BINARY_CACHE || cached.getWidth() != decoded.getWidth() ||
                 cached.getHeight() != decoded.getHeight() ||
                 memcmp(cached.getBuffer(), decoded.getBuffer(),

@@ -3,17 +3,19 @@
 #include <cstdlib>
 
 #include "MeshScene.h"
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FileLookup files; // this input's own
     fuzzsupport::playMesh("vertex", data, size);
 
     fuzzsupport::writeFile(fuzzsupport::demoFile("data/object/vertex/fuzzmesh.vertex"), data, size);
     ObjectLinkedList<SGI> textures;
     {
-        Mesh mesh(&textures, fuzzsupport::demoData());
+        Mesh mesh(&textures, fuzzsupport::demoData(), &files);
         mesh.load(String(fuzzsupport::demoFile("data/object/fuzzmesh.lwo").c_str()));
         const Mesh::Vertices& v = mesh.getVertices();
         const Mesh::Triangles& t = mesh.getTriangles();

@@ -17,6 +17,7 @@
 // file) when not.
 #include "inspect/DemoCheck.h"
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
@@ -95,14 +96,15 @@ const char* textureKindName(TextureKind kind) {
 
 // Reads the one file given, without falling back to another source.
 bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
+    FileLookup files;
     const String file(path.c_str());
     switch (kind) {
     case TEXTURE_BINARY_CACHE:
-        return texture.readBinaryCacheFile(file);
+        return texture.readBinaryCacheFile(file, &files);
     case TEXTURE_COMPRESSED_CACHE:
-        return texture.readCompressedCacheFile(file);
+        return texture.readCompressedCacheFile(file, &files);
     default:
-        return texture.readImageFile(file);
+        return texture.readImageFile(file, &files);
     }
 }
 
@@ -280,9 +282,10 @@ DataFolder dataFolderAbove(const std::string& path, const char* kindFolder) {
 }
 
 int inspectMesh(const std::string& path, MeshKind kind) {
+    FileLookup files;
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL"));
-    Mesh mesh(&textures, dataFolderAbove(path, "object/"));
+    Mesh mesh(&textures, dataFolderAbove(path, "object/"), &files);
     mesh.setCacheWriting(false);
     const String file(path.c_str());
     bool read = false;
@@ -420,12 +423,12 @@ std::string meshSource(const Mesh& mesh) {
 // Loads every mesh the scene names into the registry without writing a
 // cache, so that the scene's own loading finds them there and loads nothing.
 void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
-                   const DataFolder& data) {
+                   const DataFolder& data, FileLookup* lookup) {
     std::set<std::string> seen;
     for (const String& file : files) {
         if (!seen.insert(text(file)).second)
             continue;
-        Mesh* mesh = new Mesh(&textures, data);
+        Mesh* mesh = new Mesh(&textures, data, lookup);
         mesh->setCacheWriting(false);
         mesh->load(file);
         if (meshes.getObject(mesh->getBaseName()) != nullptr) {
@@ -438,10 +441,11 @@ void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& mes
 
 // The scene's object files, read by a first pass that loads no mesh.
 LwsReadResult listObjectFiles(const std::string& path, const DataFolder& data) {
+    FileLookup files;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader loader(&textures, &textures2, &nodes, nullptr, data);
+    LwsLoader loader(&textures, &textures2, &nodes, nullptr, data, &files);
     loader.setCompanionWriting(false);
     LwsReadResult read = loader.read(path.c_str());
     nodes.removeAll();
@@ -520,6 +524,7 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
 }
 
 int inspectScene(const std::string& path) {
+    FileLookup files;
     const std::string& given = path;
     // the scrambled companion alone is enough: the player reads it first
     if (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str()))))) {
@@ -548,9 +553,9 @@ int inspectScene(const std::string& path) {
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
-    preloadMeshes(header.objectFiles, meshes, textures, data);
+    preloadMeshes(header.objectFiles, meshes, textures, data, &files);
 
-    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true, data);
+    Scene3d* scene = new Scene3d(&textures, &textures2, &meshes, true, data, &files);
     scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
 

@@ -1,7 +1,7 @@
 // Meshes: the three cache file formats, texture registration, the per-frame transforms.
 #include "assets/Mesh.h"
 
-#include "assets/Loader.h"
+#include "assets/FileLookup.h"
 #include "core/ProblemReport.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
@@ -132,8 +132,8 @@ void Mesh::Vertices::assign(int count) {
     z.assign(static_cast<size_t>(count), 0.0f);
 }
 
-Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, const DataFolder& dataFolder)
-    : textures(textureRegistry), data(dataFolder) {}
+Mesh::Mesh(ObjectLinkedList<SGI>* textureRegistry, const DataFolder& dataFolder, FileLookup* fileLookup)
+    : textures(textureRegistry), data(dataFolder), files(fileLookup) {}
 
 // Everything a load creates goes, the per-frame arrays included: they are sized
 // for the vertices released here, and a second load of another mesh into the
@@ -188,7 +188,7 @@ void Mesh::readVertexList() {
     // The binary cache is preferred to the text mesh; a run that does not read
     // caches (--fresh) reads the text mesh, which writes the cache anew.
     format = FORMAT_RENDER;
-    const bool preferCache = Loader::cacheReading();
+    const bool preferCache = files->cacheReading();
     if (preferCache && readBinList(vertbinPath))
         return;
     if (readRenderMesh(vertexePath))
@@ -249,9 +249,9 @@ static void readGeometryRecords(WordReader& words, Mesh::Triangles& triangles, M
 }
 
 // Reads the whole file at path into words; false when there is none.
-static bool openWords(const String& path, WordReader& words) {
+static bool openWords(const String& path, FileLookup* files, WordReader& words) {
     String found;
-    if (!Loader::locateFile(path, &found))
+    if (!files->locateFile(path, &found))
         return false;
     words.input.storeWordsInOneBlock(1); // one shared word array; readFile sizes it to the text
     return words.input.readFile(found) == FileTools::Result::DONE;
@@ -259,7 +259,7 @@ static bool openWords(const String& path, WordReader& words) {
 
 bool Mesh::readCollisionMesh(const String& path) {
     WordReader words;
-    if (!openWords(path, words))
+    if (!openWords(path, files, words))
         return false;
     clear();
     int polygonCount = 0;
@@ -278,7 +278,7 @@ bool Mesh::readCollisionMesh(const String& path) {
 // Written by VertexeWriter (src/import/VertexeWriter.cpp): the two change together.
 bool Mesh::readRenderMesh(const String& path) {
     WordReader words;
-    if (!openWords(path, words))
+    if (!openWords(path, files, words))
         return false;
     clear();
     int polygonCount = 0;
@@ -390,7 +390,7 @@ void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& t
         cache.addFloat(weight);
     for (const String& name : textureNames)
         cache.addString(name);
-    Loader::writeCache(&cache, vertbinPath);
+    files->writeCache(&cache, vertbinPath);
 }
 
 // ---------------------------------------------------------------- binary cache
@@ -402,7 +402,7 @@ void Mesh::writeCache(const std::vector<int>& colours, const std::vector<int>& t
 // still used as it is. Pinned by MeshTest.truncatedCacheFallsBackToText.
 bool Mesh::readBinList(const String& path) {
     String found;
-    if (!Loader::locateFile(path, &found))
+    if (!files->locateFile(path, &found))
         return false;
     Binary cache;
     if (cache.readFile(found) != FileTools::Result::DONE)
@@ -544,7 +544,7 @@ void Mesh::registerTextureNames() {
         // The texture's caches go beside its image's folder: written only when that lies in the data folder.
         const String path = data.resolve(name);
         const String root = StringTools::partBeforeLast(StringTools::partBeforeLast(path, '/'), '/');
-        textures->addLast(new SGI(path, writeCaches && data.holds(root)), name);
+        textures->addLast(new SGI(path, files, writeCaches && data.holds(root)), name);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class FileLookup;
 class FloatArrayList;
 class IntArrayList;
 class SGI;
@@ -54,8 +55,9 @@ public:
     // textures: the shared registry that polygon texture numbers index (its
     // "NULL" entry included); borrowed, and only ever appended to. data: the
     // folder the mesh's texture names are read against, and the only one its
-    // caches (and its textures') are written in.
-    Mesh(ObjectLinkedList<SGI>* textures, const DataFolder& data);
+    // caches (and its textures') are written in. files (borrowed) finds the
+    // mesh's and its textures' files and writes their caches.
+    Mesh(ObjectLinkedList<SGI>* textures, const DataFolder& data, FileLookup* files);
 
     void load(const String& name); // derive paths, read .vertex, else .vertbin, else .vertexe
     // Single sources (the inspect tool reads one file): true when the mesh was read.
@@ -121,6 +123,7 @@ private:
     Format format = FORMAT_UNLOADED;
     bool writeCaches = true;
     DataFolder data;
+    FileLookup* files; // borrowed
 
     Vertices vertices;
     Triangles triangles;

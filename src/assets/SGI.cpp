@@ -1,7 +1,7 @@
 // Texture images: SGI decoding, the binary and compressed caches, the displacement settings.
 #include "assets/SGI.h"
 
-#include "assets/Loader.h"
+#include "assets/FileLookup.h"
 #include "assets/SgiImageFile.h"
 #include "core/ProblemReport.h"
 #include "core/Binary.h"
@@ -73,12 +73,12 @@ int truncateToInt(float value) {
 
 SGI::SGI() {}
 
-SGI::SGI(String givenName) : name(givenName) {
-    load();
+SGI::SGI(String givenName, FileLookup* files) : name(givenName) {
+    load(files);
 }
 
-SGI::SGI(String givenName, bool writeCacheFile) : name(givenName), writeCache(writeCacheFile) {
-    load();
+SGI::SGI(String givenName, FileLookup* files, bool writeCacheFile) : name(givenName), writeCache(writeCacheFile) {
+    load(files);
 }
 
 SGI::SGI(int givenWidth, int givenHeight, std::vector<unsigned int> givenTexels) {
@@ -158,31 +158,31 @@ String SGI::getSettingsPath() const {
 // Sources in a fixed order: compressed cache, binary cache, image. A cache that
 // does not hold what its own counts promise is skipped like a missing one; a
 // stale but complete cache is used as it is.
-void SGI::load() {
+void SGI::load(FileLookup* files) {
     if (name.getLength() == 0)
         return;
     const bool cachesUsable = getBase().getLength() > 0;
     // A run that does not read caches (--fresh) decodes the image, which writes
     // the binary cache anew; the caches then only stand in for a missing image.
-    const bool preferCaches = Loader::cacheReading();
-    if (cachesUsable && preferCaches && readCaches())
+    const bool preferCaches = files->cacheReading();
+    if (cachesUsable && preferCaches && readCaches(files))
         return;
 
     BinaryInput reader;
-    const bool fileRead = decodeImage(name, reader);
+    const bool fileRead = decodeImage(name, reader, files);
     if (!texels.empty() && cachesUsable) {
-        loadDisplacementData();
+        loadDisplacementData(files);
         if (writeCache)
-            writeBinaryCache();
+            writeBinaryCache(files);
     }
-    if (!fileRead && cachesUsable && !preferCaches && readCaches())
+    if (!fileRead && cachesUsable && !preferCaches && readCaches(files))
         return;
     if (texels.empty())
         reportUnusable(fileRead ? &reader : nullptr);
 }
 
-bool SGI::readCaches() {
-    return readCompressedCacheFile(getCompressedCachePath()) || readBinaryCacheFile(getBinaryCachePath());
+bool SGI::readCaches(FileLookup* files) {
+    return readCompressedCacheFile(getCompressedCachePath(), files) || readBinaryCacheFile(getBinaryCachePath(), files);
 }
 
 // Tells the author once why this texture has no texels and what to do.
@@ -204,9 +204,9 @@ namespace {
 // texels, the first two int chunks the size. No texels when the file cannot be
 // read, holds fewer chunks of a type than wanted (by chunk type), or its
 // texels are cut short.
-std::vector<unsigned int> readCacheTexels(const String& path, Binary* stream, const int wanted[4], int* width,
-                                          int* height) {
-    if (stream->readFile(Loader::findFile(path)) != FileTools::Result::DONE)
+std::vector<unsigned int> readCacheTexels(const String& path, FileLookup* files, Binary* stream, const int wanted[4],
+                                          int* width, int* height) {
+    if (stream->readFile(files->findFile(path)) != FileTools::Result::DONE)
         return {};
     int counts[4];
     stream->countChunks(counts);
@@ -222,14 +222,14 @@ std::vector<unsigned int> readCacheTexels(const String& path, Binary* stream, co
 
 } // namespace
 
-bool SGI::readCompressedCacheFile(const String& path) {
+bool SGI::readCompressedCacheFile(const String& path, FileLookup* files) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
     wanted[kIntChunk] = 4;
     int w = 0;
     int h = 0;
-    texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    texels = readCacheTexels(path, files, &stream, wanted, &w, &h);
     if (texels.empty())
         return false;
     width = w;
@@ -240,7 +240,7 @@ bool SGI::readCompressedCacheFile(const String& path) {
     return true;
 }
 
-bool SGI::readBinaryCacheFile(const String& path) {
+bool SGI::readBinaryCacheFile(const String& path, FileLookup* files) {
     releaseTexels();
     Binary stream;
     int wanted[4] = {};
@@ -249,7 +249,7 @@ bool SGI::readBinaryCacheFile(const String& path) {
     wanted[kRawChunk] = 1;
     int w = 0;
     int h = 0;
-    texels = readCacheTexels(path, &stream, wanted, &w, &h);
+    texels = readCacheTexels(path, files, &stream, wanted, &w, &h);
     if (texels.empty())
         return false;
     width = w;
@@ -268,15 +268,15 @@ bool SGI::readBinaryCacheFile(const String& path) {
     return true;
 }
 
-bool SGI::readImageFile(const String& path) {
+bool SGI::readImageFile(const String& path, FileLookup* files) {
     BinaryInput reader;
-    decodeImage(path, reader);
+    decodeImage(path, reader, files);
     return !texels.empty();
 }
 
-bool SGI::decodeImage(const String& path, BinaryInput& reader) {
+bool SGI::decodeImage(const String& path, BinaryInput& reader, FileLookup* files) {
     releaseTexels();
-    if (reader.readFile(Loader::findFile(path)) != FileTools::Result::DONE)
+    if (reader.readFile(files->findFile(path)) != FileTools::Result::DONE)
         return false;
     int w = 0;
     int h = 0;
@@ -347,9 +347,9 @@ std::vector<unsigned int> SGI::decodeFourPlanes(const unsigned char* file, int f
 
 // A file that exists but cannot be read (or is empty) sets every setting it
 // lacks to 0; only a missing file keeps the defaults.
-bool SGI::loadDisplacementData() {
+bool SGI::loadDisplacementData(FileLookup* files) {
     Properties file;
-    if (file.readFile(Loader::findFile(getSettingsPath())) == FileTools::Result::CANNOT_OPEN)
+    if (file.readFile(files->findFile(getSettingsPath())) == FileTools::Result::CANNOT_OPEN)
         return false;
     auto number = [&file](const char* key) { return Parse::stringToFloat(file.getData(String(key))); };
     settings.heightMapScale = number("heightMapScale");
@@ -371,7 +371,7 @@ bool SGI::loadDisplacementData() {
 // int numberOfP. readBinaryCacheFile reads it back by type; change both together.
 // The file goes to a temporary name first and is renamed into place, so an
 // interrupted write never leaves a half cache; a failed write is ignored.
-void SGI::writeBinaryCache() {
+void SGI::writeBinaryCache(FileLookup* files) {
     const int64_t count = static_cast<int64_t>(width) * height;
     std::vector<char> bytes(static_cast<size_t>(count) * 4);
     for (int64_t i = 0; i < count; i++) {
@@ -395,5 +395,5 @@ void SGI::writeBinaryCache() {
     stream.addFloat(settings.heightBiasP);
     stream.addFloat(settings.heightMapScaleP);
     stream.addInt(settings.numberOfP);
-    Loader::writeCache(&stream, getBinaryCachePath());
+    files->writeCache(&stream, getBinaryCachePath());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class BinaryInput;
+class FileLookup;
 
 // SGI: one texture, width x height 32-bit texels 0x00RRGGBB, row 0 at the top.
 // Loaded by name from, in this order: the compressed cache, the binary cache,
@@ -41,9 +42,10 @@ public:
         int numberOfP = 3;
     };
 
-    SGI();                             // empty texture (the registry's "NULL"); loads nothing
-    explicit SGI(String name);         // loads at once (caches written)
-    SGI(String name, bool writeCache); // as above; writeCache false never writes a file
+    // The files of a named texture are found, and its cache written, by files (used only while loading).
+    SGI();                                                // empty texture (the registry's "NULL"); loads nothing
+    SGI(String name, FileLookup* files);                  // loads at once (caches written)
+    SGI(String name, FileLookup* files, bool writeCache); // as above; writeCache false never writes a file
     SGI(int width, int height, std::vector<unsigned int> texels); // texels made in memory, top row first
 
     int getWidth() const;                  // texels per row; 0 without texels
@@ -56,10 +58,10 @@ public:
 
     // Single sources, for tools: each replaces the texels, falls back to nothing
     // and writes no file. True when texels were loaded.
-    bool readCompressedCacheFile(const String& path); // a .comp chunk stream
-    bool readBinaryCacheFile(const String& path);     // a .bin chunk stream, settings included
-    bool readImageFile(const String& path);           // an SGI image; "_ALFA.rgb" rule from path
-    bool loadDisplacementData();                      // the settings file; false (settings kept) when there is none
+    bool readCompressedCacheFile(const String& path, FileLookup* files); // a .comp chunk stream
+    bool readBinaryCacheFile(const String& path, FileLookup* files);     // a .bin chunk stream, settings included
+    bool readImageFile(const String& path, FileLookup* files);           // an SGI image; "_ALFA.rgb" rule from path
+    bool loadDisplacementData(FileLookup* files); // the settings file; false (settings kept) when there is none
 
     String getBase() const;                // file name without folder and extension
     String getRoot() const;                // the folder above the image's folder
@@ -79,12 +81,12 @@ public:
                                                       int* width, int* height);
 
 private:
-    void load();                                               // caches, then image
-    void releaseTexels();                                      // no texels, width/height 0
-    bool readCaches();                                         // compressed, then binary cache
-    bool decodeImage(const String& path, BinaryInput& reader); // false when the file cannot be read
-    void reportUnusable(const BinaryInput* readFile) const;    // the author hears why there are no texels
-    void writeBinaryCache();                                   // texels + settings, via a temporary file
+    void load(FileLookup* files);                                                 // caches, then image
+    void releaseTexels();                                                         // no texels, width/height 0
+    bool readCaches(FileLookup* files);                                           // compressed, then binary cache
+    bool decodeImage(const String& path, BinaryInput& reader, FileLookup* files); // false when the file cannot be read
+    void reportUnusable(const BinaryInput* readFile) const; // the author hears why there are no texels
+    void writeBinaryCache(FileLookup* files);               // texels + settings, via a temporary file
 
     std::vector<unsigned int> texels; // width*(height+1) words, or none
     int width = 0;

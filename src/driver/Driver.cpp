@@ -97,7 +97,7 @@ bool Driver::startUp() {
     if (options.mode == DemoOptions::MODE_WINDOW && !oneScene) {
         soundtrackStarted = soundtrack.open(soundtrackPath().getBuffer()) && soundtrack.start();
     }
-    Engine3d::setCacheReading(!options.fresh);
+    sequencer.setCacheReading(!options.fresh);
     sequencer.createEngine(data);
     sequencer.readSceneLists(data);
     if (!sequencer.onlySceneListed()) {

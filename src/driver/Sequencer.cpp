@@ -62,7 +62,7 @@ unsigned char colourByte(const String& word) {
 
 Sequencer::Sequencer()
     : engine3d(nullptr), sceneNameList(nullptr), sceneIndexList(nullptr), sceneTimeSyncList(nullptr), sceneIndex(0),
-      loopOnlyScene(false), frameWidth(640), frameHeight(480), renderThreads(1) {}
+      loopOnlyScene(false), frameWidth(640), frameHeight(480), renderThreads(1), preferCaches(true) {}
 
 Sequencer::~Sequencer() {
     teardown();
@@ -98,10 +98,15 @@ void Sequencer::setRenderThreads(int threads) {
     renderThreads = threads;
 }
 
+void Sequencer::setCacheReading(bool prefer) {
+    preferCaches = prefer;
+}
+
 void Sequencer::createEngine(const DataFolder& data) {
     if (engine3d == nullptr) {
         engine3d = new Engine3d(data);
         engine3d->setRenderThreads(renderThreads);
+        engine3d->setCacheReading(preferCaches);
     }
 }
 
@@ -154,7 +159,7 @@ void Sequencer::registerScenes() {
     for (int i = 0; i < sceneNameList->getSize(); i++) {
         String name = sceneNameList->getString(i);
         engine3d->addSceneSoftware(name, name);
-        if (!checkSceneFile(name, engine3d->getScene(name), data))
+        if (!checkSceneFile(name, engine3d->getScene(name), data, engine3d->fileLookup()))
             continue;
         kept->addLast(name);
         keptTimeSync->addLast(newTimeSync(getTimeSync(i)), name);
@@ -166,8 +171,8 @@ void Sequencer::registerScenes() {
     sceneTimeSyncList = keptTimeSync;
 }
 
-bool Sequencer::checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data) {
-    const char* fault = Engine3d::sceneFileProblem(name, scene, data);
+bool Sequencer::checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files) {
+    const char* fault = Engine3d::sceneFileProblem(name, scene, data, files);
     if (fault != nullptr)
         reportSkippedScene(name, Engine3d::scenePath(name, data), fault, data);
     return fault == nullptr;

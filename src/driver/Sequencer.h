@@ -10,6 +10,7 @@
 #include "core/String.h"
 
 class DataFolder;
+class FileLookup;
 
 class Engine3d;
 class Scene3d;
@@ -28,12 +29,13 @@ public:
     void createTables();                      // empty playlist tables
     void setFrameSize(int width, int height); // scenes render at this size (default 640 x 480)
     void setRenderThreads(int threads);       // threads filling each frame (default 1), before createEngine
+    void setCacheReading(bool preferCaches);  // false: the engine reads every source anew; before createEngine
     void createEngine(const DataFolder& data);   // the engine, loading scenes from data
     void readSceneLists(const DataFolder& data); // "data/scene.txt", then "data/scenetimesync.txt"
     void registerScenes();                    // every listed scene loaded; unreadable ones leave the playlist
     // After loading: false, with one message naming the file, when the scene's
     // file is missing, unreadable or has no "LWSC" header.
-    static bool checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data);
+    static bool checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files);
     void playOnly(const String& name, bool loop); // before readSceneLists: the playlist keeps only that
                                                   // scene; loop: it never ends (its clock wraps)
     bool onlySceneListed() const;                 // false when playOnly named a scene the playlist lacks
@@ -73,4 +75,5 @@ private:
     std::vector<std::string> allSceneNames;            // scene.txt as read, before any filtering
     int frameWidth, frameHeight;                       // viewport given to every scene
     int renderThreads;
+    bool preferCaches; // the engine's cache reading
 };

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include "assets/Loader.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
@@ -55,13 +54,17 @@ const DataFolder& Engine3d::dataFolder() const {
     return data;
 }
 
+FileLookup* Engine3d::fileLookup() {
+    return &files;
+}
+
 void Engine3d::addSceneSoftware(String name, String file) {
     if (sceneList == nullptr)
         return;
     String path = scenePath(file, data);
     if (sceneList->getObject(name) != nullptr)
         return;
-    Scene3d* scene = new Scene3d(textureList, textureList2, lwoList, true, data);
+    Scene3d* scene = new Scene3d(textureList, textureList2, lwoList, true, data, &files);
     scene->setRenderer(renderer);
     scene->lwsLoad(path);
     sceneList->addLast(scene, name);
@@ -70,17 +73,17 @@ void Engine3d::addSceneSoftware(String name, String file) {
 
 namespace {
 
-bool fileExists(const String& path) {
-    String found = Loader::findFile(path); // the loaders forgive letter case
+bool fileExists(const String& path, FileLookup* files) {
+    String found = files->findFile(path); // the loaders forgive letter case
     struct stat info;
     return found.getBuffer() != nullptr && ::stat(found.getBuffer(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
 
-const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data) {
+const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files) {
     const String path = scenePath(name, data);
-    if (!fileExists(path) && !fileExists(LwsLoader::companionPath(path)))
+    if (!fileExists(path, files) && !fileExists(LwsLoader::companionPath(path), files))
         return "not found";
     if (scene == nullptr || !scene->sceneFileRead())
         return "cannot be read";
@@ -90,7 +93,7 @@ const char* Engine3d::sceneFileProblem(const String& name, Scene3d* scene, const
 }
 
 void Engine3d::setCacheReading(bool preferCaches) {
-    Loader::setCacheReading(preferCaches);
+    files.setCacheReading(preferCaches);
 }
 
 Scene3d* Engine3d::getScene(String name) {

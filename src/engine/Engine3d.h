@@ -1,6 +1,7 @@
 #ifndef DEMOPLAY_ENGINE_ENGINE3D_H
 #define DEMOPLAY_ENGINE_ENGINE3D_H
 
+#include "assets/FileLookup.h"
 #include "core/DataFolder.h"
 #include "core/IntLinkedList.h"
 #include "core/String.h"
@@ -37,11 +38,12 @@ public:
 
     // file as a path (read as the demo's files name files), else data/Scene/file.lws
     static String scenePath(const String& file, const DataFolder& data);
-    static void setCacheReading(bool preferCaches); // false: every cache read anew
+    void setCacheReading(bool preferCaches); // false: every cache read anew; before loading
     // Why the scene loaded from name's file cannot play, or null when it can: its file
     // (or the companion the loader prefers) is missing, unreadable, or has no "LWSC" header.
-    static const char* sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data);
+    static const char* sceneFileProblem(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files);
     const DataFolder& dataFolder() const;
+    FileLookup* fileLookup(); // the one every load of this engine uses
 
     ObjectLinkedList<Mesh>* lwoList;      // owned meshes shared by all scenes
     ObjectLinkedList<SGI>* textureList;   // owned, starts with "NULL"
@@ -54,7 +56,8 @@ private:
     Engine3d(const Engine3d&) = delete;
     Engine3d& operator=(const Engine3d&) = delete;
 
-    DataFolder data; // where the scenes' files are
+    DataFolder data;  // where the scenes' files are
+    FileLookup files; // finds them for every load of this engine
 };
 
 #endif

@@ -32,14 +32,15 @@ const int kNoRoot = -2;
 } // namespace
 
 Scene3d::Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
-                 bool softwareRendering, const DataFolder& dataFolder)
+                 bool softwareRendering, const DataFolder& dataFolder, FileLookup* files)
     : numberOfSceneFrames(0.0f), firstFrame(0.0f), lastFrame(0.0f), textures(textures), textures2(textures2),
-      meshes(meshes), data(dataFolder), sceneNodes(new ObjectArrayList<SceneNode>()), visibilityVolume(nullptr),
-      camera(nullptr), companionWriting(true), fileRead(false), headerFound(false), viewportSet(false), time(0.0f),
-      clearBackBuffer(false), cameraName("(unnamed)"), viewportWidth(0), viewportHeight(0), viewportX(0), viewportY(0),
-      backgroundRed(0), backgroundGreen(0), backgroundBlue(0), ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f),
-      turnCounter(0), softwareRendering(softwareRendering), transformPairsBuilt(false), scalePairsBuilt(false),
-      bufferWidth(0), bufferHeight(0), batch(new TriangleBatch()), renderer(nullptr), ownRenderer(new BandRenderer(1)) {
+      meshes(meshes), data(dataFolder), files(files), sceneNodes(new ObjectArrayList<SceneNode>()),
+      visibilityVolume(nullptr), camera(nullptr), companionWriting(true), fileRead(false), headerFound(false),
+      viewportSet(false), time(0.0f), clearBackBuffer(false), cameraName("(unnamed)"), viewportWidth(0),
+      viewportHeight(0), viewportX(0), viewportY(0), backgroundRed(0), backgroundGreen(0), backgroundBlue(0),
+      ambientRed(1.0f), ambientGreen(1.0f), ambientBlue(1.0f), turnCounter(0), softwareRendering(softwareRendering),
+      transformPairsBuilt(false), scalePairsBuilt(false), bufferWidth(0), bufferHeight(0), batch(new TriangleBatch()),
+      renderer(nullptr), ownRenderer(new BandRenderer(1)) {
     renderer = ownRenderer.get();
 }
 
@@ -90,7 +91,7 @@ void Scene3d::setCompanionWriting(bool enabled) {
 }
 
 void Scene3d::lwsLoad(const String& path) {
-    LwsLoader loader(textures, textures2, sceneNodes.get(), meshes, data);
+    LwsLoader loader(textures, textures2, sceneNodes.get(), meshes, data, files);
     loader.setCompanionWriting(companionWriting);
     const LwsReadResult read = loader.read(path);
     fileRead = read.textRead;

@@ -1,7 +1,6 @@
 #ifndef DEMOPLAY_ENGINE_SCENE3D_H
 #define DEMOPLAY_ENGINE_SCENE3D_H
 
-#include "assets/Loader.h"
 #include "core/DataFolder.h"
 #include "core/String.h"
 
@@ -16,6 +15,7 @@ class Mesh;
 class SceneNode;
 class SGI;
 class BandRenderer;
+class FileLookup;
 class TriangleBatch;
 
 // Scene3d: one loaded scene. Its nodes as the scene file built them, its camera
@@ -28,9 +28,9 @@ class TriangleBatch;
 // counts one turn. The shared texture and mesh registries are borrowed.
 class Scene3d {
 public:
-    // data: the folder the scene's objects and their textures are loaded from
+    // data: the folder the scene's objects and their textures are loaded from; files (borrowed) finds them
     Scene3d(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectLinkedList<Mesh>* meshes,
-            bool softwareRendering, const DataFolder& data);
+            bool softwareRendering, const DataFolder& data, FileLookup* files);
     ~Scene3d(); // nodes, buffers
 
     // Assembly
@@ -117,6 +117,7 @@ private:
     ObjectLinkedList<SGI>* textures2;
     ObjectLinkedList<Mesh>* meshes;
     DataFolder data;                                              // where the scene's files are
+    FileLookup* files;                                            // borrowed; finds them
     std::unique_ptr<ObjectArrayList<SceneNode>> sceneNodes;       // file order, by node name
     std::vector<ObjectInstance*> lights;                          // lights in use (roots of their nodes)
     std::vector<SceneNode*> candidateNodes;                       // nodes without an "insidebox" instance

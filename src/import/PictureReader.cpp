@@ -11,14 +11,9 @@
 
 #include "assets/SGI.h"
 
-// stb_image (Debian's libstb-dev) is compiled here, private to this file, so that
-// the fuzz and sanitizer builds see into it. Its decoders keep no state between
-// calls; the vertical flip setting, its one global, is never touched.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO  // bytes come from us, never from a file it opens
-#define STBI_NO_LINEAR // no float interface: HDR pictures come through tone-mapped to 8 bits
-#define STBI_MAX_DIMENSIONS (1 << 16)
+// stb_image's decoders are compiled in StbImage.cpp, with the settings they need.
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
 #include <stb_image.h>
 
 namespace {

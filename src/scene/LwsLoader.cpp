@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/FileLookup.h"
 #include "core/FloatLinkedList.h"
 #include "core/IntLinkedList.h"
 #include "core/ObjectArrayList.h"
@@ -83,15 +84,17 @@ const float kDegreesPerRadian = 57.3248405f;
 
 // The scene with its meshes and textures is read in one loading pass.
 struct LoadingPassScope {
-    LoadingPassScope() { Loader::beginLoadingPass(); }
-    ~LoadingPassScope() { Loader::endLoadingPass(); }
+    explicit LoadingPassScope(FileLookup* files) : files(files) { files->beginLoadingPass(); }
+    ~LoadingPassScope() { files->endLoadingPass(); }
     LoadingPassScope(const LoadingPassScope&) = delete;
     LoadingPassScope& operator=(const LoadingPassScope&) = delete;
+
+    FileLookup* files;
 };
 
 // The scrambled companion read and unscrambled; false when it cannot be read.
-bool readCompanion(StringInput* scanner, const String& companion) {
-    if (scanner->readFile(Loader::findFile(companion)) != FileTools::Result::DONE)
+bool readCompanion(StringInput* scanner, const String& companion, FileLookup* files) {
+    if (scanner->readFile(files->findFile(companion)) != FileTools::Result::DONE)
         return false;
     scanner->swapNibbles();
     return true;
@@ -121,8 +124,8 @@ bool startsANumber(const String& word) {
 
 LwsLoader::LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2,
                      ObjectArrayList<SceneNode>* sceneNodes, ObjectLinkedList<Mesh>* meshes,
-                     const DataFolder& dataFolder)
-    : textures(textures), textures2(textures2), sceneNodes(sceneNodes), meshes(meshes), data(dataFolder),
+                     const DataFolder& dataFolder, FileLookup* files)
+    : textures(textures), textures2(textures2), sceneNodes(sceneNodes), meshes(meshes), data(dataFolder), files(files),
       companionWriting(true), wordsEnded(false), currentNode(nullptr), currentInstance(nullptr), currentMotion(nullptr),
       currentLight(nullptr), currentCamera(nullptr), currentBone(nullptr), boneFalloffType(0), ambientRed(255.0f),
       ambientGreen(255.0f), ambientBlue(255.0f), ambientIntensity(1.0f) {}
@@ -142,7 +145,7 @@ LwsReadResult LwsLoader::read(const char* path) {
 LwsReadResult LwsLoader::read(const String& path) {
     startRead(path);
     {
-        const LoadingPassScope pass;
+        const LoadingPassScope pass(files);
         if (loadText(path))
             parseLoadedText();
     }
@@ -198,13 +201,13 @@ bool LwsLoader::loadText(const String& path) {
     if (path.getBuffer() == nullptr)
         return false;
     const String companion = companionPath(path);
-    const bool preferCompanion = Loader::cacheReading();
-    if (preferCompanion && readCompanion(scanner.get(), companion)) {
+    const bool preferCompanion = files->cacheReading();
+    if (preferCompanion && readCompanion(scanner.get(), companion, files)) {
         result.textRead = result.companionRead = true;
         return true;
     }
-    if (scanner->readFile(Loader::findFile(path)) != FileTools::Result::DONE) {
-        if (preferCompanion || !readCompanion(scanner.get(), companion))
+    if (scanner->readFile(files->findFile(path)) != FileTools::Result::DONE) {
+        if (preferCompanion || !readCompanion(scanner.get(), companion, files))
             return false;
         result.textRead = result.companionRead = true;
         return true;
@@ -212,7 +215,7 @@ bool LwsLoader::loadText(const String& path) {
     result.textRead = true;
     if (companionWriting && companion != path && data.holds(companion)) {
         scanner->swapNibbles();
-        Loader::writeCache(scanner.get(), companion);
+        files->writeCache(scanner.get(), companion);
         scanner->swapNibbles();
     }
     return true;
@@ -403,7 +406,7 @@ bool LwsLoader::readObject(const char* word) {
     if (node == nullptr)
         return true;
     currentNode = node;
-    currentInstance = node->addLwoObject(fileName, null, node, data);
+    currentInstance = node->addLwoObject(fileName, null, node, data, files);
     return true;
 }
 

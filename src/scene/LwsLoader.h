@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/Loader.h"
 #include "core/DataFolder.h"
 #include "core/String.h"
 #include "core/StringInput.h"
@@ -19,6 +18,7 @@ class Mesh;
 class SceneNode;
 class SGI;
 class Motion;
+class FileLookup;
 
 // LwsLoader: reads one LightWave scene text file and builds the scene from it:
 // a node per object name, light, camera and bone, their instances and motions,
@@ -32,13 +32,13 @@ class Motion;
 // objects with their bones, then ambient and lights, then the camera. The
 // first load writes a scrambled ".ch" companion beside the scene file, which
 // later loads prefer.
-// Registries and the node list are borrowed; nodes appended to sceneNodes are
-// owned by that list. Object files are looked for in the data folder's
+// Registries, the node list and the file lookup are borrowed; nodes appended to
+// sceneNodes are owned by that list. Object files are looked for in the data folder's
 // object/, and the companion is written only inside the data folder.
 class LwsLoader {
 public:
     LwsLoader(ObjectLinkedList<SGI>* textures, ObjectLinkedList<SGI>* textures2, ObjectArrayList<SceneNode>* sceneNodes,
-              ObjectLinkedList<Mesh>* meshes, const DataFolder& data);
+              ObjectLinkedList<Mesh>* meshes, const DataFolder& data, FileLookup* files);
     ~LwsLoader();
 
     LwsReadResult read(const char* path);   // load and parse one scene file
@@ -118,6 +118,7 @@ private:
     ObjectArrayList<SceneNode>* sceneNodes; // nodes appended here are owned by the list
     ObjectLinkedList<Mesh>* meshes;
     DataFolder data;       // where the demo's files are
+    FileLookup* files;     // finds them, writes the companion
     bool companionWriting; // write the ".ch" on first load
 
     // What the read found so far, handed back by read()

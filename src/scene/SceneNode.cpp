@@ -42,7 +42,8 @@ static String instanceNameOf(const String& path) {
     return name;
 }
 
-ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data) {
+ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data,
+                                        FileLookup* files) {
     ObjectInstance* instance =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, sceneNodes, instances, false, owner != nullptr ? owner : this);
     String name = instanceNameOf(path);
@@ -50,7 +51,7 @@ ObjectInstance* SceneNode::addLwoObject(const String& path, bool nullObject, Sce
         // meshes are shared by name; without a registry nobody could own a new mesh
         Mesh* mesh = meshes != nullptr ? meshes->getObject(name) : nullptr;
         if (mesh == nullptr && meshes != nullptr) {
-            mesh = new Mesh(textures, data);
+            mesh = new Mesh(textures, data, files);
             mesh->load(path); // a mesh without files stays registered, empty, and draws nothing
             meshes->addLast(mesh, mesh->getBaseName());
         }

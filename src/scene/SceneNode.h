@@ -1,12 +1,12 @@
 #ifndef DEMOPLAY_SCENE_SCENENODE_H
 #define DEMOPLAY_SCENE_SCENENODE_H
 
-#include "assets/Loader.h"
 #include "core/String.h"
 
 template <class T> class ObjectLinkedList;
 template <class T> class ObjectArrayList;
 class DataFolder;
+class FileLookup;
 class ObjectInstance;
 class Mesh;
 class SGI;
@@ -25,8 +25,9 @@ public:
     ~SceneNode(); // deletes the instances
 
     // Building (scene parser)
-    // kind 1; a mesh not in the registry yet is loaded from path, its textures named against data
-    ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data);
+    // kind 1; a mesh not in the registry yet is loaded from path (found by files), its textures named against data
+    ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data,
+                                 FileLookup* files);
     ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
     ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
     ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it

@@ -1,6 +1,7 @@
 // demoplay-inspect run as a user would: exit codes, what it prints, the PNG it
 // writes, and that it neither crashes on broken files nor writes caches.
 #include "AssetFixtures.h"
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectLinkedList.h"
@@ -78,13 +79,14 @@ TEST(InspectTool, describesTextMeshAndWritesNoCache) {
 }
 
 TEST(InspectTool, describesTexturesOfEveryKind) {
+    FileLookup files;
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile(folder, "data/texturer/a.rgb", pairImage());
     fixtures::makeFolders(folder, "data/texturerbin");
-    { SGI texture(folder.at("data/texturer/a.rgb")); } // the player writes the cache
+    { SGI texture(folder.at("data/texturer/a.rgb"), &files); } // the player writes the cache
     struct Case {
         const char* file;
         const char* expected;
@@ -144,6 +146,7 @@ TEST(InspectTool, unreadableFilesExitWithOneAndNameTheFile) {
 // Every prefix of valid files and a few garbage files: exit 0 or 1, never a
 // crash (the sanitizer build runs this too).
 TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
+    FileLookup files;
     if (!toolBuilt())
         GTEST_SKIP() << "demoplay-inspect is not built";
     ScratchFolder folder;
@@ -152,7 +155,7 @@ TEST(InspectTool, neverCrashesOnTruncatedOrGarbageFiles) {
     {
         // the player's own load writes the mesh and texture caches to cut up
         ObjectLinkedList<SGI> textures;
-        Mesh mesh(&textures, folder.data());
+        Mesh mesh(&textures, folder.data(), &files);
         mesh.load(folder.at("data/object/m.lwo"));
     }
     std::vector<std::pair<std::string, std::string>> sources = {

@@ -1,6 +1,7 @@
 #include "assets/Mesh.h"
 
 #include "AssetFixtures.h"
+#include "assets/FileLookup.h"
 #include "assets/SGI.h"
 #include "core/Binary.h"
 #include "core/ObjectLinkedList.h"
@@ -32,6 +33,7 @@ std::string pairImage() {
 // Every test works in a scratch folder of its own, with the texture registry as
 // the engine starts it: one "NULL" entry.
 class MeshTest : public ::testing::Test {
+    FileLookup files; // the lookup the loads below share
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.ok());
@@ -40,7 +42,7 @@ protected:
 
     // The mesh of data/object/<base>.lwo, loaded as the scene loads it.
     std::unique_ptr<Mesh> load(const std::string& base, bool writeCaches = true) {
-        std::unique_ptr<Mesh> mesh(new Mesh(&textures, folder.data()));
+        std::unique_ptr<Mesh> mesh(new Mesh(&textures, folder.data(), &files));
         mesh->setCacheWriting(writeCaches);
         mesh->load(folder.at("data/object/" + base + ".lwo"));
         return mesh;
@@ -86,7 +88,8 @@ void expectSameMesh(const Mesh& a, const Mesh& b) {
 } // namespace
 
 TEST_F(MeshTest, derivesCachePathsFromObjectName) {
-    Mesh mesh(&textures, folder.data());
+    FileLookup files;
+    Mesh mesh(&textures, folder.data(), &files);
     EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_UNLOADED);
     mesh.load(folder.at("data/object/ship.lwo"));
     EXPECT_EQ(mesh.getBaseName(), String("ship"));
@@ -249,11 +252,12 @@ TEST_F(MeshTest, calculateRotationTransformsEveryVertex) {
 // Mended: a second load into the same mesh object kept working arrays sized for
 // the first mesh, so the per-frame transform ran over the old vertex count.
 TEST_F(MeshTest, reloadResizesWorkingArrays) {
+    FileLookup files;
     writeSquareMesh("big");
     fixtures::writeFile(
         folder, "data/object/vertexe/small.vertexe",
         fixtures::renderMeshText({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}, {{0, 0, 0, 0, 0, 0, 0, -1}}));
-    Mesh mesh(&textures, folder.data());
+    Mesh mesh(&textures, folder.data(), &files);
     mesh.load(folder.at("data/object/big.lwo"));
     mesh.load(folder.at("data/object/small.lwo"));
     ASSERT_EQ(mesh.getVertexCount(), 3);
@@ -379,13 +383,14 @@ TEST_F(MeshTest, truncatedCacheFallsBackToText) {
 }
 
 TEST_F(MeshTest, cacheWithHugeCountsIsRejected) {
+    FileLookup files;
     Binary cache;
     cache.addInt(2000000000);
     cache.addInt(1000000000);
     cache.addInt(0);
     fixtures::makeFolders(folder, "data/object/vertbin");
     ASSERT_EQ(cache.writeToFile(folder.at("data/object/vertbin/h.vertbin")), FileTools::Result::DONE);
-    Mesh mesh(&textures, folder.data());
+    Mesh mesh(&textures, folder.data(), &files);
     EXPECT_FALSE(mesh.readBinList(folder.at("data/object/vertbin/h.vertbin")));
     mesh.load(folder.at("data/object/h.lwo"));
     EXPECT_EQ(mesh.getFormat(), Mesh::FORMAT_NONE);
@@ -429,6 +434,7 @@ TEST_F(MeshTest, findsFilesInOtherLetterCase) {
 // ("data/...") are read against it, and caches are written inside it only, never beside a
 // texture the mesh names elsewhere.
 TEST_F(MeshTest, texturesAreNamedAgainstTheDataFolderAndCachedOnlyInsideIt) {
+    FileLookup files;
     fixtures::writeFile(folder, "demo/texturer/a.rgb", pairImage());
     fixtures::writeFile(folder, "outside/texturer/b.rgb", pairImage());
     fixtures::makeFolders(folder, "demo/texturerbin");
@@ -437,7 +443,7 @@ TEST_F(MeshTest, texturesAreNamedAgainstTheDataFolderAndCachedOnlyInsideIt) {
     fixtures::writeFile(folder, "demo/object/vertexe/m.vertexe",
                         fixtures::renderMeshText(kSquare, kSquareTriangles,
                                                  {"data/texturer/a.rgb", "outside/texturer/b.rgb"}, kSquareSurfaces));
-    Mesh mesh(&textures, DataFolder(folder.file("demo")));
+    Mesh mesh(&textures, DataFolder(folder.file("demo")), &files);
     mesh.load(folder.at("demo/object/m.lwo"));
     ASSERT_EQ(textures.getSize(), 3);
     EXPECT_EQ(*textures.getName(1), String("data/texturer/a.rgb")); // the registry keeps the names

@@ -2,6 +2,7 @@
 #include "assets/SGI.h"
 
 #include "AssetFixtures.h"
+#include "assets/FileLookup.h"
 #include "core/Binary.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +58,11 @@ void expectSameTexels(const SGI& a, const SGI& b) {
 } // namespace
 
 TEST(SGI, decodesTwoByOneImage) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(folder.at("data/texturer/pair.rgb"));
+    SGI texture(folder.at("data/texturer/pair.rgb"), &files);
     ASSERT_EQ(texture.getWidth(), 2);
     ASSERT_EQ(texture.getHeight(), 1);
     // red, green and blue from planes 1, 2 and 3: (10, 30, 50) and (20, 40, 60)
@@ -70,10 +72,11 @@ TEST(SGI, decodesTwoByOneImage) {
 }
 
 TEST(SGI, decodesAlphaCompanionImage) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile(folder, "data/texturer/pair_ALFA.rgb", twoByOneImage());
-    SGI texture(folder.at("data/texturer/pair_ALFA.rgb"));
+    SGI texture(folder.at("data/texturer/pair_ALFA.rgb"), &files);
     ASSERT_EQ(texture.getWidth(), 2);
     EXPECT_EQ(texture.getBuffer()[0], 0x46461E46u);
     EXPECT_EQ(texture.getBuffer()[1], 0x50502850u);
@@ -82,6 +85,7 @@ TEST(SGI, decodesAlphaCompanionImage) {
 // Files written by ImageMagick (convert x.png -compress None -type TrueColorAlpha sgi:x.rgb),
 // beside ImageMagick's own decode of each (convert sgi:x.rgb -depth 8 rgba:x.rgba).
 TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
+    FileLookup files;
     struct Case {
         const char* image;
         const char* reference;
@@ -94,7 +98,7 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.image);
         SGI texture;
-        ASSERT_TRUE(texture.readImageFile(String(fixturePath(c.image).c_str())));
+        ASSERT_TRUE(texture.readImageFile(String(fixturePath(c.image).c_str()), &files));
         const std::string reference = fixtures::readFile(fixturePath(c.reference));
         const std::vector<unsigned char> rgba(reference.begin(), reference.end());
         ASSERT_EQ(texture.getWidth(), c.width);
@@ -107,6 +111,7 @@ TEST(SGI, matchesImageMagickDecodeOfItsOwnFiles) {
 
 // The same comparison on a fresh, larger picture when ImageMagick is installed.
 TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
+    FileLookup files;
     if (std::system("/usr/bin/convert -version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
@@ -126,7 +131,7 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
                               .c_str()),
               0);
     SGI texture;
-    ASSERT_TRUE(texture.readImageFile(folder.at("out.rgb")));
+    ASSERT_TRUE(texture.readImageFile(folder.at("out.rgb"), &files));
     const std::string back = fixtures::readFile(folder, "back.rgba");
     const std::vector<unsigned char> rgba(back.begin(), back.end());
     ASSERT_EQ(texture.getWidth(), width);
@@ -136,15 +141,16 @@ TEST(SGI, matchesImageMagickDecodeOfFreshFile) {
 }
 
 TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/wood.rgb", fixtures::sgiImage(5, 3, randomRgba(5, 3, 7)));
-    SGI first(folder.at("data/texturer/wood.rgb"));
+    SGI first(folder.at("data/texturer/wood.rgb"), &files);
     EXPECT_EQ(first.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_TRUE(fixtures::fileExists(folder, "data/texturerbin/wood.bin"));
 
-    SGI second(folder.at("data/texturer/wood.rgb"));
+    SGI second(folder.at("data/texturer/wood.rgb"), &files);
     EXPECT_EQ(second.getSource(), SGI::SOURCE_BINARY_CACHE);
     expectSameTexels(first, second);
     EXPECT_FLOAT_EQ(second.getSettings().heightMapScale, 0.02f);
@@ -153,11 +159,12 @@ TEST(SGI, firstLoadWritesBinaryCacheThatSecondLoadReads) {
 
 // The raw texel chunk holds little-endian words: 0x000A1E32 is stored 32 1E 0A 00.
 TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(folder.at("data/texturer/pair.rgb"));
+    SGI texture(folder.at("data/texturer/pair.rgb"), &files);
     Binary cache;
     ASSERT_EQ(cache.readFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
     EXPECT_EQ(cache.getInt(0), 2);
@@ -171,13 +178,14 @@ TEST(SGI, binaryCacheStoresTexelsLittleEndian) {
 }
 
 TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/wood.rgb", twoByOneImage());
     fixtures::writeFile(folder, "data/DisplacementData/wood.txt", "lodBias 0.5\n");
-    SGI texture(folder.at("data/texturer/wood.rgb"));
-    SGI cached(folder.at("data/texturer/wood.rgb"));
+    SGI texture(folder.at("data/texturer/wood.rgb"), &files);
+    SGI cached(folder.at("data/texturer/wood.rgb"), &files);
     for (const SGI* t : {&texture, &cached}) {
         SCOPED_TRACE(t == &texture ? "from the image" : "from the cache");
         EXPECT_FLOAT_EQ(t->getSettings().lodBias, 0.5f);
@@ -195,13 +203,14 @@ TEST(SGI, settingsFileWithOnlyLodBiasZeroesTheOthers) {
 }
 
 TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::writeFile(folder, "data/texturer/a.rgb", twoByOneImage());
     fixtures::writeFile(folder, "data/texturer/b.rgb", twoByOneImage());
     fixtures::writeFile(folder, "data/DisplacementData/b.txt",
                         "maxSamples 7.9 numberOfP -2.5 heightBiasP -0.25 minSamples 99999999999\n");
-    SGI withoutSettings(folder.at("data/texturer/a.rgb"));
+    SGI withoutSettings(folder.at("data/texturer/a.rgb"), &files);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScale, 0.02f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().lodBias, 0.01f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().textureWidth, 256.0f);
@@ -212,7 +221,7 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightBiasP, -0.005f);
     EXPECT_FLOAT_EQ(withoutSettings.getSettings().heightMapScaleP, 0.01f);
     EXPECT_EQ(withoutSettings.getSettings().numberOfP, 3);
-    SGI withSettings(folder.at("data/texturer/b.rgb"));
+    SGI withSettings(folder.at("data/texturer/b.rgb"), &files);
     EXPECT_EQ(withSettings.getSettings().maxSamples, 7);
     EXPECT_EQ(withSettings.getSettings().numberOfP, -2);
     EXPECT_EQ(withSettings.getSettings().minSamples, 2147483647); // saturated, not an undefined conversion
@@ -220,6 +229,7 @@ TEST(SGI, settingsWithoutFileKeepDefaultsAndTruncateIntegers) {
 }
 
 TEST(SGI, derivedPaths) {
+    FileLookup files;
     struct Case {
         const char* name;
         const char* base;
@@ -236,12 +246,12 @@ TEST(SGI, derivedPaths) {
     ASSERT_TRUE(folder.ok());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SGI texture(String(c.name), false);
+        SGI texture(String(c.name), &files, false);
         EXPECT_EQ(texture.getBase(), String(c.base).getLength() ? String(c.base) : String());
         EXPECT_EQ(texture.getBinaryCachePath(), String(c.binaryCache));
         EXPECT_EQ(texture.getSettingsPath(), String(c.settings));
     }
-    SGI wood(folder.at("data/texturer/wood.rgb"), false);
+    SGI wood(folder.at("data/texturer/wood.rgb"), &files, false);
     EXPECT_EQ(wood.getRoot(), folder.at("data"));
     EXPECT_EQ(wood.getCompressedCachePath(), folder.at("data/texturercompressed/wood.comp"));
 }
@@ -249,12 +259,13 @@ TEST(SGI, derivedPaths) {
 // Mended: a name without folder or extension has an empty base; it used to read
 // and write the one shared cache "/texturerbin/.bin" at the file system's root.
 TEST(SGI, nameWithoutFolderUsesNoCache) {
+    FileLookup files;
     // a bare name is a file of the working folder: made there under a name of this process's own
     const std::string name = "plain-" + std::to_string(::getpid()) + ".rgb";
     fixtures::writeFile(name, twoByOneImage());
     const bool rootCacheExisted = fixtures::fileExists("/texturerbin/.bin");
     const bool localCacheExisted = fixtures::fileExists("texturerbin/.bin");
-    SGI texture(String(name.c_str()));
+    SGI texture(String(name.c_str()), &files);
     std::remove(name.c_str());
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_NE(texture.getBuffer(), nullptr);
@@ -266,13 +277,14 @@ TEST(SGI, nameWithoutFolderUsesNoCache) {
 // Without the mend, two names without an extension shared "data/texturerbin/.bin"
 // and the second texture showed the first one's texels.
 TEST(SGI, namesWithoutExtensionDoNotShareACache) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/wood", twoByOneImage());
     fixtures::writeFile(folder, "data/texturer/stone", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
-    SGI wood(folder.at("data/texturer/wood"));
-    SGI stone(folder.at("data/texturer/stone"));
+    SGI wood(folder.at("data/texturer/wood"), &files);
+    SGI stone(folder.at("data/texturer/stone"), &files);
     EXPECT_EQ(wood.getWidth(), 2);
     ASSERT_EQ(stone.getWidth(), 1);
     EXPECT_EQ(stone.getBuffer()[0], 0x00010203u);
@@ -296,9 +308,10 @@ TEST(SGI, emptyAndInMemoryTextures) {
 }
 
 TEST(SGI, missingImageLeavesNoTexels) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    SGI texture(folder.at("data/texturer/missing.rgb"));
+    SGI texture(folder.at("data/texturer/missing.rgb"), &files);
     EXPECT_EQ(texture.getBuffer(), nullptr);
     EXPECT_EQ(texture.getWidth(), 0);
     EXPECT_EQ(texture.getHeight(), 0);
@@ -306,6 +319,7 @@ TEST(SGI, missingImageLeavesNoTexels) {
 }
 
 TEST(SGI, compressedCacheWinsOverEverything) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
@@ -320,7 +334,7 @@ TEST(SGI, compressedCacheWinsOverEverything) {
     fixtures::makeFolders(folder, "data/texturercompressed");
     ASSERT_EQ(comp.writeToFile(folder.at("data/texturercompressed/wood.comp")), FileTools::Result::DONE);
 
-    SGI texture(folder.at("data/texturer/wood.rgb"));
+    SGI texture(folder.at("data/texturer/wood.rgb"), &files);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_COMPRESSED_CACHE);
     EXPECT_EQ(texture.getCompressedValue(0), 33);
     EXPECT_EQ(texture.getCompressedValue(1), 44);
@@ -385,6 +399,7 @@ TEST(SGI, decodeReadsPlanesFromTheirEndsAndZeroesTheSpareRow) {
 // that misses chunks, was trusted; it is now skipped like a missing cache, the
 // image is decoded and the cache rewritten.
 TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
+    FileLookup files;
     struct Case {
         int chunksToKeep;
         int rawBytes;
@@ -424,11 +439,11 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
             broken.addInt(1);
         ASSERT_EQ(broken.writeToFile(folder.at("data/texturerbin/pair.bin")), FileTools::Result::DONE);
 
-        SGI texture(folder.at("data/texturer/pair.rgb"));
+        SGI texture(folder.at("data/texturer/pair.rgb"), &files);
         EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
         ASSERT_EQ(texture.getWidth(), 2);
         EXPECT_EQ(texture.getBuffer()[0], 0x000A1E32u);
-        SGI again(folder.at("data/texturer/pair.rgb"));
+        SGI again(folder.at("data/texturer/pair.rgb"), &files);
         EXPECT_EQ(again.getSource(), SGI::SOURCE_BINARY_CACHE);
         expectSameTexels(texture, again);
     }
@@ -436,13 +451,14 @@ TEST(SGI, incompleteBinaryCacheFallsBackToImageAndIsRewritten) {
 
 // A complete cache written from another image is still used as it is.
 TEST(SGI, staleCompleteCacheIsUsed) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
-    { SGI first(folder.at("data/texturer/pair.rgb")); }
+    { SGI first(folder.at("data/texturer/pair.rgb"), &files); }
     fixtures::writeFile(folder, "data/texturer/pair.rgb", fixtures::sgiImage(1, 1, {1, 2, 3, 4}));
-    SGI texture(folder.at("data/texturer/pair.rgb"));
+    SGI texture(folder.at("data/texturer/pair.rgb"), &files);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_BINARY_CACHE);
     EXPECT_EQ(texture.getWidth(), 2);
 }
@@ -450,6 +466,7 @@ TEST(SGI, staleCompleteCacheIsUsed) {
 // Mended: a cache write cut short (here by the file size limit) must not leave a
 // half-written cache that the next load would prefer.
 TEST(SGI, interruptedCacheWriteLeavesNoHalfCache) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
@@ -463,25 +480,26 @@ TEST(SGI, interruptedCacheWriteLeavesNoHalfCache) {
     small.rlim_cur = 2048;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     {
-        SGI texture(folder.at("data/texturer/big.rgb"));
+        SGI texture(folder.at("data/texturer/big.rgb"), &files);
         EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/big.bin"));
 
-    SGI again(folder.at("data/texturer/big.rgb"));
+    SGI again(folder.at("data/texturer/big.rgb"), &files);
     EXPECT_EQ(again.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_EQ(again.getWidth(), side);
     EXPECT_TRUE(fixtures::fileExists(folder, "data/texturerbin/big.bin"));
 }
 
 TEST(SGI, writeCacheFalseWritesNothing) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "data/texturerbin");
     fixtures::writeFile(folder, "data/texturer/pair.rgb", twoByOneImage());
-    SGI texture(folder.at("data/texturer/pair.rgb"), false);
+    SGI texture(folder.at("data/texturer/pair.rgb"), &files, false);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     EXPECT_FALSE(fixtures::fileExists(folder, "data/texturerbin/pair.bin"));
 }
@@ -489,14 +507,15 @@ TEST(SGI, writeCacheFalseWritesNothing) {
 // Mended: data authored on case-insensitive file systems names files in other
 // letter case; the path is looked up ignoring case, folder by folder.
 TEST(SGI, findsImageAndCacheFoldersInOtherLetterCase) {
+    FileLookup files;
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     fixtures::makeFolders(folder, "Data/TexturerBin");
     fixtures::writeFile(folder, "Data/Texturer/Pair.RGB", twoByOneImage());
-    SGI texture(folder.at("data/texturer/pair.rgb"));
+    SGI texture(folder.at("data/texturer/pair.rgb"), &files);
     EXPECT_EQ(texture.getSource(), SGI::SOURCE_IMAGE);
     ASSERT_EQ(texture.getWidth(), 2);
     EXPECT_TRUE(fixtures::fileExists(folder, "Data/TexturerBin/pair.bin"));
-    SGI again(folder.at("data/texturer/pair.rgb"));
+    SGI again(folder.at("data/texturer/pair.rgb"), &files);
     EXPECT_EQ(again.getSource(), SGI::SOURCE_BINARY_CACHE);
 }

@@ -3,6 +3,7 @@
 // texel against ImageMagick's own decoding; the four-plane files of the sample
 // demo decode exactly as before; hostile run-length tables give no texels; the
 // messages for files that are not SGI images.
+#include "assets/FileLookup.h"
 #include "assets/SGI.h"
 #include "assets/SgiImageFile.h"
 
@@ -125,6 +126,7 @@ void expectPlainTexels(const Decoded& d, const std::vector<unsigned char>& rgba,
 } // namespace
 
 TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode) {
+    FileLookup files;
     if (!haveImageMagick())
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
@@ -157,9 +159,9 @@ TEST(SgiImageFile, everyImageMagickVariantMatchesItsOwnDecode) {
                 fixtures::writeFile(folder, "data/texturer/im.rgb", file);
                 fixtures::makeFolders(folder, "data/texturerbin");
                 std::remove(folder.file("data/texturerbin/im.bin").c_str());
-                SGI first(folder.at("data/texturer/im.rgb"));
+                SGI first(folder.at("data/texturer/im.rgb"), &files);
                 ASSERT_EQ(first.getSource(), SGI::SOURCE_IMAGE) << what;
-                SGI cached(folder.at("data/texturer/im.rgb"));
+                SGI cached(folder.at("data/texturer/im.rgb"), &files);
                 ASSERT_EQ(cached.getSource(), SGI::SOURCE_BINARY_CACHE) << what;
                 ASSERT_EQ(cached.getWidth() * cached.getHeight(), plain.width * plain.height) << what;
                 for (int i = 0; i < plain.width * plain.height; i++)

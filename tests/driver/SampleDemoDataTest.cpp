@@ -3,6 +3,7 @@
 // (and that the player will draw), the meshes name textures that exist, and the soundtrack is a
 // Layer III stream about as long as the scenes take to play.
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "assets/SGI.h"
@@ -560,6 +561,7 @@ TEST(SampleDemoData, DataStaysSmall) {
 }
 
 TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
+    FileLookup files;
     // Meshes name their textures as data/..., read against the shipped data folder; cache writing is
     // switched off, so nothing is written there.
     ObjectLinkedList<SGI> textures;
@@ -570,7 +572,7 @@ TEST(SampleDemoData, MeshesAndTexturesLoadThroughThePlayersLoaders) {
             if (!done.insert(base).second)
                 continue;
             const MeshInfo& expected = readMesh(base);
-            Mesh mesh(&textures, DataFolder(kData));
+            Mesh mesh(&textures, DataFolder(kData), &files);
             mesh.setCacheWriting(false);
             ASSERT_TRUE(mesh.readRenderMesh(String((kData + "/object/vertexe/" + base + ".vertexe").c_str()))) << base;
             EXPECT_EQ(expected.vertices, mesh.getVertexCount()) << base;

@@ -12,6 +12,7 @@
 #include "../assets/AssetFixtures.h"
 #include "core/DataFolder.h"
 #include "../scene/SceneTestSupport.h"
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/ObjectArrayList.h"
@@ -36,13 +37,14 @@ inline std::string squareMesh(const std::string& textureName, float half = 1.0f)
 
 class World {
 public:
+    FileLookup files; // the lookup the loads below share
     static const int kWidth = 64;
     static const int kHeight = 48;
 
     // Meshes are written to and loaded from the data folder inside folder.
     explicit World(const fixtures::ScratchFolder& folder) : folder(folder) {
         textures.addLast(new SGI(), String("NULL"));
-        scene = new Scene3d(&textures, &textures2, &meshes, true, folder.data());
+        scene = new Scene3d(&textures, &textures2, &meshes, true, folder.data(), &files);
     }
     ~World() { delete scene; } // before the registries it borrows
 
@@ -72,14 +74,14 @@ public:
     ObjectInstance* addObject(const char* nodeName, const std::string& base, Motion* motion) {
         SceneNode* node = addNode(nodeName);
         ObjectInstance* object =
-            node->addLwoObject(folder.at("data/object/" + base + ".lwo"), false, node, folder.data());
+            node->addLwoObject(folder.at("data/object/" + base + ".lwo"), false, node, folder.data(), &files);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }
 
     ObjectInstance* addNull(const char* nodeName, Motion* motion) {
         SceneNode* node = addNode(nodeName);
-        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node, DataFolder());
+        ObjectInstance* object = node->addLwoObject(String(nodeName), true, node, DataFolder(), &files);
         object->addMotion3d(motion, String("(unnamed)"));
         return object;
     }

@@ -2,6 +2,7 @@
 // without camera or viewport, the node selection with a visibility volume, the
 // cached parent pairs, the camera and light rules and parent resolution.
 #include <gtest/gtest.h>
+#include "assets/FileLookup.h"
 
 #include "EngineTestSupport.h"
 #include "core/DataFolder.h"
@@ -172,13 +173,14 @@ TEST_F(SceneFrameTest, parentScaleMultipliesTheChildScale) {
 
 // A parent item that names no node, a missing motion and a self-parent leave roots.
 TEST_F(SceneFrameTest, unresolvableParentsLeaveRoots) {
+    FileLookup files;
     world.addCamera(at(0, 0, 0));
     ObjectInstance* lost = world.addNull("lost", at(1, 0, 0));
     lost->motion->sceneParentIndex = 77;
     lost->motion->sceneParentKind = ObjectInstance::KIND_OBJECT;
     lost->motion->sceneParentNumber = 77;
     SceneNode* bare = world.addNode("bare");
-    bare->addLwoObject(String("bare"), true, bare, DataFolder()); // no motion block at all
+    bare->addLwoObject(String("bare"), true, bare, DataFolder(), &files); // no motion block at all
     world.assemble();
     EXPECT_EQ(-1, lost->motion->sceneParentIndex);
     world.scene->run(1.0f);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "core/FloatArrayList.h"
@@ -31,6 +32,7 @@ struct Vertex {
 // A scene with one skinned object (node 1) and its bones (one node each), built the
 // way the scene assembly does: rest poses prepared, skin info, then bone chains.
 struct SkinFixture {
+    FileLookup files; // the lookup the loads below share
     ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<Mesh> meshes;
     ObjectInstance* object;
@@ -40,9 +42,9 @@ struct SkinFixture {
     explicit SkinFixture(const std::vector<Vertex>& vertices, bool withWeightMap = true) {
         SceneNode* node = new SceneNode(nullptr, nullptr, &meshes, &nodes);
         nodes.addLast(node, String("body"));
-        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder());
+        object = node->addLwoObject(String("a/body.lwo"), true, node, DataFolder(), &files);
         object->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0), String("(unnamed)"));
-        mesh = new Mesh(nullptr, DataFolder());
+        mesh = new Mesh(nullptr, DataFolder(), &files);
         meshes.addLast(mesh, String("body"));
         Mesh::Vertices positions;
         std::vector<float> map;
@@ -208,12 +210,13 @@ TEST(Bones, meshWithoutWeightMapDrawsItsRestPositions) {
 }
 
 TEST(Bones, chainHoldsOnlyBonesOfTheSameMesh) {
+    FileLookup files;
     SkinFixture f({{0, 0, 0, 1}});
     ObjectInstance* upper = f.addBone("upper", kOrigin, kOrigin); // node 2
     // a bone of another object between upper and lower in the hierarchy
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, DataFolder());
+    Mesh otherMesh(nullptr, DataFolder(), &files);
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
     otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());
@@ -355,10 +358,11 @@ void expectSameMatrix(const float a[4][4], const float b[4][4], const char* what
 // bone prepared before its parent (whose rest chain leaves the parent out), and in a
 // loop, which keeps the bone-by-bone products.
 TEST(Bones, sharedChainProductsEqualEachBoneWalkingItsOwnChain) {
+    FileLookup files;
     SkinFixture f({{0, 0, 0, 1}, {1, 2, 3, 1}, {-2, 1, 4, 1}});
     ObjectInstance* otherObject =
         new ObjectInstance(ObjectInstance::KIND_OBJECT, nullptr, nullptr, false, nullptr);
-    Mesh otherMesh(nullptr, DataFolder());
+    Mesh otherMesh(nullptr, DataFolder(), &files);
     Mesh::Vertices oneVertex;
     oneVertex.assign(1);
     otherMesh.setGeometry(Mesh::FORMAT_COLLISION, oneVertex, Mesh::Triangles());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "scene/LwsLoader.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 // The registries and node list a scene hands to its parser. Meshes are
 // declared first so that the nodes (which only borrow them) go first.
 struct ParsedScene {
+    FileLookup files;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
@@ -41,7 +43,8 @@ struct ParsedScene {
     LwsLoader loader;
     LwsReadResult result;
 
-    explicit ParsedScene(const DataFolder& data = DataFolder()) : loader(&textures, &textures2, &nodes, &meshes, data) {
+    explicit ParsedScene(const DataFolder& data = DataFolder())
+        : loader(&textures, &textures2, &nodes, &meshes, data, &files) {
         loader.setCompanionWriting(false);
     }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct VersionScene {
+    FileLookup files;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
@@ -34,7 +36,9 @@ struct VersionScene {
     LwsLoader loader;
     LwsReadResult result;
 
-    VersionScene() : loader(&textures, &textures2, &nodes, &meshes, DataFolder()) { loader.setCompanionWriting(false); }
+    VersionScene() : loader(&textures, &textures2, &nodes, &meshes, DataFolder(), &files) {
+        loader.setCompanionWriting(false);
+    }
     void parseText(const std::string& text) {
         TempFolder folder("lwsversion");
         ASSERT_TRUE(folder.ok());

@@ -1,5 +1,6 @@
 // Tests of ObjectInstance: rotations, scaling about the pivot and parent links, worked by hand.
 #include <gtest/gtest.h>
+#include "assets/FileLookup.h"
 
 #include <cmath>
 #include <memory>
@@ -41,7 +42,8 @@ ObjectInstance* addNode(ObjectArrayList<SceneNode>* nodes, const char* name, Mot
     nodes->addLast(node, String(name));
     ObjectInstance* instance;
     if (kind == ObjectInstance::KIND_OBJECT) {
-        instance = node->addLwoObject(String(name), true, node, DataFolder());
+        FileLookup files; // a null object loads no file
+        instance = node->addLwoObject(String(name), true, node, DataFolder(), &files);
         instance->addMotion3d(motion, String("(unnamed)"));
     } else {
         instance = new ObjectInstance(kind, nodes, nullptr, false, node);
@@ -76,11 +78,12 @@ TEST(ObjectInstance, scaleTwoAboutPivotKeepsThePivotPoint) {
 }
 
 TEST(ObjectInstance, childOfScaledParentHasDoubledOffsetAndVertices) {
+    FileLookup files;
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node, DataFolder());
-    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node, DataFolder());
+    ObjectInstance* parent = node->addLwoObject(String("a/parent.lwo"), true, node, DataFolder(), &files);
+    ObjectInstance* child = node->addLwoObject(String("a/child.lwo"), true, node, DataFolder(), &files);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 2, 2, 2), String("m"));
     Motion* childMotion = stillMotion(1, 0, 0, 0, 0, 0);
     childMotion->parentIndex = 1;
@@ -166,11 +169,12 @@ TEST(ObjectInstance, lightAndCameraIgnoreTheirScaleChannels) {
 
 // Mended: an own scale of 0 made the parents' factor 0/0 = NaN.
 TEST(ObjectInstance, scaleKeyedToZeroGivesFiniteMatrices) {
+    FileLookup files;
     ObjectArrayList<SceneNode> nodes;
     SceneNode* node = new SceneNode(nullptr, nullptr, nullptr, &nodes);
     nodes.addLast(node, String("n"));
-    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node, DataFolder());
-    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node, DataFolder());
+    ObjectInstance* parent = node->addLwoObject(String("a/p.lwo"), true, node, DataFolder(), &files);
+    ObjectInstance* child = node->addLwoObject(String("a/c.lwo"), true, node, DataFolder(), &files);
     parent->addMotion3d(stillMotion(0, 0, 0, 0, 0, 0, 0, 0, 0), String("m"));
     Motion* childMotion = stillMotion(3, 0, 0, 0, 0, 0, 0, 1, 1);
     childMotion->parentIndex = 1;

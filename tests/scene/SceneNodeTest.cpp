@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "core/DataFolder.h"
 #include "core/ObjectArrayList.h"
@@ -22,6 +23,7 @@ namespace {
 
 // A node over a scene list of its own, the node being the list's only entry.
 struct NodeFixture {
+    FileLookup files; // the lookup the loads below share
     ObjectArrayList<SceneNode> nodes;
     ObjectLinkedList<Mesh> meshes;
     SceneNode* node;
@@ -33,7 +35,8 @@ struct NodeFixture {
 
     // a null object under the given name, with a still motion at (x, y, z) and a node-level parent
     ObjectInstance* add(const char* name, float x, float y, float z, int parentIndex = -1) {
-        ObjectInstance* instance = node->addLwoObject(String("objects/") + name + ".lwo", true, node, DataFolder());
+        ObjectInstance* instance =
+            node->addLwoObject(String("objects/") + name + ".lwo", true, node, DataFolder(), &files);
         Motion* motion = stillMotion(x, y, z, 0, 0, 0);
         motion->parentIndex = parentIndex;
         instance->addMotion3d(motion, String("(unnamed)"));
@@ -56,6 +59,7 @@ void expectPosition(ObjectInstance* instance, float x, float y, float z) {
 } // namespace
 
 TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
+    FileLookup files;
     struct Case {
         const char* path;
         const char* name;
@@ -70,7 +74,7 @@ TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         NodeFixture f;
-        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, f.node, DataFolder());
+        ObjectInstance* instance = f.node->addLwoObject(String(c.path), true, f.node, DataFolder(), &files);
         EXPECT_TRUE(instance->name == String(c.name));
         EXPECT_TRUE(instance->nullObject);
         EXPECT_EQ(f.node, instance->owner);
@@ -79,10 +83,11 @@ TEST(SceneNode, addLwoObjectNamesInstancesFromThePath) {
 }
 
 TEST(SceneNode, sameObjectFileSharesOneMesh) {
+    FileLookup files;
     NodeFixture f;
     // no cache file exists: the mesh is registered all the same (format 0) and never drawn
-    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder());
-    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder());
+    ObjectInstance* a = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder(), &files);
+    ObjectInstance* b = f.node->addLwoObject(String("missing-objects/ship.lwo"), false, f.node, DataFolder(), &files);
     ASSERT_NE(nullptr, a->mesh);
     EXPECT_EQ(a->mesh, b->mesh);
     EXPECT_EQ(1, f.meshes.getSize());
@@ -204,11 +209,12 @@ TEST(SceneNode, setTransparentAndVisibilityReachNamedInstances) {
 }
 
 TEST(SceneNode, reserveTreeGivesObjectsTheirCrossNodeWorld) {
+    FileLookup files;
     NodeFixture f;
     f.add("base", 1, 0, 0);
     SceneNode* upper = new SceneNode(nullptr, nullptr, &f.meshes, &f.nodes);
     f.nodes.addLast(upper, String("upper"));
-    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, upper, DataFolder());
+    ObjectInstance* item = upper->addLwoObject(String("a/item.lwo"), true, upper, DataFolder(), &files);
     Motion* motion = stillMotion(0, 2, 0, 0, 0, 0);
     motion->sceneParentIndex = 1;
     item->addMotion3d(motion, String("m"));

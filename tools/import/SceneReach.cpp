@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "assets/SGI.h"
 #include "core/DataFolder.h"
@@ -48,13 +49,14 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
 }
 
 float measureIn(const DataFolder& data, const std::string& sceneName, bool& found) {
+    FileLookup files;
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));
     float farthest = 0.0f;
     found = false;
     {
-        Scene3d scene(&textures, &textures2, &meshes, false, data);
+        Scene3d scene(&textures, &textures2, &meshes, false, data, &files);
         scene.lwsLoad(data.file("Scene/") + sceneName.c_str() + ".lws");
         if (!scene.hasCamera())
             return 0.0f;

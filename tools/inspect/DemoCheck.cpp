@@ -1,6 +1,7 @@
 #include "DemoCheck.h"
 
-#include "assets/Loader.h"
+#include "assets/FileLookup.h"
+#include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
 #include "assets/SGI.h"
@@ -105,12 +106,18 @@ void backgroundRecord(void* user, const String* words) {
     lists->settingScenes.push_back({DemoCheck::dataFile(lists->data, "scenebackground.txt"), text(words[0])});
 }
 
-// The registries every scene of the demo shares, as in the player.
+// The registries every scene of the demo shares, and the file lookup, as in the player.
+// The files an author edits are checked, not caches made from them (a stale cache is
+// reported on its own); caches stand in for missing files.
 struct Registries {
+    FileLookup files;
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
-    Registries() { textures.addLast(new SGI(), String("NULL")); }
+    Registries() {
+        files.setCacheReading(false);
+        textures.addLast(new SGI(), String("NULL"));
+    }
 };
 
 // Every mesh a scene names, loaded into the registry without writing a cache,
@@ -119,12 +126,12 @@ void preloadMeshes(const std::string& scenePath, const DataFolder& data, Registr
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
-    LwsLoader lister(&textures, &textures2, &nodes, nullptr, data);
+    LwsLoader lister(&textures, &textures2, &nodes, nullptr, data, &r.files);
     lister.setCompanionWriting(false);
     const LwsReadResult listed = lister.read(scenePath.c_str());
     nodes.removeAll();
     for (const String& objectFile : listed.objectFiles) {
-        Mesh* mesh = new Mesh(&r.textures, data);
+        Mesh* mesh = new Mesh(&r.textures, data, &r.files);
         mesh->setCacheWriting(false);
         mesh->load(objectFile);
         if (r.meshes.getObject(mesh->getBaseName()) != nullptr)
@@ -141,11 +148,11 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
     const std::string path = text(Engine3d::scenePath(sceneName, lists.data));
     DemoCheck::reportStaleSceneCompanion(path);
     preloadMeshes(path, lists.data, r);
-    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true, lists.data);
+    Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true, lists.data, &r.files);
     scene->setCompanionWriting(false);
     scene->lwsLoad(path.c_str());
     double seconds = -1.0;
-    if (Sequencer::checkSceneFile(sceneName, scene, lists.data)) {
+    if (Sequencer::checkSceneFile(sceneName, scene, lists.data, &r.files)) {
         const auto sync = lists.timeSync.find(name);
         const float ms =
             sync != lists.timeSync.end() && sync->second > 0.0f ? sync->second : Sequencer::DEFAULT_TIME_SYNC;
@@ -289,9 +296,6 @@ int DemoCheck::run(const std::string& given) {
     }
     const DataFolder data(folder);
     ProblemReport::setEcho(false);
-    // The files an author edits are checked, not caches made from them (a
-    // stale cache is reported on its own); caches stand in for missing files.
-    Loader::setCacheReading(false);
     Playlists lists(data);
     Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, &lists);
     Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, &lists);

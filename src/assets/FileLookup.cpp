@@ -1,4 +1,5 @@
-#include "assets/Loader.h"
+// Case-forgiving file lookups with remembered folder listings, and the loaders' cache writes.
+#include "assets/FileLookup.h"
 
 #include "core/Binary.h"
 #include "core/FileTools.h"
@@ -20,8 +21,6 @@
 #include <utility>
 
 namespace {
-
-bool preferCaches = true; // a run-wide choice made by the player before loading
 
 bool exists(const char* path) {
     struct stat info;
@@ -72,8 +71,6 @@ struct FolderListing {
     }
 };
 
-std::mutex listingsLock; // lookups are made by the loading thread, but guard them anyway
-
 // Listings are kept by the folder's identity (device and inode), which a
 // change of working folder cannot make stale and which costs no extra call.
 struct FolderIdentity {
@@ -90,11 +87,6 @@ struct FolderIdentityHash {
 
 using FolderListings = std::unordered_map<FolderIdentity, FolderListing, FolderIdentityHash>;
 
-FolderListings& folderListings() {
-    static FolderListings listings;
-    return listings;
-}
-
 // While a loading pass runs (one scene with its meshes and textures), each
 // folder is looked at once and then taken as it was, with the loader's own
 // writes added: a scene naming thousands of meshes then costs no call to the
@@ -105,33 +97,6 @@ struct LoadingPass {
     int depth = 0;
     std::unordered_map<std::string, struct stat> folders;
 };
-
-LoadingPass& loadingPass() {
-    static LoadingPass pass;
-    return pass;
-}
-
-// stat() of a folder, answered from the running pass when it looked already.
-bool statFolder(const std::string& folder, struct stat* info) {
-    {
-        std::lock_guard<std::mutex> hold(listingsLock);
-        LoadingPass& pass = loadingPass();
-        if (pass.depth > 0) {
-            const auto seen = pass.folders.find(folder);
-            if (seen != pass.folders.end()) {
-                *info = seen->second;
-                return true;
-            }
-        }
-    }
-    if (::stat(folder.c_str(), info) != 0 || !S_ISDIR(info->st_mode))
-        return false;
-    std::lock_guard<std::mutex> hold(listingsLock);
-    LoadingPass& pass = loadingPass();
-    if (pass.depth > 0)
-        pass.folders.emplace(folder, *info);
-    return true;
-}
 
 bool sameState(const FolderListing& listing, const struct stat& info) {
     return listing.device == info.st_dev && listing.inode == info.st_ino &&
@@ -168,14 +133,62 @@ bool clockMovedSince(const struct timespec& then) {
     return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
 }
 
+size_t countParts(const std::string& path) {
+    size_t parts = 1;
+    for (size_t i = path[0] == '/' ? 1 : 0; i < path.size(); i++)
+        if (path[i] == '/')
+            parts++;
+    return parts;
+}
+
+} // namespace
+
+// What a lookup remembers: the folders it listed and the running loading pass.
+struct FileLookup::Listings {
+    std::mutex lock; // lookups are made by the loading thread, but guard them anyway
+    FolderListings folders;
+    LoadingPass loadingPass;
+
+    bool statFolder(const std::string& folder, struct stat* info);
+    std::string findListedEntry(const std::string& folder, const struct stat& info, const std::string& part);
+    bool answerFromListing(const struct stat& info, const std::string& part, std::string* entry);
+    void listIfUnlisted(const std::string& folder, const struct stat& info);
+    std::string findEntryIgnoringCase(const std::string& folder, const std::string& part);
+    void noteWritten(const std::string& path);
+    bool resolveParts(const std::string& path, size_t partCount, std::string* resolved);
+};
+
+// stat() of a folder, answered from the running pass when it looked already.
+bool FileLookup::Listings::statFolder(const std::string& folder, struct stat* info) {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        LoadingPass& pass = loadingPass;
+        if (pass.depth > 0) {
+            const auto seen = pass.folders.find(folder);
+            if (seen != pass.folders.end()) {
+                *info = seen->second;
+                return true;
+            }
+        }
+    }
+    if (::stat(folder.c_str(), info) != 0 || !S_ISDIR(info->st_mode))
+        return false;
+    std::lock_guard<std::mutex> hold(lock);
+    LoadingPass& pass = loadingPass;
+    if (pass.depth > 0)
+        pass.folders.emplace(folder, *info);
+    return true;
+}
+
 // The entry of folder (whose stat is info) whose name equals part ignoring
 // case, from the folder's listing, for a part known not to exist as written;
 // empty when none.
-std::string findListedEntry(const std::string& folder, const struct stat& info, const std::string& part) {
+std::string FileLookup::Listings::findListedEntry(const std::string& folder, const struct stat& info,
+                                                  const std::string& part) {
     const std::string where = folder.empty() ? std::string(".") : folder;
     const FolderIdentity key = {info.st_dev, info.st_ino};
-    std::lock_guard<std::mutex> hold(listingsLock);
-    FolderListings& listings = folderListings();
+    std::lock_guard<std::mutex> hold(lock);
+    FolderListings& listings = folders;
     auto known = listings.find(key);
     const bool current = known != listings.end() && sameState(known->second, info);
     for (int pass = current ? 0 : 1; pass < 2; pass++) {
@@ -205,9 +218,9 @@ std::string findListedEntry(const std::string& folder, const struct stat& info, 
 // written) or left empty when the folder holds no such name; false when the
 // listing cannot tell (none yet, out of date, racy, or part's letters shared
 // by two entries).
-bool answerFromListing(const struct stat& info, const std::string& part, std::string* entry) {
-    std::lock_guard<std::mutex> hold(listingsLock);
-    const FolderListings& listings = folderListings();
+bool FileLookup::Listings::answerFromListing(const struct stat& info, const std::string& part, std::string* entry) {
+    std::lock_guard<std::mutex> hold(lock);
+    const FolderListings& listings = folders;
     const auto known = listings.find(FolderIdentity{info.st_dev, info.st_ino});
     if (known == listings.end() || known->second.racy || !sameState(known->second, info))
         return false;
@@ -225,9 +238,9 @@ bool answerFromListing(const struct stat& info, const std::string& part, std::st
 
 // A folder that answered a lookup without a listing is listed once, so the
 // lookups that follow in it cost one stat of the folder each.
-void listIfUnlisted(const std::string& folder, const struct stat& info) {
-    std::lock_guard<std::mutex> hold(listingsLock);
-    FolderListings& listings = folderListings();
+void FileLookup::Listings::listIfUnlisted(const std::string& folder, const struct stat& info) {
+    std::lock_guard<std::mutex> hold(lock);
+    FolderListings& listings = folders;
     const FolderIdentity key = {info.st_dev, info.st_ino};
     if (listings.count(key) > 0)
         return;
@@ -239,7 +252,7 @@ void listIfUnlisted(const std::string& folder, const struct stat& info) {
 // The entry of folder whose name equals part ignoring case; empty when none.
 // An exact match is taken first, so of two entries differing only in case the
 // one written in the data wins; otherwise the first the folder lists.
-std::string findEntryIgnoringCase(const std::string& folder, const std::string& part) {
+std::string FileLookup::Listings::findEntryIgnoringCase(const std::string& folder, const std::string& part) {
     if (exists(folder.empty() ? part : folder + "/" + part))
         return part;
     struct stat info;
@@ -250,15 +263,15 @@ std::string findEntryIgnoringCase(const std::string& folder, const std::string& 
 
 // After the loader wrote path: a listing of its folder that was current before
 // the write takes the new name and the folder's new state.
-void noteWritten(const std::string& path) {
+void FileLookup::Listings::noteWritten(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string where = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     struct stat info;
     if (::stat(where.c_str(), &info) != 0)
         return;
-    std::lock_guard<std::mutex> hold(listingsLock);
-    FolderListings& listings = folderListings();
+    std::lock_guard<std::mutex> hold(lock);
+    FolderListings& listings = folders;
     const auto known = listings.find(FolderIdentity{info.st_dev, info.st_ino});
     if (known == listings.end())
         return;
@@ -266,7 +279,7 @@ void noteWritten(const std::string& path) {
     // In a loading pass the listing keeps the state the pass reads for the folder: the pass sees the
     // new name at once, and the folder's real state (with anything others changed meanwhile) is
     // compared, and the folder listed again, once the pass has ended.
-    if (loadingPass().depth > 0)
+    if (loadingPass.depth > 0)
         return;
     recordState(&known->second, info);
     known->second.racy = false; // the change is our own; were a listing made on each miss
@@ -275,7 +288,7 @@ void noteWritten(const std::string& path) {
 
 // Resolves the first partCount '/'-separated parts of path one level at a time.
 // Returns false when a part matches nothing; resolved then holds the prefix found.
-bool resolveParts(const std::string& path, size_t partCount, std::string* resolved) {
+bool FileLookup::Listings::resolveParts(const std::string& path, size_t partCount, std::string* resolved) {
     std::string folder = path.size() > 0 && path[0] == '/' ? "/" : "";
     size_t start = folder.size();
     for (size_t part = 0; part < partCount; part++) {
@@ -299,37 +312,27 @@ bool resolveParts(const std::string& path, size_t partCount, std::string* resolv
     return true;
 }
 
-size_t countParts(const std::string& path) {
-    size_t parts = 1;
-    for (size_t i = path[0] == '/' ? 1 : 0; i < path.size(); i++)
-        if (path[i] == '/')
-            parts++;
-    return parts;
-}
+FileLookup::FileLookup() : listings(new Listings()) {}
 
-} // namespace
+FileLookup::~FileLookup() = default;
 
-namespace {
-
-template <class Stream> bool writeAndNote(Stream* stream, const String& path) {
-    const String target = Loader::findFileForWriting(path);
+bool FileLookup::writeCache(Binary* stream, const String& path) {
+    const String target = findFileForWriting(path);
     if (stream->writeToFile(target) != FileTools::Result::DONE)
         return false;
-    noteWritten(std::string(target.getBuffer(), target.getLength()));
+    listings->noteWritten(std::string(target.getBuffer(), target.getLength()));
     return true;
 }
 
-} // namespace
-
-bool Loader::writeCache(Binary* stream, const String& path) {
-    return writeAndNote(stream, path);
+bool FileLookup::writeCache(StringInput* text, const String& path) {
+    const String target = findFileForWriting(path);
+    if (text->writeToFile(target) != FileTools::Result::DONE)
+        return false;
+    listings->noteWritten(std::string(target.getBuffer(), target.getLength()));
+    return true;
 }
 
-bool Loader::writeCache(StringInput* text, const String& path) {
-    return writeAndNote(text, path);
-}
-
-bool Loader::locateFile(const String& path, String* found) {
+bool FileLookup::locateFile(const String& path, String* found) {
     if (path.getLength() == 0)
         return false;
     const char* text = path.getBuffer();
@@ -341,15 +344,15 @@ bool Loader::locateFile(const String& path, String* found) {
         const std::string folder(text, static_cast<size_t>(lastSlash - text));
         const std::string part(lastSlash + 1);
         struct stat info;
-        if (statFolder(folder, &info)) {
+        if (listings->statFolder(folder, &info)) {
             std::string entry;
-            if (!answerFromListing(info, part, &entry)) {
+            if (!listings->answerFromListing(info, part, &entry)) {
                 if (exists(text)) {
-                    listIfUnlisted(folder, info);
+                    listings->listIfUnlisted(folder, info);
                     *found = path;
                     return true;
                 }
-                entry = findListedEntry(folder, info, part);
+                entry = listings->findListedEntry(folder, info, part);
             }
             if (entry.empty())
                 return false;
@@ -363,18 +366,18 @@ bool Loader::locateFile(const String& path, String* found) {
     }
     const std::string written(text, static_cast<size_t>(path.getLength()));
     std::string resolved;
-    if (!resolveParts(written, countParts(written), &resolved))
+    if (!listings->resolveParts(written, countParts(written), &resolved))
         return false;
     *found = String(resolved.c_str());
     return true;
 }
 
-String Loader::findFile(const String& path) {
+String FileLookup::findFile(const String& path) {
     String found;
     return locateFile(path, &found) ? found : path;
 }
 
-String Loader::findFileForWriting(const String& path) {
+String FileLookup::findFileForWriting(const String& path) {
     if (path.getLength() == 0)
         return path;
     const std::string written(path.getBuffer(), path.getLength());
@@ -382,29 +385,29 @@ String Loader::findFileForWriting(const String& path) {
     if (exists(written) || slash == std::string::npos || slash == 0)
         return path;
     std::string folder;
-    if (!resolveParts(written, countParts(written) - 1, &folder))
+    if (!listings->resolveParts(written, countParts(written) - 1, &folder))
         return path;
     const std::string fileName = written.substr(slash + 1);
-    const std::string existing = findEntryIgnoringCase(folder, fileName);
+    const std::string existing = listings->findEntryIgnoringCase(folder, fileName);
     return String((folder + "/" + (existing.empty() ? fileName : existing)).c_str());
 }
 
-void Loader::beginLoadingPass() {
-    std::lock_guard<std::mutex> hold(listingsLock);
-    loadingPass().depth++;
+void FileLookup::beginLoadingPass() {
+    std::lock_guard<std::mutex> hold(listings->lock);
+    listings->loadingPass.depth++;
 }
 
-void Loader::endLoadingPass() {
-    std::lock_guard<std::mutex> hold(listingsLock);
-    LoadingPass& pass = loadingPass();
+void FileLookup::endLoadingPass() {
+    std::lock_guard<std::mutex> hold(listings->lock);
+    LoadingPass& pass = listings->loadingPass;
     if (pass.depth > 0 && --pass.depth == 0)
         pass.folders.clear();
 }
 
-void Loader::setCacheReading(bool prefer) {
+void FileLookup::setCacheReading(bool prefer) {
     preferCaches = prefer;
 }
 
-bool Loader::cacheReading() {
+bool FileLookup::cacheReading() const {
     return preferCaches;
 }

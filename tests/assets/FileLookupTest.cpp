@@ -1,4 +1,5 @@
-#include "assets/Loader.h"
+// The case-forgiving lookups, their remembered listings and loading passes, one lookup against another.
+#include "assets/FileLookup.h"
 
 #include "AssetFixtures.h"
 #include "core/Binary.h"
@@ -17,9 +18,10 @@
 
 using fixtures::ScratchFolder;
 
-TEST(Loader, findFileMatchesLetterCaseFolderByFolder) {
+TEST(FileLookup, findFileMatchesLetterCaseFolderByFolder) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
+    FileLookup files;
     fixtures::writeFile(folder, "Data/Object/VerTexe/Ship.VERTEXE", "x");
     fixtures::writeFile(folder, "data2/exact.txt", "x");
     struct Case {
@@ -39,20 +41,21 @@ TEST(Loader, findFileMatchesLetterCaseFolderByFolder) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
         const bool inside = *c.asked != 0;
-        EXPECT_EQ(Loader::findFile(inside ? folder.at(c.asked) : String(c.asked)),
+        EXPECT_EQ(files.findFile(inside ? folder.at(c.asked) : String(c.asked)),
                   inside ? folder.at(c.found) : String(c.found));
     }
 }
 
-TEST(Loader, findFileForWritingResolvesFoldersOnly) {
+TEST(FileLookup, findFileForWritingResolvesFoldersOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
+    FileLookup files;
     fixtures::makeFolders(folder, "Data/TexturerBin");
     fixtures::writeFile(folder, "Data/TexturerBin/Old.BIN", "x");
-    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/texturerbin/new.bin")), folder.at("Data/TexturerBin/new.bin"));
-    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/texturerbin/old.bin")), folder.at("Data/TexturerBin/Old.BIN"));
-    EXPECT_EQ(Loader::findFileForWriting(folder.at("data/nowhere/new.bin")), folder.at("data/nowhere/new.bin"));
-    EXPECT_EQ(Loader::findFileForWriting(String("plain.bin")), String("plain.bin"));
+    EXPECT_EQ(files.findFileForWriting(folder.at("data/texturerbin/new.bin")), folder.at("Data/TexturerBin/new.bin"));
+    EXPECT_EQ(files.findFileForWriting(folder.at("data/texturerbin/old.bin")), folder.at("Data/TexturerBin/Old.BIN"));
+    EXPECT_EQ(files.findFileForWriting(folder.at("data/nowhere/new.bin")), folder.at("data/nowhere/new.bin"));
+    EXPECT_EQ(files.findFileForWriting(String("plain.bin")), String("plain.bin"));
 }
 
 namespace {
@@ -76,9 +79,10 @@ std::string firstListedIgnoringCase(const std::string& folder, const std::string
 
 // The lookups remember each folder's listing; these are the rules that must
 // hold as they did when every lookup scanned the folder.
-TEST(Loader, rememberedListingsKeepTheLookupRules) {
+TEST(FileLookup, rememberedListingsKeepTheLookupRules) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
+    FileLookup files;
     for (const char* name :
          {"Data/Mesh/Box.VERTBIN", "Data/Mesh/box.vertbin", "Data/Mesh/BOX.vertbin", "Data/Mesh/Ship.vertbin"})
         fixtures::writeFile(folder, name, "x");
@@ -92,7 +96,7 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
         for (int round = 0; round < 2; round++) { // the second round answers from the remembered listing
             SCOPED_TRACE(written + " round " + std::to_string(round));
             const auto find = [&](const char* name) {
-                return Loader::findFile(String((folderAsWritten + name).c_str()));
+                return files.findFile(String((folderAsWritten + name).c_str()));
             };
             EXPECT_EQ(find("ship.VERTBIN"), folder.at("Data/Mesh/Ship.vertbin"));
             EXPECT_EQ(find("box.VERTBIN"), folder.at("Data/Mesh/" + firstBox));
@@ -100,8 +104,8 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
             EXPECT_EQ(find("box.vertbin"), folder.at("Data/Mesh/box.vertbin")) << "exact match first";
             EXPECT_EQ(find("boat.vertbin"), String((folderAsWritten + "boat.vertbin").c_str())) << "missing: unchanged";
             String found;
-            EXPECT_FALSE(Loader::locateFile(String((folderAsWritten + "boat.vertbin").c_str()), &found));
-            EXPECT_TRUE(Loader::locateFile(String((folderAsWritten + "Ship.vertbin").c_str()), &found));
+            EXPECT_FALSE(files.locateFile(String((folderAsWritten + "boat.vertbin").c_str()), &found));
+            EXPECT_TRUE(files.locateFile(String((folderAsWritten + "Ship.vertbin").c_str()), &found));
         }
     }
 
@@ -109,57 +113,61 @@ TEST(Loader, rememberedListingsKeepTheLookupRules) {
     // new file is written under the name of one that exists in other case.
     Binary cache;
     cache.addInt(7);
-    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/Boat.VertBin")));
+    EXPECT_TRUE(files.writeCache(&cache, folder.at("data/mesh/Boat.VertBin")));
     EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Boat.VertBin").size(), 9u);
-    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/boat.vertbin")), folder.at("Data/Mesh/Boat.VertBin"));
-    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("data/mesh/SHIP.VERTBIN")));
-    EXPECT_EQ(Loader::findFile(folder.at("DATA/MESH/ship.vertbin")), folder.at("Data/Mesh/Ship.vertbin"));
+    EXPECT_EQ(files.findFile(folder.at("data/mesh/boat.vertbin")), folder.at("Data/Mesh/Boat.VertBin"));
+    EXPECT_TRUE(files.writeCache(&cache, folder.at("data/mesh/SHIP.VERTBIN")));
+    EXPECT_EQ(files.findFile(folder.at("DATA/MESH/ship.vertbin")), folder.at("Data/Mesh/Ship.vertbin"));
     EXPECT_EQ(fixtures::readFile(folder, "Data/Mesh/Ship.vertbin").size(), 9u);
 
     // Files made or removed by others while the player runs are seen once the
     // folder's time moved (file times move in steps of a few milliseconds).
     ::usleep(50000);
     fixtures::writeFile(folder, "Data/Mesh/Raft.VERTBIN", "x");
-    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/raft.vertbin")), folder.at("Data/Mesh/Raft.VERTBIN"));
+    EXPECT_EQ(files.findFile(folder.at("data/mesh/raft.vertbin")), folder.at("Data/Mesh/Raft.VERTBIN"));
     ASSERT_EQ(::unlink(folder.file("Data/Mesh/Ship.vertbin").c_str()), 0);
     fixtures::writeFile(folder, "Data/Mesh/SHIP.VERTBIN.new", "x"); // moves the folder's time on
     ASSERT_EQ(
         ::rename(folder.file("Data/Mesh/SHIP.VERTBIN.new").c_str(), folder.file("Data/Mesh/sHiP.VeRtBiN").c_str()), 0);
-    EXPECT_EQ(Loader::findFile(folder.at("data/mesh/ship.vertbin")), folder.at("Data/Mesh/sHiP.VeRtBiN"));
+    EXPECT_EQ(files.findFile(folder.at("data/mesh/ship.vertbin")), folder.at("Data/Mesh/sHiP.VeRtBiN"));
 }
 
 // A scene's loading pass looks at each folder once: files others add meanwhile
 // wait for the pass to end, the loader's own caches are found at once.
-TEST(Loader, aLoadingPassLooksAtEachFolderOnce) {
+TEST(FileLookup, aLoadingPassLooksAtEachFolderOnce) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
+    FileLookup files;
     fixtures::writeFile(folder, "Data/Mesh/Box.vertbin", "x");
     ::usleep(50000);
     String found;
-    Loader::beginLoadingPass();
-    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/box.vertbin"), &found));
+    files.beginLoadingPass();
+    EXPECT_TRUE(files.locateFile(folder.at("Data/Mesh/box.vertbin"), &found));
     EXPECT_EQ(found, folder.at("Data/Mesh/Box.vertbin"));
-    EXPECT_FALSE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
+    EXPECT_FALSE(files.locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
     ::usleep(50000);
     fixtures::writeFile(folder, "Data/Mesh/Raft.vertbin", "x");
-    EXPECT_FALSE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
+    EXPECT_FALSE(files.locateFile(folder.at("Data/Mesh/raft.vertbin"), &found)) << "added by someone else";
+    FileLookup other;
+    EXPECT_TRUE(other.locateFile(folder.at("Data/Mesh/raft.vertbin"), &found)) << "another lookup holds nothing back";
     Binary cache;
     cache.addInt(7);
-    EXPECT_TRUE(Loader::writeCache(&cache, folder.at("Data/Mesh/Boat.vertbin")));
-    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
+    EXPECT_TRUE(files.writeCache(&cache, folder.at("Data/Mesh/Boat.vertbin")));
+    EXPECT_TRUE(files.locateFile(folder.at("Data/Mesh/BOAT.vertbin"), &found)) << "written by the loader";
     EXPECT_EQ(found, folder.at("Data/Mesh/Boat.vertbin"));
-    Loader::endLoadingPass();
-    EXPECT_TRUE(Loader::locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
+    files.endLoadingPass();
+    EXPECT_TRUE(files.locateFile(folder.at("Data/Mesh/raft.vertbin"), &found));
     EXPECT_EQ(found, folder.at("Data/Mesh/Raft.vertbin"));
 }
 
 // A folder made anew under the same path is another folder: its listing is not the old one's.
-TEST(Loader, rememberedListingsFollowTheFolderNotItsPath) {
+TEST(FileLookup, rememberedListingsFollowTheFolderNotItsPath) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
+    FileLookup files;
     for (const char* stored : {"demo/Data/One.bin", "demo/Data/ONE.BIN"}) {
         std::filesystem::remove_all(folder.file("demo"));
         fixtures::writeFile(folder, stored, "x");
-        EXPECT_EQ(Loader::findFile(folder.at("demo/data/one.Bin")), folder.at(stored));
+        EXPECT_EQ(files.findFile(folder.at("demo/data/one.Bin")), folder.at(stored));
     }
 }
