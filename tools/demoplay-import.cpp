@@ -4,6 +4,7 @@
 //                   [--turntable]
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
 //                   [--soundtrack MUSIC.mp3]
+//   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "audio/MpegFileDecoder.h"
 #include "core/ProblemReport.h"
+#include "import/AnimatedSceneImporter.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
@@ -27,6 +29,7 @@ const char* const kUsage =
     "                       [--turntable]\n"
     "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]\n"
     "                       [--soundtrack MUSIC.mp3]\n"
+    "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (play it with\n"
     "demoplay --data DATA).\n"
@@ -50,6 +53,12 @@ const char* const kUsage =
     "  --fit                scale a scene (by a factor <= 1) so that its objects stay within the\n"
     "                       player's 40-unit drawing distance over all its frames\n"
     "  --scene-scale F      scale a scene by F (object vertices, positions, pivots, bones)\n"
+    "  --animation NAME     glTF/FBX/Collada: play this animation only (default: all, the first one\n"
+    "                       driving an object wins)\n"
+    "  --camera NAME        glTF/FBX/Collada: look through this camera (default: the first, or the one\n"
+    "                       the animation moves)\n"
+    "  --fps N              glTF/FBX/Collada: scene frames a second (default: the FBX file's own, else 30)\n"
+    "  --model-only         glTF/FBX/Collada with motion or a camera: one merged model, no scene\n"
     "  --soundtrack FILE    check that the player decodes FILE and copy it to DATA/MP3/kaleidon.mp3\n"
     "  --help               this text\n";
 
@@ -96,7 +105,8 @@ int main(int argc, char** argv) {
     ModelConverter::Options model;
     SceneImporter::Options scene;
     std::vector<std::string> inputs;
-    bool turntable = false;
+    bool turntable = false, modelOnly = false;
+    AnimatedSceneImporter::Options animated;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -117,6 +127,17 @@ int main(int argc, char** argv) {
             model.center = true;
         } else if (arg == "--flat") {
             model.flat = true;
+        } else if (arg == "--animation" && hasValue) {
+            animated.animation = argv[++i];
+        } else if (arg == "--camera" && hasValue) {
+            animated.camera = argv[++i];
+        } else if (arg == "--fps" && hasValue) {
+            float fps = 0.0f;
+            if (!parseFactor(argv[++i], fps) || fps > 1000.0f)
+                return fail("--fps needs a positive number up to 1000");
+            animated.fps = fps;
+        } else if (arg == "--model-only") {
+            modelOnly = true;
         } else if (arg == "--subdivide" && hasValue) {
             const std::string level = argv[++i];
             if (level.size() != 1 || level[0] < '0' || level[0] > '5')
@@ -153,6 +174,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::vector<std::string> missing, turntables;
     scene.model.flat = model.flat;
+    animated.model.flat = model.flat;
+    animated.sceneScale = scene.sceneScale > 0.0f ? scene.sceneScale : 1.0f;
+    animated.fit = scene.fit && scene.sceneScale <= 0.0f;
     scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
@@ -163,6 +187,22 @@ int main(int argc, char** argv) {
             }
             missing.insert(missing.end(), importer.missing.begin(), importer.missing.end());
             continue;
+        }
+        if (!modelOnly && !turntable && AnimatedSceneImporter::handles(input)) {
+            AnimatedSceneImporter importer(data, measureQuietly);
+            const AnimatedSceneImporter::Result result = importer.importScene(input, animated);
+            if (result == AnimatedSceneImporter::Result::failed) {
+                std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
+                failures++;
+                continue;
+            }
+            if (result == AnimatedSceneImporter::Result::scene) {
+                for (const std::string& line : importer.report)
+                    std::printf("%s\n", line.c_str());
+                missing.insert(missing.end(), importer.missing.begin(), importer.missing.end());
+                turntables.push_back(importer.sceneName);
+                continue;
+            }
         }
         ModelConverter converter(data);
         const std::string meshName = name.empty() ? ModelConverter::baseName(input) : name;
@@ -178,8 +218,8 @@ int main(int argc, char** argv) {
         } else if (turntable) {
             TurntableScene scene(data);
             if (scene.write(meshName, converter.mesh)) {
-                std::printf("turntable: %s/Scene/%s.lws, the camera %.2f units from the model's centre\n",
-                            data.c_str(), meshName.c_str(), scene.distance);
+                std::printf("turntable: %s/Scene/%s.lws, the camera %.2f units from the model's centre\n", data.c_str(),
+                            meshName.c_str(), scene.distance);
                 if (scene.scale < 1.0f)
                     std::printf("  the model is scaled by %g in that scene to stay within the drawing distance\n",
                                 scene.scale);

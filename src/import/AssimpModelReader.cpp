@@ -131,20 +131,8 @@ bool AssimpModelReader::handles(const std::string& path) {
     return false;
 }
 
-bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
-    Assimp::Importer importer;
-    // points and lines stay as they are, so that they can be counted and dropped
-    const unsigned steps =
-        aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_FlipUVs | aiProcess_JoinIdenticalVertices;
-    const aiScene* scene = importer.ReadFile(path, steps);
-    if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
-        error = AssimpMessages::forAuthors(importer.GetErrorString(), path);
-        if (error.empty())
-            error = "assimp could not read the file";
-        return false;
-    }
-    const std::string extension = lowerExtension(path);
-    const bool gltf = extension == "gltf" || extension == "glb";
+void AssimpModelReader::takeMeshes(const aiScene* scene, const std::vector<unsigned>& meshes, bool gltf,
+                                   ImportedMesh& mesh) {
     std::vector<TextureTransform> transforms(scene->mNumMaterials);
     for (unsigned m = 0; m < scene->mNumMaterials; m++) {
         ImportedMesh::Surface surface;
@@ -155,7 +143,9 @@ bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
         mesh.surfaces.emplace_back();
         mesh.surfaces.back().name = "Default";
     }
-    for (unsigned m = 0; m < scene->mNumMeshes; m++) {
+    for (unsigned m : meshes) {
+        if (m >= scene->mNumMeshes)
+            continue;
         const aiMesh* part = scene->mMeshes[m];
         const int base = mesh.vertexCount();
         for (unsigned v = 0; v < part->mNumVertices; v++)
@@ -191,6 +181,25 @@ bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
             mesh.addTriangle(triangle);
         }
     }
+}
+
+bool AssimpModelReader::readFile(const std::string& path, ImportedMesh& mesh) {
+    Assimp::Importer importer;
+    // points and lines stay as they are, so that they can be counted and dropped
+    const unsigned steps =
+        aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_FlipUVs | aiProcess_JoinIdenticalVertices;
+    const aiScene* scene = importer.ReadFile(path, steps);
+    if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
+        error = AssimpMessages::forAuthors(importer.GetErrorString(), path);
+        if (error.empty())
+            error = "assimp could not read the file";
+        return false;
+    }
+    const std::string extension = lowerExtension(path);
+    std::vector<unsigned> all(scene->mNumMeshes);
+    for (unsigned m = 0; m < scene->mNumMeshes; m++)
+        all[m] = m;
+    takeMeshes(scene, all, extension == "gltf" || extension == "glb", mesh);
     mesh.mirrorZ();
     return true;
 }

@@ -144,6 +144,19 @@ bool ModelConverter::convert(const std::string& modelPath, const std::string& na
     textureCount = 0;
     if (!readModel(modelPath, layer, options.subdivide))
         return false;
+    return write(modelPath, name, options);
+}
+
+bool ModelConverter::convertMesh(const std::string& modelPath, const std::string& name, const ImportedMesh& read,
+                                 const Options& options) {
+    error.clear();
+    textureCount = 0;
+    mesh = read;
+    readerWarnings.clear();
+    return write(modelPath, name, options);
+}
+
+bool ModelConverter::write(const std::string& modelPath, const std::string& name, const Options& options) {
     if (mesh.triangleCount() == 0) {
         error = modelPath + ": no polygons to draw";
         return false;

@@ -30,6 +30,9 @@ public:
     // layer: the LightWave layer a scene's LoadObjectLayer names, 0 for all.
     // Prints what was made; false (with error set) when nothing could be made.
     bool convert(const std::string& modelPath, const std::string& name, int layer, const Options& options);
+    // A mesh read elsewhere (pictures are looked up beside modelPath), written the same way.
+    bool convertMesh(const std::string& modelPath, const std::string& name, const ImportedMesh& read,
+                     const Options& options);
     static std::string baseName(const std::string& path);   // file name without folder and extension
     static bool isLightWaveObject(const std::string& path); // by extension .lwo / .lwob / .lw
 
@@ -42,6 +45,7 @@ public:
 
 private:
     bool readModel(const std::string& modelPath, int layer, int subdivide);
+    bool write(const std::string& modelPath, const std::string& name, const Options& options);
     bool writeTextures(const std::string& modelPath, const std::string& name, const Options& options,
                        std::vector<std::string>& table, std::vector<int>& surfaceTexture);
     bool loadPicture(const std::string& modelPath, const ImportedMesh::Surface& surface, PictureReader& picture);

@@ -319,13 +319,16 @@ bool SceneImporter::updatePlaylists() {
 }
 
 bool SceneImporter::addToPlaylists(const std::string& data, const std::string& sceneName, double msPerFrame,
-                                   const int rgb[3]) {
+                                   const int rgb[3], const std::vector<std::string>& transparent) {
+    std::vector<std::vector<std::string>> blended;
+    for (const std::string& object : transparent)
+        blended.push_back({sceneName, object});
     return rewritePlaylist(data + "/scene.txt", 1, 1, {{sceneName}}, true) &&
            rewritePlaylist(data + "/scenetimesync.txt", 2, 1, {{sceneName, number(msPerFrame)}}, false) &&
            rewritePlaylist(data + "/scenebackground.txt", 4, 1,
                            {{sceneName, std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}},
                            false) &&
-           rewritePlaylist(data + "/scenetransparent.txt", 2, 2, {}, true);
+           rewritePlaylist(data + "/scenetransparent.txt", 2, 2, blended, true);
 }
 
 // ------------------------------------------------------------------ the whole scene

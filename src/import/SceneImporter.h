@@ -40,9 +40,10 @@ public:
     bool importScene(const std::string& scenePath, const Options& options); // false with error set
     static std::string sceneNameOf(const std::string& scenePath);           // base name, blanks as '_'
     // The scene in DATA/scene.txt (once), its time-sync and background records
-    // (replacing earlier ones of that scene); missing playlist files are made.
+    // (replacing earlier ones of that scene), a transparency record for each
+    // object drawn blended; missing playlist files are made.
     static bool addToPlaylists(const std::string& data, const std::string& sceneName, double msPerFrame,
-                               const int rgb[3]);
+                               const int rgb[3], const std::vector<std::string>& transparent = {});
     // Lines of a scene text with positions, pivots and bone rest positions and
     // lengths multiplied by factor; newer: the envelope dialect (version 3 up),
     // else the older one (version 2 is written in it).
