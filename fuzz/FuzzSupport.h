@@ -1,8 +1,7 @@
 // Helpers shared by the fuzz targets: a private scratch folder made once per
 // process (removed at exit) and the input written there as a file, for the
 // readers that take file names.
-#ifndef DEMOPLAY_FUZZ_FUZZSUPPORT_H
-#define DEMOPLAY_FUZZ_FUZZSUPPORT_H
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -130,5 +129,3 @@ inline void playScene(const char* name) {
 }
 
 } // namespace fuzzsupport
-
-#endif

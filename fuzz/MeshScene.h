@@ -1,7 +1,6 @@
 // The mesh targets' common part: the input becomes one cache file of the mesh
 // data/object/fuzzmesh.lwo, which a fixed scene turns in front of its camera.
-#ifndef DEMOPLAY_FUZZ_MESHSCENE_H
-#define DEMOPLAY_FUZZ_MESHSCENE_H
+#pragma once
 
 #include "FuzzSupport.h"
 
@@ -33,5 +32,3 @@ inline void playMesh(const char* folder, const uint8_t* data, size_t size) {
 }
 
 } // namespace fuzzsupport
-
-#endif

@@ -2,8 +2,7 @@
 // its findings: one input holds the four playlist files separated by lines "----" (in the order
 // scene.txt, scenetimesync.txt, scenetransparent.txt, scenebackground.txt); the listed scenes are
 // registered, the settings applied, and the first scenes started and run for a frame each.
-#ifndef DEMOPLAY_FUZZ_PLAYLISTRUN_H
-#define DEMOPLAY_FUZZ_PLAYLISTRUN_H
+#pragma once
 
 #include <string>
 #include <utility>
@@ -48,5 +47,3 @@ inline void runOpeningFrames(const DataFolder& data) {
 }
 
 } // namespace playlistrun
-
-#endif

@@ -1,3 +1,4 @@
+// DemoOptions: the player's command line parsed, checked and explained.
 #include "driver/DemoOptions.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Driver: the window, the frame function shared by every loop, and the soundtrack started with the first frame.
 #include "driver/Driver.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// FrameCapture: every frame written as a PNG in play order, with the soundtrack decoded to a WAV file.
 #include "driver/FrameCapture.h"
 
 #include <sys/stat.h>

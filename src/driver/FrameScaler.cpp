@@ -1,3 +1,4 @@
+// FrameScaler: the frame widened to an integer scale, and the red-blue swapped copy for the browser's canvas.
 #include "driver/FrameScaler.h"
 
 #include <cstring>

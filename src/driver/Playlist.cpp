@@ -1,3 +1,4 @@
+// Playlist: a playlist file read as fixed-size records of words.
 #include "driver/Playlist.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// PngWriter: a frame buffer written as an 8-bit RGB PNG through libpng.
 #include "driver/PngWriter.h"
 
 // A build without libpng (the browser's) writes no PNG.

@@ -1,3 +1,4 @@
+// Sequencer: the playlist tables applied to the engine, scene registration and the order scenes play in.
 #include "driver/Sequencer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// VideoEncoder: frames and the soundtrack piped to ffmpeg, which writes one video file.
 #include "driver/VideoEncoder.h"
 
 #include <fcntl.h>

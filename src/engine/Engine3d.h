@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_ENGINE_ENGINE3D_H
-#define DEMOPLAY_ENGINE_ENGINE3D_H
+#pragma once
 
 #include "assets/FileLookup.h"
 #include "core/DataFolder.h"
@@ -59,5 +58,3 @@ private:
     DataFolder data;  // where the scenes' files are
     FileLookup files; // finds them for every load of this engine
 };
-
-#endif

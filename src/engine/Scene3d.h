@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_ENGINE_SCENE3D_H
-#define DEMOPLAY_ENGINE_SCENE3D_H
+#pragma once
 
 #include "core/DataFolder.h"
 #include "core/String.h"
@@ -148,5 +147,3 @@ private:
     BandRenderer* renderer;                                       // borrowed, or ownRenderer
     std::unique_ptr<BandRenderer> ownRenderer;                    // one thread
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_ASSIMPMODELREADER_H
-#define DEMOPLAY_IMPORT_ASSIMPMODELREADER_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -25,5 +24,3 @@ public:
 
     std::string error;
 };
-
-#endif

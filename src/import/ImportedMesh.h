@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_IMPORTEDMESH_H
-#define DEMOPLAY_IMPORT_IMPORTEDMESH_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -56,5 +55,3 @@ public:
     Dropped dropped;
     Subdivided subdivided;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_LIGHTWAVEOBJECTREADER_H
-#define DEMOPLAY_IMPORT_LIGHTWAVEOBJECTREADER_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -31,5 +30,3 @@ public:
     int layerCount = 0;                // layers the file holds
     bool layerFound = true;            // the asked-for layer existed
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_MODELCONVERTER_H
-#define DEMOPLAY_IMPORT_MODELCONVERTER_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -58,5 +57,3 @@ private:
     std::string data;
     std::vector<std::string> readerWarnings;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_POLYGONTRIANGULATOR_H
-#define DEMOPLAY_IMPORT_POLYGONTRIANGULATOR_H
+#pragma once
 
 #include <vector>
 
@@ -32,5 +31,3 @@ private:
     std::vector<int> remaining; // corners not yet cut off
     double orientation = 1.0;   // sign of the polygon's area in (u, v)
 };
-
-#endif

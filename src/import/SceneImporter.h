@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_SCENEIMPORTER_H
-#define DEMOPLAY_IMPORT_SCENEIMPORTER_H
+#pragma once
 
 #include <functional>
 #include <map>
@@ -82,5 +81,3 @@ private:
     std::map<std::string, std::string> sourceOfMesh; // mesh name -> model file
     std::map<std::string, int> layerOfMesh;
 };
-
-#endif

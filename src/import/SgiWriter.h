@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_SGIWRITER_H
-#define DEMOPLAY_IMPORT_SGIWRITER_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -17,5 +16,3 @@ public:
     static std::vector<unsigned char> encode(int width, int height, const std::vector<unsigned char>& rgba,
                                              const std::string& imageName); // empty when out of range
 };
-
-#endif

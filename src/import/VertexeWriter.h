@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_IMPORT_VERTEXEWRITER_H
-#define DEMOPLAY_IMPORT_VERTEXEWRITER_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -24,5 +23,3 @@ public:
                       const std::vector<int>& surfaceTexture);
     static void appendNumber(std::string& out, double value); // plain decimal, trailing zeros dropped
 };
-
-#endif

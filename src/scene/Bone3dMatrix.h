@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_BONE3DMATRIX_H
-#define DEMOPLAY_SCENE_BONE3DMATRIX_H
+#pragma once
 
 // Bone3dMatrix: one skinning matrix (inverse rest transform times animated
 // transform) of a boned object. Starts as the identity so that a matrix that was
@@ -14,5 +13,3 @@ public:
 
     float matrix[4][4]; // row vectors, translation in row 3
 };
-
-#endif

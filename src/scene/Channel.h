@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_CHANNEL_H
-#define DEMOPLAY_SCENE_CHANNEL_H
+#pragma once
 
 class FloatArrayList;
 class FloatLinkedList;
@@ -113,5 +112,3 @@ private:
     bool offsetSet;    // length and offset are fixed
     bool framesAscend; // init(): the search may start at the last segment
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_COLLISION_H
-#define DEMOPLAY_SCENE_COLLISION_H
+#pragma once
 
 class FPoint;
 
@@ -34,5 +33,3 @@ public:
 
     static constexpr float kEpsilon = 1e-6f; // distances below count as 0
 };
-
-#endif

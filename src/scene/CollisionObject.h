@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_COLLISIONOBJECT_H
-#define DEMOPLAY_SCENE_COLLISIONOBJECT_H
+#pragma once
 
 class ObjectInstance;
 class SceneNode;
@@ -35,5 +34,3 @@ public:
     bool flagB;
     int type; // a Type code
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_LWSLOADER_H
-#define DEMOPLAY_SCENE_LWSLOADER_H
+#pragma once
 
 #include <memory>
 #include <string>
@@ -147,5 +146,3 @@ private:
     std::unordered_map<std::string, SceneNode*> nodesByName;       // first node of each name
     std::unordered_map<std::string, SceneNode*> cameraNodesByName; // first camera node of each name
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_MOTION_H
-#define DEMOPLAY_SCENE_MOTION_H
+#pragma once
 
 #include "core/ObjectArrayList.h"
 #include "core/String.h"
@@ -66,5 +65,3 @@ public:
     Motion(const Motion&) = delete; // owns its channels
     Motion& operator=(const Motion&) = delete;
 };
-
-#endif

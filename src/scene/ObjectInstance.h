@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_OBJECTINSTANCE_H
-#define DEMOPLAY_SCENE_OBJECTINSTANCE_H
+#pragma once
 
 #include "core/String.h"
 #include "scene/BoneState.h"
@@ -175,5 +174,3 @@ private:
     std::unique_ptr<ObjectInstance*[]> chainBuffer; // reused chain storage
     int chainCapacity;                              // elements chainBuffer can hold
 };
-
-#endif

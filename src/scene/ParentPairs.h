@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_PARENTPAIRS_H
-#define DEMOPLAY_SCENE_PARENTPAIRS_H
+#pragma once
 
 #include <utility>
 #include <vector>
@@ -48,5 +47,3 @@ public:
         return pairs;
     }
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_PARENTTABLE_H
-#define DEMOPLAY_SCENE_PARENTTABLE_H
+#pragma once
 
 #include <string>
 #include <unordered_map>
@@ -35,5 +34,3 @@ private:
     std::unordered_map<const ObjectInstance*, std::vector<int>> bonesByOwner; // bone positions by owner
     std::unordered_map<std::string, int> firstByName;                         // first position of each name
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DEMOPLAY_SCENE_SCENENODE_H
-#define DEMOPLAY_SCENE_SCENENODE_H
+#pragma once
 
 #include "core/String.h"
 
@@ -80,5 +79,3 @@ private:
     void buildPairs(int mode);                                               // breadth-first, applying
     void deletePairs();
 };
-
-#endif

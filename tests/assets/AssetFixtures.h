@@ -1,7 +1,6 @@
 // Small file fixtures shared by the asset tests: scratch folders, raw files,
 // SGI images built byte by byte, and text meshes.
-#ifndef DEMOPLAY_TESTS_ASSETS_ASSETFIXTURES_H
-#define DEMOPLAY_TESTS_ASSETS_ASSETFIXTURES_H
+#pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,5 +155,3 @@ inline std::string renderMeshText(const std::vector<Vertex>& vertices, const std
 }
 
 } // namespace fixtures
-
-#endif

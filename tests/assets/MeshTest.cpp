@@ -1,3 +1,4 @@
+// Tests of Mesh: cache paths, which file wins, and caches written on the first load and read on the next.
 #include "assets/Mesh.h"
 
 #include "AssetFixtures.h"

@@ -103,7 +103,7 @@ TEST(StringTools, addStringTwoStringJoinsByLength) {
     free(joined);
 }
 
-TEST(StringTools, cutTheBackReturnsThePartAfterTheLastSeparator) {
+TEST(StringTools, partAfterLastReturnsThePartAfterTheLastSeparator) {
     int len = -1;
     char* back = StringTools::partAfterLast(heapText("data/Scene/intro"), &len, '/');
     EXPECT_STREQ("intro", back);
@@ -120,7 +120,7 @@ TEST(StringTools, cutTheBackReturnsThePartAfterTheLastSeparator) {
     EXPECT_EQ(9, len);
 }
 
-TEST(StringTools, cutTheBeginingKeepsThePartBeforeTheLastSeparator) {
+TEST(StringTools, partBeforeLastKeepsThePartBeforeTheLastSeparator) {
     int len = -1;
     char* front = StringTools::partBeforeLast(heapText("intro.scene.lws"), &len, '.');
     EXPECT_STREQ("intro.scene", front);

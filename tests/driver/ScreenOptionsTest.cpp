@@ -1,3 +1,4 @@
+// Tests of the screen options: defaults, values read or refused, and the video mode.
 #include "driver/DemoOptions.h"
 #include "driver/FrameScaler.h"
 

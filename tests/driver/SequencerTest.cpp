@@ -1,3 +1,4 @@
+// Tests of Sequencer: playlists applied to the engine, scene order, and damaged demos that must start and run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,8 +1,7 @@
 // A small world for the engine tests: the shared registries an engine would own,
 // one scene over them, textures made in memory and meshes written as text files
 // into a scratch folder, and builders for nodes, cameras and bones.
-#ifndef DEMOPLAY_TESTS_ENGINE_ENGINETESTSUPPORT_H
-#define DEMOPLAY_TESTS_ENGINE_ENGINETESTSUPPORT_H
+#pragma once
 
 #include <cstdlib>
 #include <functional>
@@ -126,5 +125,3 @@ inline Motion* at(float x, float y, float z, float h = 0, float p = 0, float b =
 }
 
 } // namespace enginetest
-
-#endif

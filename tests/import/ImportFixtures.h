@@ -1,7 +1,6 @@
 // Small files the importer's tests write themselves: IFF chunks of LightWave
 // objects, PNG pictures, scratch folders, and runs of the tools.
-#ifndef DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
-#define DEMOPLAY_TESTS_IMPORT_IMPORTFIXTURES_H
+#pragma once
 
 #include "TestData.h"
 #include "CommandRun.h"
@@ -178,5 +177,3 @@ inline bool toolsBuilt() {
 }
 
 } // namespace importfixtures
-
-#endif

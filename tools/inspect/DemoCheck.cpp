@@ -1,6 +1,6 @@
+// DemoCheck: a whole demo loaded as the player would, and what its author must fix.
 #include "DemoCheck.h"
 
-#include "assets/FileLookup.h"
 #include "assets/FileLookup.h"
 #include "assets/Mesh.h"
 #include "scene/LwsLoader.h"
