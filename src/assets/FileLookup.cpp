@@ -407,7 +407,3 @@ void FileLookup::endLoadingPass() {
 void FileLookup::setCacheReading(bool prefer) {
     preferCaches = prefer;
 }
-
-bool FileLookup::cacheReading() const {
-    return preferCaches;
-}

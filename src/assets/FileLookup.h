@@ -47,7 +47,7 @@ public:
     // --fresh), which reads the sources (caches only stand in for a missing
     // source) and so writes every cache anew. Set before loading.
     void setCacheReading(bool preferCaches);
-    bool cacheReading() const;
+    bool cacheReading() const { return preferCaches; }
 
 private:
     FileLookup(const FileLookup&) = delete;

@@ -64,18 +64,6 @@ void PulledSoundtrack::stop() {
     streamOpen = false;
 }
 
-bool PulledSoundtrack::isPlaying() const {
-    return playing;
-}
-
-int PulledSoundtrack::getRate() const {
-    return rate;
-}
-
-int PulledSoundtrack::getChannels() const {
-    return channels;
-}
-
 size_t PulledSoundtrack::pull(short* out, size_t maxSampleFrames) {
     return streamOpen ? decoder.readPcm(out, maxSampleFrames) : 0;
 }

@@ -25,10 +25,10 @@ public:
     bool start();                // true with an open stream: the device opens at release()
     void release();              // opens the device in the stream's format and starts the sound
     void stop();                 // device closed, then the stream; harmless when idle
-    bool isPlaying() const;      // the device is open and pulling
+    bool isPlaying() const { return playing; } // the device is open and pulling
 
-    int getRate() const;     // Hz of the stream, 0 before open()
-    int getChannels() const; // channels of the stream, 0 before open()
+    int getRate() const { return rate; }         // Hz of the stream, 0 before open()
+    int getChannels() const { return channels; } // channels of the stream, 0 before open()
     // Up to maxSampleFrames interleaved sample frames; fewer only at the end of the stream.
     size_t pull(short* out, size_t maxSampleFrames);
 

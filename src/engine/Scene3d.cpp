@@ -523,30 +523,6 @@ ObjectInstance* Scene3d::getCamera() {
     return camera;
 }
 
-const std::vector<ObjectInstance*>& Scene3d::getLights() const {
-    return lights;
-}
-
-const std::vector<SceneNode*>& Scene3d::getCandidates() const {
-    return candidateNodes;
-}
-
-const std::vector<ObjectInstance*>& Scene3d::getTransformPairs() const {
-    return transformPairs;
-}
-
-const std::vector<ObjectInstance*>& Scene3d::getScalePairs() const {
-    return scalePairs;
-}
-
-bool Scene3d::sceneFileRead() const {
-    return fileRead;
-}
-
-bool Scene3d::sceneHeaderFound() const {
-    return headerFound;
-}
-
 void Scene3d::getAmbient(float* red, float* green, float* blue) const {
     *red = ambientRed;
     *green = ambientGreen;
@@ -555,26 +531,6 @@ void Scene3d::getAmbient(float* red, float* green, float* blue) const {
 
 float* Scene3d::getDepthBuffer() {
     return depthBuffer.get();
-}
-
-int Scene3d::getBufferWidth() const {
-    return bufferWidth;
-}
-
-int Scene3d::getBufferHeight() const {
-    return bufferHeight;
-}
-
-bool Scene3d::getClearBackBufferWithColour() const {
-    return clearBackBuffer;
-}
-
-float Scene3d::getFirstFrame() const {
-    return firstFrame;
-}
-
-float Scene3d::getLastFrame() const {
-    return lastFrame;
 }
 
 unsigned int* Scene3d::getFrameBuffer() {

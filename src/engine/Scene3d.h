@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListsForward.h"
 #include "core/DataFolder.h"
 #include "core/String.h"
 
@@ -7,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-template <class T> class ObjectLinkedList;
-template <class T> class ObjectArrayList;
 class ObjectInstance;
 class Mesh;
 class SceneNode;
@@ -62,26 +61,34 @@ public:
     void calculateParent(ObjectInstance* parent, ObjectInstance* child); // child world *= parent world
 
     // Read-outs
-    ObjectArrayList<SceneNode>* getSceneNodes();                   // owned, file order, by node name
-    ObjectInstance* getCamera();                                   // the camera in use, or null
-    const std::vector<ObjectInstance*>& getLights() const;         // the lights in use, as the last rebuild left them
-    const std::vector<SceneNode*>& getCandidates() const;          // nodes a visibility volume starts from
-    const std::vector<ObjectInstance*>& getTransformPairs() const; // parent, child, ...; empty until the first pass
-    const std::vector<ObjectInstance*>& getScalePairs() const;     // the same pairs for the scale pass
-    bool sceneFileRead() const;                                    // the scene file (or its companion) was read
-    bool sceneHeaderFound() const;                                 // its text held the "LWSC" header
-    void getAmbient(float* red, float* green, float* blue) const;  // ambient light, as the file gave it
-    unsigned int* getFrameBuffer();                                // null before the first frame
-    float* getDepthBuffer();                                       // the same
-    int getBufferWidth() const;                                    // size the buffers were made with
-    int getBufferHeight() const;
+    ObjectArrayList<SceneNode>* getSceneNodes(); // owned, file order, by node name
+    ObjectInstance* getCamera();                 // the camera in use, or null
+    const std::vector<ObjectInstance*>& getLights() const {
+        return lights;
+    } // the lights in use, as the last rebuild left them
+    const std::vector<SceneNode*>& getCandidates() const {
+        return candidateNodes;
+    } // nodes a visibility volume starts from
+    const std::vector<ObjectInstance*>& getTransformPairs() const {
+        return transformPairs;
+    } // parent, child, ...; empty until the first pass
+    const std::vector<ObjectInstance*>& getScalePairs() const {
+        return scalePairs;
+    }                                                             // the same pairs for the scale pass
+    bool sceneFileRead() const { return fileRead; }               // the scene file (or its companion) was read
+    bool sceneHeaderFound() const { return headerFound; }         // its text held the "LWSC" header
+    void getAmbient(float* red, float* green, float* blue) const; // ambient light, as the file gave it
+    unsigned int* getFrameBuffer();                               // null before the first frame
+    float* getDepthBuffer();                                      // the same
+    int getBufferWidth() const { return bufferWidth; }            // size the buffers were made with
+    int getBufferHeight() const { return bufferHeight; }
     int getViewportWidth(); // 0 before setViewPort
     int getViewportHeight();
-    bool hasCamera();                          // false: the clock never moves
-    bool getClearBackBufferWithColour() const; // pixels are filled every frame
-    float getTime();                           // scene clock, frames
-    float getFirstFrame() const;               // preview range of the file
-    float getLastFrame() const;
+    bool hasCamera();                                                     // false: the clock never moves
+    bool getClearBackBufferWithColour() const { return clearBackBuffer; } // pixels are filled every frame
+    float getTime();                                                      // scene clock, frames
+    float getFirstFrame() const { return firstFrame; }                    // preview range of the file
+    float getLastFrame() const { return lastFrame; }
     float getNumberOfSceneFrames(); // |first| + |last|
 
     // The depth every frame starts from; nothing at or beyond it can show.

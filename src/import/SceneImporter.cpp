@@ -23,15 +23,6 @@ namespace {
 const float kDrawingDistance = 40.0f;
 const float kFitDepth = 38.0f; // --fit keeps the farthest corner this far, short of the limit
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
-    return words;
-}
-
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -68,7 +59,7 @@ std::string number(double value) {
 
 // The line with the given words multiplied, indentation kept.
 std::string scaleWords(const std::string& line, const std::vector<int>& positions, float factor) {
-    std::vector<std::string> words = wordsOf(line);
+    std::vector<std::string> words = SceneMotions::wordsOf(line);
     for (int p : positions)
         if (p < static_cast<int>(words.size()))
             words[static_cast<size_t>(p)] =
@@ -129,7 +120,7 @@ bool SceneImporter::readScene(const std::string& scenePath) {
 
 std::string SceneImporter::valueOf(const std::string& keyword) const {
     for (const std::string& line : lines) {
-        const std::vector<std::string> words = wordsOf(line);
+        const std::vector<std::string> words = SceneMotions::wordsOf(line);
         if (!words.empty() && words[0] == keyword)
             return restAfter(line, 1);
     }
@@ -139,7 +130,7 @@ std::string SceneImporter::valueOf(const std::string& keyword) const {
 void SceneImporter::findObjects(const std::string& scenePath) {
     objects.clear();
     for (size_t i = 0; i < lines.size(); i++) {
-        const std::vector<std::string> words = wordsOf(lines[i]);
+        const std::vector<std::string> words = SceneMotions::wordsOf(lines[i]);
         if (words.size() < 2 || (words[0] != "LoadObject" && words[0] != "LoadObjectLayer"))
             continue;
         ObjectLine object;
@@ -198,7 +189,7 @@ std::vector<std::string> SceneImporter::scaled(const std::vector<std::string>& s
     int channel = -1, envelopeChannel = -1;
     bool afterChannel = false;
     for (size_t i = 0; i < out.size(); i++) {
-        const std::vector<std::string> words = wordsOf(out[i]);
+        const std::vector<std::string> words = SceneMotions::wordsOf(out[i]);
         if (words.empty())
             continue;
         const std::string& key = words[0];
@@ -269,7 +260,7 @@ bool rewritePlaylist(const std::string& path, size_t wordsPerRecord, size_t keyW
                      const std::vector<std::vector<std::string>>& ours, bool appendOnly) {
     std::string text;
     ImportFiles::readFile(path, text);
-    const std::vector<std::string> words = wordsOf(text);
+    const std::vector<std::string> words = SceneMotions::wordsOf(text);
     std::vector<std::vector<std::string>> records;
     for (size_t i = 0; i + wordsPerRecord <= words.size(); i += wordsPerRecord)
         records.emplace_back(words.begin() + static_cast<long>(i),
@@ -303,7 +294,7 @@ bool SceneImporter::updatePlaylists() {
     // wall-clock milliseconds per animation frame: the key times are written in the scene's frames
     const double fps = framesPerSecond();
     // backdrop colour: 0 ... 255 in the older dialect, 0 ... 1 in the newer
-    const std::vector<std::string> backdrop = wordsOf(valueOf("BackdropColor"));
+    const std::vector<std::string> backdrop = SceneMotions::wordsOf(valueOf("BackdropColor"));
     int rgb[3] = {0, 0, 0};
     for (size_t k = 0; k < 3 && k < backdrop.size(); k++) {
         double value = std::strtod(backdrop[k].c_str(), nullptr);

@@ -16,15 +16,6 @@ const double kPlayerSecondsPerFrame = static_cast<double>(0.0333333f);
 const int kItemChannels = 9;
 const size_t kMostSampledFrames = 100000;
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
-    return words;
-}
-
 bool isMotionKeyword(const std::string& word) {
     return word == "ObjectMotion" || word == "LightMotion" || word == "CameraMotion" || word == "BoneMotion";
 }
@@ -164,7 +155,7 @@ public:
     }
 
 private:
-    void load() { current = line < lines.size() ? wordsOf(lines[line]) : std::vector<std::string>(); }
+    void load() { current = line < lines.size() ? SceneMotions::wordsOf(lines[line]) : std::vector<std::string>(); }
     bool ahead() {
         while (word >= current.size()) {
             if (line + 1 >= lines.size())
@@ -196,7 +187,7 @@ std::vector<std::string> SceneMotions::rewrite(const std::vector<std::string>& l
     std::vector<std::string> out;
     bool versionLine = false;
     for (size_t i = 0; i < lines.size(); i++) {
-        const std::vector<std::string> words = wordsOf(lines[i]);
+        const std::vector<std::string> words = SceneMotions::wordsOf(lines[i]);
         if (words.empty()) {
             out.push_back(lines[i]);
             continue;
@@ -290,7 +281,7 @@ size_t SceneMotions::rewriteKeyList(const std::vector<std::string>& lines, size_
         return at;
     int post = 1;
     for (size_t i = words.lastLineRead() + 1; i < lines.size(); i++) {
-        const std::vector<std::string> w = wordsOf(lines[i]);
+        const std::vector<std::string> w = SceneMotions::wordsOf(lines[i]);
         if (w.empty())
             continue;
         if (startsAnItem(w[0]))
@@ -303,7 +294,8 @@ size_t SceneMotions::rewriteKeyList(const std::vector<std::string>& lines, size_
     if (post != 0 && post != 1)
         return at; // a repeating motion needs no mending
     holdLastKey(keys, true);
-    out.push_back(lines[at].substr(0, lines[at].find_first_not_of(" \t")) + wordsOf(lines[at])[0] + " " + name);
+    out.push_back(lines[at].substr(0, lines[at].find_first_not_of(" \t")) + SceneMotions::wordsOf(lines[at])[0] + " " +
+                  name);
     out.push_back("  " + channels);
     out.push_back("  " + std::to_string(keys.size()));
     for (const Key& key : keys) {
@@ -431,7 +423,7 @@ size_t SceneMotions::rewriteChannelLists(const std::vector<std::string>& lines, 
     }
     if (post == 0 || post == 1)
         holdLastKey(keys, true);
-    out.push_back(wordsOf(lines[at])[0] + " " + name);
+    out.push_back(SceneMotions::wordsOf(lines[at])[0] + " " + name);
     out.push_back("  " + std::to_string(kItemChannels));
     out.push_back("  " + std::to_string(keys.size()));
     for (const Key& key : keys) {
@@ -495,4 +487,13 @@ size_t SceneMotions::rewriteEnvelopes(const std::vector<std::string>& lines, siz
         out.push_back("}");
     }
     return words.lastLineRead();
+}
+
+std::vector<std::string> SceneMotions::wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
 }

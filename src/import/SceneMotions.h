@@ -28,6 +28,9 @@ public:
     // The scene's lines in the layout and timing the player reads.
     std::vector<std::string> rewrite(const std::vector<std::string>& lines);
 
+    // The whitespace-separated words of one scene line.
+    static std::vector<std::string> wordsOf(const std::string& line);
+
     std::vector<std::string> warnings; // what could not be kept as the modeller has it
     int motionsRewritten = 0;
 

@@ -5,13 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ListsForward.h"
 #include "core/DataFolder.h"
 #include "core/String.h"
 #include "core/StringInput.h"
 #include "scene/LwsReadResult.h"
 
-template <class T> class ObjectLinkedList;
-template <class T> class ObjectArrayList;
 class ObjectInstance;
 class Mesh;
 class SceneNode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListsForward.h"
 #include "core/String.h"
 #include "scene/BoneState.h"
 #include "scene/SkinState.h"
@@ -7,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-template <class T> class ObjectLinkedList;
-template <class T> class ObjectArrayList;
 class FloatArrayList;
 class Mesh;
 class SceneNode;

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/ListsForward.h"
 #include "core/String.h"
 
-template <class T> class ObjectLinkedList;
-template <class T> class ObjectArrayList;
 class DataFolder;
 class FileLookup;
 class ObjectInstance;
@@ -27,17 +26,17 @@ public:
     // kind 1; a mesh not in the registry yet is loaded from path (found by files), its textures named against data
     ObjectInstance* addLwoObject(const String& path, bool nullObject, SceneNode* owner, const DataFolder& data,
                                  FileLookup* files);
-    ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);        // takes it
-    ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);         // takes it
-    ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance);       // takes it
-    void setRoot(ObjectInstance* instance);           // the first instance by default
-    ObjectInstance* findInstance(const String& name); // null when unknown
-    void setTransparent(String name, bool flag);      // one instance by name
-    void resizeTree();                                // drops work arrays, pair lists
-    void correctParentName();                         // node-level parents, bone rest
-    void createBones();                               // skin info, bone chains
-    void setMotion3d(String name);                    // every instance switches
-    void forceResetTimeForMotion(float t);            // restart every motion; node clock = t
+    ObjectInstance* addLightObject(const String& name, ObjectInstance* instance);  // takes it
+    ObjectInstance* addBoneObject(const String& name, ObjectInstance* instance);   // takes it
+    ObjectInstance* addCameraObject(const String& name, ObjectInstance* instance); // takes it
+    void setRoot(ObjectInstance* instance);                                        // the first instance by default
+    ObjectInstance* findInstance(const String& name);                              // null when unknown
+    void setTransparent(String name, bool flag);                                   // one instance by name
+    void resizeTree();                                                             // drops work arrays, pair lists
+    void correctParentName();                                                      // node-level parents, bone rest
+    void createBones();                                                            // skin info, bone chains
+    void setMotion3d(String name);                                                 // every instance switches
+    void forceResetTimeForMotion(float t); // restart every motion; node clock = t
 
     // Per frame (scene frame order)
     void startMotion();                                                         // motions, then scale pass
