@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestFolders.h"
+#include "audio/MpegDecoder.h"
 
 // DiskAudio: SDL's disk driver writing the played samples into a fresh folder
 // below the test's working directory. delayMs is SDL's pause after each
@@ -34,3 +35,22 @@ struct DiskAudio {
     TempFolder folder;
     std::string file; // the raw samples SDL writes
 };
+
+// The small streams of tools/gen_mpeg_fixtures.sh.
+inline std::string mpegFixture(const char* name) {
+    return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
+}
+
+// The decoder's whole output for a stream, in the channel count of its first frame.
+inline std::vector<short> decodeWhole(const std::string& path) {
+    std::vector<short> all;
+    MpegDecoder decoder;
+    decoder.setMessages(false);
+    if (!decoder.open(path.c_str()))
+        return all;
+    short block[2 * MpegDecoder::GRANULE_SAMPLES];
+    size_t got;
+    while ((got = decoder.readPcm(block, MpegDecoder::GRANULE_SAMPLES)) > 0)
+        all.insert(all.end(), block, block + got * (size_t)decoder.getChannels());
+    return all;
+}

@@ -14,24 +14,6 @@
 
 namespace {
 
-std::string fixture(const char* name) {
-    return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
-}
-
-// The decoder's whole output, pulled as the frame-by-frame player always did.
-std::vector<short> decodeWhole(const std::string& path) {
-    std::vector<short> all;
-    MpegDecoder decoder;
-    decoder.setMessages(false);
-    if (!decoder.open(path.c_str()))
-        return all;
-    short block[2 * MpegDecoder::GRANULE_SAMPLES];
-    size_t got;
-    while ((got = decoder.readPcm(block, MpegDecoder::GRANULE_SAMPLES)) > 0)
-        all.insert(all.end(), block, block + got * (size_t)decoder.getChannels());
-    return all;
-}
-
 std::vector<short> withoutLeadingSilence(const std::vector<short>& samples) {
     auto first = std::find_if(samples.begin(), samples.end(), [](short s) { return s != 0; });
     return std::vector<short>(first, samples.end());
@@ -51,10 +33,10 @@ const Case kCases[] = {{"sp_22k_stereo_130.mp3", 22050, 2}, {"sp_24k_mono_150.mp
 TEST(PulledSoundtrack, PullGivesTheWholeStreamInAnyBlockSize) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
-        const std::vector<short> expected = decodeWhole(fixture(c.file));
+        const std::vector<short> expected = decodeWhole(mpegFixture(c.file));
         ASSERT_FALSE(expected.empty());
         PulledSoundtrack soundtrack;
-        ASSERT_TRUE(soundtrack.open(fixture(c.file).c_str()));
+        ASSERT_TRUE(soundtrack.open(mpegFixture(c.file).c_str()));
         EXPECT_EQ(c.rate, soundtrack.getRate());
         EXPECT_EQ(c.channels, soundtrack.getChannels());
         std::vector<short> pulled, block(1000 * 2);
@@ -69,10 +51,10 @@ TEST(PulledSoundtrack, PullGivesTheWholeStreamInAnyBlockSize) {
 TEST(PulledSoundtrack, DeviceGetsTheStreamThenSilence) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
-        const std::vector<short> expected = decodeWhole(fixture(c.file));
+        const std::vector<short> expected = decodeWhole(mpegFixture(c.file));
         DiskAudio disk;
         PulledSoundtrack soundtrack;
-        ASSERT_TRUE(soundtrack.open(fixture(c.file).c_str()));
+        ASSERT_TRUE(soundtrack.open(mpegFixture(c.file).c_str()));
         ASSERT_TRUE(soundtrack.start());
         soundtrack.release();
         ASSERT_TRUE(soundtrack.isPlaying());

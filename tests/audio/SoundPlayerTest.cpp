@@ -18,25 +18,6 @@
 
 namespace {
 
-// The small streams of tools/gen_mpeg_fixtures.sh.
-std::string fixture(const char* name) {
-    return std::string(DEMOPLAY_SOURCE_DIR) + "/tests/audio/mpeg_fixtures/" + name;
-}
-
-// The decoder's whole output for a stream, in the channel count of its first frame.
-std::vector<short> decodeWhole(const std::string& path) {
-    std::vector<short> all;
-    MpegDecoder decoder;
-    decoder.setMessages(false);
-    if (!decoder.open(path.c_str()))
-        return all;
-    short block[2 * MpegDecoder::GRANULE_SAMPLES];
-    size_t got;
-    while ((got = decoder.readPcm(block, MpegDecoder::GRANULE_SAMPLES)) > 0)
-        all.insert(all.end(), block, block + got * (size_t)decoder.getChannels());
-    return all;
-}
-
 // True when `expected` reached the device whole and in order, with only silence (whole zero
 // frames, SDL's filler while the queue was empty) before, between or after its samples.
 bool playedInOrder(const std::vector<short>& played, const std::vector<short>& expected, int channels,
@@ -114,13 +95,13 @@ const WholeCase kWholeCases[] = {
 TEST(SoundPlayer, diskDriverReceivesWholeOutputInOrder) {
     for (const WholeCase& c : kWholeCases) {
         SCOPED_TRACE(c.why);
-        std::vector<short> expected = decodeWhole(fixture(c.file));
+        std::vector<short> expected = decodeWhole(mpegFixture(c.file));
         // One granule of 576 samples per frame at these rates: the whole stream, the last frame included.
         ASSERT_EQ((size_t)c.frames * 576 * c.channels, expected.size());
 
         DiskAudio disk;
         SoundPlayer player;
-        playWhole(player, fixture(c.file));
+        playWhole(player, mpegFixture(c.file));
 
         EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
         EXPECT_EQ(c.rate, player.getRate());
@@ -150,7 +131,7 @@ TEST(SoundPlayer, requestsCarryTheStreamFormatAndFollowEachOther) {
         SCOPED_TRACE(c.why);
         DiskAudio disk(1000);
         SoundPlayer player;
-        ASSERT_TRUE(player.open(fixture(c.file).c_str()));
+        ASSERT_TRUE(player.open(mpegFixture(c.file).c_str()));
         ASSERT_TRUE(player.start());
         player.release();
         ASSERT_TRUE(waitFor([&] { return player.getDevice().getQueuedCount() == 2; }, 30));
@@ -177,7 +158,7 @@ TEST(SoundPlayer, mixedMonoAndStereoFramesKeepTheFirstFramesFormat) {
     DiskAudio disk;
     SoundPlayer player;
     // Frames 0-9 mono, 10-109 two channels, 110-127 mono.
-    playWhole(player, fixture("sp_44k_mixed_128.mp3"));
+    playWhole(player, mpegFixture("sp_44k_mixed_128.mp3"));
     EXPECT_EQ(1, player.getChannels());
     int granules = player.getGranuleCount();
     EXPECT_EQ(128 * 2, granules);
@@ -197,7 +178,7 @@ TEST(SoundPlayer, stopFromAnotherThreadIsCleanAtAnyMoment) {
         {WHILE_WAITING, "while the thread waits for the release"},
         {WHILE_DECODING, "right after the release: the stream is being decoded and queued"},
     };
-    const std::string stream = fixture("sp_22k_stereo_130.mp3");
+    const std::string stream = mpegFixture("sp_22k_stereo_130.mp3");
     const std::vector<short> expected = decodeWhole(stream);
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -226,7 +207,7 @@ TEST(SoundPlayer, stopFromAnotherThreadIsCleanAtAnyMoment) {
 TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
     DiskAudio disk;
     SoundPlayer player;
-    ASSERT_TRUE(player.open(fixture("l3_44k_joint_128.mp3").c_str()));
+    ASSERT_TRUE(player.open(mpegFixture("l3_44k_joint_128.mp3").c_str()));
     ASSERT_TRUE(player.start());
     ASSERT_TRUE(waitsForRelease(player));
     player.stop();
@@ -242,7 +223,7 @@ TEST(SoundPlayer, stopWhileWaitingForReleaseDecodesNothingMore) {
 TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
     DiskAudio disk(1000);
     SoundPlayer player;
-    ASSERT_TRUE(player.open(fixture("sp_44k_stereo_100.mp3").c_str()));
+    ASSERT_TRUE(player.open(mpegFixture("sp_44k_stereo_100.mp3").c_str()));
     ASSERT_TRUE(player.start());
     player.release(); // before the thread waits: must not be lost
     // the thread now waits for the first buffer to play
@@ -260,8 +241,8 @@ TEST(SoundPlayer, stopWakesTheThreadWaitingForTheDevice) {
 TEST(SoundPlayer, earlyReleaseIsNotLostAndTheStreamPlaysToItsEnd) {
     DiskAudio disk;
     SoundPlayer player;
-    std::vector<short> expected = decodeWhole(fixture("l3_44k_joint_128.mp3"));
-    playWhole(player, fixture("l3_44k_joint_128.mp3"));
+    std::vector<short> expected = decodeWhole(mpegFixture("l3_44k_joint_128.mp3"));
+    playWhole(player, mpegFixture("l3_44k_joint_128.mp3"));
     // 13 frames = 26 granules: less than one buffer, which plays out at the end.
     EXPECT_EQ(1, player.getQueuedBuffers());
     EXPECT_EQ((long long)(expected.size() * sizeof(short)), player.getDevice().getBytesPlayed());
@@ -298,7 +279,7 @@ TEST(SoundPlayer, noAudioDeviceIsReportedAndNothingIsDecoded) {
     SoundPlayer player;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(player.open(fixture("l3_44k_joint_128.mp3").c_str()));
+    ASSERT_TRUE(player.open(mpegFixture("l3_44k_joint_128.mp3").c_str()));
     EXPECT_FALSE(player.start());
     player.stop();
     std::string err = testing::internal::GetCapturedStderr();
