@@ -3,7 +3,7 @@
 // triangles for Scene/SmallTriangles.
 #include "render/Clipping3d.h"
 #include "render/SpanKernels.h"
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/ScreenTriangle.h"
 #include "render/BlendMapper.h"
 
@@ -28,7 +28,7 @@ struct Frame {
         for (size_t i = 0; i < texture.size(); ++i)
             texture[i] = (unsigned int)(i * 2654435761u) & 0x00FFFFFFu;
     }
-    void clear() { PerspectiveMapper::clearBuffers(pixels.data(), depth.data(), kWidth, kHeight, 0u, true, kFarDepth); }
+    void clear() { OpaqueMapper::clearBuffers(pixels.data(), depth.data(), kWidth, kHeight, 0u, true, kFarDepth); }
 };
 
 // The whole screen as two triangles, u and v running over the texture once; depth leftDepth at the
@@ -94,10 +94,10 @@ template <class Mapper> void fillScreen(benchmark::State& state, Mapper* mapper,
 }
 
 void fillOpaqueFlat(benchmark::State& state) {
-    fillScreen(state, std::make_unique<PerspectiveMapper>().get(), 10.0f, 10.0f);
+    fillScreen(state, std::make_unique<OpaqueMapper>().get(), 10.0f, 10.0f);
 }
 void fillOpaqueReceding(benchmark::State& state) {
-    fillScreen(state, std::make_unique<PerspectiveMapper>().get(), 2.0f, 30.0f);
+    fillScreen(state, std::make_unique<OpaqueMapper>().get(), 2.0f, 30.0f);
 }
 void fillTransparentFlat(benchmark::State& state) {
     fillScreen(state, std::make_unique<BlendMapper>().get(), 10.0f, 10.0f);
@@ -135,8 +135,8 @@ void sceneSmallTriangles(benchmark::State& state) {
         v3[i] = tv + 0.05f;
     }
     Frame frame;
-    auto ownMapper = std::make_unique<PerspectiveMapper>();
-    PerspectiveMapper* mapper = ownMapper.get();
+    auto ownMapper = std::make_unique<OpaqueMapper>();
+    OpaqueMapper* mapper = ownMapper.get();
     mapper->bindTarget(frame.pixels.data(), frame.depth.data(), kWidth, kHeight);
     Clipping3d ownClip;
     Clipping3d* clip = &ownClip;

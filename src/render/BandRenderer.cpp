@@ -240,7 +240,7 @@ void BandRenderer::clearShare(const Frame& f, unsigned long long mask) {
 }
 
 void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask) {
-    PerspectiveMapper& solid = mappers[(std::size_t)share].opaque;
+    OpaqueMapper& solid = mappers[(std::size_t)share].opaque;
     BlendMapper& blend = mappers[(std::size_t)share].blending;
     solid.bindTarget(f.pixels, f.depth, f.width, f.height);
     blend.bindTarget(f.pixels, f.depth, f.width, f.height);
@@ -255,7 +255,7 @@ void BandRenderer::bindShare(const Frame& f, int share, unsigned long long mask)
 void BandRenderer::fillRange(const Frame& f, int share, unsigned long long mask, std::size_t first, std::size_t end) {
     if (mask == 0)
         return;
-    PerspectiveMapper& solid = mappers[(std::size_t)share].opaque;
+    OpaqueMapper& solid = mappers[(std::size_t)share].opaque;
     BlendMapper& blend = mappers[(std::size_t)share].blending;
     const TriangleBatch& batch = *f.batch;
     const ScreenTriangle* triangles = batch.triangles.data();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/BlendMapper.h"
 
 #include <chrono>
@@ -81,7 +81,7 @@ private:
     // One mapper of each kind per share. The mappers' edge state is written for every triangle part, so each
     // share's pair starts on its own cache line: mappers side by side would share lines between threads.
     struct alignas(64) ShareMappers {
-        PerspectiveMapper opaque;
+        OpaqueMapper opaque;
         BlendMapper blending;
     };
     std::vector<ShareMappers> mappers;

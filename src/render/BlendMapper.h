@@ -10,7 +10,7 @@ class BlendMapper : public MapperTarget {
 public:
     void drawTriangle(
         ScreenTriangle*
-            t); // blends t (its texture as in PerspectiveMapper); nothing when it fits in one row or one column
+            t); // blends t (its texture as in OpaqueMapper); nothing when it fits in one row or one column
     int fillRows(int yStart,
                  int yEnd); // fills rows yStart ... yEnd - 1 from the edge state, advances it; returns yEnd
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// MapperTarget: what both perspective mappers (PerspectiveMapper, BlendMapper) hold: the bound pixel and
+// MapperTarget: what both perspective mappers (OpaqueMapper, BlendMapper) hold: the bound pixel and
 // depth buffers, the band of rows drawn, the current triangle's texture and the edge and gradient state
 // the triangle walk steps. The mappers differ only in how a span is filled.
 class MapperTarget {

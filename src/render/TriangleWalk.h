@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-// TriangleWalk: the triangle setup and the row walk shared by the two texture mappers (PerspectiveMapper,
+// TriangleWalk: the triangle setup and the row walk shared by the two texture mappers (OpaqueMapper,
 // BlendMapper). Both mappers carry the same edge-state fields; only the pixel write differs, so the
 // mapper hands its span routine to fillRows.
 //

@@ -1,6 +1,6 @@
 // Tests of BandRenderer: every thread count gives the one-thread picture, clears, and a batch filled as it grows.
 #include "render/BandRenderer.h"
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/ScreenTriangle.h"
 #include "render/BlendMapper.h"
 #include "render/TriangleBatch.h"
@@ -66,7 +66,7 @@ TEST(BandRenderer, EveryThreadCountGivesTheSingleThreadPicture) {
         randomBatch(batch, texture, 600, 7, width, height);
 
         RenderTarget reference(width, height, 0x00102030u);
-        PerspectiveMapper opaque{};
+        OpaqueMapper opaque{};
         BlendMapper blending{};
         opaque.bindTarget(reference.pixels(), reference.depth(), width, height);
         blending.bindTarget(reference.pixels(), reference.depth(), width, height);

@@ -1,6 +1,6 @@
 // Tests of BlendMapper: the fixed blend per channel, the depth write and reads kept inside the texture.
 #include "render/BlendMapper.h"
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/ScreenTriangle.h"
 
 #include "RenderTarget.h"

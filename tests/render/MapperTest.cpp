@@ -1,5 +1,5 @@
 // Tests both mappers share: degenerate and non-finite triangles, empty textures, oversized triangles, texel indices.
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/ScreenTriangle.h"
 #include "render/BlendMapper.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 template <class Mapper> struct WhiteOverBlack;
-template <> struct WhiteOverBlack<PerspectiveMapper> {
+template <> struct WhiteOverBlack<OpaqueMapper> {
     static constexpr unsigned int value = 0x00FFFFFFu; // the texel itself
 };
 template <> struct WhiteOverBlack<BlendMapper> {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-using Mappers = testing::Types<PerspectiveMapper, BlendMapper>;
+using Mappers = testing::Types<OpaqueMapper, BlendMapper>;
 TYPED_TEST_SUITE(EveryMapper, Mappers);
 
 } // namespace

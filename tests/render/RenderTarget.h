@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/PerspectiveMapper.h"
+#include "render/OpaqueMapper.h"
 #include "render/ScreenTriangle.h"
 #include "render/BlendMapper.h"
 
@@ -23,7 +23,7 @@ struct RenderTarget {
     RenderTarget(int w, int h, unsigned int background = 0u)
         : width(w), height(h), pixelStore((size_t)w * (h + 2) + 2 * kGuard, kPixelGuard),
           depthStore((size_t)w * (h + 2) + 2 * kGuard, kDepthGuard) {
-        PerspectiveMapper::clearBuffers(pixels(), depth(), w, h, background, true, 40.0f);
+        OpaqueMapper::clearBuffers(pixels(), depth(), w, h, background, true, 40.0f);
     }
 
     unsigned int* pixels() { return pixelStore.data() + kGuard; }

@@ -1,5 +1,5 @@
-// PerspectiveMapper: the opaque perspective-correct triangle fill with its depth test.
-#include "render/PerspectiveMapper.h"
+// OpaqueMapper: the opaque perspective-correct triangle fill with its depth test.
+#include "render/OpaqueMapper.h"
 
 #include "render/TriangleWalk.h"
 #include "render/SpanKernels.h"
@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-void PerspectiveMapper::clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
+void OpaqueMapper::clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
                                      bool clearPixels, float farDepth) {
     if (width <= 0 || height < 0)
         return;
@@ -21,10 +21,10 @@ void PerspectiveMapper::clearBuffers(unsigned int* pixels, float* depth, int wid
             pixels[i] = colour;
 }
 
-void PerspectiveMapper::drawTriangle(ScreenTriangle* t) {
+void OpaqueMapper::drawTriangle(ScreenTriangle* t) {
     TriangleWalk::draw(this, t, false);
 }
 
-int PerspectiveMapper::fillRows(int yStart, int yEnd) {
+int OpaqueMapper::fillRows(int yStart, int yEnd) {
     return TriangleWalk::fillTexturedRows(this, yStart, yEnd, &SpanKernels::drawOpaque);
 }

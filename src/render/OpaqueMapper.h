@@ -4,9 +4,9 @@
 
 class ScreenTriangle;
 
-// PerspectiveMapper: the perspective-correct texture mapper. Fills one screen triangle into the bound pixel and
+// OpaqueMapper: the perspective-correct texture mapper. Fills one screen triangle into the bound pixel and
 // depth buffers, dividing u/z, v/z by 1/z per pixel, drawing a pixel only where it is strictly nearer.
-class PerspectiveMapper : public MapperTarget {
+class OpaqueMapper : public MapperTarget {
 public:
     // Clears rows 0 ... height + 1 (the picture and the two slack rows): depth to farDepth, pixels to colour when clearPixels.
     static void clearBuffers(unsigned int* pixels, float* depth, int width, int height, unsigned int colour,
