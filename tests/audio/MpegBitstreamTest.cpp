@@ -1,6 +1,7 @@
 // Frame headers, the header buffer and the main-data ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "MpegTestSupport.h"
@@ -235,8 +236,8 @@ TEST(MpegBitstream, id3v2TagIsSkippedBySize) {
 
 TEST(MpegBitstream, runOfFFBytesBeforeStreamIsSkipped) {
     std::vector<unsigned char> stream = readFile(fixture("l2_48k_stereo_192.mp2"));
-    std::vector<unsigned char> padded(64, 0xFF);
-    padded.insert(padded.end(), stream.begin(), stream.end());
+    std::vector<unsigned char> padded(64 + stream.size(), 0xFF);
+    std::copy(stream.begin(), stream.end(), padded.begin() + 64);
     TempFolder scratch("mpegtest");
     std::string dir = scratch.path;
     EXPECT_EQ(decodeBytes(stream, dir).samples, decodeBytes(padded, dir).samples);
