@@ -19,7 +19,7 @@
   let player = 0;       // the running player (webStart's handle); 0 when none runs
   let ready = false;    // the player and the sample demo are loaded
   let demoCount = 0;    // demos opened so far: each gets its own folder
-  let demoRoot = '/';   // the folder holding data/ of the demo to play
+  let demoRoot = '';    // the folder holding data/ of the demo to play ('' for the sample demo at /data)
   let errorLines = [];  // what the current run wrote to standard error
   let frameSize = [640, 480];
 
@@ -86,7 +86,8 @@
     return Math.max(1, Math.min(wanted, pool));
   }
   function playerArgs() {
-    const args = ['--scale', '1', '--threads', String(threadCount())];
+    // The demo's folder goes by --data: the player never depends on the working folder.
+    const args = ['--scale', '1', '--threads', String(threadCount()), '--data', demoRoot + '/data'];
     if (params.get('scene')) args.push('--scene', params.get('scene'));
     if (params.get('size')) args.push('--size', params.get('size'));
     if (testFrame >= 0) args.push('--hold-frame', String(testFrame), '--fps', params.get('fps') || '60');
@@ -104,7 +105,6 @@
     clearMessages();
     errorLines = [];
     $('overlay').hidden = true;
-    FS.chdir(demoRoot);
     player = Module.ccall('webStart', 'number', ['string'], [playerArgs().join('\n')]);
     fit();
     if (player && errorLines.length) showMessage(errorLines.join('\n')); // scenes skipped, meshes missing
@@ -177,7 +177,6 @@
     }
     const previous = demoRoot;
     demoRoot = root;
-    FS.chdir('/');
     if (previous.startsWith('/demos/')) rmTree(previous);
     clearMessages();
     if (testMode) start();

@@ -321,6 +321,12 @@ void Driver::swapscreens() {
         return;
     if (scene->getViewportWidth() != frameWidth || scene->getViewportHeight() != frameHeight)
         return;
+#ifdef __EMSCRIPTEN__
+    if (scale == 1 && offsetX == 0 && offsetY == 0) { // the page scales the canvas itself
+        canvas.show(pixels, frameWidth, frameHeight);
+        return;
+    }
+#endif
     if (SDL_LockSurface(sdlScreen) < 0) {
         std::fprintf(stderr, "Couldn't lock the display surface: %s\n", SDL_GetError());
         return;
@@ -390,13 +396,16 @@ void Driver::removeScratch(const std::string& scratch) {
 
 // On a machine shared with other work the wall-clock rate says little; the processor time per frame (all
 // threads, and the main thread alone, which transforms, clips and fills its own share) says what the frame costs.
-void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent) {
+void Driver::printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent,
+                             double shownMilliseconds) {
     double fps = seconds > 0.0 ? (double)frames / seconds : 0.0;
     std::printf("bench: scene %d \"%s\": %ld frames in %.3f s = %.1f frames/s", position + 1, textOf(name), frames,
                 seconds, fps);
     if (frames > 0 && spent.process > 0.0) // a browser tells no processor time
         std::printf("; cpu %.2f ms/frame (main thread %.2f ms/frame)", spent.process / (double)frames,
                     spent.mainThread / (double)frames);
+    if (frames > 0 && shownMilliseconds >= 0.0)
+        std::printf("; shown on the canvas in %.2f ms/frame", shownMilliseconds / (double)frames);
     std::printf("\n");
 }
 
@@ -472,6 +481,12 @@ int Driver::captureLoop() {
     long loopFrames = 0; // demo time passes even in a frame that draws nothing
     double sceneBegin = nowMilliseconds();
     CpuTimes sceneCpu = cpuTimes();
+#ifdef __EMSCRIPTEN__
+    const bool showFrames = bench; // a page's benchmark shows its frames too, timed apart from the drawing
+#else
+    const bool showFrames = false;
+#endif
+    double shownMilliseconds = 0.0;
     int result = EXIT_OK;
     while (exitflag == 0) {
         int position = sequencer.getSceneIndex();
@@ -494,6 +509,13 @@ int Driver::captureLoop() {
                 break;
             }
             capture.countSceneFrame(textOf(sceneName), position);
+#ifdef __EMSCRIPTEN__
+            if (showFrames) {
+                const double shownFrom = nowMilliseconds();
+                canvas.show(pixels, scene->getViewportWidth(), scene->getViewportHeight());
+                shownMilliseconds += nowMilliseconds() - shownFrom;
+            }
+#endif
             if (!bench) {
                 // Time left from the demo time done so far against the whole demo's length.
                 const double done = (double)loopFrames * frameMilliseconds;
@@ -511,7 +533,9 @@ int Driver::captureLoop() {
         if (bench && (ended || sequencer.getSceneIndex() != position)) {
             const CpuTimes now = cpuTimes();
             printBenchScene(position, sceneName, framesInScene, (nowMilliseconds() - sceneBegin) / 1000.0,
-                            CpuTimes{now.process - sceneCpu.process, now.mainThread - sceneCpu.mainThread});
+                            CpuTimes{now.process - sceneCpu.process, now.mainThread - sceneCpu.mainThread},
+                            showFrames ? shownMilliseconds : -1.0);
+            shownMilliseconds = 0.0;
             sceneCpu = now;
             framesInScene = 0;
             sceneBegin = nowMilliseconds();

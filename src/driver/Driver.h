@@ -13,6 +13,7 @@
 #include "audio/PulledSoundtrack.h"
 #include "audio/SoundPlayer.h"
 #include "core/DataFolder.h"
+#include "driver/CanvasView.h"
 #include "driver/DemoOptions.h"
 #include "driver/FrameCapture.h"
 #include "driver/Sequencer.h"
@@ -80,7 +81,8 @@ private:
         double process, mainThread; // processor milliseconds used so far
     };
     static CpuTimes cpuTimes();
-    void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent);
+    void printBenchScene(int position, const String& name, long frames, double seconds, const CpuTimes& spent,
+                         double shownMilliseconds); // < 0: no frame was shown
     void stopSoundtrack(); // stop request, wake-up, join, device closed
     String soundtrackPath() const; // MP3/kaleidon.mp3 in the data folder
 
@@ -91,6 +93,7 @@ private:
     VideoEncoder video;
 #ifdef __EMSCRIPTEN__
     PulledSoundtrack soundtrack; // the music of the window mode: a page has no thread to spare for it
+    CanvasView canvas;           // the window mode's pictures, drawn past SDL's surface copy
 #else
     SoundPlayer soundtrack; // the music of the window mode
 #endif

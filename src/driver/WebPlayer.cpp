@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const SOUNDTRACK_FILE = "data/MP3/kaleidon.mp3";
+const char* const SOUNDTRACK_FILE = "/data/MP3/kaleidon.mp3"; // the sample demo's, wherever the page stands
 
 // The canvas is only ever written whole, and our copy makes every pixel opaque: SDL need not read the
 // canvas back at each lock (milliseconds per frame) nor fix the alpha at each unlock.

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(DEMOPLAY_PLAIN)
 #include <immintrin.h>
 #define DEMOPLAY_X86 1
 #else

@@ -8,7 +8,7 @@ namespace {
 
 // Asks for the line at p to be made ready for writing (x86 PREFETCHW; a no-op where the processor lacks it).
 inline void prefetchForWriting(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(DEMOPLAY_PLAIN)
     __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
 #else
     __builtin_prefetch(p, 1);

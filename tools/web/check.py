@@ -2,14 +2,17 @@
 """Checks the web player in headless Chromium, driven over the DevTools protocol on a pipe (no npm package).
 
   check.py --native BUILD SITE [SITE...]   the checks below, for each built site
-  check.py --bench SITE [--size WxH]       prints the page's benchmark (?bench): frames per second per scene
+  check.py --bench SITE [--size WxH]       prints the page's benchmark (?bench): frames per second per scene,
+                                           then the cost of a frame played and shown on the canvas
 
 The checks: a click plays the sample demo and Escape ends it; frames 0, 300 and 900 of the sample demo (?frame=N&fps=30) equal BUILD/demoplay's capture PNGs pixel
 for pixel; the first 10 s of the soundtrack through the page's pull path hash as the native decoder's output
 does; hostile drops (a zip that would unpack past 1 GB, a zip without data/, a damaged zip) get a message and
 leave the page working; a dropped zip of the sample demo plays (its frame 300 again); a demo whose scene.txt
-names a missing scene shows a message (the drops on the first site only: the page is the same); and no page
-threw an uncaught exception. Exit status 0 when all pass.
+names a missing scene shows a message (the drops on the first site only: the page is the same); ?scene= and
+?size= give that scene's first frame at that size as natively; the progress bar fills while the data downloads;
+the full-screen button works or is refused quietly (these two on the first site only); and no page threw an
+uncaught exception. Exit status 0 when all pass.
 """
 import base64
 import json
@@ -35,6 +38,8 @@ CHROMIUM = "chromium-headless-shell"
 FRAMES = (0, 300, 900)
 FPS = 30
 PCM_SECONDS = 10
+SCENE, SCENE_SIZE = "orrery", (320, 240)  # ?scene= and ?size= together: that scene's first frame at that size
+PLAYED = 600  # frames the benchmark plays through the page's own loop
 
 
 class Browser:
@@ -209,15 +214,22 @@ def fnv1a64(data):
 
 
 def native_references(build, work):
-    """The native capture's frames and the native decoder's hash of the first PCM_SECONDS."""
+    """The native capture's frames (the key SCENE: SCENE's first frame at SCENE_SIZE) and the native decoder's
+    hash of the first PCM_SECONDS."""
     capture = os.path.join(work, "capture")
     subprocess.run([os.path.join(build, "demoplay"), "--capture", capture, "--fps", str(FPS)], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
+    # One scene's first frames are enough: the capture is cut short (and says so with its exit status).
+    scene_capture = os.path.join(work, "scene")
+    subprocess.run([os.path.join(build, "demoplay"), "--capture", scene_capture, "--fps", str(FPS), "--scene", SCENE,
+                    "--size", "%dx%d" % SCENE_SIZE, "--max-seconds", "0.05"], cwd=ROOT, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     wav = os.path.join(work, "soundtrack.wav")
     subprocess.run([os.path.join(build, "demoplay-decode"), "data/MP3/kaleidon.mp3", wav], cwd=ROOT, check=True)
     with wave.open(wav) as w:
         pcm = w.readframes(PCM_SECONDS * w.getframerate())
     frames = {n: read_png_rgb(os.path.join(capture, f"frame_{n:06d}.png")) for n in FRAMES}
+    frames[SCENE] = read_png_rgb(os.path.join(scene_capture, "frame_000000.png"))
     return frames, fnv1a64(pcm)
 
 
@@ -294,12 +306,15 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile, drops):
             checks.expect(shown == frames[n],
                           f"{label}: frame {n} equals the native capture's ({time.time() - started:.1f} s)")
 
+        check_scene_and_size(browser, base, frames[SCENE], checks, label)
+
         browser.open(f"{base}?pcm={PCM_SECONDS}")
         title = browser.wait_title(r"pcm [0-9a-f]{16}|pcm none|error")
         checks.expect(title == "pcm " + pcm_hash, f"{label}: first {PCM_SECONDS} s of sound hash as natively "
                                                   f"({title} vs {pcm_hash})")
 
         if drops:
+            check_loading_and_full_screen(browser, base, checks, label)
             check_click_and_escape(browser, base, checks, label)
             check_drops(browser, base, frames, checks, label)
         checks.expect(not browser.exceptions, f"{label}: no uncaught exception ({browser.exceptions[:3]})")
@@ -307,6 +322,44 @@ def check_site(site, frames, pcm_hash, fixtures, checks, profile, drops):
         browser.close()
         server.shutdown()
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_scene_and_size(browser, base, expected, checks, label):
+    """?scene=NAME&size=WxH: the canvas takes that size and shows that scene's first frame, as natively."""
+    width, height = SCENE_SIZE
+    browser.open(f"{base}?scene={SCENE}&size={width}x{height}&frame=0&fps={FPS}")
+    try:
+        browser.wait_title("frame 0|error")
+        shown = browser.canvas_rgb()
+    except TimeoutError as e:
+        shown = (0, 0, str(e).encode())
+    checks.expect(shown[:2] == SCENE_SIZE, f"{label}: ?size={width}x{height} makes the canvas {shown[0]}x{shown[1]}")
+    checks.expect(shown == expected, f"{label}: ?scene={SCENE} shows that scene's first frame, as natively")
+
+
+def check_loading_and_full_screen(browser, base, checks, label):
+    """The progress bar fills while the data downloads and goes once the player is ready; the full-screen
+    button, clicked as a visitor would, asks for full screen (or is refused quietly: headless has no screen)."""
+    browser.open(base)
+    deadline = time.time() + 60
+    while time.time() < deadline and not browser.evaluate("document.getElementById('play').hidden === false"):
+        time.sleep(0.2)
+    bar = browser.evaluate("(() => { const p = document.getElementById('progress'); "
+                           "return p ? [p.hidden, parseFloat(p.firstElementChild.style.width)] : null; })()")
+    checks.expect(bar == [True, 100], f"{label}: the progress bar reached its end, then went: {bar}")
+    box = browser.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect(); "
+                           "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    before = len(browser.exceptions)
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1], "button": "left",
+                                                  "clickCount": 1}, session=browser.session)
+    time.sleep(0.5)
+    state = browser.evaluate("document.fullscreenElement ? 'full screen' : 'refused'")
+    text = browser.message_text()
+    checks.expect(len(browser.exceptions) == before and not text,
+                  f"{label}: the full-screen button asks for full screen ({state}), nothing thrown {text[:60]!r}")
+    if state == "full screen":
+        browser.evaluate("document.exitFullscreen().then(() => true)")
 
 
 def check_click_and_escape(browser, base, checks, label):
@@ -413,6 +466,16 @@ def bench(site, size):
         frames = sum(int(n) for n in re.findall(r": (\d+) frames in", text))
         if frames:
             print(f"bench: page process cpu {1000 * spent / frames:.2f} ms/frame over {frames} frames")
+        # The frames as a visitor sees them: drawn at the browser's pace and put on the canvas. The page's
+        # time for frame 0 (loading, the first frame) is taken from that for frame PLAYED.
+        held = {}
+        for n in (0, PLAYED):
+            before = renderer_cpu_seconds(browser.proc.pid)
+            browser.open(url.replace("?bench", f"?frame={n}&fps=60"))
+            browser.wait_title(f"frame {n}|error", timeout=600)
+            held[n] = renderer_cpu_seconds(browser.proc.pid) - before
+        print(f"bench: played and shown: page process cpu {1000 * (held[PLAYED] - held[0]) / PLAYED:.2f} ms/frame "
+              f"over {PLAYED} frames")
     finally:
         browser.close()
         server.shutdown()
