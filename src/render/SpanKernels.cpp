@@ -239,35 +239,59 @@ inline v128_t truncIndex4(v128_t x) {
     return wasm_v128_and(wasm_i32x4_trunc_sat_f32x4(x), inRange);
 }
 
-// WebAssembly SIMD, four pixels per block: the running values step serially as in the scalar loop, then the
-// division, the depth test, the products and the truncations run four wide (the same IEEE operations per
-// lane); texel reads and blends stay per pixel, for the lanes that pass (WebAssembly has no gather).
+// Four running values in pixel order, each the previous plus the step, as in the scalar loop: the three values
+// of a pixel sit in one register, [1/z, u/z, v/z, 0], so one four-wide addition per pixel performs the scalar
+// loop's three additions (lane by lane, the same IEEE operations); the four registers are then transposed.
+// Scalar steps written to memory and read back four at a time would stall each read behind its stores.
+struct Lanes {
+    v128_t iz, uz, vz;
+};
+
+inline Lanes stepLanes(v128_t& running, v128_t step) {
+    const v128_t p0 = running;
+    const v128_t p1 = wasm_f32x4_add(p0, step);
+    const v128_t p2 = wasm_f32x4_add(p1, step);
+    const v128_t p3 = wasm_f32x4_add(p2, step);
+    running = wasm_f32x4_add(p3, step);
+    const v128_t t0 = wasm_i32x4_shuffle(p0, p1, 0, 4, 1, 5), t1 = wasm_i32x4_shuffle(p2, p3, 0, 4, 1, 5);
+    const v128_t t2 = wasm_i32x4_shuffle(p0, p1, 2, 6, 3, 7), t3 = wasm_i32x4_shuffle(p2, p3, 2, 6, 3, 7);
+    return Lanes{wasm_i32x4_shuffle(t0, t1, 0, 1, 4, 5), wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7),
+                 wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5)};
+}
+
+// WebAssembly SIMD, four pixels per block: the running values step as above, then the division, the depth
+// test, the products and the truncations run four wide (the same IEEE operations per lane). WebAssembly has
+// no gather: when all four pixels pass with their texels inside the texture (most blocks of an opaque
+// surface), four texel reads make one vector and pixels and depths are stored whole; otherwise each passing
+// pixel is written on its own.
 template <bool Blended> void drawVector(const SpanKernels::Span& s) {
     unsigned int* __restrict pixels = s.pixels;
     float* __restrict depth = s.depth;
     const unsigned int* __restrict texture = s.texture;
     const unsigned int texels = s.texels;
     const v128_t width = wasm_i32x4_splat((int)s.textureWidth), one = wasm_f32x4_splat(1.0f);
-    float iz = s.iz, uz = s.uz, vz = s.vz;
+    const v128_t texelCount = wasm_i32x4_splat((int)texels);
+    v128_t running = wasm_f32x4_make(s.iz, s.uz, s.vz, 0.0f);
+    const v128_t step = wasm_f32x4_make(s.dIz, s.dUz, s.dVz, 0.0f);
     int i = 0;
     for (; i + 4 <= s.count; i += 4) {
-        alignas(16) float izs[4], uzs[4], vzs[4];
-        for (int k = 0; k < 4; ++k) {
-            izs[k] = iz;
-            uzs[k] = uz;
-            vzs[k] = vz;
-            iz += s.dIz;
-            uz += s.dUz;
-            vz += s.dVz;
-        }
-        const v128_t z = wasm_f32x4_div(one, wasm_v128_load(izs));
+        const Lanes l = stepLanes(running, step);
+        const v128_t z = wasm_f32x4_div(one, l.iz);
         const v128_t nearer = wasm_f32x4_gt(wasm_v128_load(depth + i), z);
         if (!wasm_v128_any_true(nearer))
             continue;
-        v128_t n = wasm_i32x4_add(wasm_i32x4_mul(truncIndex4(wasm_f32x4_mul(wasm_v128_load(vzs), z)), width),
-                                  truncIndex4(wasm_f32x4_mul(wasm_v128_load(uzs), z)));
+        v128_t n = wasm_i32x4_add(wasm_i32x4_mul(truncIndex4(wasm_f32x4_mul(l.vz, z)), width),
+                                  truncIndex4(wasm_f32x4_mul(l.uz, z)));
         if (!Blended)
             n = wasm_v128_and(n, wasm_i32x4_splat((int)kOpaqueIndexMask));
+        if (!Blended && wasm_i32x4_all_true(wasm_v128_and(nearer, wasm_u32x4_lt(n, texelCount)))) {
+            const v128_t texel =
+                wasm_u32x4_make(texture[wasm_u32x4_extract_lane(n, 0)], texture[wasm_u32x4_extract_lane(n, 1)],
+                                texture[wasm_u32x4_extract_lane(n, 2)], texture[wasm_u32x4_extract_lane(n, 3)]);
+            wasm_v128_store(pixels + i, texel);
+            wasm_v128_store(depth + i, z);
+            continue;
+        }
         alignas(16) unsigned int index[4], pass[4];
         alignas(16) float zs[4];
         wasm_v128_store(index, n);
@@ -286,9 +310,9 @@ template <bool Blended> void drawVector(const SpanKernels::Span& s) {
         rest.pixels += i;
         rest.depth += i;
         rest.count -= i;
-        rest.iz = iz;
-        rest.uz = uz;
-        rest.vz = vz;
+        rest.iz = wasm_f32x4_extract_lane(running, 0);
+        rest.uz = wasm_f32x4_extract_lane(running, 1);
+        rest.vz = wasm_f32x4_extract_lane(running, 2);
         if (Blended)
             SpanKernels::drawBlendedScalar(rest);
         else
