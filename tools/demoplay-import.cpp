@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "audio/MpegFileDecoder.h"
-#include "core/ProblemReport.h"
 #include "import/AnimatedSceneImporter.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
@@ -80,18 +79,6 @@ bool parseFactor(const char* text, float& value) {
     return true;
 }
 
-// The reach is measured on a copy of the scene without its textures: what the
-// engine would say about that copy is not the author's concern, so the pass
-// is silent and leaves nothing in the report.
-bool measureQuietly(const std::string& dataFolder, const std::string& sceneName,
-                    const std::vector<std::string>& meshNames, float& farthest) {
-    ProblemReport::setEcho(false);
-    const bool measured = SceneReach::measure(dataFolder, sceneName, meshNames, farthest);
-    ProblemReport::clear();
-    ProblemReport::setEcho(true);
-    return measured;
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "demoplay-import: %s\n", message.c_str());
     return 1;
@@ -100,7 +87,6 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ProblemReport::setProgram("demoplay-import");
     std::string data, name, soundtrack;
     ModelConverter::Options model;
     SceneImporter::Options scene;
@@ -180,7 +166,7 @@ int main(int argc, char** argv) {
     scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
-            SceneImporter importer(data, measureQuietly);
+            SceneImporter importer(data, SceneReach::measure);
             if (!importer.importScene(input, scene)) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
                 failures++;
@@ -189,7 +175,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!modelOnly && !turntable && AnimatedSceneImporter::handles(input)) {
-            AnimatedSceneImporter importer(data, measureQuietly);
+            AnimatedSceneImporter importer(data, SceneReach::measure);
             const AnimatedSceneImporter::Result result = importer.importScene(input, animated);
             if (result == AnimatedSceneImporter::Result::failed) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
