@@ -465,19 +465,25 @@ void restOf(const aiNode* node, std::vector<double>& position, std::vector<doubl
     scale = {s.x, s.y, s.z};
 }
 
-// The bounds of the meshes' vertices in their node's coordinates (zero without vertices).
-void meshBounds(const aiScene* scene, const std::vector<unsigned>& meshes, double low[3], double high[3]) {
-    bool any = false;
+// The bounds of the meshes' vertices in their node's coordinates (zero without
+// vertices), and their spread along each axis (root mean square; 1 without).
+void meshBounds(const aiScene* scene, const std::vector<unsigned>& meshes, double low[3], double high[3],
+                double spread[3]) {
+    double squares[3] = {0, 0, 0};
+    unsigned count = 0;
     for (unsigned m : meshes)
         for (unsigned v = 0; v < scene->mMeshes[m]->mNumVertices; v++) {
             const aiVector3D& p = scene->mMeshes[m]->mVertices[v];
             const double at[3] = {p.x, p.y, p.z};
             for (int k = 0; k < 3; k++) {
-                low[k] = any ? std::min(low[k], at[k]) : at[k];
-                high[k] = any ? std::max(high[k], at[k]) : at[k];
+                low[k] = count > 0 ? std::min(low[k], at[k]) : at[k];
+                high[k] = count > 0 ? std::max(high[k], at[k]) : at[k];
+                squares[k] += at[k] * at[k];
             }
-            any = true;
+            count++;
         }
+    for (int k = 0; k < 3; k++)
+        spread[k] = count > 0 ? std::sqrt(squares[k] / count) : 1.0;
 }
 
 } // namespace
@@ -505,7 +511,7 @@ bool AnimatedSceneImporter::collectItems(const aiScene* scene) {
         item.parent = at.parent;
         item.hasMesh = at.node->mNumMeshes > 0;
         item.meshes.assign(at.node->mMeshes, at.node->mMeshes + at.node->mNumMeshes);
-        meshBounds(scene, item.meshes, item.low, item.high);
+        meshBounds(scene, item.meshes, item.low, item.high, item.spread);
         std::string base = safeName(at.node->mName.C_Str());
         if (item.hasMesh)
             base = sceneName + "_" + base;
@@ -931,6 +937,32 @@ void nearestRotation(const double m[3][3], double r[3][3]) {
     }
 }
 
+// The turn R and the scales D along the turned axes for which R D carries the
+// mesh's vertices nearest to where M carries them, in least squares: with W
+// the mesh's spread along its axes, ||(M - R D) W|| is made small by turns
+// (R: the rotation nearest M W^2 D) and scales (D: the diagonal of R^T M) in
+// alternation. Exact when M has no shear.
+void fitTurnAndScale(const double m[3][3], const double spread[3], double r[3][3], double d[3]) {
+    const double widest = std::max({spread[0], spread[1], spread[2], 1e-12});
+    double weight[3];
+    for (int k = 0; k < 3; k++)
+        weight[k] = std::max(spread[k] * spread[k], 1e-6 * widest * widest);
+    for (int k = 0; k < 3; k++)
+        d[k] = 1.0;
+    for (int round = 0; round < 12; round++) {
+        double target[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                target[i][j] = m[i][j] * weight[j] * d[j];
+        nearestRotation(target, r);
+        for (int c = 0; c < 3; c++) {
+            d[c] = 0.0;
+            for (int k = 0; k < 3; k++)
+                d[c] += r[k][c] * m[k][c];
+        }
+    }
+}
+
 } // namespace
 
 // Items that load another item's object file: a node using the same meshes as
@@ -988,8 +1020,8 @@ void AnimatedSceneImporter::markBaked() {
 }
 
 // An item written without its parent: its place in the world at every frame its
-// chain moves (once otherwise), as the nearest turn and the scale along the
-// turned axes (the diagonal of R^T M, the nearest for that turn).
+// chain moves (once otherwise), as a turn and scales along the turned axes
+// that carry its vertices nearest to where the file puts them.
 std::string AnimatedSceneImporter::bakedMotion(int item) const {
     Envelope channels[9];
     Angles previous;
@@ -998,12 +1030,8 @@ std::string AnimatedSceneImporter::bakedMotion(int item) const {
         const aiMatrix4x4 world = worldAt(item, frame);
         const double m[3][3] = {
             {world.a1, world.a2, world.a3}, {world.b1, world.b2, world.b3}, {world.c1, world.c2, world.c3}};
-        double r[3][3];
-        nearestRotation(m, r);
-        double stretch[3] = {0, 0, 0};
-        for (int c = 0; c < 3; c++)
-            for (int k = 0; k < 3; k++)
-                stretch[c] += r[k][c] * m[k][c];
+        double r[3][3], stretch[3];
+        fitTurnAndScale(m, items[size_t(item)].spread, r, stretch);
         // mirrored: S R S
         double mirroredTurn[3][3];
         for (int i = 0; i < 3; i++)

@@ -79,6 +79,7 @@ private:
         bool resampled = false; // rotation written at every frame
         std::vector<unsigned> meshes; // the source's mesh indices
         double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}; // the meshes' bounds in the node's coordinates
+        double spread[3] = {1, 1, 1};                   // their vertices' root mean square along each axis
         int fileOwner = -1;  // the item whose object file this one loads (itself unless it shares one)
         int number = 0;      // the player's count of it among the scene's objects
         bool baked = false;  // written as its place in the world at every frame, without a parent

@@ -161,34 +161,49 @@ private:
 struct Spot {
     double x = -1.0, y = -1.0;
     int pixels = 0;
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1; // the pixels' bounds
+    double tilt = 0.0; // the correlation of the pixels' x and y: 0 for a shape symmetric about either axis
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
 };
 
 enum class Colour { red, green, dimRed };
 
-// Where the object of that colour shows in captured frame n (320 x 240).
-Spot spotOf(const Scratch& folder, int n, Colour colour) {
+// Where the object of that colour shows in captured frame n (320 x 240), in the
+// part of the picture where says (all of it unless told).
+Spot spotOf(const Scratch& folder, int n, Colour colour, const std::function<bool(int, int)>& where = nullptr) {
     char name[40];
     std::snprintf(name, sizeof name, "out/frame_%06d.png", n);
     PictureReader frame;
     Spot spot;
     if (!frame.readFile(folder / name))
         return spot;
-    double sumX = 0.0, sumY = 0.0;
+    double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumYY = 0.0, sumXY = 0.0;
     for (int y = 0; y < frame.height; y++)
         for (int x = 0; x < frame.width; x++) {
             const unsigned char* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
             const bool match = colour == Colour::red     ? p[0] > 150 && p[1] < 80 && p[2] < 80
                                : colour == Colour::green ? p[1] > 150 && p[0] < 80 && p[2] < 80
                                                          : p[0] > 40 && p[1] * 2 < p[0] && p[2] * 2 < p[0];
-            if (match) {
+            if (match && (!where || where(x, y))) {
                 spot.pixels++;
+                spot.left = std::min(spot.left, x);
+                spot.right = std::max(spot.right, x);
+                spot.top = std::min(spot.top, y);
+                spot.bottom = std::max(spot.bottom, y);
                 sumX += x;
                 sumY += y;
+                sumXX += double(x) * x;
+                sumYY += double(y) * y;
+                sumXY += double(x) * y;
             }
         }
     if (spot.pixels > 0) {
         spot.x = sumX / spot.pixels;
         spot.y = sumY / spot.pixels;
+        const double xx = sumXX / spot.pixels - spot.x * spot.x, yy = sumYY / spot.pixels - spot.y * spot.y;
+        const double xy = sumXY / spot.pixels - spot.x * spot.y;
+        spot.tilt = xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
     }
     return spot;
 }
@@ -218,22 +233,33 @@ Imported importAndPlay(const Scratch& folder, const std::string& gltf, const std
 }
 
 // Compares the object's place in frames 0 ... last with where the file puts it.
-void expectPath(const Scratch& folder, Colour colour, int last, const std::function<Spot(double)>& expected) {
+void expectPath(const Scratch& folder, Colour colour, int last, const std::function<Spot(double)>& expected,
+                const std::function<bool(int, int)>& where = nullptr) {
     for (int n = 0; n <= last; n++) {
-        const Spot seen = spotOf(folder, n, colour), wanted = expected(n);
+        const Spot seen = spotOf(folder, n, colour, where), wanted = expected(n);
         ASSERT_GT(seen.pixels, 4) << "frame " << n;
         EXPECT_NEAR(seen.x, wanted.x, 2.0) << "frame " << n;
         EXPECT_NEAR(seen.y, wanted.y, 2.0) << "frame " << n;
     }
 }
 
-std::vector<float> turnsAboutY(const std::vector<double>& degrees) {
+std::vector<float> turnsAbout(int axis, const std::vector<double>& degrees) {
     std::vector<float> out;
     for (double d : degrees) {
         const double half = d * kPi / 360.0;
-        out.insert(out.end(), {0.0f, float(std::sin(half)), 0.0f, float(std::cos(half))});
+        float turn[4] = {0.0f, 0.0f, 0.0f, float(std::cos(half))};
+        turn[axis] = float(std::sin(half));
+        out.insert(out.end(), turn, turn + 4);
     }
     return out;
+}
+
+std::vector<float> turnsAboutY(const std::vector<double>& degrees) {
+    return turnsAbout(1, degrees);
+}
+
+std::vector<float> turnsAboutZ(const std::vector<double>& degrees) {
+    return turnsAbout(2, degrees);
 }
 
 } // namespace
@@ -504,6 +530,158 @@ TEST(AnimatedSceneImport, animationsPlayTogetherAndTheFirstWins) {
         expectPath(folder, Colour::red, 30, [](double n) { return projected(0, -1.0 - n / 30.0, 0, 0, 0, 10); });
         expectPath(folder, Colour::green, 30, hop);
     }
+}
+
+// A camera seeing 30 degrees top to bottom looks down -z at a flat red square 2
+// units wide that goes from 10 to 15 units away. Through that camera the square
+// covers 2 / (2 d tan 15°) of the picture's height (240 px): 89.6 px at frame 0,
+// 59.7 px at frame 30. The player sees tan = 0.5 each way, so without
+// --match-fov it shows 2 / d of the height (48 px, 32 px) and the report names
+// both views; with it the camera moves along its axis at every frame so that
+// the square keeps the height the file's camera gives it.
+TEST(AnimatedSceneImport, matchFovKeepsTheHeightTheFilesCameraGives) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Gltf file;
+    const int square =
+        file.node("\"name\":\"square\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) + ",\"scale\":[5,5,0.025]");
+    const int camera = file.camera("narrow", 0, 0, 10, "0.523598776,\"aspectRatio\":1");
+    file.channel(square, "translation", "LINEAR", {0.0f, 1.0f}, {0, 0, 0, 0, 0, -5});
+    const std::string gltf = file.text({square, camera});
+    const struct {
+        const char* options;
+        double tangent; // of the half angle the square's height follows
+        const char* says;
+    } cases[] = {{"", 0.5, "camera 30.0° × 30.0°, the player shows 53.1° × 53.1°: the picture will be wider"},
+                 {" --match-fov", std::tan(kPi / 12.0), "--match-fov: the camera moves along its view axis"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Scratch folder;
+        const Imported done = importAndPlay(folder, gltf, c.options);
+        ASSERT_EQ(done.import.status, 0) << done.import.output;
+        EXPECT_NE(done.import.output.find(c.says), std::string::npos) << done.import.output;
+        ASSERT_EQ(done.play.status, 0) << done.play.output;
+        for (int n : {0, 15, 30}) {
+            const double depth = 10.0 + 5.0 * n / 30.0;
+            const Spot seen = spotOf(folder, n, Colour::red);
+            EXPECT_NEAR(seen.height(), 2.0 / (2.0 * depth * c.tangent) * 240.0, 1.5) << "frame " << n;
+            EXPECT_NEAR(seen.x, 160.0, 1.0) << "frame " << n;
+            EXPECT_NEAR(seen.y, 120.0, 1.0) << "frame " << n;
+        }
+    }
+}
+
+// Three nodes draw one mesh: "left" rises on the left, "right" sinks on the
+// right, and "rider" sits 1 unit right of a null sliding along the bottom. One
+// object file is written and all three load it, yet each moves on its own.
+TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Scratch folder;
+    Gltf file;
+    const std::string mesh = std::to_string(file.cube(1, 0, 0));
+    const int left = file.node("\"name\":\"left\",\"mesh\":" + mesh);
+    const int right = file.node("\"name\":\"right\",\"mesh\":" + mesh);
+    const int rider = file.node("\"name\":\"rider\",\"mesh\":" + mesh + ",\"translation\":[1,0,0]");
+    const int carrier = file.node("\"name\":\"carrier\",\"children\":[" + std::to_string(rider) + "]");
+    const int camera = file.camera("view", 0, 0, 10);
+    file.channel(left, "translation", "LINEAR", {0.0f, 1.0f}, {-3, -2, 0, -3, 2, 0});
+    file.channel(right, "translation", "LINEAR", {0.0f, 1.0f}, {3, 2, 0, 3, -2, 0});
+    file.channel(carrier, "translation", "LINEAR", {0.0f, 1.0f}, {-1, -3.5f, 0, 1, -3.5f, 0});
+    const Imported done = importAndPlay(folder, file.text({left, right, carrier, camera}));
+    ASSERT_EQ(done.import.status, 0) << done.import.output;
+    EXPECT_NE(done.import.output.find("2 objects load the object file of another"), std::string::npos)
+        << done.import.output;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "data/object/vertexe"))
+        files += entry.path().extension() == ".vertexe" ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    ASSERT_EQ(done.play.status, 0) << done.play.output;
+    auto at = [](double n) { return n / 30.0; };
+    expectPath(
+        folder, Colour::red, 30, [&](double n) { return projected(-3, -2.0 + 4.0 * at(n), 0, 0, 0, 10); },
+        [](int x, int y) { return x < 160 && y < 190; });
+    expectPath(
+        folder, Colour::red, 30, [&](double n) { return projected(3, 2.0 - 4.0 * at(n), 0, 0, 0, 10); },
+        [](int x, int y) { return x >= 160 && y < 190; });
+    expectPath(
+        folder, Colour::red, 30, [&](double n) { return projected(2.0 * at(n), -3.5, 0, 0, 0, 10); },
+        [](int, int y) { return y >= 190; });
+}
+
+// A red box 0.4 wide scaled (2, 0.5, 1) turns about z from 0 to 90 degrees:
+// scaled first, then turned, as the file composes them, its front face (9.8
+// units away) is a 0.8 x 0.2 rectangle turned by a, which covers
+// 0.8 cos a + 0.2 sin a across and 0.8 sin a + 0.2 cos a down. A thin green
+// tile turned 45 degrees at (1, 2, 0) under a null scaled (2, 0.5, 1) is
+// sheared into a flat rhombus, which no turn and scale along the tile's own
+// axes can give: it is written in the world at every frame, at (2, 1) from the
+// null as the null slides, turned and scaled so that its corners come nearest
+// the file's. In the tile's plane the file carries its axes to
+// m1 = (√2, √2/4) and m2 = (-√2, √2/4); a turn t and scales d1, d2 leave
+// |m1|² + |m2|² - (r1·m1)² - (r2·m2)² = 17/4 - (17/8 + sin 2t) apart, least
+// at t = 45° with d1 = d2 = r1·m1 = 5/4: a square 0.5 wide turned 45 degrees,
+// 0.707 across and down (its face 9.99 units away), symmetric about both axes
+// as the rhombus is. (Scaled along its own turned axes, as the player would
+// do it, the tile would be a bar tilted 45 degrees: x and y correlated 0.88.)
+TEST(AnimatedSceneImport, unevenScaleUnderRotation) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Scratch folder;
+    Gltf file;
+    const int red = file.node("\"name\":\"plank\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) +
+                              ",\"scale\":[2,0.5,1]");
+    const float eighth = float(std::sin(kPi / 8.0)), rest = float(std::cos(kPi / 8.0));
+    const int green = file.node("\"name\":\"tile\",\"mesh\":" + std::to_string(file.cube(0, 1, 0)) +
+                                ",\"translation\":[1,2,0],\"scale\":[1,1,0.05],\"rotation\":[0,0," + std::to_string(eighth) + "," +
+                                std::to_string(rest) + "]");
+    const int stretcher = file.node("\"name\":\"stretcher\",\"scale\":[2,0.5,1],\"children\":[" +
+                                    std::to_string(green) + "]");
+    const int camera = file.camera("view", 0, 0, 10);
+    file.channel(red, "rotation", "LINEAR", {0.0f, 1.0f}, turnsAboutZ({0, 90}));
+    file.channel(stretcher, "translation", "LINEAR", {0.0f, 1.0f}, {-1, 0, 0, 1, 0, 0});
+    const Imported done = importAndPlay(folder, file.text({red, stretcher, camera}));
+    ASSERT_EQ(done.import.status, 0) << done.import.output;
+    EXPECT_NE(done.import.output.find("1 objects turn under a parent's uneven scale, which shears them"),
+              std::string::npos)
+        << done.import.output;
+    ASSERT_EQ(done.play.status, 0) << done.play.output;
+    // (turned the other way round, at 30 degrees it would cover 35.7 px across
+    // instead of 25.9; a turned corner may miss the pixel centres at each end)
+    for (int n = 0; n <= 30; n += 5) {
+        const double a = kPi / 2.0 * n / 30.0;
+        const Spot seen = spotOf(folder, n, Colour::red);
+        EXPECT_NEAR(seen.width(), (0.8 * std::cos(a) + 0.2 * std::sin(a)) / 9.8 * 320.0, 2.0) << "frame " << n;
+        EXPECT_NEAR(seen.height(), (0.8 * std::sin(a) + 0.2 * std::cos(a)) / 9.8 * 240.0, 2.0) << "frame " << n;
+    }
+    expectPath(folder, Colour::green, 30, [](double n) { return projected(1.0 + 2.0 * n / 30.0, 1, 0, 0, 0, 10); });
+    for (int n : {0, 15, 30}) {
+        const Spot seen = spotOf(folder, n, Colour::green);
+        EXPECT_NEAR(seen.width(), std::sqrt(0.5) / 9.99 * 320.0, 2.0) << "frame " << n;
+        EXPECT_NEAR(seen.height(), std::sqrt(0.5) / 9.99 * 240.0, 2.0) << "frame " << n;
+        EXPECT_NEAR(seen.tilt, 0.0, 0.1) << "frame " << n;
+    }
+}
+
+// Without a camera the scene is looked at from the front, far enough for the
+// bounds of every frame to fill the view: a box sliding from x = -6 to 6
+// stays in the picture all the way. The bounds reach 6.2 along x and 0.2 along
+// y and z, so the camera stands 1.15 r / sin(atan 0.5) in front of their centre.
+TEST(AnimatedSceneImport, theDefaultCameraFramesTheWholeAnimation) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    Scratch folder;
+    Gltf file;
+    const int box = file.node("\"name\":\"box\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)));
+    file.channel(box, "translation", "LINEAR", {0.0f, 1.0f}, {-6, 0, 0, 6, 0, 0});
+    const Imported done = importAndPlay(folder, file.text({box}));
+    ASSERT_EQ(done.import.status, 0) << done.import.output;
+    EXPECT_NE(done.import.output.find("camera placed in front of the scene"), std::string::npos)
+        << done.import.output;
+    ASSERT_EQ(done.play.status, 0) << done.play.output;
+    const double away = 1.15 * std::sqrt(6.2 * 6.2 + 0.2 * 0.2 + 0.2 * 0.2) / std::sin(std::atan(0.5));
+    expectPath(folder, Colour::red, 30,
+               [away](double n) { return projected(-6.0 + 12.0 * n / 30.0, 0, 0, 0, 0, away); });
 }
 
 // Files that cannot be played are refused with a message, never a crash.
