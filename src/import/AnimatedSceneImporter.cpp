@@ -1300,7 +1300,7 @@ bool AnimatedSceneImporter::sourceView(const aiScene* scene, double& across, dou
 // is no angle at all, or a half turn or more, cannot be matched.
 bool AnimatedSceneImporter::checkMatchedView(const aiScene* scene) {
     double across = 0.0, down = 0.0;
-    if (!sourceView(scene, across, down)) {
+    if (!sourceView(scene, across, down) || !(std::tan(down / 2.0) < 1e6)) { // near a half turn: a million times away
         error = std::string("camera ") + scene->mCameras[cameraIndex]->mName.C_Str() + " sees " +
                 number(degrees(down)) + "° top to bottom: --match-fov needs an angle above 0° and below 180°";
         return false;

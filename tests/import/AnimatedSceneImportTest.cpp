@@ -689,10 +689,17 @@ TEST(AnimatedSceneImport, hostileFilesAreRefused) {
     if (!toolsBuilt())
         GTEST_SKIP() << "demoplay or demoplay-import is not built";
     const float nan = std::nanf("");
+    auto boxSeenThrough = [](const char* view) {
+        Gltf file;
+        const int box = file.node("\"name\":\"box\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)));
+        const int camera = file.camera("view", 0, 0, 10, view);
+        return file.text({box, camera});
+    };
     const struct {
         const char* name;
         std::function<std::string()> file;
         const char* says;
+        const char* options;
     } cases[] = {
         {"keys going back in time",
          [] {
@@ -701,7 +708,7 @@ TEST(AnimatedSceneImport, hostileFilesAreRefused) {
              file.channel(box, "translation", "LINEAR", {0.0f, 1.0f, 0.5f}, {0, 0, 0, 1, 0, 0, 2, 0, 0});
              return file.text({box});
          },
-         "back in time"},
+         "back in time", ""},
         {"a value that is not a number",
          [nan] {
              Gltf file;
@@ -709,7 +716,7 @@ TEST(AnimatedSceneImport, hostileFilesAreRefused) {
              file.channel(box, "translation", "LINEAR", {0.0f, 1.0f}, {0, 0, 0, nan, 0, 0});
              return file.text({box});
          },
-         "not a number"},
+         "not a number", ""},
         {"a channel without keys",
          [] {
              Gltf file;
@@ -717,7 +724,7 @@ TEST(AnimatedSceneImport, hostileFilesAreRefused) {
              file.channel(box, "translation", "LINEAR", {}, {});
              return file.text({box});
          },
-         "without keys"},
+         "without keys", ""},
         {"a cycle in the node tree",
          [] {
              Gltf file;
@@ -726,13 +733,18 @@ TEST(AnimatedSceneImport, hostileFilesAreRefused) {
              file.channel(a, "translation", "LINEAR", {0.0f, 1.0f}, {0, 0, 0, 1, 0, 0});
              return file.text({a});
          },
-         "cycle"},
+         "cycle", ""},
+        // a view of no angle, or of half a turn, has no distance that matches it
+        {"--match-fov with no angle", [&] { return boxSeenThrough("0"); }, "--match-fov needs an angle",
+         " --match-fov"},
+        {"--match-fov with half a turn", [&] { return boxSeenThrough("3.14159265"); }, "--match-fov needs an angle",
+         " --match-fov"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch folder;
         writeBytes(folder / "in/bad.gltf", c.file());
-        const RunResult done = run(folder.path, kImporter + " in/bad.gltf --into data");
+        const RunResult done = run(folder.path, kImporter + " in/bad.gltf --into data" + c.options);
         EXPECT_EQ(done.status, 1) << done.output;
         EXPECT_NE(done.output.find(c.says), std::string::npos) << done.output;
     }
