@@ -1281,10 +1281,12 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
 // The used camera's full angles across and top to bottom; false when either is
 // not between 0 and 180 degrees. glTF gives the vertical angle (read from the
 // file's text: the reader turns it into a horizontal one), the others the
-// horizontal one and the aspect.
+// horizontal one and the aspect. The reader's FBX and Collada cameras hold the
+// whole horizontal angle, where its camera record says half: a 53.13 degree
+// Collada yfov at aspect 1 arrives as 53.13 degrees.
 bool AnimatedSceneImporter::sourceView(const aiScene* scene, double& across, double& down) const {
     const aiCamera* camera = scene->mCameras[cameraIndex];
-    across = 2.0 * camera->mHorizontalFOV;
+    across = camera->mHorizontalFOV;
     double aspect = camera->mAspect > 0.0f ? camera->mAspect : 0.0;
     down = aspect > 0.0 ? 2.0 * std::atan(std::tan(across / 2.0) / aspect) : across;
     if (size_t(cameraIndex) < gltfViews.size() && gltfViews[size_t(cameraIndex)].first != 0.0) {

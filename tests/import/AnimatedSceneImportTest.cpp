@@ -684,6 +684,220 @@ TEST(AnimatedSceneImport, theDefaultCameraFramesTheWholeAnimation) {
                [away](double n) { return projected(-6.0 + 12.0 * n / 30.0, 0, 0, 0, 0, away); });
 }
 
+// The corners and triangles of the 0.4 cube, as text lists: "x y z ..." and
+// "a b c ...", or FBX's polygon list where the last corner of each is -(i + 1).
+std::string cubeCorners(const char* between) {
+    std::string out;
+    for (int i = 0; i < 8; i++)
+        for (int axis = 0; axis < 3; axis++)
+            out += std::string(out.empty() ? "" : between) + (i & (1 << axis) ? "0.2" : "-0.2");
+    return out;
+}
+
+std::string cubeTriangles(const char* between, bool fbx) {
+    const int corners[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                             2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    std::string out;
+    for (int i = 0; i < 36; i++)
+        out += std::string(i ? between : "") + std::to_string(fbx && i % 3 == 2 ? -corners[i] - 1 : corners[i]);
+    return out;
+}
+
+// A red box moved by LINEAR keys from (-2, 0, 0) to (2, 0, 1) in one second,
+// with z up, and a camera 10 units down -y looking along +y (turned 90 degrees
+// about x, z up on screen). Read with y up that is the box going from (-2, 0, 0)
+// to (2, 1, 0) before a camera at (0, 0, 10) looking down -z.
+std::string colladaFile() {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit name="meter" meter="1"/><up_axis>Z_UP</up_axis></asset>
+<library_cameras><camera id="view-camera" name="view"><optics><technique_common><perspective>
+<yfov>53.130102</yfov><aspect_ratio>1</aspect_ratio><znear>0.1</znear><zfar>100</zfar>
+</perspective></technique_common></optics></camera></library_cameras>
+<library_effects><effect id="red-effect"><profile_COMMON><technique sid="common"><lambert>
+<diffuse><color>1 0 0 1</color></diffuse></lambert></technique></profile_COMMON></effect></library_effects>
+<library_materials><material id="red"><instance_effect url="#red-effect"/></material></library_materials>
+<library_geometries><geometry id="cube"><mesh>
+<source id="corners"><float_array id="corner-list" count="24">)" +
+           cubeCorners(" ") + R"(</float_array><technique_common>
+<accessor source="#corner-list" count="8" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+<param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="cube-vertices"><input semantic="POSITION" source="#corners"/></vertices>
+<triangles material="red" count="12"><input semantic="VERTEX" source="#cube-vertices" offset="0"/><p>)" +
+           cubeTriangles(" ", false) + R"(</p></triangles>
+</mesh></geometry></library_geometries>
+<library_animations><animation id="move">
+<source id="times"><float_array id="time-list" count="2">0 1</float_array><technique_common>
+<accessor source="#time-list" count="2" stride="1"><param name="TIME" type="float"/></accessor></technique_common></source>
+<source id="places"><float_array id="place-list" count="6">-2 0 0 2 0 1</float_array><technique_common>
+<accessor source="#place-list" count="2" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+<param name="Z" type="float"/></accessor></technique_common></source>
+<source id="modes"><Name_array id="mode-list" count="2">LINEAR LINEAR</Name_array><technique_common>
+<accessor source="#mode-list" count="2" stride="1"><param name="INTERPOLATION" type="name"/></accessor>
+</technique_common></source>
+<sampler id="mover"><input semantic="INPUT" source="#times"/><input semantic="OUTPUT" source="#places"/>
+<input semantic="INTERPOLATION" source="#modes"/></sampler>
+<channel source="#mover" target="box/location"/>
+</animation></library_animations>
+<library_visual_scenes><visual_scene id="scene">
+<node id="box" name="box" type="NODE"><translate sid="location">-2 0 0</translate>
+<instance_geometry url="#cube"><bind_material><technique_common><instance_material symbol="red" target="#red"/>
+</technique_common></bind_material></instance_geometry></node>
+<node id="view" name="view" type="NODE"><translate sid="location">0 -10 0</translate>
+<rotate sid="turn">1 0 0 90</rotate><instance_camera url="#view-camera"/></node>
+</visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+// The same in ASCII FBX with y up: the box from (-2, 0, 0) to (2, 1, 0) in one
+// second (46186158000 ticks), a camera at (0, 0, 10) turned 90 degrees about y
+// (an FBX camera looks down its +x), 53.13 degrees across at aspect 1, and the
+// file's frame rate 24 (time mode 11).
+std::string fbxFile() {
+    std::string curves;
+    const char* ends[3][2] = {{"-2", "2"}, {"0", "1"}, {"0", "0"}};
+    for (int axis = 0; axis < 3; axis++)
+        curves += "AnimationCurve: " + std::to_string(901 + axis) +
+                  ", \"AnimCurve::\", \"\" {\nDefault: 0\nKeyVer: 4009\nKeyTime: *2 {\na: 0,46186158000\n}\n"
+                  "KeyValueFloat: *2 {\na: " +
+                  ends[axis][0] + "," + ends[axis][1] +
+                  "\n}\nKeyAttrFlags: *1 {\na: 260\n}\nKeyAttrDataFloat: *4 {\na: 0,0,0,0\n}\n"
+                  "KeyAttrRefCount: *1 {\na: 2\n}\n}\n";
+    return R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+FBXHeaderVersion: 1003
+FBXVersion: 7400
+}
+GlobalSettings:  {
+Version: 1000
+Properties70:  {
+P: "UpAxis", "int", "Integer", "",1
+P: "UpAxisSign", "int", "Integer", "",1
+P: "FrontAxis", "int", "Integer", "",2
+P: "FrontAxisSign", "int", "Integer", "",1
+P: "CoordAxis", "int", "Integer", "",0
+P: "CoordAxisSign", "int", "Integer", "",1
+P: "UnitScaleFactor", "double", "Number", "",1
+P: "TimeMode", "enum", "", "",11
+}
+}
+Objects:  {
+Geometry: 100, "Geometry::cube", "Mesh" {
+Vertices: *24 {
+a: )" + cubeCorners(",") +
+           R"(
+}
+PolygonVertexIndex: *36 {
+a: )" + cubeTriangles(",", true) +
+           R"(
+}
+GeometryVersion: 124
+LayerElementMaterial: 0 {
+Version: 101
+MappingInformationType: "AllSame"
+ReferenceInformationType: "IndexToDirect"
+Materials: *1 {
+a: 0
+}
+}
+Layer: 0 {
+Version: 100
+LayerElement:  {
+Type: "LayerElementMaterial"
+TypedIndex: 0
+}
+}
+}
+Model: 200, "Model::box", "Mesh" {
+Version: 232
+Properties70:  {
+P: "Lcl Translation", "Lcl Translation", "", "A",-2,0,0
+}
+}
+Material: 300, "Material::red", "" {
+Version: 102
+ShadingModel: "lambert"
+Properties70:  {
+P: "DiffuseColor", "Color", "", "A",1,0,0
+}
+}
+NodeAttribute: 400, "NodeAttribute::view", "Camera" {
+Properties70:  {
+P: "FieldOfView", "FieldOfView", "", "A",53.130102
+P: "AspectWidth", "double", "Number", "",320
+P: "AspectHeight", "double", "Number", "",320
+}
+TypeFlags: "Camera"
+}
+Model: 500, "Model::view", "Camera" {
+Version: 232
+Properties70:  {
+P: "Lcl Translation", "Lcl Translation", "", "A",0,0,10
+P: "Lcl Rotation", "Lcl Rotation", "", "A",0,90,0
+}
+}
+AnimationStack: 600, "AnimStack::move", "" {
+}
+AnimationLayer: 700, "AnimLayer::base", "" {
+}
+AnimationCurveNode: 800, "AnimCurveNode::T", "" {
+Properties70:  {
+P: "d|X", "Number", "", "A",-2
+P: "d|Y", "Number", "", "A",0
+P: "d|Z", "Number", "", "A",0
+}
+}
+)" + curves + R"(}
+Connections:  {
+C: "OO",200,0
+C: "OO",100,200
+C: "OO",300,200
+C: "OO",500,0
+C: "OO",400,500
+C: "OO",700,600
+C: "OO",800,700
+C: "OP",800,200, "Lcl Translation"
+C: "OP",901,800, "d|X"
+C: "OP",902,800, "d|Y"
+C: "OP",903,800, "d|Z"
+}
+)";
+}
+
+// Collada and FBX files go the same way: the box's centre against the
+// projection of its keys through the file's camera. The Collada file has no
+// frame rate (30 a second); the FBX file's own 24 is used without --fps.
+TEST(AnimatedSceneImport, colladaAndFbxFilesMoveAsTheySay) {
+    if (!toolsBuilt())
+        GTEST_SKIP() << "demoplay or demoplay-import is not built";
+    const struct {
+        const char* file;
+        std::string text;
+        int fps;
+    } cases[] = {{"box.dae", colladaFile(), 30}, {"box.fbx", fbxFile(), 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Scratch folder;
+        writeBytes(folder / (std::string("in/") + c.file), c.text);
+        const RunResult import = run(folder.path, kImporter + " in/" + c.file + " --into data --flat");
+        ASSERT_EQ(import.status, 0) << import.output;
+        const std::string frames = std::to_string(c.fps) + " frames at " + std::to_string(c.fps) + " fps";
+        EXPECT_NE(import.output.find("camera view, animation"), std::string::npos) << import.output;
+        EXPECT_NE(import.output.find(frames), std::string::npos) << import.output;
+        EXPECT_EQ(import.output.find("the player shows"), std::string::npos) << import.output; // the same view
+        const RunResult play =
+            run(folder.path, kPlayer + " --capture out --size 320x240 --fps " + std::to_string(c.fps));
+        ASSERT_EQ(play.status, 0) << play.output;
+        const double last = c.fps;
+        expectPath(folder, Colour::red, c.fps, [last](double n) {
+            const double t = n / last;
+            return projected(-2.0 + 4.0 * t, t, 0, 0, 0, 10);
+        });
+    }
+}
+
 // Files that cannot be played are refused with a message, never a crash.
 TEST(AnimatedSceneImport, hostileFilesAreRefused) {
     if (!toolsBuilt())
