@@ -573,7 +573,9 @@ TEST(AnimatedSceneImport, matchFovKeepsTheHeightTheFilesCameraGives) {
 
 // Three nodes draw one mesh: "left" rises on the left, "right" sinks on the
 // right, and "rider" sits 1 unit right of a null sliding along the bottom. One
-// object file is written and all three load it, yet each moves on its own.
+// object file is written and all three load it, yet each moves on its own. A
+// green box 1 unit above the null follows it (the player counts the objects
+// naming one file as one when parent links name them).
 TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
     if (!toolsBuilt())
         GTEST_SKIP() << "demoplay or demoplay-import is not built";
@@ -583,7 +585,10 @@ TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
     const int left = file.node("\"name\":\"left\",\"mesh\":" + mesh);
     const int right = file.node("\"name\":\"right\",\"mesh\":" + mesh);
     const int rider = file.node("\"name\":\"rider\",\"mesh\":" + mesh + ",\"translation\":[1,0,0]");
-    const int carrier = file.node("\"name\":\"carrier\",\"children\":[" + std::to_string(rider) + "]");
+    const int flag =
+        file.node("\"name\":\"flag\",\"mesh\":" + std::to_string(file.cube(0, 1, 0)) + ",\"translation\":[0,1,0]");
+    const int carrier = file.node("\"name\":\"carrier\",\"children\":[" + std::to_string(rider) + "," +
+                                  std::to_string(flag) + "]");
     const int camera = file.camera("view", 0, 0, 10);
     file.channel(left, "translation", "LINEAR", {0.0f, 1.0f}, {-3, -2, 0, -3, 2, 0});
     file.channel(right, "translation", "LINEAR", {0.0f, 1.0f}, {3, 2, 0, 3, -2, 0});
@@ -595,7 +600,7 @@ TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder / "data/object/vertexe"))
         files += entry.path().extension() == ".vertexe" ? 1 : 0;
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(files, 2);
     ASSERT_EQ(done.play.status, 0) << done.play.output;
     auto at = [](double n) { return n / 30.0; };
     expectPath(
@@ -607,6 +612,7 @@ TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
     expectPath(
         folder, Colour::red, 30, [&](double n) { return projected(2.0 * at(n), -3.5, 0, 0, 0, 10); },
         [](int, int y) { return y >= 190; });
+    expectPath(folder, Colour::green, 30, [&](double n) { return projected(-1.0 + 2.0 * at(n), -2.5, 0, 0, 0, 10); });
 }
 
 // A red box 0.4 wide scaled (2, 0.5, 1) turns about z from 0 to 90 degrees:
