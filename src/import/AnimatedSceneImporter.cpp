@@ -866,11 +866,20 @@ aiMatrix4x4 AnimatedSceneImporter::localAt(const Item& item, double frame) const
     if (!item.scale.frames.empty())
         scale = vectorAt(item.scale.frames, item.scale.values, item.scale.mode == Interpolation::step, frame);
     Quat turn = quatOf(rotation);
-    if (!item.rotation.frames.empty()) {
-        std::vector<Quat> keys;
-        for (const std::vector<double>& value : item.rotation.values)
-            keys.push_back(quatOf(value));
-        turn = rotationAt(item.rotation.frames, keys, item.rotation.mode == Interpolation::step, frame);
+    const std::vector<double>& frames = item.rotation.frames;
+    if (!frames.empty()) {
+        const std::vector<std::vector<double>>& keys = item.rotation.values;
+        if (frame <= frames.front()) {
+            turn = quatOf(keys.front());
+        } else if (frame >= frames.back()) {
+            turn = quatOf(keys.back());
+        } else {
+            const size_t k = keyBefore(frames, frame);
+            const double span = frames[k + 1] - frames[k];
+            turn = item.rotation.mode == Interpolation::step ? quatOf(keys[k])
+                   : span > 0.0 ? slerp(quatOf(keys[k]), quatOf(keys[k + 1]), (frame - frames[k]) / span)
+                                : quatOf(keys[k + 1]);
+        }
     }
     return aiMatrix4x4(aiVector3D(float(scale[0]), float(scale[1]), float(scale[2])),
                        aiQuaternion(float(turn.w), float(turn.x), float(turn.y), float(turn.z)),
