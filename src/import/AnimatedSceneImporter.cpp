@@ -1047,9 +1047,9 @@ std::string AnimatedSceneImporter::bakedMotion(int item) const {
             for (int j = 0; j < 3; j++)
                 mirroredTurn[i][j] = (i == 2) != (j == 2) ? -r[i][j] : r[i][j];
         previous = continued(anglesOf(mirroredTurn), previous);
-        const double values[9] = {scale * world.a4, scale * world.b4, -scale * world.c4, previous.heading,
-                                  previous.pitch,   previous.bank,    stretch[0],         stretch[1],
-                                  stretch[2]};
+        const double values[9] = {scale * world.a4, scale * world.b4, -scale * world.c4,
+                                  previous.heading, previous.pitch,   previous.bank,
+                                  stretch[0],       stretch[1],       stretch[2]};
         for (int c = 0; c < 9; c++)
             channels[c].push_back(EnvelopeKey{double(frame), values[c]});
     }
@@ -1200,8 +1200,9 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene) {
         shared += items[i].fileOwner != int(i) ? 1 : 0;
     }
     if (shared > 0)
-        report.push_back("  " + std::to_string(shared) + " objects load the object file of another that uses the "
-                                                         "same meshes");
+        report.push_back("  " + std::to_string(shared) +
+                         " objects load the object file of another that uses the "
+                         "same meshes");
     if (sheared > 0)
         report.push_back("  " + std::to_string(sheared) +
                          " objects turn under a parent's uneven scale, which shears them: written in the world at "

@@ -25,7 +25,11 @@ class JsonValue;
 // are. Rotations arrive as quaternions and are written as heading, pitch and
 // bank without jumps between keys; where straight segments between the source
 // keys would turn differently from the source, the rotation is written at
-// every frame instead.
+// every frame instead. Nodes using the same meshes share one object file; a
+// node that a parent's uneven scale shears, and a later sharer under a
+// parent, are written at their place in the world at every frame. With
+// matchFov the camera moves along its view axis so that what it looks at
+// keeps the height the file's vertical field of view gives it.
 class AnimatedSceneImporter {
 public:
     struct Options {
@@ -76,13 +80,13 @@ private:
         int parent = -1;  // item index
         bool hasMesh = false;
         Track position, rotation, scale;
-        bool resampled = false; // rotation written at every frame
-        std::vector<unsigned> meshes; // the source's mesh indices
+        bool resampled = false;                         // rotation written at every frame
+        std::vector<unsigned> meshes;                   // the source's mesh indices
         double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}; // the meshes' bounds in the node's coordinates
         double spread[3] = {1, 1, 1};                   // their vertices' root mean square along each axis
-        int fileOwner = -1;  // the item whose object file this one loads (itself unless it shares one)
-        int number = 0;      // the player's count of it among the scene's objects
-        bool baked = false;  // written as its place in the world at every frame, without a parent
+        int fileOwner = -1;   // the item whose object file this one loads (itself unless it shares one)
+        int number = 0;       // the player's count of it among the scene's objects
+        bool baked = false;   // written as its place in the world at every frame, without a parent
         bool sheared = false; // baked because a parent's uneven scale shears it
     };
 

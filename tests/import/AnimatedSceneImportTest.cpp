@@ -587,8 +587,8 @@ TEST(AnimatedSceneImport, nodesSharingAMeshShareOneFile) {
     const int rider = file.node("\"name\":\"rider\",\"mesh\":" + mesh + ",\"translation\":[1,0,0]");
     const int flag =
         file.node("\"name\":\"flag\",\"mesh\":" + std::to_string(file.cube(0, 1, 0)) + ",\"translation\":[0,1,0]");
-    const int carrier = file.node("\"name\":\"carrier\",\"children\":[" + std::to_string(rider) + "," +
-                                  std::to_string(flag) + "]");
+    const int carrier =
+        file.node("\"name\":\"carrier\",\"children\":[" + std::to_string(rider) + "," + std::to_string(flag) + "]");
     const int camera = file.camera("view", 0, 0, 10);
     file.channel(left, "translation", "LINEAR", {0.0f, 1.0f}, {-3, -2, 0, -3, 2, 0});
     file.channel(right, "translation", "LINEAR", {0.0f, 1.0f}, {3, 2, 0, 3, -2, 0});
@@ -635,14 +635,14 @@ TEST(AnimatedSceneImport, unevenScaleUnderRotation) {
         GTEST_SKIP() << "demoplay or demoplay-import is not built";
     Scratch folder;
     Gltf file;
-    const int red = file.node("\"name\":\"plank\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) +
-                              ",\"scale\":[2,0.5,1]");
+    const int red =
+        file.node("\"name\":\"plank\",\"mesh\":" + std::to_string(file.cube(1, 0, 0)) + ",\"scale\":[2,0.5,1]");
     const float eighth = float(std::sin(kPi / 8.0)), rest = float(std::cos(kPi / 8.0));
     const int green = file.node("\"name\":\"tile\",\"mesh\":" + std::to_string(file.cube(0, 1, 0)) +
-                                ",\"translation\":[1,2,0],\"scale\":[1,1,0.05],\"rotation\":[0,0," + std::to_string(eighth) + "," +
-                                std::to_string(rest) + "]");
-    const int stretcher = file.node("\"name\":\"stretcher\",\"scale\":[2,0.5,1],\"children\":[" +
-                                    std::to_string(green) + "]");
+                                ",\"translation\":[1,2,0],\"scale\":[1,1,0.05],\"rotation\":[0,0," +
+                                std::to_string(eighth) + "," + std::to_string(rest) + "]");
+    const int stretcher =
+        file.node("\"name\":\"stretcher\",\"scale\":[2,0.5,1],\"children\":[" + std::to_string(green) + "]");
     const int camera = file.camera("view", 0, 0, 10);
     file.channel(red, "rotation", "LINEAR", {0.0f, 1.0f}, turnsAboutZ({0, 90}));
     file.channel(stretcher, "translation", "LINEAR", {0.0f, 1.0f}, {-1, 0, 0, 1, 0, 0});
@@ -682,8 +682,7 @@ TEST(AnimatedSceneImport, theDefaultCameraFramesTheWholeAnimation) {
     file.channel(box, "translation", "LINEAR", {0.0f, 1.0f}, {-6, 0, 0, 6, 0, 0});
     const Imported done = importAndPlay(folder, file.text({box}));
     ASSERT_EQ(done.import.status, 0) << done.import.output;
-    EXPECT_NE(done.import.output.find("camera placed in front of the scene"), std::string::npos)
-        << done.import.output;
+    EXPECT_NE(done.import.output.find("camera placed in front of the scene"), std::string::npos) << done.import.output;
     ASSERT_EQ(done.play.status, 0) << done.play.output;
     const double away = 1.15 * std::sqrt(6.2 * 6.2 + 0.2 * 0.2 + 0.2 * 0.2) / std::sin(std::atan(0.5));
     expectPath(folder, Colour::red, 30,
@@ -855,7 +854,8 @@ P: "d|Y", "Number", "", "A",0
 P: "d|Z", "Number", "", "A",0
 }
 }
-)" + curves + R"(}
+)" + curves +
+           R"(}
 Connections:  {
 C: "OO",200,0
 C: "OO",100,200
