@@ -5,6 +5,7 @@
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
 //                   [--soundtrack MUSIC.mp3]
 //   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
+//                   [--match-fov]
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@ const char* const kUsage =
     "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]\n"
     "                       [--soundtrack MUSIC.mp3]\n"
     "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
+    "                       [--match-fov]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (play it with\n"
     "demoplay --data DATA).\n"
@@ -57,6 +59,8 @@ const char* const kUsage =
     "  --camera NAME        glTF/FBX/Collada: look through this camera (default: the first, or the one\n"
     "                       the animation moves)\n"
     "  --fps N              glTF/FBX/Collada: scene frames a second (default: the FBX file's own, else 30)\n"
+    "  --match-fov          glTF/FBX/Collada: move the camera along its view axis at every frame so that\n"
+    "                       what it looks at keeps the size the file's vertical field of view gives it\n"
     "  --model-only         glTF/FBX/Collada with motion or a camera: one merged model, no scene\n"
     "  --soundtrack FILE    check that the player decodes FILE and copy it to DATA/MP3/kaleidon.mp3\n"
     "  --help               this text\n";
@@ -122,6 +126,8 @@ int main(int argc, char** argv) {
             if (!parseFactor(argv[++i], fps) || fps > 1000.0f)
                 return fail("--fps needs a positive number up to 1000");
             animated.fps = fps;
+        } else if (arg == "--match-fov") {
+            animated.matchFov = true;
         } else if (arg == "--model-only") {
             modelOnly = true;
         } else if (arg == "--subdivide" && hasValue) {

@@ -201,15 +201,19 @@ Envelope held(const Envelope& keys) {
     return Envelope(keys.begin(), keys.begin() + (keys.empty() ? 0 : 1));
 }
 
+// The key that starts the segment holding the frame (frames has two keys or more).
+size_t keyBefore(const std::vector<double>& frames, double frame) {
+    const size_t after = size_t(std::upper_bound(frames.begin(), frames.end(), frame) - frames.begin());
+    return std::min(after > 0 ? after - 1 : 0, frames.size() - 2);
+}
+
 // The source's rotation at a frame: slerp between keys, or the key before on a jump.
 Quat rotationAt(const std::vector<double>& frames, const std::vector<Quat>& keys, bool step, double frame) {
     if (frame <= frames.front())
         return keys.front();
     if (frame >= frames.back())
         return keys.back();
-    size_t k = 0;
-    while (k + 2 < frames.size() && frames[k + 1] <= frame)
-        k++;
+    const size_t k = keyBefore(frames, frame);
     if (step)
         return keys[k];
     const double span = frames[k + 1] - frames[k];
@@ -461,6 +465,27 @@ void restOf(const aiNode* node, std::vector<double>& position, std::vector<doubl
     scale = {s.x, s.y, s.z};
 }
 
+// The bounds of the meshes' vertices in their node's coordinates (zero without
+// vertices), and their spread along each axis (root mean square; 1 without).
+void meshBounds(const aiScene* scene, const std::vector<unsigned>& meshes, double low[3], double high[3],
+                double spread[3]) {
+    double squares[3] = {0, 0, 0};
+    unsigned count = 0;
+    for (unsigned m : meshes)
+        for (unsigned v = 0; v < scene->mMeshes[m]->mNumVertices; v++) {
+            const aiVector3D& p = scene->mMeshes[m]->mVertices[v];
+            const double at[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; k++) {
+                low[k] = count > 0 ? std::min(low[k], at[k]) : at[k];
+                high[k] = count > 0 ? std::max(high[k], at[k]) : at[k];
+                squares[k] += at[k] * at[k];
+            }
+            count++;
+        }
+    for (int k = 0; k < 3; k++)
+        spread[k] = count > 0 ? std::sqrt(squares[k] / count) : 1.0;
+}
+
 } // namespace
 
 bool AnimatedSceneImporter::collectItems(const aiScene* scene) {
@@ -485,6 +510,8 @@ bool AnimatedSceneImporter::collectItems(const aiScene* scene) {
         item.node = at.node;
         item.parent = at.parent;
         item.hasMesh = at.node->mNumMeshes > 0;
+        item.meshes.assign(at.node->mMeshes, at.node->mMeshes + at.node->mNumMeshes);
+        meshBounds(scene, item.meshes, item.low, item.high, item.spread);
         std::string base = safeName(at.node->mName.C_Str());
         if (item.hasMesh)
             base = sceneName + "_" + base;
@@ -608,11 +635,12 @@ bool AnimatedSceneImporter::chooseMotions(const aiScene* scene, const Options& o
 }
 
 bool AnimatedSceneImporter::writeMeshes(const aiScene* scene, const std::string& path, const Options& options) {
-    for (const Item& item : items) {
-        if (!item.hasMesh)
+    for (size_t i = 0; i < items.size(); i++) {
+        const Item& item = items[i];
+        if (!item.hasMesh || item.fileOwner != int(i))
             continue;
         ImportedMesh mesh;
-        std::vector<unsigned> meshes(item.node->mMeshes, item.node->mMeshes + item.node->mNumMeshes);
+        const std::vector<unsigned>& meshes = item.meshes;
         AssimpModelReader::takeMeshes(scene, meshes, gltf, mesh);
         mesh.mirrorZ();
         ModelConverter converter(data);
@@ -759,7 +787,9 @@ aiMatrix4x4 worldAtRest(const aiNode* node) {
 
 // The file's camera hangs under its node's item with its own placement there;
 // without one, a camera looks at the scene's bounds from the front, near
-// enough for them to fill the view.
+// enough for them to fill the view: the bounds of every frame of the
+// animation, so that no object leaves the picture (corners of each mesh's own
+// bounds carried into the world).
 std::string AnimatedSceneImporter::cameraText(const aiScene* scene) {
     double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
     std::string motion;
@@ -767,12 +797,17 @@ std::string AnimatedSceneImporter::cameraText(const aiScene* scene) {
         motion = cameraMotion(scene->mCameras[cameraIndex]);
     } else {
         double low[3] = {1e30, 1e30, 1e30}, high[3] = {-1e30, -1e30, -1e30};
-        for (const Item& item : items) {
-            const aiMatrix4x4 world = worldAtRest(item.node);
-            for (unsigned m = 0; m < item.node->mNumMeshes; m++) {
-                const aiMesh* mesh = scene->mMeshes[item.node->mMeshes[m]];
-                for (unsigned v = 0; v < mesh->mNumVertices; v++) {
-                    const aiVector3D p = world * mesh->mVertices[v];
+        for (size_t i = 0; i < items.size(); i++) {
+            const Item& item = items[i];
+            if (!item.hasMesh)
+                continue;
+            const int last = chainMoves(int(i)) ? frameCount : 0;
+            for (int frame = 0; frame <= last; frame++) {
+                const aiMatrix4x4 world = worldAt(int(i), frame);
+                for (int corner = 0; corner < 8; corner++) {
+                    const aiVector3D p = world * aiVector3D(float(corner & 1 ? item.high[0] : item.low[0]),
+                                                            float(corner & 2 ? item.high[1] : item.low[1]),
+                                                            float(corner & 4 ? item.high[2] : item.low[2]));
                     const double at[3] = {p.x, p.y, -p.z};
                     for (int k = 0; k < 3; k++) {
                         low[k] = std::min(low[k], at[k]);
@@ -808,9 +843,7 @@ std::vector<double> vectorAt(const std::vector<double>& frames, const std::vecto
         return values.front();
     if (frame >= frames.back())
         return values.back();
-    size_t k = 0;
-    while (k + 2 < frames.size() && frames[k + 1] <= frame)
-        k++;
+    const size_t k = keyBefore(frames, frame);
     const double span = frames[k + 1] - frames[k];
     if (step || !(span > 0.0))
         return step ? values[k] : values[k + 1];
@@ -833,15 +866,218 @@ aiMatrix4x4 AnimatedSceneImporter::localAt(const Item& item, double frame) const
     if (!item.scale.frames.empty())
         scale = vectorAt(item.scale.frames, item.scale.values, item.scale.mode == Interpolation::step, frame);
     Quat turn = quatOf(rotation);
-    if (!item.rotation.frames.empty()) {
-        std::vector<Quat> keys;
-        for (const std::vector<double>& value : item.rotation.values)
-            keys.push_back(quatOf(value));
-        turn = rotationAt(item.rotation.frames, keys, item.rotation.mode == Interpolation::step, frame);
+    const std::vector<double>& frames = item.rotation.frames;
+    if (!frames.empty()) {
+        const std::vector<std::vector<double>>& keys = item.rotation.values;
+        if (frame <= frames.front()) {
+            turn = quatOf(keys.front());
+        } else if (frame >= frames.back()) {
+            turn = quatOf(keys.back());
+        } else {
+            const size_t k = keyBefore(frames, frame);
+            const double span = frames[k + 1] - frames[k];
+            turn = item.rotation.mode == Interpolation::step ? quatOf(keys[k])
+                   : span > 0.0 ? slerp(quatOf(keys[k]), quatOf(keys[k + 1]), (frame - frames[k]) / span)
+                                : quatOf(keys[k + 1]);
+        }
     }
     return aiMatrix4x4(aiVector3D(float(scale[0]), float(scale[1]), float(scale[2])),
                        aiQuaternion(float(turn.w), float(turn.x), float(turn.y), float(turn.z)),
                        aiVector3D(float(position[0]), float(position[1]), float(position[2])));
+}
+
+// The node's transform in the world at a frame, as the source animates it.
+aiMatrix4x4 AnimatedSceneImporter::worldAt(int item, double frame) const {
+    aiMatrix4x4 world;
+    for (int i = item; i >= 0; i = items[size_t(i)].parent)
+        world = localAt(items[size_t(i)], frame) * world;
+    return world;
+}
+
+// Whether the node or a node above it has keys.
+bool AnimatedSceneImporter::chainMoves(int item) const {
+    for (int i = item; i >= 0; i = items[size_t(i)].parent) {
+        const Item& at = items[size_t(i)];
+        if (!at.position.frames.empty() || !at.rotation.frames.empty() || !at.scale.frames.empty())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The rotation nearest a 3x3 matrix (the orthogonal factor of its polar
+// decomposition, by Newton's iteration X = (X + X^-T) / 2); columns made
+// orthonormal one after the other when the matrix is flat or mirrors.
+void nearestRotation(const double m[3][3], double r[3][3]) {
+    double x[3][3];
+    std::memcpy(x, m, sizeof x);
+    for (int step = 0; step < 30; step++) {
+        const double det = x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) -
+                           x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+                           x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+        if (!(det > 1e-12))
+            break;
+        double next[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) {
+                // (X^-T)[i][j] = cofactor(i, j) / det
+                const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+                const double cofactor = x[i1][j1] * x[i2][j2] - x[i1][j2] * x[i2][j1];
+                next[i][j] = 0.5 * (x[i][j] + cofactor / det);
+            }
+        std::memcpy(x, next, sizeof x);
+    }
+    aiVector3D axes[3];
+    for (int c = 0; c < 3; c++)
+        axes[c] = aiVector3D(float(x[0][c]), float(x[1][c]), float(x[2][c]));
+    axes[0].Normalize();
+    axes[1] = axes[1] - axes[0] * (axes[1] * axes[0]);
+    axes[1].Normalize();
+    if (!(axes[0].SquareLength() > 0.5f) || !(axes[1].SquareLength() > 0.5f)) {
+        axes[0] = aiVector3D(1, 0, 0);
+        axes[1] = aiVector3D(0, 1, 0);
+    }
+    axes[2] = axes[0] ^ axes[1];
+    for (int c = 0; c < 3; c++) {
+        r[0][c] = axes[c].x;
+        r[1][c] = axes[c].y;
+        r[2][c] = axes[c].z;
+    }
+}
+
+// The turn R and the scales D along the turned axes for which R D carries the
+// mesh's vertices nearest to where M carries them, in least squares: with W
+// the mesh's spread along its axes, ||(M - R D) W|| is made small by turns
+// (R: the rotation nearest M W^2 D) and scales (D: the diagonal of R^T M) in
+// alternation. Exact when M has no shear.
+void fitTurnAndScale(const double m[3][3], const double spread[3], double r[3][3], double d[3]) {
+    const double widest = std::max({spread[0], spread[1], spread[2], 1e-12});
+    double weight[3];
+    for (int k = 0; k < 3; k++)
+        weight[k] = std::max(spread[k] * spread[k], 1e-6 * widest * widest);
+    for (int k = 0; k < 3; k++)
+        d[k] = 1.0;
+    for (int round = 0; round < 12; round++) {
+        double target[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                target[i][j] = m[i][j] * weight[j] * d[j];
+        nearestRotation(target, r);
+        for (int c = 0; c < 3; c++) {
+            d[c] = 0.0;
+            for (int k = 0; k < 3; k++)
+                d[c] += r[k][c] * m[k][c];
+        }
+    }
+}
+
+} // namespace
+
+// Items that load another item's object file: a node using the same meshes as
+// an earlier one loads that one's file. The player makes the items naming one
+// file instances of one node, and only the first of them follows its parent
+// link or carries children: a later one with children keeps a file of its own,
+// one with a parent is written in the world (see markBaked). The player counts
+// its objects by node, which gives the numbers the parent links name.
+void AnimatedSceneImporter::shareFiles() {
+    std::vector<bool> hasChildren(items.size(), false);
+    for (const Item& item : items)
+        if (item.parent >= 0)
+            hasChildren[size_t(item.parent)] = true;
+    std::map<std::vector<unsigned>, int> firstWith;
+    int number = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        Item& item = items[i];
+        item.fileOwner = int(i);
+        if (item.hasMesh && !hasChildren[i]) {
+            const auto first = firstWith.find(item.meshes);
+            if (first != firstWith.end())
+                item.fileOwner = first->second;
+        }
+        if (item.hasMesh && item.fileOwner == int(i))
+            firstWith.emplace(item.meshes, int(i));
+        item.number = item.fileOwner == int(i) ? number++ : items[size_t(item.fileOwner)].number;
+        item.baked = item.fileOwner != int(i) && item.parent >= 0;
+    }
+}
+
+// The player scales an item's vertices by its own and its parents' scales along
+// the item's own axes; where a parent's scale differs between axes and the item
+// turns within it, the source shears it instead. Such an item is written in the
+// world: at every frame, the turn nearest its sheared axes and the scale along
+// them (see bakedMotion).
+void AnimatedSceneImporter::markBaked() {
+    auto uneven = [](const std::vector<double>& s) {
+        const double low = std::min({s[0], s[1], s[2]}), high = std::max({s[0], s[1], s[2]});
+        return high - low > 1e-3 * std::max(std::fabs(high), 1e-9);
+    };
+    for (Item& item : items) {
+        std::vector<double> p, r, s;
+        restOf(item.node, p, r, s);
+        const bool turns = !item.rotation.frames.empty() || std::fabs(std::fabs(r[3]) - 1.0) > 1e-6;
+        bool underUneven = false;
+        for (int up = item.parent; up >= 0 && turns && !underUneven; up = items[size_t(up)].parent) {
+            restOf(items[size_t(up)].node, p, r, s);
+            underUneven = uneven(s);
+            for (const std::vector<double>& key : items[size_t(up)].scale.values)
+                underUneven = underUneven || uneven(key);
+        }
+        item.sheared = underUneven;
+        item.baked = item.baked || underUneven;
+    }
+}
+
+// An item written without its parent: its place in the world at every frame its
+// chain moves (once otherwise), as a turn and scales along the turned axes
+// that carry its vertices nearest to where the file puts them.
+std::string AnimatedSceneImporter::bakedMotion(int item) const {
+    Envelope channels[9];
+    Angles previous;
+    const int last = chainMoves(item) ? frameCount : 0;
+    for (int frame = 0; frame <= last; frame++) {
+        const aiMatrix4x4 world = worldAt(item, frame);
+        const double m[3][3] = {
+            {world.a1, world.a2, world.a3}, {world.b1, world.b2, world.b3}, {world.c1, world.c2, world.c3}};
+        double r[3][3], stretch[3];
+        fitTurnAndScale(m, items[size_t(item)].spread, r, stretch);
+        // mirrored: S R S
+        double mirroredTurn[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                mirroredTurn[i][j] = (i == 2) != (j == 2) ? -r[i][j] : r[i][j];
+        previous = continued(anglesOf(mirroredTurn), previous);
+        const double values[9] = {scale * world.a4, scale * world.b4, -scale * world.c4,
+                                  previous.heading, previous.pitch,   previous.bank,
+                                  stretch[0],       stretch[1],       stretch[2]};
+        for (int c = 0; c < 9; c++)
+            channels[c].push_back(EnvelopeKey{double(frame), values[c]});
+    }
+    std::string text = "NumChannels 9\n";
+    for (int c = 0; c < 9; c++)
+        text += envelopeText(c, held(channels[c]), fps);
+    return text;
+}
+
+// How far along the camera's view axis the centre of interest lies: the point
+// of the axis nearest the centres of the meshes' bounds at that frame (the
+// mean of their depths). 0 without meshes.
+double AnimatedSceneImporter::interestDepth(const aiMatrix4x4& camera, double frame) const {
+    aiVector3D forward(-camera.a3, -camera.b3, -camera.c3);
+    forward.Normalize();
+    const aiVector3D place(camera.a4, camera.b4, camera.c4);
+    double sum = 0.0;
+    int count = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        const Item& item = items[i];
+        if (!item.hasMesh)
+            continue;
+        const aiVector3D centre(float((item.low[0] + item.high[0]) / 2.0), float((item.low[1] + item.high[1]) / 2.0),
+                                float((item.low[2] + item.high[2]) / 2.0));
+        sum += double((worldAt(int(i), frame) * centre - place) * forward);
+        count++;
+    }
+    return count > 0 ? sum / count : 0.0;
 }
 
 // The player's camera chain does not compose parents as the source does, so
@@ -852,10 +1088,9 @@ std::string AnimatedSceneImporter::cameraMotion(const aiCamera* camera) const {
     for (size_t i = 0; i < items.size(); i++)
         if (items[i].node->mName == camera->mName)
             at = static_cast<int>(i);
-    bool moves = false;
-    for (int i = at; i >= 0; i = items[size_t(i)].parent)
-        moves = moves || !items[size_t(i)].position.frames.empty() || !items[size_t(i)].rotation.frames.empty() ||
-                !items[size_t(i)].scale.frames.empty();
+    bool moves = at >= 0 && chainMoves(at);
+    for (size_t i = 0; i < items.size() && matchedHalfView > 0.0 && !moves; i++)
+        moves = chainMoves(int(i)); // the centre of interest moves
     // a glTF camera looks down -z of its node from its origin (the reader also
     // copies the node's translation into the camera, which would count it twice)
     aiVector3D forward = gltf ? aiVector3D(0, 0, -1) : camera->mLookAt, up = gltf ? aiVector3D(0, 1, 0) : camera->mUp;
@@ -881,6 +1116,18 @@ std::string AnimatedSceneImporter::cameraMotion(const aiCamera* camera) const {
             world = localAt(items[size_t(i)], frame) * world;
         if (at < 0)
             world = worldAtRest(nullptr) * own;
+        if (matchedHalfView > 0.0) {
+            // back or forth along the view axis: the centre of interest keeps the size the file's view gives it
+            const double depth = interestDepth(world, frame);
+            if (depth > 1e-6) {
+                aiVector3D forward(-world.a3, -world.b3, -world.c3);
+                forward.Normalize();
+                const aiVector3D shift = forward * float(depth - depth * std::tan(matchedHalfView) / 0.5);
+                world.a4 += shift.x;
+                world.b4 += shift.y;
+                world.c4 += shift.z;
+            }
+        }
         aiVector3D axes[3] = {aiVector3D(world.a1, world.b1, world.c1), aiVector3D(world.a2, world.b2, world.c2),
                               aiVector3D(world.a3, world.b3, world.c3)};
         for (aiVector3D& axis : axes)
@@ -906,11 +1153,13 @@ std::string AnimatedSceneImporter::sceneText(const aiScene* scene) {
     std::string text = "LWSC\n3\n\nFirstFrame 0\nLastFrame " + std::to_string(last) +
                        "\nFrameStep 1\nPreviewFirstFrame 0\nPreviewLastFrame " + std::to_string(last) +
                        "\nPreviewFrameStep 1\nCurrentFrame 0\nFramesPerSecond " + number(fps) + "\n\n";
-    for (Item& item : items) {
-        text += item.hasMesh ? "LoadObjectLayer 1 " + item.name + ".lwo\n" : "AddNullObject " + item.name + "\n";
-        text += "ObjectMotion\n" + motionText(item);
-        if (item.parent >= 0)
-            text += "ParentItem " + itemNumber(item.parent) + "\n";
+    for (size_t i = 0; i < items.size(); i++) {
+        Item& item = items[i];
+        text += item.hasMesh ? "LoadObjectLayer 1 " + items[size_t(item.fileOwner)].name + ".lwo\n"
+                             : "AddNullObject " + item.name + "\n";
+        text += "ObjectMotion\n" + (item.baked ? bakedMotion(int(i)) : motionText(item));
+        if (item.parent >= 0 && !item.baked)
+            text += "ParentItem " + itemNumber(items[size_t(item.parent)].number) + "\n";
         text += "\n";
     }
     return text + cameraText(scene);
@@ -945,11 +1194,19 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene) {
     }
     if (!transparent.empty())
         report.push_back("  " + std::to_string(transparent.size()) + " objects drawn blended (alpha mode BLEND)");
-    const int uneven = unevenScales();
-    if (uneven > 0)
-        report.push_back("  " + std::to_string(uneven) +
-                         " objects turn under a parent's uneven scale: the player stretches them along their own "
-                         "axes instead");
+    int sheared = 0, shared = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        sheared += items[i].sheared ? 1 : 0;
+        shared += items[i].fileOwner != int(i) ? 1 : 0;
+    }
+    if (shared > 0)
+        report.push_back("  " + std::to_string(shared) +
+                         " objects load the object file of another that uses the "
+                         "same meshes");
+    if (sheared > 0)
+        report.push_back("  " + std::to_string(sheared) +
+                         " objects turn under a parent's uneven scale, which shears them: written in the world at "
+                         "every frame as the nearest turn and a scale along their own axes");
     if (skinned > 0)
         report.push_back("  " + std::to_string(skinned) + " skinned meshes are shown in their bind pose");
     if (morphing > 0)
@@ -998,6 +1255,11 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
     }
     if (frameCount == 0)
         frameCount = static_cast<int>(std::lround(fps)); // a still scene plays for a second
+    shareFiles();
+    markBaked();
+    matchedHalfView = 0.0;
+    if (options.matchFov && cameraIndex >= 0 && !checkMatchedView(scene))
+        return Result::failed;
     if (!writeScene(scene, path, options))
         return Result::failed;
     keepInReach(scene, path, options);
@@ -1019,24 +1281,51 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
                                       " frames at " + number(fps) + " fps");
     if (cameraIndex >= 0)
         fieldOfView(scene);
+    else if (options.matchFov)
+        report.push_back("  --match-fov: the file has no camera; the one placed in front of the scene is the "
+                         "player's own");
     reportLosses(scene);
     return Result::scene;
 }
 
-// The player's view is fixed; a camera that sees another angle is named with both.
-void AnimatedSceneImporter::fieldOfView(const aiScene* scene) {
+// The used camera's full angles across and top to bottom; false when either is
+// not between 0 and 180 degrees. glTF gives the vertical angle (read from the
+// file's text: the reader turns it into a horizontal one), the others the
+// horizontal one and the aspect. The reader's FBX and Collada cameras hold the
+// whole horizontal angle, where its camera record says half: a 53.13 degree
+// Collada yfov at aspect 1 arrives as 53.13 degrees.
+bool AnimatedSceneImporter::sourceView(const aiScene* scene, double& across, double& down) const {
     const aiCamera* camera = scene->mCameras[cameraIndex];
-    double across = 2.0 * camera->mHorizontalFOV, aspect = camera->mAspect > 0.0f ? camera->mAspect : 0.0;
-    if (size_t(cameraIndex) < gltfViews.size() && gltfViews[size_t(cameraIndex)].first > 0.0) {
-        const double down = gltfViews[size_t(cameraIndex)].first;
-        aspect = gltfViews[size_t(cameraIndex)].second;
-        if (aspect <= 0.0)
-            aspect = 1.0;
+    across = camera->mHorizontalFOV;
+    double aspect = camera->mAspect > 0.0f ? camera->mAspect : 0.0;
+    down = aspect > 0.0 ? 2.0 * std::atan(std::tan(across / 2.0) / aspect) : across;
+    if (size_t(cameraIndex) < gltfViews.size() && gltfViews[size_t(cameraIndex)].first != 0.0) {
+        down = gltfViews[size_t(cameraIndex)].first;
+        aspect = gltfViews[size_t(cameraIndex)].second > 0.0 ? gltfViews[size_t(cameraIndex)].second : 1.0;
         across = 2.0 * std::atan(std::tan(down / 2.0) * aspect);
     }
-    if (!(across > 0.0 && across < kPi))
+    return across > 0.0 && across < kPi && down > 0.0 && down < kPi;
+}
+
+// --match-fov: the source's vertical half angle, which the camera's distance
+// to the centre of interest is scaled by (tan(half angle) / 0.5). A view that
+// is no angle at all, or a half turn or more, cannot be matched.
+bool AnimatedSceneImporter::checkMatchedView(const aiScene* scene) {
+    double across = 0.0, down = 0.0;
+    if (!sourceView(scene, across, down) || !(std::tan(down / 2.0) < 1e6)) { // near a half turn: a million times away
+        error = std::string("camera ") + scene->mCameras[cameraIndex]->mName.C_Str() + " sees " +
+                number(degrees(down)) + "° top to bottom: --match-fov needs an angle above 0° and below 180°";
+        return false;
+    }
+    matchedHalfView = down / 2.0;
+    return true;
+}
+
+// The player's view is fixed; a camera that sees another angle is named with both.
+void AnimatedSceneImporter::fieldOfView(const aiScene* scene) {
+    double across = 0.0, down = 0.0;
+    if (!sourceView(scene, across, down))
         return;
-    const double down = aspect > 0.0 ? 2.0 * std::atan(std::tan(across / 2.0) / aspect) : across;
     const double player = degrees(2.0 * kPlayerHalfView);
     if (std::fabs(degrees(across) - player) < 0.5 && std::fabs(degrees(down) - player) < 0.5)
         return;
@@ -1044,6 +1333,13 @@ void AnimatedSceneImporter::fieldOfView(const aiScene* scene) {
     std::snprintf(line, sizeof line, "  camera %.1f° × %.1f°, the player shows %.1f° × %.1f°: the picture will be %s",
                   degrees(across), degrees(down), player, player, degrees(across) < player ? "wider" : "narrower");
     report.push_back(line);
+    if (matchedHalfView > 0.0) {
+        std::snprintf(line, sizeof line,
+                      "  --match-fov: the camera moves along its view axis at every frame so that what it looks at "
+                      "keeps its height on screen (%.1f° top to bottom)",
+                      degrees(down));
+        report.push_back(line);
+    }
 }
 
 // A cubic spline (values with in and out tangents, as glTF keeps them) becomes
@@ -1095,31 +1391,6 @@ double AnimatedSceneImporter::fileRate(const aiScene* scene) {
     return code >= 0 && code < int(sizeof rates / sizeof rates[0]) && rates[code] > 0.0 ? rates[code] : 30.0;
 }
 
-// The player scales an item's vertices by its own and its parents' scales along
-// the item's axes; where a parent's scale differs between axes and the item
-// turns within it, the source shears it instead.
-int AnimatedSceneImporter::unevenScales() const {
-    auto uneven = [](const std::vector<double>& s) {
-        const double low = std::min({s[0], s[1], s[2]}), high = std::max({s[0], s[1], s[2]});
-        return high - low > 1e-3 * std::max(std::fabs(high), 1e-9);
-    };
-    int count = 0;
-    for (const Item& item : items) {
-        std::vector<double> p, r, s;
-        restOf(item.node, p, r, s);
-        const bool turns = !item.rotation.frames.empty() || std::fabs(std::fabs(r[3]) - 1.0) > 1e-6;
-        bool underUneven = false;
-        for (int up = item.parent; up >= 0 && turns && !underUneven; up = items[size_t(up)].parent) {
-            restOf(items[size_t(up)].node, p, r, s);
-            underUneven = uneven(s);
-            for (const std::vector<double>& key : items[size_t(up)].scale.values)
-                underUneven = underUneven || uneven(key);
-        }
-        count += underUneven ? 1 : 0;
-    }
-    return count;
-}
-
 // The meshes, the scene file and the playlist records.
 bool AnimatedSceneImporter::writeScene(const aiScene* scene, const std::string& path, const Options& options) {
     transparent.clear();
@@ -1157,9 +1428,9 @@ bool AnimatedSceneImporter::writeScene(const aiScene* scene, const std::string& 
 void AnimatedSceneImporter::keepInReach(const aiScene* scene, const std::string& path, const Options& options) {
     const double kFitDepth = 38.0, kDrawingDistance = 40.0;
     std::vector<std::string> meshNames;
-    for (const Item& item : items)
-        if (item.hasMesh)
-            meshNames.push_back(item.name);
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i].hasMesh && items[i].fileOwner == int(i))
+            meshNames.push_back(items[i].name);
     float farthest = 0.0f;
     if (!measureReach || meshNames.empty() || !measureReach(data, sceneName, meshNames, farthest))
         return;

@@ -25,7 +25,11 @@ class JsonValue;
 // are. Rotations arrive as quaternions and are written as heading, pitch and
 // bank without jumps between keys; where straight segments between the source
 // keys would turn differently from the source, the rotation is written at
-// every frame instead.
+// every frame instead. Nodes using the same meshes share one object file; a
+// node that a parent's uneven scale shears, and a later sharer under a
+// parent, are written at their place in the world at every frame. With
+// matchFov the camera moves along its view axis so that what it looks at
+// keeps the height the file's vertical field of view gives it.
 class AnimatedSceneImporter {
 public:
     struct Options {
@@ -35,6 +39,7 @@ public:
         bool fit = false;        // scaled down so that every object stays within the drawing distance
         std::string animation;   // "": every animation, the first one driving a node wins
         std::string camera;      // "": the first camera
+        bool matchFov = false;   // the camera moved along its axis to keep the file's vertical view
     };
     enum class Result { scene, staticModel, failed };
 
@@ -75,7 +80,14 @@ private:
         int parent = -1;  // item index
         bool hasMesh = false;
         Track position, rotation, scale;
-        bool resampled = false; // rotation written at every frame
+        bool resampled = false;                         // rotation written at every frame
+        std::vector<unsigned> meshes;                   // the source's mesh indices
+        double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}; // the meshes' bounds in the node's coordinates
+        double spread[3] = {1, 1, 1};                   // their vertices' root mean square along each axis
+        int fileOwner = -1;   // the item whose object file this one loads (itself unless it shares one)
+        int number = 0;       // the player's count of it among the scene's objects
+        bool baked = false;   // written as its place in the world at every frame, without a parent
+        bool sheared = false; // baked because a parent's uneven scale shears it
     };
 
     bool checkSourceText(const std::string& path);
@@ -85,6 +97,14 @@ private:
     void sampleCubic(const CubicSource& source, Track& track) const;
     std::string motionText(Item& item) const;
     aiMatrix4x4 localAt(const Item& item, double frame) const;
+    aiMatrix4x4 worldAt(int item, double frame) const;
+    bool chainMoves(int item) const;
+    void shareFiles();
+    void markBaked();
+    std::string bakedMotion(int item) const;
+    bool sourceView(const aiScene* scene, double& across, double& down) const;
+    bool checkMatchedView(const aiScene* scene);
+    double interestDepth(const aiMatrix4x4& camera, double frame) const;
     std::string cameraMotion(const aiCamera* camera) const;
     std::string sceneText(const aiScene* scene);
     bool writeScene(const aiScene* scene, const std::string& path, const Options& options);
@@ -92,7 +112,6 @@ private:
     std::string cameraText(const aiScene* scene);
     void fieldOfView(const aiScene* scene);
     static double fileRate(const aiScene* scene);
-    int unevenScales() const;
     void reportLosses(const aiScene* scene);
 
     std::string data;
@@ -105,6 +124,7 @@ private:
     int usedAnimation = -1;               // -1: all
     int cameraIndex = -1;
     bool gltf = false;
+    double matchedHalfView = 0.0; // --match-fov: the source camera's vertical half angle; 0: not matched
     std::map<std::string, CubicSource> cubicSources;  // "animation/node/path"
     std::vector<std::pair<double, double>> gltfViews; // per camera: vertical angle (radians), aspect (0: none)
 };
