@@ -44,6 +44,20 @@ double tidyFrame(double frame) {
     return std::fabs(frame - whole) < 1e-4 ? whole : frame;
 }
 
+// The k-th key of a channel's translation (path 0), rotation (1) or scale (2):
+// its time in ticks and its value (rotations: x, y, z, w).
+void keyOf(const aiNodeAnim& channel, int path, unsigned k, double& time, std::vector<double>& value) {
+    if (path == 1) {
+        const aiQuatKey& key = channel.mRotationKeys[k];
+        time = key.mTime;
+        value = {key.mValue.x, key.mValue.y, key.mValue.z, key.mValue.w};
+    } else {
+        const aiVectorKey& key = (path == 0 ? channel.mPositionKeys : channel.mScalingKeys)[k];
+        time = key.mTime;
+        value = {key.mValue.x, key.mValue.y, key.mValue.z};
+    }
+}
+
 double degrees(double radians) {
     return radians * 180.0 / kPi;
 }
@@ -69,20 +83,26 @@ bool AnimatedSceneImporter::checkSourceText(const std::string& path) {
     return false;
 }
 
+// --animation: the one animation played; false when the file has none of that name.
+bool AnimatedSceneImporter::findAnimation(const aiScene* scene, const std::string& name) {
+    for (unsigned a = 0; a < scene->mNumAnimations; a++)
+        if (name == scene->mAnimations[a]->mName.C_Str())
+            usedAnimation = static_cast<int>(a);
+    if (usedAnimation >= 0)
+        return true;
+    error = "no animation named " + name + "; the file holds:";
+    for (unsigned a = 0; a < scene->mNumAnimations; a++)
+        error += std::string(a == 0 ? " " : ", ") + scene->mAnimations[a]->mName.C_Str();
+    if (scene->mNumAnimations == 0)
+        error += " none";
+    return false;
+}
+
+// The keys of the animations played into the items' tracks; a node that two
+// animations drive follows the first.
 bool AnimatedSceneImporter::chooseMotions(const aiScene* scene, const Options& options) {
-    if (!options.animation.empty()) {
-        for (unsigned a = 0; a < scene->mNumAnimations; a++)
-            if (options.animation == scene->mAnimations[a]->mName.C_Str())
-                usedAnimation = static_cast<int>(a);
-        if (usedAnimation < 0) {
-            error = "no animation named " + options.animation + "; the file holds:";
-            for (unsigned a = 0; a < scene->mNumAnimations; a++)
-                error += std::string(a == 0 ? " " : ", ") + scene->mAnimations[a]->mName.C_Str();
-            if (scene->mNumAnimations == 0)
-                error += " none";
-            return false;
-        }
-    }
+    if (!options.animation.empty() && !findAnimation(scene, options.animation))
+        return false;
     std::vector<int> drivenBy(items.size(), -1);
     std::set<std::pair<int, int>> clashes;
     for (unsigned a = 0; a < scene->mNumAnimations; a++) {
@@ -104,64 +124,60 @@ bool AnimatedSceneImporter::chooseMotions(const aiScene* scene, const Options& o
                 continue;
             }
             drivenBy[i] = int(a);
-            const std::string node = channel->mNodeName.C_Str();
-            if (channel->mNumPositionKeys + channel->mNumRotationKeys + channel->mNumScalingKeys == 0) {
-                error = animationName + ": the channel of " + node + " has no keys";
+            if (!readChannel(*channel, a, ticks, animationName, items[i]))
                 return false;
-            }
-            struct Path {
-                const char* name;
-                KeyTrack* track;
-                unsigned count;
-            } paths[] = {{"translation", &items[i].position, channel->mNumPositionKeys},
-                         {"rotation", &items[i].rotation, channel->mNumRotationKeys},
-                         {"scale", &items[i].scale, channel->mNumScalingKeys}};
-            for (Path& path : paths) {
-                path.track->mode = gltfSource.interpolationOf(std::to_string(a) + "/" + node + "/" + path.name);
-                for (unsigned k = 0; k < path.count; k++) {
-                    double time = 0.0;
-                    std::vector<double> value;
-                    if (path.track == &items[i].rotation) {
-                        const aiQuatKey& key = channel->mRotationKeys[k];
-                        time = key.mTime;
-                        value = {key.mValue.x, key.mValue.y, key.mValue.z, key.mValue.w};
-                    } else {
-                        const aiVectorKey& key =
-                            (path.track == &items[i].position ? channel->mPositionKeys : channel->mScalingKeys)[k];
-                        time = key.mTime;
-                        value = {key.mValue.x, key.mValue.y, key.mValue.z};
-                    }
-                    const double frame = tidyFrame(time / ticks * fps);
-                    if (!std::isfinite(frame) || !KeyTrack::finite(value)) {
-                        error = animationName + ": key " + std::to_string(k) + " of " + node + "'s " + path.name +
-                                " is not a number";
-                        return false;
-                    }
-                    if (!path.track->frames.empty() && frame < path.track->frames.back()) {
-                        error = animationName + ": the keys of " + node + "'s " + path.name +
-                                " go back in time at key " + std::to_string(k);
-                        return false;
-                    }
-                    if (frame > 1e6) {
-                        error = animationName + ": key " + std::to_string(k) + " of " + node + "'s " + path.name +
-                                " lies more than a million frames in";
-                        return false;
-                    }
-                    path.track->frames.push_back(frame);
-                    path.track->values.push_back(value);
-                    frameCount = std::max(frameCount, static_cast<int>(std::ceil(frame)));
-                }
-                const KeyTrack::CubicSource* cubic =
-                    gltfSource.cubicSource(std::to_string(a) + "/" + node + "/" + path.name);
-                if (path.track->mode == KeyTrack::Interpolation::cubic && cubic != nullptr &&
-                    cubic->times.size() == path.track->frames.size())
-                    path.track->sampleCubic(*cubic, fps);
-            }
         }
     }
     for (const auto& clash : clashes)
         report.push_back("  " + std::string(scene->mAnimations[clash.second]->mName.C_Str()) + " drives objects that " +
                          scene->mAnimations[clash.first]->mName.C_Str() + " drives already: the first one wins there");
+    return true;
+}
+
+// One channel's translation, rotation and scale keys, in scene frames; cubic
+// splines the glTF reader kept are sampled at every frame.
+bool AnimatedSceneImporter::readChannel(const aiNodeAnim& channel, unsigned animation, double ticks,
+                                        const std::string& animationName, SceneItems::Item& item) {
+    const std::string node = channel.mNodeName.C_Str();
+    if (channel.mNumPositionKeys + channel.mNumRotationKeys + channel.mNumScalingKeys == 0) {
+        error = animationName + ": the channel of " + node + " has no keys";
+        return false;
+    }
+    const char* names[3] = {"translation", "rotation", "scale"};
+    KeyTrack* tracks[3] = {&item.position, &item.rotation, &item.scale};
+    const unsigned counts[3] = {channel.mNumPositionKeys, channel.mNumRotationKeys, channel.mNumScalingKeys};
+    for (int path = 0; path < 3; path++) {
+        const std::string source = std::to_string(animation) + "/" + node + "/" + names[path];
+        KeyTrack& track = *tracks[path];
+        track.mode = gltfSource.interpolationOf(source);
+        for (unsigned k = 0; k < counts[path]; k++) {
+            double time = 0.0;
+            std::vector<double> value;
+            keyOf(channel, path, k, time, value);
+            const double frame = tidyFrame(time / ticks * fps);
+            const std::string what = node + "'s " + names[path];
+            if (!std::isfinite(frame) || !KeyTrack::finite(value)) {
+                error = animationName + ": key " + std::to_string(k) + " of " + what + " is not a number";
+                return false;
+            }
+            if (!track.frames.empty() && frame < track.frames.back()) {
+                error = animationName + ": the keys of " + what + " go back in time at key " + std::to_string(k);
+                return false;
+            }
+            if (frame > 1e6) {
+                error = animationName + ": key " + std::to_string(k) + " of " + what +
+                        " lies more than a million frames in";
+                return false;
+            }
+            track.frames.push_back(frame);
+            track.values.push_back(value);
+            frameCount = std::max(frameCount, static_cast<int>(std::ceil(frame)));
+        }
+        const KeyTrack::CubicSource* cubic = gltfSource.cubicSource(source);
+        if (track.mode == KeyTrack::Interpolation::cubic && cubic != nullptr &&
+            cubic->times.size() == track.frames.size())
+            track.sampleCubic(*cubic, fps);
+    }
     return true;
 }
 
@@ -274,6 +290,44 @@ void AnimatedSceneImporter::reportLosses(const aiScene* scene) {
         report.push_back("  " + std::to_string(scene->mNumCameras - 1) + " cameras besides the one used left out");
 }
 
+// --camera names the camera used; otherwise the first camera whose node
+// moves, or the first one.
+bool AnimatedSceneImporter::chooseCamera(const aiScene* scene, const std::string& name) {
+    if (!name.empty()) {
+        for (unsigned c = 0; c < scene->mNumCameras; c++)
+            if (name == scene->mCameras[c]->mName.C_Str())
+                cameraIndex = static_cast<int>(c);
+        if (cameraIndex < 0) {
+            error = "no camera named " + name;
+            return false;
+        }
+    } else if (scene->mNumCameras > 0) {
+        cameraIndex = 0;
+        for (unsigned c = scene->mNumCameras; c > 0; c--)
+            for (const SceneItems::Item& item : items)
+                if (item.node->mName == scene->mCameras[c - 1]->mName && !item.position.frames.empty())
+                    cameraIndex = static_cast<int>(c - 1);
+    }
+    return true;
+}
+
+// The report's first line: what was written.
+std::string AnimatedSceneImporter::summaryLine(const aiScene* scene) const {
+    std::string cameraWord = "placed in front of the scene";
+    if (cameraIndex >= 0)
+        cameraWord = scene->mCameras[cameraIndex]->mName.C_Str();
+    std::string animationWord = "none";
+    if (usedAnimation >= 0)
+        animationWord = scene->mAnimations[usedAnimation]->mName.C_Str();
+    else if (scene->mNumAnimations == 1)
+        animationWord = scene->mAnimations[0]->mName.C_Str();
+    else if (scene->mNumAnimations > 1)
+        animationWord = "all " + std::to_string(scene->mNumAnimations) + " together";
+    return "scene " + sceneName + ": " + std::to_string(objectCount) + " objects, camera " + cameraWord +
+           ", animation " + animationWord + ", " + std::to_string(frameCount) + " frames at " +
+           MotionText::number(fps) + " fps";
+}
+
 AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::string& path, const Options& options) {
     error.clear();
     scale = options.sceneScale > 0.0f && std::isfinite(options.sceneScale) ? options.sceneScale : 1.0;
@@ -297,21 +351,8 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
     objectCount = static_cast<int>(items.size());
     if (!chooseMotions(scene, options))
         return Result::failed;
-    if (!options.camera.empty()) {
-        for (unsigned c = 0; c < scene->mNumCameras; c++)
-            if (options.camera == scene->mCameras[c]->mName.C_Str())
-                cameraIndex = static_cast<int>(c);
-        if (cameraIndex < 0) {
-            error = "no camera named " + options.camera;
-            return Result::failed;
-        }
-    } else if (scene->mNumCameras > 0) {
-        cameraIndex = 0;
-        for (unsigned c = scene->mNumCameras; c > 0; c--)
-            for (const SceneItems::Item& item : items)
-                if (item.node->mName == scene->mCameras[c - 1]->mName && !item.position.frames.empty())
-                    cameraIndex = static_cast<int>(c - 1);
-    }
+    if (!chooseCamera(scene, options.camera))
+        return Result::failed;
     if (frameCount == 0)
         frameCount = static_cast<int>(std::lround(fps)); // a still scene plays for a second
     items.shareFiles();
@@ -325,19 +366,7 @@ AnimatedSceneImporter::Result AnimatedSceneImporter::importScene(const std::stri
     if (!error.empty())
         return Result::failed;
 
-    std::string cameraWord = "placed in front of the scene";
-    if (cameraIndex >= 0)
-        cameraWord = scene->mCameras[cameraIndex]->mName.C_Str();
-    std::string animationWord = "none";
-    if (usedAnimation >= 0)
-        animationWord = scene->mAnimations[usedAnimation]->mName.C_Str();
-    else if (scene->mNumAnimations == 1)
-        animationWord = scene->mAnimations[0]->mName.C_Str();
-    else if (scene->mNumAnimations > 1)
-        animationWord = "all " + std::to_string(scene->mNumAnimations) + " together";
-    report.insert(report.begin(), "scene " + sceneName + ": " + std::to_string(objectCount) + " objects, camera " +
-                                      cameraWord + ", animation " + animationWord + ", " + std::to_string(frameCount) +
-                                      " frames at " + MotionText::number(fps) + " fps");
+    report.insert(report.begin(), summaryLine(scene));
     if (cameraIndex >= 0)
         fieldOfView(scene);
     else if (options.matchFov)

@@ -9,6 +9,7 @@
 #include "import/SceneItems.h"
 
 struct aiScene;
+struct aiNodeAnim;
 
 // AnimatedSceneImporter: a glTF, FBX or Collada file with motion or a camera
 // becomes a scene the player plays: DATA/Scene/NAME.lws in the newer dialect,
@@ -56,9 +57,14 @@ public:
 
 private:
     bool checkSourceText(const std::string& path);
+    bool findAnimation(const aiScene* scene, const std::string& name);
     bool chooseMotions(const aiScene* scene, const Options& options);
+    bool readChannel(const aiNodeAnim& channel, unsigned animation, double ticks, const std::string& animationName,
+                     SceneItems::Item& item);
     bool writeMeshes(const aiScene* scene, const std::string& path, const Options& options);
+    bool chooseCamera(const aiScene* scene, const std::string& name);
     std::string sceneText(const aiScene* scene);
+    std::string summaryLine(const aiScene* scene) const;
     bool writeScene(const aiScene* scene, const std::string& path, const Options& options);
     void keepInReach(const aiScene* scene, const std::string& path, const Options& options);
     bool sourceView(const aiScene* scene, double& across, double& down) const;
