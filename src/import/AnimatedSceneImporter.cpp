@@ -219,6 +219,8 @@ bool AnimatedSceneImporter::writeMeshes(const aiScene* scene, const std::string&
     return true;
 }
 
+// The scene file's text: its frames, one item per node (an object or a null,
+// its motion, its parent link) and the camera.
 std::string AnimatedSceneImporter::sceneText(const aiScene* scene) {
     const int last = std::max(frameCount, 1);
     std::string text = "LWSC\n3\n\nFirstFrame 0\nLastFrame " + std::to_string(last) +

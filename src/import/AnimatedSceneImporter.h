@@ -27,6 +27,13 @@ struct aiNodeAnim;
 // parent, are written at their place in the world at every frame. With
 // matchFov the camera moves along its view axis so that what it looks at
 // keeps the height the file's vertical field of view gives it.
+//
+// This class runs an import: it reads the file (assimp, and GltfSourceReader
+// for what assimp loses of a glTF file), chooses the animation and the camera,
+// writes the meshes, the scene and the playlist records, and reports. The
+// nodes and their keys are SceneItems (KeyTrack per path); ItemMotion and
+// CameraPlacement turn them into motion text (MotionText, RotationMath), and
+// ShearFit fits the items a parent shears.
 class AnimatedSceneImporter {
 public:
     struct Options {
