@@ -12,7 +12,8 @@
 
 namespace {
 
-const double kMostTurnError = 0.5 * 3.14159265358979323846 / 180.0;
+const double kPi = 3.14159265358979323846;
+const double kMostTurnError = 0.5 * kPi / 180.0;
 
 } // namespace
 

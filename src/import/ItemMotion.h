@@ -12,8 +12,8 @@ class ItemMotion {
 public:
     ItemMotion(const SceneItems& items, int frameCount, double fps, double scale);
 
-    std::string
-    keyed(SceneItems::Item& item) const; // marks the item resampled when its rotation is written at every frame
+    // From the item's keys; marks the item resampled when its rotation is written at every frame.
+    std::string keyed(SceneItems::Item& item) const;
     std::string baked(int item) const;
 
 private:

@@ -2,6 +2,7 @@
 #include "import/SceneItems.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -55,6 +56,7 @@ void meshBounds(const aiScene* scene, const std::vector<unsigned>& meshes, doubl
 
 } // namespace
 
+// Depth first, in the file's order; the reader's own root above the file's nodes is left out.
 bool SceneItems::collect(const aiScene* scene, const std::string& sceneName, std::string& error) {
     std::set<std::string> used;
     struct Pending {
