@@ -75,7 +75,8 @@ private:
 
 // The registries an engine owns, a scene loaded from a text over them.
 struct LoadedScene {
-    FileLookup files; // the lookup the loads below share
+    ProblemReport problems{"demoplay", false}; // missing meshes are reported quietly here
+    FileLookup files{problems};                // the lookup the loads below share
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     Scene3d* scene = nullptr;
@@ -161,10 +162,8 @@ void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     if (!writeScene(state, "data/Scene/missing.lws", stress::objectsScene(n)))
         return;
-    ProblemReport::setEcho(false);
     for (auto _ : state) {
         state.PauseTiming();
-        ProblemReport::clear();
         LoadedScene* world = new LoadedScene();
         state.ResumeTiming();
         world->load("data/Scene/missing.lws");
@@ -174,11 +173,8 @@ void BM_SceneLoad_MissingMeshes(benchmark::State& state) {
         state.ResumeTiming();
     }
     reportPerItem(state, n);
-    ProblemReport::clear();
     LoadedScene world;
     reportHeapPerItem(state, &world, "data/Scene/missing.lws", n);
-    ProblemReport::clear();
-    ProblemReport::setEcho(true);
 }
 BENCHMARK(BM_SceneLoad_MissingMeshes)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 

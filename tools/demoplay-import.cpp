@@ -5,6 +5,7 @@
 //   demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]
 //                   [--soundtrack MUSIC.mp3]
 //   demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N] [--model-only]
+//                   [--match-fov]
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "audio/MpegFileDecoder.h"
-#include "core/ProblemReport.h"
 #include "import/AnimatedSceneImporter.h"
 #include "import/ImportFiles.h"
 #include "import/ModelConverter.h"
@@ -30,6 +30,7 @@ const char* const kUsage =
     "       demoplay-import SCENE.lws... --into DATA [--fit | --scene-scale F] [--flat] [--subdivide N]\n"
     "                       [--soundtrack MUSIC.mp3]\n"
     "       demoplay-import SCENE.glb|.gltf|.fbx|.dae --into DATA [--animation NAME] [--camera NAME] [--fps N]\n"
+    "                       [--match-fov]\n"
     "\n"
     "Converts models and LightWave scenes into the data folder the player reads (play it with\n"
     "demoplay --data DATA).\n"
@@ -58,6 +59,8 @@ const char* const kUsage =
     "  --camera NAME        glTF/FBX/Collada: look through this camera (default: the first, or the one\n"
     "                       the animation moves)\n"
     "  --fps N              glTF/FBX/Collada: scene frames a second (default: the FBX file's own, else 30)\n"
+    "  --match-fov          glTF/FBX/Collada: move the camera along its view axis at every frame so that\n"
+    "                       what it looks at keeps the size the file's vertical field of view gives it\n"
     "  --model-only         glTF/FBX/Collada with motion or a camera: one merged model, no scene\n"
     "  --soundtrack FILE    check that the player decodes FILE and copy it to DATA/MP3/kaleidon.mp3\n"
     "  --help               this text\n";
@@ -80,18 +83,6 @@ bool parseFactor(const char* text, float& value) {
     return true;
 }
 
-// The reach is measured on a copy of the scene without its textures: what the
-// engine would say about that copy is not the author's concern, so the pass
-// is silent and leaves nothing in the report.
-bool measureQuietly(const std::string& dataFolder, const std::string& sceneName,
-                    const std::vector<std::string>& meshNames, float& farthest) {
-    ProblemReport::setEcho(false);
-    const bool measured = SceneReach::measure(dataFolder, sceneName, meshNames, farthest);
-    ProblemReport::clear();
-    ProblemReport::setEcho(true);
-    return measured;
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "demoplay-import: %s\n", message.c_str());
     return 1;
@@ -100,7 +91,6 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ProblemReport::setProgram("demoplay-import");
     std::string data, name, soundtrack;
     ModelConverter::Options model;
     SceneImporter::Options scene;
@@ -136,6 +126,8 @@ int main(int argc, char** argv) {
             if (!parseFactor(argv[++i], fps) || fps > 1000.0f)
                 return fail("--fps needs a positive number up to 1000");
             animated.fps = fps;
+        } else if (arg == "--match-fov") {
+            animated.matchFov = true;
         } else if (arg == "--model-only") {
             modelOnly = true;
         } else if (arg == "--subdivide" && hasValue) {
@@ -180,7 +172,7 @@ int main(int argc, char** argv) {
     scene.model.subdivide = model.subdivide;
     for (const std::string& input : inputs) {
         if (endsWithIgnoringCase(input, ".lws")) {
-            SceneImporter importer(data, measureQuietly);
+            SceneImporter importer(data, SceneReach::measure);
             if (!importer.importScene(input, scene)) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());
                 failures++;
@@ -189,7 +181,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!modelOnly && !turntable && AnimatedSceneImporter::handles(input)) {
-            AnimatedSceneImporter importer(data, measureQuietly);
+            AnimatedSceneImporter importer(data, SceneReach::measure);
             const AnimatedSceneImporter::Result result = importer.importScene(input, animated);
             if (result == AnimatedSceneImporter::Result::failed) {
                 std::fprintf(stderr, "demoplay-import: %s\n", importer.error.c_str());

@@ -96,7 +96,8 @@ const char* textureKindName(TextureKind kind) {
 
 // Reads the one file given, without falling back to another source.
 bool loadTexture(SGI& texture, const std::string& path, TextureKind kind) {
-    FileLookup files;
+    ProblemReport report(kProgram);
+    FileLookup files(report);
     const String file(path.c_str());
     switch (kind) {
     case TEXTURE_BINARY_CACHE:
@@ -282,7 +283,8 @@ DataFolder dataFolderAbove(const std::string& path, const char* kindFolder) {
 }
 
 int inspectMesh(const std::string& path, MeshKind kind) {
-    FileLookup files;
+    ProblemReport report(kProgram);
+    FileLookup files(report);
     ObjectLinkedList<SGI> textures;
     textures.addLast(new SGI(), String("NULL"));
     Mesh mesh(&textures, dataFolderAbove(path, "object/"), &files);
@@ -440,8 +442,8 @@ void preloadMeshes(const std::vector<String>& files, ObjectLinkedList<Mesh>& mes
 }
 
 // The scene's object files, read by a first pass that loads no mesh.
-LwsReadResult listObjectFiles(const std::string& path, const DataFolder& data) {
-    FileLookup files;
+LwsReadResult listObjectFiles(const std::string& path, const DataFolder& data, ProblemReport& report) {
+    FileLookup files(report);
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectArrayList<SceneNode> nodes;
@@ -524,7 +526,8 @@ void printTextures(ObjectLinkedList<SGI>& textures, std::vector<std::string>& mi
 }
 
 int inspectScene(const std::string& path) {
-    FileLookup files;
+    ProblemReport report(kProgram, false); // listed at the end
+    FileLookup files(report);
     const std::string& given = path;
     // the scrambled companion alone is enough: the player reads it first
     if (!fileReadable(path) && !fileReadable(text(LwsLoader::companionPath(String(path.c_str()))))) {
@@ -533,8 +536,7 @@ int inspectScene(const std::string& path) {
     }
     const DataFolder data = dataFolderAbove(path, "scene/");
 
-    ProblemReport::setEcho(false); // listed at the end instead
-    const LwsReadResult header = listObjectFiles(path, data);
+    const LwsReadResult header = listObjectFiles(path, data, report);
     const bool read = header.textRead;
     const bool companion = header.companionRead;
     const bool found = header.headerFound;
@@ -588,9 +590,9 @@ int inspectScene(const std::string& path) {
     std::printf("missing files: %d\n", static_cast<int>(listed.size()));
     for (const std::string& line : listed)
         std::printf("  %s\n", line.c_str());
-    DemoCheck::reportStaleSceneCompanion(path);
-    DemoCheck::reportStaleCaches(meshes, textures);
-    const auto& problems = ProblemReport::problems();
+    DemoCheck::reportStaleSceneCompanion(path, report);
+    DemoCheck::reportStaleCaches(meshes, textures, report);
+    const auto& problems = report.problems();
     std::printf("problems: %d\n", static_cast<int>(problems.size()));
     for (const auto& problem : problems)
         std::printf("  %s: %s\n", problem.file.c_str(), problem.text.c_str());
@@ -602,7 +604,6 @@ int inspectScene(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ProblemReport::setProgram(kProgram);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);
         return 0;

@@ -3,6 +3,7 @@
 
 #include "core/Binary.h"
 #include "core/FileTools.h"
+#include "core/ProblemReport.h"
 #include "core/StringInput.h"
 #include "core/StringLinkedList.h"
 
@@ -312,7 +313,9 @@ bool FileLookup::Listings::resolveParts(const std::string& path, size_t partCoun
     return true;
 }
 
-FileLookup::FileLookup() : listings(new Listings()) {}
+FileLookup::FileLookup() : listings(new Listings()), ownReport(new ProblemReport()), report(ownReport.get()) {}
+
+FileLookup::FileLookup(ProblemReport& shared) : listings(new Listings()), report(&shared) {}
 
 FileLookup::~FileLookup() = default;
 

@@ -2,6 +2,7 @@
 // caches, with the folder listings it remembers, the loading pass and whether
 // caches are preferred. Whoever loads owns one (the engine does for its scenes)
 // and lends it to the loaders, so two engines or two tests never share one.
+// It also carries where the loaders report an author's problems.
 #pragma once
 
 #include <memory>
@@ -9,12 +10,19 @@
 #include "core/String.h"
 
 class Binary;
+class ProblemReport;
 class StringInput;
 
 class FileLookup {
 public:
-    FileLookup();
+    FileLookup();                               // problems go to a report of its own, printed as "demoplay: ..."
+    explicit FileLookup(ProblemReport& report); // problems go to report (borrowed)
     ~FileLookup();
+
+    // Where the loaders using this lookup report problems: a report of its
+    // own unless lent another (borrowed: it must outlive the lookup's use).
+    ProblemReport& problems() { return *report; }
+    void reportTo(ProblemReport& shared) { report = &shared; }
 
     // Demo data authored on case-insensitive file systems names its files in
     // other letter case. The path as written when it exists; otherwise each
@@ -56,4 +64,6 @@ private:
     struct Listings; // the folders seen, the running pass and their lock
     std::unique_ptr<Listings> listings;
     bool preferCaches = true;
+    std::unique_ptr<ProblemReport> ownReport;
+    ProblemReport* report;
 };

@@ -90,13 +90,13 @@ struct WordReader {
 
 // A text mesh whose counts and records disagree still loads as read; the
 // author hears once what the reader met.
-void reportMeshFault(const String& path, const WordReader& words, int polygons, int vertices) {
+void reportMeshFault(ProblemReport& report, const String& path, const WordReader& words, int polygons, int vertices) {
     if (words.fault.empty())
         return;
-    ProblemReport::add(path.getBuffer() != nullptr ? path.getBuffer() : "",
-                       "mesh cut short or its counts disagree with its contents (NumberOfPolygons " +
-                           std::to_string(polygons) + ", NumberOfVertices " + std::to_string(vertices) +
-                           "): " + words.fault + "; correct the counts or write the mesh again");
+    report.add(path.getBuffer() != nullptr ? path.getBuffer() : "",
+               "mesh cut short or its counts disagree with its contents (NumberOfPolygons " + std::to_string(polygons) +
+                   ", NumberOfVertices " + std::to_string(vertices) + "): " + words.fault +
+                   "; correct the counts or write the mesh again");
 }
 
 int nonNegative(int count) {
@@ -196,9 +196,9 @@ void Mesh::readVertexList() {
     if (!preferCache && readBinList(vertbinPath))
         return;
     format = FORMAT_NONE;
-    ProblemReport::add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
-                       std::string("mesh missing: object ") + (fileName.getBuffer() ? fileName.getBuffer() : "") +
-                           " is not drawn; add this file (or fix the object's name in the scene)");
+    files->problems().add(vertexePath.getBuffer() != nullptr ? vertexePath.getBuffer() : "",
+                          std::string("mesh missing: object ") + (fileName.getBuffer() ? fileName.getBuffer() : "") +
+                              " is not drawn; add this file (or fix the object's name in the scene)");
 }
 
 // ---------------------------------------------------------------- text meshes
@@ -268,7 +268,7 @@ bool Mesh::readCollisionMesh(const String& path) {
     allocateGeometry(vertexCount, polygonCount);
     readGeometryRecords(words, triangles, vertices);
     words.checkRecordsComplete();
-    reportMeshFault(path, words, polygonCount, vertexCount);
+    reportMeshFault(files->problems(), path, words, polygonCount, vertexCount);
     format = FORMAT_COLLISION;
     return true;
 }
@@ -325,7 +325,7 @@ bool Mesh::readRenderMesh(const String& path) {
     const char* word = words.next();
     if (word && std::strcmp(word, "BoneSize") != 0 && words.fault.empty())
         words.fault = std::string("\"") + word + "\" follows the last \"Polygon\" record";
-    reportMeshFault(path, words, polygonCount, vertexCount);
+    reportMeshFault(files->problems(), path, words, polygonCount, vertexCount);
     std::vector<int> weightIndices;
     std::vector<float> weightValues;
     if (word && std::strcmp(word, "BoneSize") == 0) {

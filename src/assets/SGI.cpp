@@ -178,7 +178,7 @@ void SGI::load(FileLookup* files) {
     if (!fileRead && cachesUsable && !preferCaches && readCaches(files))
         return;
     if (texels.empty())
-        reportUnusable(fileRead ? &reader : nullptr);
+        reportUnusable(fileRead ? &reader : nullptr, files->problems());
 }
 
 bool SGI::readCaches(FileLookup* files) {
@@ -186,16 +186,15 @@ bool SGI::readCaches(FileLookup* files) {
 }
 
 // Tells the author once why this texture has no texels and what to do.
-void SGI::reportUnusable(const BinaryInput* readFile) const {
+void SGI::reportUnusable(const BinaryInput* readFile, ProblemReport& report) const {
     const std::string file = name.getBuffer() != nullptr ? name.getBuffer() : "";
     if (readFile == nullptr) {
-        ProblemReport::add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
-                                 "that names it (the polygons using it are not drawn)");
+        report.add(file, "texture missing: add it as an SGI image, or correct the TextureName line "
+                         "that names it (the polygons using it are not drawn)");
         return;
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(readFile->getInternBuffer());
-    ProblemReport::add(file, "texture unusable: " +
-                                 SgiImageFile::whyUnreadable(bytes, readFile->getInternBufferSize(), file));
+    report.add(file, "texture unusable: " + SgiImageFile::whyUnreadable(bytes, readFile->getInternBufferSize(), file));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 class BinaryInput;
 class FileLookup;
+class ProblemReport;
 
 // SGI: one texture, width x height 32-bit texels 0x00RRGGBB, row 0 at the top.
 // Loaded by name from, in this order: the compressed cache, the binary cache,
@@ -81,12 +82,12 @@ public:
                                                       int* width, int* height);
 
 private:
-    void load(FileLookup* files);                                                 // caches, then image
-    void releaseTexels();                                                         // no texels, width/height 0
-    bool readCaches(FileLookup* files);                                           // compressed, then binary cache
-    bool decodeImage(const String& path, BinaryInput& reader, FileLookup* files); // false when the file cannot be read
-    void reportUnusable(const BinaryInput* readFile) const; // the author hears why there are no texels
-    void writeBinaryCache(FileLookup* files);               // texels + settings, via a temporary file
+    void load(FileLookup* files);                                                  // caches, then image
+    void releaseTexels();                                                          // no texels, width/height 0
+    bool readCaches(FileLookup* files);                                            // compressed, then binary cache
+    bool decodeImage(const String& path, BinaryInput& reader, FileLookup* files);  // false when the file cannot be read
+    void reportUnusable(const BinaryInput* readFile, ProblemReport& report) const; // why there are no texels
+    void writeBinaryCache(FileLookup* files); // texels + settings, via a temporary file
 
     std::vector<unsigned int> texels; // width*(height+1) words, or none
     int width = 0;

@@ -1,13 +1,17 @@
 // ProblemReport: what an author should hear about their demo's files (a mesh
 // missing, a texture in another image format, a record dropped...). Loaders
-// deep inside the load report here; each problem is kept once per file and,
-// unless echo is off, printed at once on standard error as
+// deep inside the load report to the one their FileLookup lends them; each
+// problem is kept once per file and, unless echo is off, printed at once on
+// standard error as
 //   PROGRAM: FILE: WHAT TO DO
-// The list is process-wide on purpose: it is a log of the whole run, read by
-// the inspector's demo check after loading everything the player would.
+// The player keeps one for its run; the inspector keeps one for a demo check
+// and lists it at the end.
 #pragma once
 
+#include <cstddef>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ProblemReport {
@@ -17,10 +21,29 @@ public:
         std::string text; // what is wrong and what to do
     };
 
+    // program: prefix of printed lines ("demoplay"); echo false: only collect.
+    explicit ProblemReport(std::string program = "demoplay", bool echo = true);
+
     // Records a problem unless the same text was recorded for the same file.
-    static void add(const std::string& file, const std::string& text);
-    static void setProgram(const char* name);      // prefix of printed lines ("demoplay")
-    static void setEcho(bool print);               // false: only collect
-    static const std::vector<Problem>& problems(); // in the order first seen
-    static void clear();                           // forget everything recorded
+    // Safe from several threads (scenes may load beside each other).
+    void add(const std::string& file, const std::string& text);
+    void setEcho(bool print);
+    const std::vector<Problem>& problems() const; // in the order first seen
+    void clear();                                 // forget everything recorded
+
+private:
+    ProblemReport(const ProblemReport&) = delete;
+    ProblemReport& operator=(const ProblemReport&) = delete;
+
+    bool recorded(size_t hash, const std::string& file, const std::string& text) const;
+
+    std::mutex lock;
+    std::vector<Problem> list;
+    // The problems already recorded, found by the hash of their file and text
+    // and kept as positions in the list: a run may report tens of thousands (a
+    // scene naming that many missing meshes), and a second copy of every text
+    // would double what the report holds.
+    std::unordered_multimap<size_t, size_t> seen;
+    std::string program;
+    bool echo;
 };

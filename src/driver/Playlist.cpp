@@ -20,7 +20,8 @@ std::string joinWords(const String* words, int count) {
 }
 
 // A record the file ends inside is dropped; the author hears which and why.
-void reportDroppedRecord(const char* path, const String* words, int scanned, int wordsPerRecord, bool lastWordRead) {
+void reportDroppedRecord(ProblemReport& report, const char* path, const String* words, int scanned, int wordsPerRecord,
+                         bool lastWordRead) {
     const std::string record = joinWords(words, scanned);
     if (record.empty())
         return;
@@ -28,16 +29,16 @@ void reportDroppedRecord(const char* path, const String* words, int scanned, int
     for (int w = 0; w < scanned; w++)
         found += words[w].getLength() > 0 ? 1 : 0;
     if (lastWordRead)
-        ProblemReport::add(path,
-                           "its last record \"" + record + "\" is dropped: add a line break at the end of " + path);
+        report.add(path, "its last record \"" + record + "\" is dropped: add a line break at the end of " + path);
     else
-        ProblemReport::add(path, "its last record \"" + record + "\" is dropped: it has " + std::to_string(found) +
-                                     " of its " + std::to_string(wordsPerRecord) + " words");
+        report.add(path, "its last record \"" + record + "\" is dropped: it has " + std::to_string(found) + " of its " +
+                             std::to_string(wordsPerRecord) + " words");
 }
 
 } // namespace
 
-int Playlist::readRecords(const String& file, int wordsPerRecord, RecordHandler handler, void* user) {
+int Playlist::readRecords(const String& file, int wordsPerRecord, RecordHandler handler, void* user,
+                          ProblemReport& report) {
     if (wordsPerRecord < 1 || wordsPerRecord > MAX_RECORD_WORDS || handler == nullptr)
         return 0;
     StringInput input;
@@ -57,7 +58,7 @@ int Playlist::readRecords(const String& file, int wordsPerRecord, RecordHandler 
             // The scanner reports failure after a word that ends the file, so a
             // whole record without a final line break is lost as well.
             bool lastWordRead = scanned == wordsPerRecord && words[scanned - 1].getLength() > 0;
-            reportDroppedRecord(path, words, scanned, wordsPerRecord, lastWordRead);
+            reportDroppedRecord(report, path, words, scanned, wordsPerRecord, lastWordRead);
             return records;
         }
         handler(user, words);

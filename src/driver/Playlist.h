@@ -6,12 +6,16 @@
 
 #include "core/String.h"
 
+class ProblemReport;
+
 class Playlist {
 public:
     enum { MAX_RECORD_WORDS = 4 };
     typedef void (*RecordHandler)(void* user, const String* words);
 
     // Hands every complete record of path (wordsPerRecord words) to handler in
-    // file order; returns the number of records. A missing file reads as empty.
-    static int readRecords(const String& path, int wordsPerRecord, RecordHandler handler, void* user);
+    // file order; returns the number of records. A missing file reads as empty;
+    // a record the file ends inside is dropped, and report hears which and why.
+    static int readRecords(const String& path, int wordsPerRecord, RecordHandler handler, void* user,
+                           ProblemReport& report);
 };

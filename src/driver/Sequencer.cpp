@@ -39,10 +39,11 @@ std::string text(const String& s) {
     return s.getBuffer() != nullptr ? std::string(s.getBuffer(), static_cast<size_t>(s.getLength())) : std::string();
 }
 
-void reportSkippedScene(const String& name, const String& path, const char* fault, const DataFolder& data) {
-    ProblemReport::add(text(path), std::string(fault) + ": scene \"" + text(name) +
-                                       "\" is left out of the playlist (add " + data.path() + "/Scene/" + text(name) +
-                                       ".lws or remove the name from " + data.path() + "/scene.txt)");
+void reportSkippedScene(ProblemReport& report, const String& name, const String& path, const char* fault,
+                        const DataFolder& data) {
+    report.add(text(path), std::string(fault) + ": scene \"" + text(name) + "\" is left out of the playlist (add " +
+                               data.path() + "/Scene/" + text(name) + ".lws or remove the name from " + data.path() +
+                               "/scene.txt)");
 }
 
 FloatElement* newTimeSync(float value) {
@@ -108,17 +109,18 @@ void Sequencer::createEngine(const DataFolder& data) {
         engine3d = new Engine3d(data);
         engine3d->setRenderThreads(renderThreads);
         engine3d->setCacheReading(preferCaches);
+        engine3d->fileLookup()->reportTo(problems);
     }
 }
 
 void Sequencer::readSceneLists(const DataFolder& data) {
-    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, this);
-    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, this);
+    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, this, problems);
+    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, this, problems);
 }
 
 void Sequencer::readSceneSettings(const DataFolder& data) {
-    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, this);
-    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, this);
+    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, this, problems);
+    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, this, problems);
 }
 
 void Sequencer::addScene(const String& name) {
@@ -175,8 +177,12 @@ void Sequencer::registerScenes() {
 bool Sequencer::checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files) {
     const char* fault = Engine3d::sceneFileProblem(name, scene, data, files);
     if (fault != nullptr)
-        reportSkippedScene(name, Engine3d::scenePath(name, data), fault, data);
+        reportSkippedScene(files->problems(), name, Engine3d::scenePath(name, data), fault, data);
     return fault == nullptr;
+}
+
+ProblemReport& Sequencer::problemReport() {
+    return problems;
 }
 
 void Sequencer::playOnly(const String& name, bool loop) {

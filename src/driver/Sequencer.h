@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProblemReport.h"
 #include "core/String.h"
 
 class DataFolder;
@@ -26,20 +27,20 @@ public:
     Sequencer();
     ~Sequencer(); // teardown()
 
-    void createTables();                      // empty playlist tables
-    void setFrameSize(int width, int height); // scenes render at this size (default 640 x 480)
-    void setRenderThreads(int threads);       // threads filling each frame (default 1), before createEngine
-    void setCacheReading(bool preferCaches);  // false: the engine reads every source anew; before createEngine
+    void createTables();                         // empty playlist tables
+    void setFrameSize(int width, int height);    // scenes render at this size (default 640 x 480)
+    void setRenderThreads(int threads);          // threads filling each frame (default 1), before createEngine
+    void setCacheReading(bool preferCaches);     // false: the engine reads every source anew; before createEngine
     void createEngine(const DataFolder& data);   // the engine, loading scenes from data
     void readSceneLists(const DataFolder& data); // "data/scene.txt", then "data/scenetimesync.txt"
-    void registerScenes();                    // every listed scene loaded; unreadable ones leave the playlist
+    void registerScenes();                       // every listed scene loaded; unreadable ones leave the playlist
     // After loading: false, with one message naming the file, when the scene's
     // file is missing, unreadable or has no "LWSC" header.
     static bool checkSceneFile(const String& name, Scene3d* scene, const DataFolder& data, FileLookup* files);
-    void playOnly(const String& name, bool loop); // before readSceneLists: the playlist keeps only that
-                                                  // scene; loop: it never ends (its clock wraps)
-    bool onlySceneListed() const;                 // false when playOnly named a scene the playlist lacks
-    std::string listedSceneNames() const;         // every name scene.txt listed, space-separated
+    void playOnly(const String& name, bool loop);   // before readSceneLists: the playlist keeps only that
+                                                    // scene; loop: it never ends (its clock wraps)
+    bool onlySceneListed() const;                   // false when playOnly named a scene the playlist lacks
+    std::string listedSceneNames() const;           // every name scene.txt listed, space-separated
     void readSceneSettings(const DataFolder& data); // "data/scenetransparent.txt", then "data/scenebackground.txt"
 
     void addScene(const String& name);                              // one record of scene.txt
@@ -56,10 +57,12 @@ public:
     String getCurrentSceneName() const;         // name at sceneIndex (no text outside the list)
     int getSceneIndex() const;                  // current playlist position
     int getSceneCount() const;                  // playlist length
-    double getDemoMilliseconds() const;         // one turn of every scene with a camera, at its time sync
-    float getTimeSync(int position) const;      // ms per animation frame at a position; the next step
-                                                // is the elapsed ms divided by it (default outside)
-    void teardown();                            // engine and tables deleted; safe to repeat
+    double getDemoMilliseconds() const;
+    ProblemReport&
+    problemReport(); // what the author should hear about the demo's files         // one turn of every scene with a camera, at its time sync
+    float getTimeSync(int position) const; // ms per animation frame at a position; the next step
+                                           // is the elapsed ms divided by it (default outside)
+    void teardown();                       // engine and tables deleted; safe to repeat
 
 private:
     Sequencer(const Sequencer&) = delete;
@@ -75,5 +78,6 @@ private:
     std::vector<std::string> allSceneNames;            // scene.txt as read, before any filtering
     int frameWidth, frameHeight;                       // viewport given to every scene
     int renderThreads;
-    bool preferCaches; // the engine's cache reading
+    bool preferCaches;      // the engine's cache reading
+    ProblemReport problems; // the playlists' and the engine's loaders' problems, printed as they come
 };

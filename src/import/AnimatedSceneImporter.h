@@ -1,18 +1,15 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "import/GltfSourceReader.h"
 #include "import/ModelConverter.h"
 #include "import/SceneImporter.h"
+#include "import/SceneItems.h"
 
 struct aiScene;
-struct aiNode;
-struct aiCamera;
-template <typename T> class aiMatrix4x4t;
-typedef aiMatrix4x4t<float> aiMatrix4x4;
-class JsonValue;
+struct aiNodeAnim;
 
 // AnimatedSceneImporter: a glTF, FBX or Collada file with motion or a camera
 // becomes a scene the player plays: DATA/Scene/NAME.lws in the newer dialect,
@@ -25,7 +22,18 @@ class JsonValue;
 // are. Rotations arrive as quaternions and are written as heading, pitch and
 // bank without jumps between keys; where straight segments between the source
 // keys would turn differently from the source, the rotation is written at
-// every frame instead.
+// every frame instead. Nodes using the same meshes share one object file; a
+// node that a parent's uneven scale shears, and a later sharer under a
+// parent, are written at their place in the world at every frame. With
+// matchFov the camera moves along its view axis so that what it looks at
+// keeps the height the file's vertical field of view gives it.
+//
+// This class runs an import: it reads the file (assimp, and GltfSourceReader
+// for what assimp loses of a glTF file), chooses the animation and the camera,
+// writes the meshes, the scene and the playlist records, and reports. The
+// nodes and their keys are SceneItems (KeyTrack per path); ItemMotion and
+// CameraPlacement turn them into motion text (MotionText, RotationMath), and
+// ShearFit fits the items a parent shears.
 class AnimatedSceneImporter {
 public:
     struct Options {
@@ -35,6 +43,7 @@ public:
         bool fit = false;        // scaled down so that every object stays within the drawing distance
         std::string animation;   // "": every animation, the first one driving a node wins
         std::string camera;      // "": the first camera
+        bool matchFov = false;   // the camera moved along its axis to keep the file's vertical view
     };
     enum class Result { scene, staticModel, failed };
 
@@ -54,57 +63,32 @@ public:
     int frameCount = 0;
 
 private:
-    enum class Interpolation { linear, step, cubic };
-    // The keys of one path (translation, rotation or scale) of one node, in
-    // scene frames, as the source gives them (rotations: x, y, z, w).
-    struct Track {
-        std::vector<double> frames;
-        std::vector<std::vector<double>> values;
-        Interpolation mode = Interpolation::linear;
-        bool fromSpline = false; // sampled at every frame from a cubic spline
-    };
-    // A glTF cubic spline as stored: per key in-tangent, value, out-tangent.
-    struct CubicSource {
-        std::vector<float> times; // seconds
-        std::vector<float> values;
-        int width = 0;
-    };
-    struct Item {
-        const aiNode* node = nullptr;
-        std::string name; // the scene's node name: the null's name or the mesh's
-        int parent = -1;  // item index
-        bool hasMesh = false;
-        Track position, rotation, scale;
-        bool resampled = false; // rotation written at every frame
-    };
-
     bool checkSourceText(const std::string& path);
-    bool collectItems(const aiScene* scene);
+    bool findAnimation(const aiScene* scene, const std::string& name);
     bool chooseMotions(const aiScene* scene, const Options& options);
+    bool readChannel(const aiNodeAnim& channel, unsigned animation, double ticks, const std::string& animationName,
+                     SceneItems::Item& item);
     bool writeMeshes(const aiScene* scene, const std::string& path, const Options& options);
-    void sampleCubic(const CubicSource& source, Track& track) const;
-    std::string motionText(Item& item) const;
-    aiMatrix4x4 localAt(const Item& item, double frame) const;
-    std::string cameraMotion(const aiCamera* camera) const;
+    bool chooseCamera(const aiScene* scene, const std::string& name);
     std::string sceneText(const aiScene* scene);
+    std::string summaryLine(const aiScene* scene) const;
     bool writeScene(const aiScene* scene, const std::string& path, const Options& options);
     void keepInReach(const aiScene* scene, const std::string& path, const Options& options);
-    std::string cameraText(const aiScene* scene);
+    bool sourceView(const aiScene* scene, double& across, double& down) const;
+    bool checkMatchedView(const aiScene* scene);
     void fieldOfView(const aiScene* scene);
     static double fileRate(const aiScene* scene);
-    int unevenScales() const;
     void reportLosses(const aiScene* scene);
 
     std::string data;
     SceneImporter::ReachMeasure measureReach;
-    std::vector<Item> items;
-    std::map<std::string, Interpolation> interpolation; // "animation/node/path" as the file says
+    SceneItems items;
+    GltfSourceReader gltfSource; // read for glTF files only
     double fps = 30.0;
     double scale = 1.0;
     std::vector<std::string> transparent; // items drawn blended
     int usedAnimation = -1;               // -1: all
     int cameraIndex = -1;
     bool gltf = false;
-    std::map<std::string, CubicSource> cubicSources;  // "animation/node/path"
-    std::vector<std::pair<double, double>> gltfViews; // per camera: vertical angle (radians), aspect (0: none)
+    double matchedHalfView = 0.0; // --match-fov: the source camera's vertical half angle; 0: not matched
 };

@@ -102,10 +102,10 @@ bool readCompanion(StringInput* scanner, const String& companion, FileLookup* fi
 
 // A key list that ends before the number of keys it gives: the text ends
 // inside it, or a word that starts no key stands where a key was due.
-void reportShortKeyList(const String& scenePath) {
-    ProblemReport::add(scenePath.getBuffer() != nullptr ? scenePath.getBuffer() : "",
-                       "a motion's key list ends before the number of keys it gives (the file ends inside it, or "
-                       "the next line starts too soon): correct the key counts");
+void reportShortKeyList(ProblemReport& report, const String& scenePath) {
+    report.add(scenePath.getBuffer() != nullptr ? scenePath.getBuffer() : "",
+               "a motion's key list ends before the number of keys it gives (the file ends inside it, or "
+               "the next line starts too soon): correct the key counts");
 }
 
 // The first word of an older-dialect key: a number.
@@ -827,7 +827,7 @@ Motion* LwsLoader::readKeyListMotion() {
         bias.addLast(nextFloat());
     }
     if (shortList || (!hasWords() && keyCount > 0))
-        reportShortKeyList(sourcePath);
+        reportShortKeyList(files->problems(), sourcePath);
 
     Motion* motion = new Motion(channelCount);
     for (int channel = 0; channel < channelCount; channel++)
@@ -890,7 +890,7 @@ void LwsLoader::readEnvelope(Envelope& envelope) {
     for (int key = 0; key < keyCount && hasWords(); key++) {
         const String keyWord = nextWord();
         if (keyWord.getBuffer() == nullptr || !is(keyWord.getBuffer(), "Key"))
-            reportShortKeyList(sourcePath);
+            reportShortKeyList(files->problems(), sourcePath);
         float value = nextFloat();
         const float time = nextFloat();
         const int spanType = nextIntOrZero();

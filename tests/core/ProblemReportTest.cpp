@@ -5,28 +5,14 @@
 
 #include "core/ProblemReport.h"
 
-namespace {
-
-struct QuietReport : ::testing::Test {
-    void SetUp() override {
-        ProblemReport::clear();
-        ProblemReport::setEcho(false);
-    }
-    void TearDown() override {
-        ProblemReport::clear();
-        ProblemReport::setEcho(true);
-    }
-};
-
-} // namespace
-
-TEST_F(QuietReport, keepsEachProblemOncePerFileInTheOrderFirstSeen) {
-    ProblemReport::add("a.lws", "mesh missing");
-    ProblemReport::add("b.lws", "mesh missing");  // same text, other file: kept
-    ProblemReport::add("a.lws", "mesh missing");  // repeated: dropped
-    ProblemReport::add("a.lws", "texture small"); // other text, same file: kept
-    ProblemReport::add("b.lws", "mesh missing");
-    const auto& problems = ProblemReport::problems();
+TEST(ProblemReport, keepsEachProblemOncePerFileInTheOrderFirstSeen) {
+    ProblemReport report("demoplay", false);
+    report.add("a.lws", "mesh missing");
+    report.add("b.lws", "mesh missing");  // same text, other file: kept
+    report.add("a.lws", "mesh missing");  // repeated: dropped
+    report.add("a.lws", "texture small"); // other text, same file: kept
+    report.add("b.lws", "mesh missing");
+    const auto& problems = report.problems();
     ASSERT_EQ(3u, problems.size());
     EXPECT_EQ("a.lws", problems[0].file);
     EXPECT_EQ("mesh missing", problems[0].text);
@@ -36,19 +22,36 @@ TEST_F(QuietReport, keepsEachProblemOncePerFileInTheOrderFirstSeen) {
 
 // Many distinct problems (a scene naming thousands of missing meshes) are all
 // kept, and the repeats among them still found once the list has grown.
-TEST_F(QuietReport, manyProblemsStayDistinctAndRepeatsAreFound) {
+TEST(ProblemReport, manyProblemsStayDistinctAndRepeatsAreFound) {
+    ProblemReport report("demoplay", false);
     for (int i = 0; i < 5000; i++)
-        ProblemReport::add("m" + std::to_string(i) + ".vertexe", "mesh missing");
+        report.add("m" + std::to_string(i) + ".vertexe", "mesh missing");
     for (int i = 0; i < 5000; i += 7)
-        ProblemReport::add("m" + std::to_string(i) + ".vertexe", "mesh missing");
-    EXPECT_EQ(5000u, ProblemReport::problems().size());
-    EXPECT_EQ("m4999.vertexe", ProblemReport::problems().back().file);
+        report.add("m" + std::to_string(i) + ".vertexe", "mesh missing");
+    EXPECT_EQ(5000u, report.problems().size());
+    EXPECT_EQ("m4999.vertexe", report.problems().back().file);
 }
 
-TEST_F(QuietReport, clearForgetsWhatWasSeen) {
-    ProblemReport::add("a.lws", "mesh missing");
-    ProblemReport::clear();
-    EXPECT_TRUE(ProblemReport::problems().empty());
-    ProblemReport::add("a.lws", "mesh missing");
-    EXPECT_EQ(1u, ProblemReport::problems().size());
+TEST(ProblemReport, clearForgetsWhatWasSeen) {
+    ProblemReport report("demoplay", false);
+    report.add("a.lws", "mesh missing");
+    report.clear();
+    EXPECT_TRUE(report.problems().empty());
+    report.add("a.lws", "mesh missing");
+    EXPECT_EQ(1u, report.problems().size());
+}
+
+// Two reports (two engines, the player and an inspector pass) keep apart, and
+// each prints under its own program name only while echo is on.
+TEST(ProblemReport, reportsKeepApartAndPrintUnderTheirProgramName) {
+    ProblemReport player("demoplay", true), inspector("demoplay-inspect", false);
+    testing::internal::CaptureStderr();
+    player.add("a.lws", "mesh missing");
+    inspector.add("b.lws", "texture missing");
+    player.setEcho(false);
+    player.add("c.lws", "mesh missing");
+    EXPECT_EQ("demoplay: a.lws: mesh missing\n", testing::internal::GetCapturedStderr());
+    ASSERT_EQ(2u, player.problems().size());
+    ASSERT_EQ(1u, inspector.problems().size());
+    EXPECT_EQ("b.lws", inspector.problems()[0].file);
 }

@@ -21,13 +21,16 @@ void collect(void*, const String* words) {
     collected.push_back(record);
 }
 
-std::vector<std::vector<std::string>> readText(const std::string& text, int wordsPerRecord) {
+// report: where dropped records are told (none given: a report nobody prints).
+std::vector<std::vector<std::string>> readText(const std::string& text, int wordsPerRecord,
+                                               ProblemReport* report = nullptr) {
+    ProblemReport unheard("demoplay", false);
     const char* path = "playlist_test.txt";
     FILE* f = std::fopen(path, "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     collected.clear();
-    Playlist::readRecords(path, wordsPerRecord, collect, nullptr);
+    Playlist::readRecords(path, wordsPerRecord, collect, nullptr, report != nullptr ? *report : unheard);
     std::remove(path);
     return collected;
 }
@@ -60,7 +63,9 @@ TEST(Playlist, RecordsFollowTheScannerStatus) {
 
 TEST(Playlist, MissingFileReadsAsEmpty) {
     collected.clear();
-    EXPECT_EQ(Playlist::readRecords("no/such/playlist.txt", 1, collect, nullptr), 0);
+    ProblemReport report("demoplay", false);
+    EXPECT_EQ(Playlist::readRecords("no/such/playlist.txt", 1, collect, nullptr, report), 0);
+    EXPECT_TRUE(report.problems().empty());
     EXPECT_TRUE(collected.empty());
 }
 
@@ -166,10 +171,9 @@ TEST(Playlist, DroppedRecordsAreNamed) {
         {"", 1, ""},
     };
     for (const Case& c : cases) {
-        ProblemReport::setEcho(false);
-        ProblemReport::clear();
-        readText(c.text, c.wordsPerRecord);
-        const auto& problems = ProblemReport::problems();
+        ProblemReport report("demoplay", false);
+        readText(c.text, c.wordsPerRecord, &report);
+        const auto& problems = report.problems();
         if (*c.says == 0) {
             EXPECT_TRUE(problems.empty()) << c.text;
             continue;
@@ -178,6 +182,4 @@ TEST(Playlist, DroppedRecordsAreNamed) {
         EXPECT_EQ(problems[0].file, "playlist_test.txt");
         EXPECT_EQ(problems[0].text, c.says);
     }
-    ProblemReport::clear();
-    ProblemReport::setEcho(true);
 }

@@ -10,7 +10,6 @@
 
 #include "../../fuzz/PlaylistRun.h"
 #include "TestFolders.h"
-#include "core/ProblemReport.h"
 #include "driver/Sequencer.h"
 
 namespace {

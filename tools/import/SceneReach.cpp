@@ -10,6 +10,7 @@
 #include "core/DataFolder.h"
 #include "core/ObjectArrayList.h"
 #include "core/ObjectLinkedList.h"
+#include "core/ProblemReport.h"
 #include "engine/Scene3d.h"
 #include "import/ImportFiles.h"
 #include "scene/ObjectInstance.h"
@@ -48,8 +49,11 @@ float farthestCorner(const float m[4][4], const float low[3], const float high[3
     return farthest;
 }
 
+// The copy has no textures: what the engine would say about it is not the
+// author's concern, so its problems go to a report nobody prints.
 float measureIn(const DataFolder& data, const std::string& sceneName, bool& found) {
-    FileLookup files;
+    ProblemReport unheard("demoplay-import", false);
+    FileLookup files(unheard);
     ObjectLinkedList<SGI> textures, textures2;
     ObjectLinkedList<Mesh> meshes;
     textures.addLast(new SGI(), String("NULL"));

@@ -53,20 +53,20 @@ bool olderThan(const struct stat& a, const struct stat& b) {
 }
 
 // A cache older than its source: the player would show the source as it was.
-void reportIfStale(const std::string& cache, const std::string& source) {
+void reportIfStale(ProblemReport& report, const std::string& cache, const std::string& source) {
     struct stat cacheInfo;
     struct stat sourceInfo;
     if (!isFile(cache, &cacheInfo) || !isFile(source, &sourceInfo) || !olderThan(cacheInfo, sourceInfo))
         return;
-    ProblemReport::add(cache, "cache older than " + source +
-                                  ", which was edited after it: the player still shows "
-                                  "the old version; delete " +
-                                  cache + " (or play once with demoplay --fresh)");
+    report.add(cache, "cache older than " + source +
+                          ", which was edited after it: the player still shows the old version; delete " + cache +
+                          " (or play once with demoplay --fresh)");
 }
 
 struct Playlists {
-    explicit Playlists(const DataFolder& folder) : data(folder) {}
+    Playlists(const DataFolder& folder, ProblemReport& problems) : data(folder), report(problems) {}
     const DataFolder& data;
+    ProblemReport& report;
     std::vector<std::string> scenes;       // scene.txt in order
     std::map<std::string, float> timeSync; // scenetimesync.txt
     std::vector<std::pair<std::string, std::string>> transparent;
@@ -88,11 +88,11 @@ void timeSyncRecord(void* user, const String* words) {
     char* end = nullptr;
     std::strtod(text(words[1]), &end);
     if (end == nullptr || *end != 0) // the player still reads a number out of it, digit by digit
-        ProblemReport::add(file, record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
-                                     std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
+        lists->report.add(file, record + "\"" + text(words[1]) + "\" is no number, yet the player reads it as " +
+                                    std::to_string(value) + " ms per animation frame; write milliseconds, such as 50");
     else if (!(value > 0.0f) || !std::isfinite(value))
-        ProblemReport::add(file, record + "the value is no positive number of milliseconds, so the scene plays at the "
-                                          "default 50 ms per frame; correct it");
+        lists->report.add(file, record + "the value is no positive number of milliseconds, so the scene plays at the "
+                                         "default 50 ms per frame; correct it");
 }
 
 void transparentRecord(void* user, const String* words) {
@@ -114,7 +114,8 @@ struct Registries {
     ObjectLinkedList<SGI> textures;
     ObjectLinkedList<SGI> textures2;
     ObjectLinkedList<Mesh> meshes;
-    Registries() {
+    explicit Registries(ProblemReport& report) {
+        files.reportTo(report);
         files.setCacheReading(false);
         textures.addLast(new SGI(), String("NULL"));
     }
@@ -146,7 +147,7 @@ void preloadMeshes(const std::string& scenePath, const DataFolder& data, Registr
 double checkScene(const std::string& name, const Playlists& lists, Registries& r, std::vector<std::string>& notes) {
     const String sceneName(name.c_str());
     const std::string path = text(Engine3d::scenePath(sceneName, lists.data));
-    DemoCheck::reportStaleSceneCompanion(path);
+    DemoCheck::reportStaleSceneCompanion(path, lists.report);
     preloadMeshes(path, lists.data, r);
     Scene3d* scene = new Scene3d(&r.textures, &r.textures2, &r.meshes, true, lists.data, &r.files);
     scene->setCompanionWriting(false);
@@ -164,9 +165,9 @@ double checkScene(const std::string& name, const Playlists& lists, Registries& r
         for (const auto& record : lists.transparent) {
             String object(record.second.c_str());
             if (record.first == name && scene->getSceneNode(object) == nullptr)
-                ProblemReport::add(DemoCheck::dataFile(lists.data, "scenetransparent.txt"),
-                                   "record \"" + record.first + " " + record.second + "\": scene \"" + name +
-                                       "\" has no object \"" + record.second + "\"; correct the object's name");
+                lists.report.add(DemoCheck::dataFile(lists.data, "scenetransparent.txt"),
+                                 "record \"" + record.first + " " + record.second + "\": scene \"" + name +
+                                     "\" has no object \"" + record.second + "\"; correct the object's name");
         }
     }
     delete scene; // before the meshes and textures it borrows
@@ -178,9 +179,9 @@ void checkSettingScenes(const Playlists& lists) {
     std::set<std::string> listed(lists.scenes.begin(), lists.scenes.end());
     for (const auto& record : lists.settingScenes)
         if (listed.count(record.second) == 0)
-            ProblemReport::add(record.first, "a record names scene \"" + record.second + "\", which " +
-                                                 DemoCheck::dataFile(lists.data, "scene.txt") +
-                                                 " does not list: correct the name");
+            lists.report.add(record.first, "a record names scene \"" + record.second + "\", which " +
+                                               DemoCheck::dataFile(lists.data, "scene.txt") +
+                                               " does not list: correct the name");
 }
 
 double wavSeconds(const std::string& path) {
@@ -201,12 +202,12 @@ double wavSeconds(const std::string& path) {
 
 // The soundtrack's length in seconds, decoded with the player's decoder; -1
 // when it is missing or holds no MPEG audio (then it has been reported).
-double checkSoundtrack(const std::string& soundtrack) {
+double checkSoundtrack(const std::string& soundtrack, ProblemReport& report) {
     const char* path = soundtrack.c_str();
     struct stat info;
     if (!isFile(path, &info)) {
-        ProblemReport::add(path, "soundtrack missing: the demo plays without sound; add an MPEG audio file "
-                                 "(Layer II or III) under this name");
+        report.add(path, "soundtrack missing: the demo plays without sound; add an MPEG audio file "
+                         "(Layer II or III) under this name");
         return -1.0;
     }
     char wav[] = "/tmp/demoplay-inspect-XXXXXX";
@@ -231,14 +232,14 @@ double checkSoundtrack(const std::string& soundtrack) {
     std::remove(wav);
     if (seconds < 0.0) {
         const std::string kind = DemoCheck::fileKind(path);
-        ProblemReport::add(path, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio") : kind) +
-                                     " the player can decode; save it as MP3 (Layer III) or MP2 (Layer II)");
+        report.add(path, "soundtrack unusable: " + (kind.empty() ? std::string("no MPEG audio") : kind) +
+                             " the player can decode; save it as MP3 (Layer III) or MP2 (Layer II)");
     }
     return seconds;
 }
 
-int printReport(const std::vector<std::string>& notes) {
-    const auto& problems = ProblemReport::problems();
+int printReport(const ProblemReport& report, const std::vector<std::string>& notes) {
+    const auto& problems = report.problems();
     std::set<std::string> files;
     for (const auto& p : problems) {
         std::printf("problem: %s: %s\n", p.file.c_str(), p.text.c_str());
@@ -271,20 +272,21 @@ std::string DemoCheck::dataFile(const DataFolder& data, const char* inside) {
     return text(data.file(inside));
 }
 
-void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath) {
-    reportIfStale(text(LwsLoader::companionPath(String(scenePath.c_str()))), scenePath);
+void DemoCheck::reportStaleSceneCompanion(const std::string& scenePath, ProblemReport& report) {
+    reportIfStale(report, text(LwsLoader::companionPath(String(scenePath.c_str()))), scenePath);
 }
 
-void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures) {
+void DemoCheck::reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
+                                  ProblemReport& report) {
     for (int i = 0; i < meshes.getSize(); i++) {
         const Mesh* mesh = meshes.getObject(i);
         if (mesh != nullptr)
-            reportIfStale(text(mesh->getVertbinPath()), text(mesh->getVertexePath()));
+            reportIfStale(report, text(mesh->getVertbinPath()), text(mesh->getVertexePath()));
     }
     for (int i = 1; i < textures.getSize(); i++) { // 0 is the default texture "NULL"
         const SGI* texture = textures.getObject(i);
         if (texture != nullptr && texture->getBase().getLength() > 0)
-            reportIfStale(text(texture->getBinaryCachePath()), text(texture->getName()));
+            reportIfStale(report, text(texture->getBinaryCachePath()), text(texture->getName()));
     }
 }
 
@@ -295,17 +297,17 @@ int DemoCheck::run(const std::string& given) {
         return 1;
     }
     const DataFolder data(folder);
-    ProblemReport::setEcho(false);
-    Playlists lists(data);
-    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, &lists);
-    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, &lists);
-    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, &lists);
-    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, &lists);
+    ProblemReport report("demoplay-inspect", false); // listed at the end
+    Playlists lists(data, report);
+    Playlist::readRecords(data.file("scene.txt"), 1, sceneRecord, &lists, report);
+    Playlist::readRecords(data.file("scenetimesync.txt"), 2, timeSyncRecord, &lists, report);
+    Playlist::readRecords(data.file("scenetransparent.txt"), 2, transparentRecord, &lists, report);
+    Playlist::readRecords(data.file("scenebackground.txt"), 4, backgroundRecord, &lists, report);
     checkSettingScenes(lists);
     if (lists.scenes.empty())
-        ProblemReport::add(dataFile(data, "scene.txt"), "lists no scenes: add one scene name per line");
+        report.add(dataFile(data, "scene.txt"), "lists no scenes: add one scene name per line");
 
-    Registries registries;
+    Registries registries(report);
     std::vector<std::string> notes;
     double total = 0.0;
     int playable = 0;
@@ -319,19 +321,19 @@ int DemoCheck::run(const std::string& given) {
             playable++;
         }
     }
-    reportStaleCaches(registries.meshes, registries.textures);
+    reportStaleCaches(registries.meshes, registries.textures, report);
     std::printf("demo: %s\n", given.c_str());
     std::printf("scenes: %d listed, %d playable, %.1f s of animation in all\n", (int)lists.scenes.size(), playable,
                 total);
     const std::string soundtrack = dataFile(data, "MP3/kaleidon.mp3");
-    const double sound = checkSoundtrack(soundtrack);
+    const double sound = checkSoundtrack(soundtrack, report);
     if (sound >= 0.0) {
         std::printf("soundtrack: %s, %.1f s\n", soundtrack.c_str(), sound);
         if (sound + 0.5 < total)
             notes.push_back("the soundtrack (" + std::to_string((int)sound) + " s) ends before the scenes (" +
                             std::to_string((int)total) + " s): the rest plays in silence");
     }
-    return printReport(notes);
+    return printReport(report, notes);
 }
 
 std::string DemoCheck::fileKind(const std::string& path) {

@@ -10,6 +10,7 @@ template <class T> class ObjectLinkedList;
 class Mesh;
 class SGI;
 class DataFolder;
+class ProblemReport;
 
 class DemoCheck {
 public:
@@ -22,8 +23,9 @@ public:
     static int run(const std::string& given);
 
     // Caches older than the files they were made from, reported as problems.
-    static void reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures);
-    static void reportStaleSceneCompanion(const std::string& scenePath);
+    static void reportStaleCaches(ObjectLinkedList<Mesh>& meshes, ObjectLinkedList<SGI>& textures,
+                                  ProblemReport& report);
+    static void reportStaleSceneCompanion(const std::string& scenePath, ProblemReport& report);
 
     // Path of a file in the data folder as the player names it.
     static std::string dataFile(const DataFolder& data, const char* inside);
