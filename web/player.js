@@ -38,6 +38,11 @@
     box.textContent = box.hidden ? text : box.textContent + '\n' + text;
     box.hidden = false;
   }
+  // The player names files by their place in the page's own file system (/data/..., /demos/2/data/...);
+  // the author knows them as data/... in the folder or zip they opened.
+  function asTheAuthorNamesIt(text) {
+    return text.replace(/\/demos\/\d+\//g, '').replace(/(^|[\s"'(])\/data\//g, '$1data/');
+  }
   function clearMessages() {
     $('messages').hidden = true;
     $('messages').textContent = '';
@@ -332,8 +337,8 @@
       console.warn(text);
       // emscripten's note that the page's thread waits for the render threads: it does, briefly, by design
       if (/^Blocking on the main thread/.test(text)) return;
-      errorLines.push(text);
-      if (player) addMessage(text);
+      errorLines.push(asTheAuthorNamesIt(text));
+      if (player) addMessage(errorLines[errorLines.length - 1]);
     },
     setStatus: progress,
     onRuntimeInitialized: onReady,

@@ -417,7 +417,8 @@ def check_drops(browser, base, frames, checks, label):
     browser.drop("test/missing.zip")
     title = browser.wait_title("error|frame 0", timeout=60)
     text = browser.message_text()
-    checks.expect(title == "error" and "nosuchscene" in text,
+    # named as the author knows it (data/...), not by the page's own folder for the drop
+    checks.expect(title == "error" and "data/Scene/nosuchscene.lws" in text and "/demos/" not in text,
                   f"{label}: a demo naming a missing scene shows a message: {text[:120]!r}")
 
 
