@@ -319,20 +319,21 @@ FileLookup::FileLookup(ProblemReport& shared) : listings(new Listings()), report
 
 FileLookup::~FileLookup() = default;
 
-bool FileLookup::writeCache(Binary* stream, const String& path) {
+// Binary and StringInput both write themselves with writeToFile.
+template <class Contents> bool FileLookup::writeCacheOf(Contents* contents, const String& path) {
     const String target = findFileForWriting(path);
-    if (stream->writeToFile(target) != FileTools::Result::DONE)
+    if (contents->writeToFile(target) != FileTools::Result::DONE)
         return false;
     listings->noteWritten(std::string(target.getBuffer(), target.getLength()));
     return true;
 }
 
+bool FileLookup::writeCache(Binary* stream, const String& path) {
+    return writeCacheOf(stream, path);
+}
+
 bool FileLookup::writeCache(StringInput* text, const String& path) {
-    const String target = findFileForWriting(path);
-    if (text->writeToFile(target) != FileTools::Result::DONE)
-        return false;
-    listings->noteWritten(std::string(target.getBuffer(), target.getLength()));
-    return true;
+    return writeCacheOf(text, path);
 }
 
 bool FileLookup::locateFile(const String& path, String* found) {

@@ -61,6 +61,8 @@ private:
     FileLookup(const FileLookup&) = delete;
     FileLookup& operator=(const FileLookup&) = delete;
 
+    template <class Contents> bool writeCacheOf(Contents* contents, const String& path);
+
     struct Listings; // the folders seen, the running pass and their lock
     std::unique_ptr<Listings> listings;
     bool preferCaches = true;

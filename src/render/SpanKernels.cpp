@@ -83,6 +83,19 @@ template <bool Blended> void drawScalar(const SpanKernels::Span& s) {
     }
 }
 
+// The pixels a vector loop leaves after its last whole block (from pixel done on), drawn one by one from
+// the running values it stopped at.
+template <bool Blended> void drawRest(const SpanKernels::Span& s, int done, float iz, float uz, float vz) {
+    SpanKernels::Span rest = s;
+    rest.pixels += done;
+    rest.depth += done;
+    rest.count -= done;
+    rest.iz = iz;
+    rest.uz = uz;
+    rest.vz = vz;
+    drawScalar<Blended>(rest);
+}
+
 } // namespace
 
 void SpanKernels::drawOpaqueScalar(const Span& s) {
@@ -197,19 +210,9 @@ template <bool Blended> __attribute__((target("avx2"))) void drawVector(const Sp
     // would otherwise pay a merge on every SSE instruction.
     _mm256_zeroupper();
     if (i < s.count) {
-        SpanKernels::Span rest = s;
-        rest.pixels += i;
-        rest.depth += i;
-        rest.count -= i;
         alignas(16) float values[4];
         _mm_store_ps(values, running);
-        rest.iz = values[0];
-        rest.uz = values[1];
-        rest.vz = values[2];
-        if (Blended)
-            SpanKernels::drawBlendedScalar(rest);
-        else
-            SpanKernels::drawOpaqueScalar(rest);
+        drawRest<Blended>(s, i, values[0], values[1], values[2]);
     }
 }
 
@@ -305,19 +308,9 @@ template <bool Blended> void drawVector(const SpanKernels::Span& s) {
             depth[i + k] = zs[k];
         }
     }
-    if (i < s.count) {
-        SpanKernels::Span rest = s;
-        rest.pixels += i;
-        rest.depth += i;
-        rest.count -= i;
-        rest.iz = wasm_f32x4_extract_lane(running, 0);
-        rest.uz = wasm_f32x4_extract_lane(running, 1);
-        rest.vz = wasm_f32x4_extract_lane(running, 2);
-        if (Blended)
-            SpanKernels::drawBlendedScalar(rest);
-        else
-            SpanKernels::drawOpaqueScalar(rest);
-    }
+    if (i < s.count)
+        drawRest<Blended>(s, i, wasm_f32x4_extract_lane(running, 0), wasm_f32x4_extract_lane(running, 1),
+                          wasm_f32x4_extract_lane(running, 2));
 }
 
 } // namespace
