@@ -105,8 +105,7 @@ bool GltfSourceReader::readAnimations(const std::string& path, const JsonValue& 
         for (size_t c = 0; channels != nullptr && c < channels->size(); c++) {
             const JsonValue* channel = channels->item(c);
             const JsonValue* target = channel->member("target");
-            const JsonValue* sampler =
-                samplers != nullptr ? samplers->item(size_t(channel->numberOf("sampler", -1))) : nullptr;
+            const JsonValue* sampler = samplers != nullptr ? samplers->item(channel->indexOf("sampler")) : nullptr;
             if (target == nullptr || sampler == nullptr)
                 continue;
             const double node = target->numberOf("node", -1);
@@ -116,8 +115,7 @@ bool GltfSourceReader::readAnimations(const std::string& path, const JsonValue& 
             if (name.empty())
                 name = "nodes[" + std::to_string(size_t(node)) + "]"; // the reader's name for it
             const JsonValue* accessors = json.member("accessors");
-            const JsonValue* input =
-                accessors != nullptr ? accessors->item(size_t(sampler->numberOf("input", -1))) : nullptr;
+            const JsonValue* input = accessors != nullptr ? accessors->item(sampler->indexOf("input")) : nullptr;
             if (input != nullptr && input->numberOf("count", 0) < 1) {
                 error = path + ": animation " + std::to_string(a) + " has a channel without keys";
                 return false;
@@ -127,8 +125,8 @@ bool GltfSourceReader::readAnimations(const std::string& path, const JsonValue& 
             if (mode == "CUBICSPLINE") {
                 KeyTrack::CubicSource source;
                 int inputWidth = 0;
-                if (readFloats(json, buffers, size_t(sampler->numberOf("input", -1)), source.times, inputWidth) &&
-                    readFloats(json, buffers, size_t(sampler->numberOf("output", -1)), source.values, source.width) &&
+                if (readFloats(json, buffers, sampler->indexOf("input"), source.times, inputWidth) &&
+                    readFloats(json, buffers, sampler->indexOf("output"), source.values, source.width) &&
                     inputWidth == 1 && source.values.size() == source.times.size() * 3 * size_t(source.width))
                     cubicSources[key] = source;
             }
@@ -208,7 +206,7 @@ bool GltfSourceReader::readFloats(const JsonValue& json, const std::vector<std::
     const JsonValue* accessor = accessors != nullptr ? accessors->item(index) : nullptr;
     if (accessor == nullptr || views == nullptr || accessor->numberOf("componentType", 0) != 5126)
         return false;
-    const JsonValue* view = views->item(size_t(accessor->numberOf("bufferView", -1)));
+    const JsonValue* view = views->item(accessor->indexOf("bufferView"));
     if (view == nullptr)
         return false;
     const std::string type = accessor->textOf("type");

@@ -1,6 +1,8 @@
 // A small JSON reader for the parts of glTF files the scene importer reads itself.
 #include "import/JsonValue.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 class JsonValue::Reader {
@@ -63,7 +65,9 @@ private:
         const char* start = text.c_str() + at;
         char* end = nullptr;
         out.number = std::strtod(start, &end);
-        if (end == start)
+        // strtod also takes "nan", "inf" and numbers past a double's range, which JSON does not have: every
+        // number read stays finite, so sizes and offsets taken from it can be checked by comparison
+        if (end == start || !std::isfinite(out.number))
             return false;
         out.kind = Kind::number;
         at += static_cast<size_t>(end - start);
@@ -137,6 +141,11 @@ size_t JsonValue::size() const {
 std::string JsonValue::textOf(const std::string& name) const {
     const JsonValue* found = member(name);
     return found != nullptr && found->kind == Kind::string ? found->text : std::string();
+}
+
+size_t JsonValue::indexOf(const std::string& name) const {
+    const double value = numberOf(name, -1.0);
+    return value >= 0.0 && value < 4294967296.0 && value == std::floor(value) ? static_cast<size_t>(value) : SIZE_MAX;
 }
 
 double JsonValue::numberOf(const std::string& name, double fallback) const {

@@ -20,6 +20,8 @@ public:
     size_t size() const;                                    // items of an array, members of an object
     std::string textOf(const std::string& name) const;      // a string member, "" otherwise
     double numberOf(const std::string& name, double fallback) const;
+    // A whole number >= 0 named so, as an index; SIZE_MAX (no item has it) when absent or anything else.
+    size_t indexOf(const std::string& name) const;
 
     Kind kind = Kind::null;
     bool flag = false;
